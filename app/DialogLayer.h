@@ -1,0 +1,52 @@
+#pragma once
+// Every message box, question and standard dialog of the program goes through
+// this interface, so that windows can be driven headless: the program installs
+// the Qt implementation, tests a scripted one that answers and records.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vx {
+
+struct OpenFilesRequest {
+  std::string title;       // "Загрузить данные из файла"
+  std::string filter;      // "Формат Vexplot|*.txt|All|*.*" (description|pattern pairs)
+  std::string startDir;
+};
+
+class DialogLayer {
+ public:
+  virtual ~DialogLayer() = default;
+
+  // Plain message box: one OK button, the application title as caption.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // Standard error box (error icon): conversion and file errors.
+  virtual void ShowError(const std::string& text) = 0;
+  // General error box of a failed report run: stop icon, application title.
+  virtual void ShowStopError(const std::string& text) = 0;
+  // Standard Yes/No confirmation; true for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+
+  // Several files; empty when cancelled.
+  virtual std::vector<std::string> OpenFiles(const OpenFilesRequest& request) = 0;
+  // Colour dialog starting at `initial` (0x00BBGGRR); nullopt when cancelled.
+  virtual std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) = 0;
+  // Folder browser; nullopt when cancelled.
+  virtual std::optional<std::string> ChooseFolder(const std::string& caption,
+                                                  const std::string& startDir) = 0;
+
+  // Shows a window modally and returns when it has been closed.
+  virtual void ShowModal(QWidget& window) = 0;
+  // Opens a URL ("http://...", "mailto:...") or a document with the desktop's
+  // default application.
+  virtual void OpenUrl(const std::string& url) = 0;
+};
+
+// The layer in use; the program installs the Qt one at start.
+DialogLayer& Dialogs();
+void SetDialogs(DialogLayer* layer);
+
+}  // namespace vx

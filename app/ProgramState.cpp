@@ -1,0 +1,53 @@
+#include "app/ProgramState.h"
+
+namespace vx {
+
+const std::array<TColor, 20> kDefaultPalette = {
+    0x800000,  // navy
+    0xFF00FF,  // fuchsia
+    0x00FFFF,  // yellow
+    0x0000FF,  // red
+    0xFFFF00,  // aqua
+    0x000000,  // black
+    0x00FF00,  // lime
+    0x000080,  // maroon
+    0x008000,  // green
+    0x008080,  // olive
+    0x800080,  // purple
+    0x808000,  // teal
+    0x808080,  // grey
+    0xC0C0C0,  // silver
+    0xFF0000,  // blue
+    0xFFFFFF,  // white
+    0xC0DCC0,  // money green
+    0xF0CAA6,  // sky blue
+    0xF0FBFF,  // cream
+    0xA4A0A0,  // medium grey
+};
+
+ProgramState::ProgramState() { InitDefaults(); }
+
+void ProgramState::InitDefaults() {
+  VerticalGridlines = "false";
+  TempAxisStep = 0;
+  TempAxisMin = AxisAuto;
+  TempAxisMax = AxisAuto;
+  TimeAxisStep = AxisAuto;
+
+  SeriesColor.fill(0);
+  for (size_t i = 0; i < kDefaultPalette.size(); ++i) SeriesColor[i + 1] = kDefaultPalette[i];
+  SeriesMarkerStyle.fill(0);
+  SeriesMarkerForeColor.fill(0);
+  SeriesMarkerBackColor.fill(0xFFFFFF);
+  SeriesMarkerSize.fill(5);
+}
+
+void ProgramState::Reset() {
+  min = 0;
+  m = 0;
+  SourceFiles.clear();
+  StrokaSt = 1;
+  InitDefaults();
+}
+
+}  // namespace vx

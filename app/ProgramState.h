@@ -1,0 +1,72 @@
+#pragma once
+// The one program-wide state, shared by reference with every window. Row r of
+// the file grid (r >= 1) is entry r - 1 of SourceFiles and index r of every
+// per-row table.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/DateTime.h"
+
+namespace vx {
+
+using TColor = std::uint32_t;  // 0x00BBGGRR, red in the low byte
+
+constexpr int kMaxFileRows = 100;
+constexpr int kStyleTableSize = 256;
+constexpr double AxisAuto = 999999.0;
+
+// Default series colours of rows 1..20.
+extern const std::array<TColor, 20> kDefaultPalette;
+
+struct ProgramState {
+  // Per-row tables. SeriesInclude has rows 0..100, the style tables rows
+  // 1..256 (index 0 unused).
+  std::array<std::uint8_t, kMaxFileRows + 1> SeriesInclude{};
+  std::array<TColor, kStyleTableSize + 1> SeriesColor{};
+  std::array<std::int32_t, kStyleTableSize + 1> SeriesMarkerStyle{};
+  std::array<TColor, kStyleTableSize + 1> SeriesMarkerForeColor{};
+  std::array<TColor, kStyleTableSize + 1> SeriesMarkerBackColor{};
+  std::array<std::int32_t, kStyleTableSize + 1> SeriesMarkerSize{};
+
+  std::vector<std::string> SourceFiles;
+  std::string StartupDir;
+  std::int32_t MarkerRow = 0;
+
+  // Chart settings.
+  std::string VerticalGridlines = "false";
+  std::int32_t TimeAxisMode = 0;
+  std::string TimeStepIndex;
+  double TimeAxisStep = AxisAuto;
+  std::int32_t TempAxisStep = 0;
+  double TempAxisMin = AxisAuto;
+  double TempAxisMax = AxisAuto;
+
+  // Texts exchanged between the grid and the label dialogs.
+  std::string EditedSeriesName;
+  std::string EditedDeviceLine;
+  std::vector<std::string> LabelBlockLines;
+
+  // The main window's fields: the loaded range (0 = nothing loaded), the last
+  // reading time the loader parsed, the day cursor of the range rebuild and
+  // the row the next loaded file fills.
+  TDateTime min = 0;
+  TDateTime m = 0;
+  TDateTime a = 0;
+  TDateTime tm = 0;
+  std::int32_t StrokaSt = 1;
+
+  ProgramState();
+
+  // Chart settings, colour palette and marker defaults (the part of Reset that
+  // also runs at start).
+  void InitDefaults();
+  // The state part of Reset: loaded range, file list and row counter, then
+  // InitDefaults. TimeAxisMode, TimeStepIndex, SeriesInclude and StartupDir stay.
+  void Reset();
+
+  int FileRowCount() const { return StrokaSt - 1; }
+};
+
+}  // namespace vx

@@ -1,0 +1,21 @@
+#pragma once
+#include "app/DialogLayer.h"
+
+namespace vx {
+
+// The real dialogs, shown with Qt.
+class QtDialogLayer : public DialogLayer {
+ public:
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void ShowStopError(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  std::vector<std::string> OpenFiles(const OpenFilesRequest& request) override;
+  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
+  std::optional<std::string> ChooseFolder(const std::string& caption,
+                                          const std::string& startDir) override;
+  void ShowModal(QWidget& window) override;
+  void OpenUrl(const std::string& url) override;
+};
+
+}  // namespace vx

@@ -1,0 +1,2 @@
+// Replaced as the unit is written.
+namespace vx {}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "common/Convert.h"
+#include "common/DateTime.h"
+#include "common/TextFile.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+TEST(DateTime, DayFirstTextsReadAsTheDateSystemCountsDays) {
+  struct Case {
+    const char* text;
+    char sep;
+    double expected;
+  } cases[] = {
+      {"30.12.1899", '.', 0.0},
+      {"31/12/2013 00:00", '/', 41639.0},
+      {"05.03.2014 09:00", '.', 41703.375},
+      {"5.3.2014 9:00", '.', 41703.375},
+      {"12/03/2014 17:30", '/', 41710.0 + 17.5 / 24},
+      {"29.02.2016", '.', 42429.0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToDateTime(c.text, c.sep), c.expected) << c.text;
+}
+
+TEST(DateTime, InvalidTextsAreRefusedNamingTheText) {
+  for (const char* bad : {"", "abc", "31.02.2014", "12.13.2014", "01.01.2014 24:00",
+                          "01.01.2014 10:60", "01/01/2014", "1.1.2014 10", "01.01.20145"}) {
+    TDateTime v;
+    EXPECT_FALSE(TryStrToDateTime(bad, v)) << bad;
+  }
+  try {
+    StrToDateTime("x1");
+    FAIL();
+  } catch (const ConversionError& e) {
+    EXPECT_NE(std::string(e.what()).find("\"x1\""), std::string::npos);
+  }
+}
+
+TEST(DateTime, DecodeAndFormatRoundTrip) {
+  const TDateTime t = StrToDateTime("02.01.2014 01:30");
+  const DateParts p = DecodeDateTime(t);
+  EXPECT_EQ(p.year, 2014);
+  EXPECT_EQ(p.month, 1);
+  EXPECT_EQ(p.day, 2);
+  EXPECT_EQ(p.hour, 1);
+  EXPECT_EQ(p.minute, 30);
+  EXPECT_EQ(FormatDate(t), "02.01.2014");
+  EXPECT_EQ(FormatDate(t, '/'), "02/01/2014");
+}
+
+TEST(Convert, NumbersUseTheDecimalComma) {
+  EXPECT_DOUBLE_EQ(StrToFloat("-5,5"), -5.5);
+  EXPECT_DOUBLE_EQ(StrToFloat(" 30 "), 30.0);
+  EXPECT_DOUBLE_EQ(StrToFloat("1,5E2"), 150.0);
+  double v;
+  EXPECT_FALSE(TryStrToFloat("-5.5", v));
+  EXPECT_FALSE(TryStrToFloat("", v));
+  EXPECT_FALSE(TryStrToFloat("abc", v));
+  EXPECT_EQ(StrToInt(" 12 "), 12);
+  EXPECT_THROW(StrToInt("abc"), ConversionError);
+  EXPECT_THROW(StrToInt("1,5"), ConversionError);
+  EXPECT_EQ(FloatToStr(-5.5), "-5,5");
+  EXPECT_EQ(FloatToStr(30.0), "30");
+  EXPECT_EQ(FloatToStr(0.1), "0,1");
+}
+
+TEST(TextFile, ReadsWindows1251AndUtf8WithEitherLineEnd) {
+  test::TempDir dir;
+  const std::string cp = dir.write("cp.txt", test::Cp1251Lines({"Ярлык", "Камера 2", ""}));
+  const std::string u8 = dir.write("u8.txt", "Ярлык\nКамера 2\n");
+  const std::vector<std::string> expected = {"Ярлык", "Камера 2"};
+  auto a = ReadTextLines(cp);
+  ASSERT_GE(a.size(), 2u);
+  EXPECT_EQ(a[0], expected[0]);
+  EXPECT_EQ(a[1], expected[1]);
+  EXPECT_EQ(ReadTextLines(u8), expected);
+  EXPECT_EQ(*Utf8ToCp1251("Ёё№°"), "\xA8\xB8\xB9\xB0");
+  EXPECT_FALSE(Utf8ToCp1251("日本").has_value());
+  EXPECT_THROW(ReadTextLines(dir.file("missing.txt")), FileError);
+  EXPECT_THROW(ReadTextLines(dir.path()), FileError);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,53 @@
+#pragma once
+// A dialog layer for tests: answers come from queues the test fills, and every
+// question asked is recorded. An unexpected question fails the test.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/DialogLayer.h"
+
+namespace vx::test {
+
+class ScriptedDialogs : public DialogLayer {
+ public:
+  ScriptedDialogs();   // installs itself as the program's dialog layer
+  ~ScriptedDialogs();  // and uninstalls
+
+  // What was shown, in order: "message: ...", "error: ...", "stop: ...",
+  // "question: ...", "open: <title>", "color", "folder: <caption>",
+  // "modal: <window title>", "url: ...".
+  std::vector<std::string> log;
+  std::vector<std::string> Messages() const;  // texts of plain messages
+  std::vector<std::string> Errors() const;    // texts of error and stop boxes
+
+  std::deque<bool> yesNoAnswers;
+  std::deque<std::vector<std::string>> openAnswers;
+  std::deque<std::optional<std::uint32_t>> colorAnswers;
+  std::deque<std::optional<std::string>> folderAnswers;
+  // Called with the window while it is "shown" modally; the window is then
+  // closed (if the callback left it open) before ShowModal returns. With no
+  // callback queued the window is just closed.
+  std::deque<std::function<void(QWidget&)>> modalActions;
+  std::vector<std::string> openedUrls;
+
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void ShowStopError(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  std::vector<std::string> OpenFiles(const OpenFilesRequest& request) override;
+  std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
+  std::optional<std::string> ChooseFolder(const std::string& caption,
+                                          const std::string& startDir) override;
+  void ShowModal(QWidget& window) override;
+  void OpenUrl(const std::string& url) override;
+
+  // Last request seen by OpenFiles / initial colour seen by ChooseColor.
+  OpenFilesRequest lastOpenRequest;
+  std::uint32_t lastInitialColor = 0;
+  std::string lastFolderStart;
+};
+
+}  // namespace vx::test
