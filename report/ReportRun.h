@@ -1,0 +1,48 @@
+#pragma once
+// The report run: turns the included file rows into the workbook (and PDF).
+// The main window's report button, the benchmark and vexplot-report all call
+// RunReport; messages go through the dialog layer.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+
+namespace vx {
+
+// The six texts of the visualized range selectors, as they stand.
+struct RangeSelectorTexts {
+  std::string fromDate, fromHour, fromMinute;  // "05.03.2014", "9", "00"
+  std::string toDate, toHour, toMinute;
+};
+
+struct ReportRequest {
+  // Grid rows 1..n in order: the series name shown in the row's name cell.
+  // The row's file is state.SourceFiles[r - 1]; include flags, colours,
+  // markers and chart settings are read from `state`.
+  std::vector<std::string> seriesNames;
+  const ProgramState* state = nullptr;
+  RangeSelectorTexts range;
+  std::string saveDir;  // text of the save directory field
+  std::string title;    // chart title, empty for none
+  bool pdf = false;     // also write the PDF copy of the chart sheet
+  // Open the finished workbook with the desktop's default application.
+  bool showWhenDone = true;
+};
+
+struct ReportProgress {
+  std::function<void(int maximum)> setRange;  // before the row loop: 0..maximum
+  std::function<void(int position)> setPosition;
+};
+
+struct ReportResult {
+  bool completed = false;           // false when set-up or the final steps failed
+  std::string workbookPath;         // written workbook, empty if none
+  std::string pdfPath;              // written PDF, empty if none
+  std::vector<int> failedRows;      // grid rows reported with "Ошибка файла - "
+  std::vector<int> chartedRows;     // grid rows that became a chart series
+};
+
+ReportResult RunReport(const ReportRequest& request, const ReportProgress& progress = {});
+
+}  // namespace vx
