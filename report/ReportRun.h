@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "app/ProgramState.h"
+#include "range/VisibleRange.h"
 
 namespace vx {
-
-// The six texts of the visualized range selectors, as they stand.
-struct RangeSelectorTexts {
-  std::string fromDate, fromHour, fromMinute;  // "05.03.2014", "9", "00"
-  std::string toDate, toHour, toMinute;
-};
 
 struct ReportRequest {
   // Grid rows 1..n in order: the series name shown in the row's name cell.
@@ -22,7 +17,7 @@ struct ReportRequest {
   // markers and chart settings are read from `state`.
   std::vector<std::string> seriesNames;
   const ProgramState* state = nullptr;
-  RangeSelectorTexts range;
+  RangeTexts range;  // the six selector texts as they stand
   std::string saveDir;  // text of the save directory field
   std::string title;    // chart title, empty for none
   bool pdf = false;     // also write the PDF copy of the chart sheet
