@@ -46,6 +46,7 @@ void ProgramState::Reset() {
   min = 0;
   m = 0;
   SourceFiles.clear();
+  UnloadedRememberedFiles.clear();
   StrokaSt = 1;
   InitDefaults();
 }

@@ -3,6 +3,7 @@
 // the file grid (r >= 1) is entry r - 1 of SourceFiles and index r of every
 // per-row table.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,15 @@ struct ProgramState {
   std::array<std::int32_t, kStyleTableSize + 1> SeriesMarkerSize{};
 
   std::vector<std::string> SourceFiles;
+  // Remembered files the start-up reload could not load (a drive not mounted
+  // today, a file moved away): they get no row, but the settings file keeps
+  // them in their place so they come back on a later start. `before` is the
+  // number of SourceFiles entries written ahead of the path.
+  struct RememberedFile {
+    std::size_t before = 0;
+    std::string path;
+  };
+  std::vector<RememberedFile> UnloadedRememberedFiles;
   std::string StartupDir;
   std::int32_t MarkerRow = 0;
 
@@ -62,8 +72,9 @@ struct ProgramState {
   // Chart settings, colour palette and marker defaults (the part of Reset that
   // also runs at start).
   void InitDefaults();
-  // The state part of Reset: loaded range, file list and row counter, then
-  // InitDefaults. TimeAxisMode, TimeStepIndex, SeriesInclude and StartupDir stay.
+  // The state part of Reset: loaded range, file list (with the remembered
+  // files that were not loaded) and row counter, then InitDefaults.
+  // TimeAxisMode, TimeStepIndex, SeriesInclude and StartupDir stay.
   void Reset();
 
   int FileRowCount() const { return StrokaSt - 1; }

@@ -18,8 +18,38 @@ struct RangeBounds {
 
 // The one reading of the two bounds, used by the grid's row check, the
 // report's reading filter and the chart's time axis: the date's day count plus
-// hour / 24 plus (minute / 24) / 60. Hours "9" and "09" read the same.
-// Throws ConversionError naming the text that cannot be read.
+// hour / 24 plus (minute / 24) / 60 (ComposeDateTime of loggerfile, the same
+// composition as a reading time, so a reading at a bound equals it). Hours
+// "9" and "09" read the same. Throws ConversionError naming the text that
+// cannot be read.
 RangeBounds ReadBounds(const RangeTexts& texts);
+
+// Items of the two date selectors: every calendar day from min's date to m's
+// date, "dd.mm.yyyy", ascending. Empty when m's date is before min's.
+std::vector<std::string> DateItems(TDateTime min, TDateTime m);
+// "0" .. "23".
+std::vector<std::string> HourItems();
+// "00" .. "59".
+std::vector<std::string> MinuteItems();
+
+// The six texts after a load: the whole loaded range. Hour without leading
+// zero ("9"), but "00" for a time of exactly midnight; minute with two digits.
+RangeTexts TextsForLoadedRange(TDateTime min, TDateTime m);
+
+// The six texts taken from a grid row's interval text
+// ("05/03/2014 09:05 - 12/03/2014 17:30" -> "05.03.2014", "09", "05",
+// "12.03.2014", "17", "30"): hours keep their leading zero. Pieces the text
+// does not have come out empty (or short), never past its end.
+RangeTexts TextsFromInterval(const std::string& intervalText);
+
+// The grid's range rule for one row: Outside when the file ends before the
+// range starts (first < from and last < from) or starts after it ends
+// (first > to and last > to); strict comparisons, so touching a bound is
+// Inside. Unknown when the interval or a range text is no valid date-time
+// (a row without readings, a typed selector text).
+enum class RowPlacement { Inside, Outside, Unknown };
+RowPlacement PlaceInterval(const std::string& intervalText, const RangeTexts& range);
+// The same with the bounds already read (for checking many rows at once).
+RowPlacement PlaceInterval(const std::string& intervalText, const RangeBounds& bounds);
 
 }  // namespace vx

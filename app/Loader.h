@@ -1,0 +1,54 @@
+#pragma once
+// Loading logger files into the file list: the interactive load after the
+// open dialog and the start-up reload of the remembered files. Core logic
+// only: the caller shows messages, fills the grid rows it gets back and
+// rebuilds the range selectors when rows were added.
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+
+namespace vx {
+
+struct LoadedRow {
+  std::string path;      // full path, as appended to SourceFiles
+  std::string name;      // grid column 1: file name without extension
+  std::string label;     // grid column 2
+  std::string interval;  // grid column 4: IntervalText
+};
+
+struct LoadResult {
+  std::vector<LoadedRow> rows;  // in row order, row StrokaSt-before + i
+  // Text of the open or conversion error of the file that stopped an
+  // interactive load; empty if none (the start-up reload never sets it).
+  std::string error;
+  // Files refused because the list already held kMaxFileRows files.
+  int notLoaded = 0;
+  // Files that passed the device test (interactive load); the grid's column
+  // 4 header becomes "Диапазон дат" when this is at least 1.
+  int admitted = 0;
+};
+
+// The interactive load of the files chosen in the open dialog, in the
+// dialog's order: the device test on every file first (a file that fails it
+// is dropped silently; a file that cannot be read stops the admitted list
+// there and its error is reported), then for each admitted file:
+// StartupDir := its directory (no trailing "/"), the summary (widening
+// min/m/a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
+// A file whose summary fails stops the load there: it gets no row and no
+// SourceFiles entry; rows loaded before it stay. At most kMaxFileRows file
+// rows: files beyond are counted in notLoaded.
+LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen);
+
+// "Файлы не загружены: 3. Список вмещает не более 100 файлов." style message
+// for the user; empty when notLoaded is 0.
+std::string CapacityMessage(int notLoaded);
+
+// The start-up reload of state.SourceFiles (no device test). A file that
+// fails is skipped silently: it gets no row and leaves SourceFiles, so rows
+// and entries stay in step, but its path goes to UnloadedRememberedFiles and
+// is written back to the settings file in its place. Files past the capacity
+// are kept the same way and counted in notLoaded.
+LoadResult ReloadRememberedFiles(ProgramState& state);
+
+}  // namespace vx

@@ -1,0 +1,81 @@
+#pragma once
+// The command line of vexplot-report: what the user asked for, checked in full
+// before any file is read, so that a mistyped option never leaves a half-made
+// report behind.
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "range/VisibleRange.h"
+
+namespace vx::cli {
+
+// A command line that cannot be carried out; the message is shown to the user
+// together with the usage text, and the program ends with status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A bound of the visualized range as typed: "dd.mm.yyyy hh:mm".
+struct RangeBound {
+  int day = 0, month = 0, year = 0, hour = 0, minute = 0;
+  TDateTime Value() const;
+};
+
+// The style a --series option gives one file; unset parts keep the row's
+// defaults (palette colour, no marker, black outline, white fill, size 5).
+struct SeriesStyle {
+  std::optional<std::string> name;
+  std::optional<TColor> color;
+  std::optional<int> marker;  // 0..9, as the marker dialog stores it
+  std::optional<TColor> markerColor;
+  std::optional<TColor> markerFill;
+  std::optional<int> markerSize;  // 2..72
+};
+
+struct CliOptions {
+  bool help = false;
+  bool version = false;
+  bool quiet = false;
+  bool pdf = false;
+  bool grid = false;
+  std::string outputDir;  // empty: the current directory
+  std::optional<RangeBound> from, to;
+  std::string title;
+  std::optional<double> tempMin, tempMax;
+  std::optional<int> tempStep;
+  int timeAxisMode = 0;   // 0 automatic, 1 hours, 2 days
+  int timeStepCount = 0;  // hours (1..23) or days (1..31)
+  // Keyed by the file's position among the FILE arguments, from 1.
+  std::map<int, SeriesStyle> series;
+  std::vector<std::string> files;
+};
+
+// Throws UsageError. --help and --version end the parsing of options at once
+// and need no FILE.
+CliOptions ParseArguments(const std::vector<std::string>& args);
+
+std::string UsageText();
+std::string VersionText();
+
+// Pieces of the parsing, also used on their own.
+RangeBound ParseRangeBound(const std::string& text, bool isEnd);
+TColor ParseColor(const std::string& text);          // "#RRGGBB" -> 0x00BBGGRR
+int ParseMarkerName(const std::string& text);         // "circle" -> 4
+// "R:KEY=VALUE,..." merged into `series`.
+void ParseSeriesOption(const std::string& text, std::map<int, SeriesStyle>& series);
+
+// The chart settings as the settings dialog would store them.
+void ApplyChartSettings(const CliOptions& options, ProgramState& state);
+// Colour and marker of grid row `row`; the name, if any, is returned through
+// `seriesName`.
+void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
+                      std::string& seriesName);
+// The six selector texts of a bound pair.
+void SetRangeTexts(const RangeBound& bound, bool isEnd, RangeTexts& texts);
+
+}  // namespace vx::cli

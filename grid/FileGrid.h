@@ -1,0 +1,120 @@
+#pragma once
+// The file grid StringGrid1 of the main window: one row per loaded file under
+// the green header row, owner-drawn cells, the include box of column "X" and
+// the press action of every other column.
+//
+// Rows are numbered as the rest of the program numbers them: row 0 is the
+// header row (the table's horizontal header), file row r (r >= 1) is table row
+// r - 1, entry r - 1 of SourceFiles and index r of every per-row table.
+#include <QHeaderView>
+#include <QPixmap>
+#include <QTableWidget>
+#include <functional>
+#include <string>
+
+#include "app/ProgramState.h"
+#include "range/VisibleRange.h"
+
+class QPainter;
+
+namespace vx {
+
+constexpr int kGridColumnCount = 5;
+constexpr int kGridColumnWidths[kGridColumnCount] = {50, 150, 300, 50, 200};
+constexpr int kGridRowHeight = 21;
+
+// Header of column 4: at start and after Reset / after an interactive load.
+inline constexpr const char* kIntervalHeaderAtStart = "Интервал регистрации";
+inline constexpr const char* kIntervalHeaderAfterLoad = "Диапазон дат";
+inline constexpr const char* kAskTakeInterval =
+    "Изменить визуализируемый диапазон на диапазон выбранного файла?";
+
+// How the interval cell of a row is drawn for the visualized range at hand.
+struct IntervalCellLook {
+  QColor textColor;            // red while the row lies wholly outside, else black
+  bool clearInclude = false;   // a row wholly outside leaves the report
+};
+IntervalCellLook IntervalCellDecision(const std::string& intervalText, const RangeTexts& range);
+
+// The 16 x 16 include box of a row whose top is at `rowTop`.
+QRect IncludeBoxAt(int column0Width, int rowTop);
+
+// 0x00BBGGRR -> QColor.
+QColor ColorFromTColor(TColor value);
+
+// The five pictures of the main window's image list, by list index.
+enum GridImageIndex {
+  IncludeOffImageIndex = 0,
+  GridCellImageIndex = 1,
+  GridHeaderImageIndex = 2,
+  IncludeOnImageIndex = 3,
+  SpareImageIndex = 4,
+};
+QPixmap ImageListPicture(int index);
+
+class FileGrid : public QTableWidget {
+  Q_OBJECT
+ public:
+  explicit FileGrid(ProgramState& state, QWidget* parent = nullptr);
+
+  // The windows a press opens: label list (modeless), marker and identifier
+  // dialogs (modal). Any of them may be missing; the action then stops there.
+  QWidget* LabelListWindow = nullptr;
+  QWidget* MarkerWindow = nullptr;
+  QWidget* IdentifierWindow = nullptr;
+  // The six selector texts, read for the range rule and written by the
+  // interval cell's action.
+  std::function<RangeTexts()> ReadRange;
+  std::function<void(const RangeTexts&)> WriteRange;
+
+  // Columns, widths, row height and header texts; every file row removed.
+  void SetUp(const std::string& intervalHeader);
+  // Columns, widths and header texts again, keeping the file rows.
+  void SetUpColumns(const std::string& intervalHeader);
+  void LoadImages();
+  void AppendRow(const std::string& name, const std::string& label, const std::string& interval);
+
+  // Row count including the header row, as the rest of the program counts.
+  int RowCount() const { return rowCount() + 1; }
+  std::string Cells(int col, int row) const;
+  void SetCells(int col, int row, const std::string& text);
+  // The current cell (row >= 1, or 0 when there is none).
+  int Col() const;
+  int Row() const;
+  void SetCurrentCell(int col, int row);
+
+  // Clears the include flag of every row that lies wholly outside the range;
+  // rows scrolled out of view are not drawn, so this is not left to drawing.
+  void ApplyRangeRule();
+  // The range rule for every row, then `times` synchronous repaints.
+  void RepaintGrid(int times);
+
+  // Handlers, called by the grid's own event handling.
+  void StringGrid1DrawCell(QPainter& painter, int col, int row, const QRect& rect, bool focused);
+  void StringGrid1MouseMove(const QPoint& viewportPos);
+  void StringGrid1MouseDown(Qt::MouseButton button);
+  void StringGrid1MouseUp();
+
+  // The include box of file row r in viewport coordinates, as it is drawn now.
+  QRect IncludeBox(int row) const;
+  bool ShowsHandPointer() const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  friend class FileGridHeader;
+  void HeaderPressed(QMouseEvent* event);
+  void ColourAndMarker(int row);
+  void TakeInterval(int row);
+  void EditSeriesName(int row);
+  void ShowLabelBlock(int row);
+  void DrawIncludePicture(QPainter& painter, int row);
+
+  ProgramState& state_;
+  QPixmap includeOff_, gridCell_, gridHeader_, includeOn_;
+};
+
+}  // namespace vx

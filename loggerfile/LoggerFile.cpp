@@ -1,0 +1,302 @@
+#include "loggerfile/LoggerFile.h"
+
+#include <array>
+#include <cstring>
+
+namespace vx {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// A key word in both encodings a logger file may use.
+struct KeyForms {
+  std::string_view utf8;
+  std::string cp1251;
+};
+
+KeyForms MakeKeyForms(std::string_view key) {
+  return {key, Utf8ToCp1251(key).value_or(std::string(key))};
+}
+
+const KeyForms& FormsOf(std::string_view key) {
+  static const std::array<KeyForms, 6> kKnown = {
+      MakeKeyForms(kDeviceLineKey),     MakeKeyForms(kAcceptedDeviceKey),
+      MakeKeyForms(kLabelLineKey),      MakeKeyForms(kLabelBlockEndKey),
+      MakeKeyForms(kCoefficientLineKey), MakeKeyForms(kTableStartKey)};
+  for (const KeyForms& forms : kKnown)
+    if (forms.utf8 == key) return forms;
+  thread_local KeyForms other;
+  other = MakeKeyForms(key);
+  return other;
+}
+
+bool BeginsWith(std::string_view line, const KeyForms& key) {
+  return StartsWith(line, key.utf8) || StartsWith(line, key.cp1251);
+}
+
+// Calls f(line) for every line of the file's bytes: CR LF and LF alone end a
+// line, a final line end starts no further line, a leading byte-order mark is
+// not part of the first line.
+template <class F>
+void ForEachLine(std::string_view bytes, F&& f) {
+  if (StartsWith(bytes, kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+  const char* const begin = bytes.data();
+  const size_t n = bytes.size();
+  size_t start = 0;
+  while (start < n) {
+    const void* nl = std::memchr(begin + start, '\n', n - start);
+    const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - begin) : n;
+    size_t stop = end;
+    if (stop > start && begin[stop - 1] == '\r') --stop;
+    f(std::string_view(begin + start, stop - start));
+    start = end + 1;
+  }
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Turns texts cut from a file into UTF-8 the way the whole file decodes: the
+// file is UTF-8 when all of it is valid UTF-8, Windows-1251 otherwise. The
+// whole-file check runs only once a non-ASCII text needs it.
+class FileDecoder {
+ public:
+  explicit FileDecoder(std::string_view bytes) : bytes_(bytes) {}
+
+  std::string operator()(std::string_view raw) {
+    if (IsAscii(raw)) return std::string(raw);
+    if (utf8_ < 0) utf8_ = IsValidUtf8(bytes_) ? 1 : 0;
+    return utf8_ ? std::string(raw) : Cp1251ToUtf8(raw);
+  }
+
+ private:
+  std::string_view bytes_;
+  int utf8_ = -1;
+};
+
+// Characters 2 up to two before the first "-": the date and time of a
+// well-formed reading line. Empty when the line has no "-" early enough.
+std::string_view ReadingText(std::string_view line) {
+  const size_t dash = line.find('-');
+  if (dash == std::string_view::npos || dash < 3) return {};
+  return line.substr(1, dash - 2);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// Reading times of one file share their date for many lines in a row; the
+// last date's day count is kept so that most lines need no calendar work.
+struct DateCache {
+  char text[10] = {};
+  double days = 0;
+  bool valid = false;
+};
+
+enum class FastResult { Read, Invalid, NotFixedLayout };
+
+// The fixed layout "dd/mm/yyyy hh:mm" every read-out package line has. Any
+// other spelling goes to the general reading, which accepts the same values.
+FastResult ReadFixedLayoutTime(std::string_view f, TDateTime& t, DateCache& cache) {
+  if (f.size() != 16) return FastResult::NotFixedLayout;
+  const char* p = f.data();
+  if (p[2] != '/' || p[5] != '/' || p[10] != ' ' || p[13] != ':')
+    return FastResult::NotFixedLayout;
+  for (int i : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15})
+    if (!IsDigit(p[i])) return FastResult::NotFixedLayout;
+  double days = 0;
+  if (cache.valid && std::memcmp(cache.text, p, 10) == 0) {
+    days = cache.days;
+  } else {
+    const int year = Digits2(p + 6) * 100 + Digits2(p + 8);
+    if (!TryEncodeDate(year, Digits2(p + 3), Digits2(p), days)) return FastResult::Invalid;
+    std::memcpy(cache.text, p, 10);
+    cache.days = days;
+    cache.valid = true;
+  }
+  const int hour = Digits2(p + 11);
+  const int minute = Digits2(p + 14);
+  if (hour > 23 || minute > 59) return FastResult::Invalid;
+  t = ComposeDateTime(days, hour, minute);
+  return FastResult::Read;
+}
+
+bool ReadTimeField(std::string_view field, TDateTime& t, DateCache& cache) {
+  switch (ReadFixedLayoutTime(field, t, cache)) {
+    case FastResult::Read: return true;
+    case FastResult::Invalid: return false;
+    case FastResult::NotFixedLayout: break;
+  }
+  return TryParseReadingTime(field, t, '/');
+}
+
+std::string TimeError(std::string_view field) {
+  const std::string text = IsValidUtf8(field) ? std::string(field) : Cp1251ToUtf8(field);
+  return "\"" + text + "\" не является допустимой датой и временем";
+}
+
+// Byte length of the UTF-8 character that starts with `lead` (1 for stray bytes).
+size_t Utf8Length(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+std::string CoefficientText(std::string_view raw) {
+  std::string text;
+  text.reserve(raw.size());
+  for (char c : raw) {
+    if (c == ' ') continue;
+    text += c == '.' ? ',' : c;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool LineBeginsWith(std::string_view line, std::string_view key) {
+  return BeginsWith(line, FormsOf(key));
+}
+
+bool PassesDeviceTest(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  const KeyForms& key = FormsOf(kAcceptedDeviceKey);
+  bool passes = false;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (!passes && BeginsWith(line, key)) passes = true;
+  });
+  return passes;
+}
+
+FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a) {
+  const std::string bytes = ReadFileBytes(path);
+  const KeyForms& labelKey = FormsOf(kLabelLineKey);
+  const KeyForms& tableKey = FormsOf(kTableStartKey);
+
+  FileSummary summary;
+  std::string_view label, first, last;
+  bool labelPending = false, inTable = false;
+  DateCache cache;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (inTable && !line.empty()) {
+      if (!summary.hasReadings) first = ReadingText(line);
+      last = ReadingText(line);
+      const std::string_view field = ReadingTimeField(line);
+      TDateTime t = 0;
+      if (!ReadTimeField(field, t, cache)) throw ConversionError(TimeError(field));
+      a = t;
+      if (min == 0) min = t;
+      if (t > m) m = t;
+      if (t < min) min = t;
+      if (!summary.hasReadings || t < summary.earliest) summary.earliest = t;
+      if (!summary.hasReadings || t > summary.latest) summary.latest = t;
+      summary.lastTime = t;
+      summary.hasReadings = true;
+    }
+    if (labelPending) {
+      label = line;
+      labelPending = false;
+    }
+    if (BeginsWith(line, labelKey)) labelPending = true;
+    if (BeginsWith(line, tableKey)) inTable = true;
+  });
+
+  FileDecoder decode(bytes);
+  summary.label = decode(label);
+  summary.firstText = decode(first);
+  summary.lastText = decode(last);
+  return summary;
+}
+
+LabelBlock ReadLabelBlock(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  const KeyForms& labelKey = FormsOf(kLabelLineKey);
+  const KeyForms& endKey = FormsOf(kLabelBlockEndKey);
+  const KeyForms& deviceKey = FormsOf(kDeviceLineKey);
+  FileDecoder decode(bytes);
+  LabelBlock block;
+  bool collecting = false;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (collecting) block.lines.push_back(decode(line));
+    if (BeginsWith(line, labelKey)) collecting = true;
+    if (BeginsWith(line, endKey)) collecting = false;
+    if (BeginsWith(line, deviceKey)) block.deviceLine = decode(line);
+  });
+  return block;
+}
+
+std::string SeriesNameFromPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return name;
+  const std::string extension = name.substr(dot);
+  name.erase(name.find(extension), extension.size());
+  return name;
+}
+
+std::string MakeIntervalText(const FileSummary& summary) {
+  return summary.firstText + " - " + summary.lastText;
+}
+
+TDateTime ComposeDateTime(double days, int hour, int minute) {
+  if (days >= 0) return days + hour / 24.0 + (minute / 24.0) / 60.0;
+  return days - hour / 24.0 - (minute / 24.0) / 60.0;
+}
+
+bool TryParseReadingTime(std::string_view text, TDateTime& t, char dateSeparator) {
+  TDateTime value = 0;
+  if (!TryStrToDateTime(text, value, dateSeparator)) return false;
+  const DateParts parts = DecodeDateTime(value);
+  double days = 0;
+  if (!TryEncodeDate(parts.year, parts.month, parts.day, days)) return false;
+  t = ComposeDateTime(days, parts.hour, parts.minute);
+  if (parts.second != 0) {
+    const double seconds = ((parts.second / 24.0) / 60.0) / 60.0;
+    t += days >= 0 ? seconds : -seconds;
+  }
+  return true;
+}
+
+std::string_view ReadingTimeField(std::string_view line) {
+  return line.size() <= 1 ? std::string_view() : line.substr(1, 16);
+}
+
+std::string_view ReadingDateTimeText(std::string_view line) {
+  return line.size() <= 1 ? std::string_view() : line.substr(1, 17);
+}
+
+std::string_view TemperatureField(std::string_view line) {
+  return line.size() <= 19 ? std::string_view() : line.substr(19, 8);
+}
+
+bool TryReadingTime(std::string_view line, TDateTime& t) {
+  thread_local DateCache cache;
+  return ReadTimeField(ReadingTimeField(line), t, cache);
+}
+
+CoefficientTexts ParseCoefficientLine(std::string_view line) {
+  const size_t multiplier = line.find(kMultiplierKey);
+  const size_t addendMark = line.find(kAddendKey);
+  if (multiplier == std::string_view::npos || addendMark == std::string_view::npos ||
+      addendMark < multiplier)
+    return {};
+  size_t start = multiplier + kMultiplierKey.size();
+  if (start < line.size()) start += Utf8Length(static_cast<unsigned char>(line[start]));
+  const size_t addendStart = addendMark + kAddendKey.size();
+  size_t end = line.size();
+  if (end > 0) {
+    --end;
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+  }
+  CoefficientTexts texts;
+  if (addendMark > start) texts.multiplier = CoefficientText(line.substr(start, addendMark - start));
+  if (end > addendStart) texts.addend = CoefficientText(line.substr(addendStart, end - addendStart));
+  return texts;
+}
+
+}  // namespace vx

@@ -1,0 +1,111 @@
+#pragma once
+// Logger read-out files: the line kinds, the device test, the one-pass summary
+// reader used by loading, the label-block reader used by the grid, and the
+// reading-line helpers the report uses for its own pass over a file.
+//
+// Files come in Windows-1251 (the read-out package) or UTF-8 (newer tools),
+// with CR LF or LF alone. Key words are recognised in either encoding; texts
+// handed back (label, label block, device line, reading texts) are UTF-8.
+// Nothing here depends on the machine's locale: date-times are read day first.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Convert.h"
+#include "common/DateTime.h"
+#include "common/TextFile.h"
+
+namespace vx {
+
+// Line kinds, recognised by these exact texts at the line's first character.
+inline constexpr std::string_view kDeviceLineKey = "Устройство -";
+inline constexpr std::string_view kAcceptedDeviceKey = "Устройство - 21";
+inline constexpr std::string_view kLabelLineKey = "Ярлык";
+inline constexpr std::string_view kLabelBlockEndKey = "Данные считаны:";
+inline constexpr std::string_view kCoefficientLineKey = "Коэффициенты:";
+inline constexpr std::string_view kTableStartKey = "Значения температуры";
+
+// Markers inside the coefficient line.
+inline constexpr std::string_view kMultiplierKey = "Мультипликативный:";
+inline constexpr std::string_view kAddendKey = "; Аддитивный:";
+
+// True when a line of the file begins with kAcceptedDeviceKey (further digits
+// after the 21 pass too). Throws FileError when the file cannot be read.
+bool PassesDeviceTest(const std::string& path);
+
+struct FileSummary {
+  std::string label;      // the line after the last label line; empty if none
+  std::string firstText;  // positions 2.. up to two before the first "-" of the first reading line
+  std::string lastText;   // the same of the last non-empty reading line
+  bool hasReadings = false;
+  TDateTime earliest = 0, latest = 0;  // meaningful only when hasReadings
+  TDateTime lastTime = 0;              // time of the last reading line read
+};
+
+// Reads one file in one pass. Every reading widens the loaded range: `min` 0
+// means nothing loaded yet (then min := time); later times raise `m`, earlier
+// lower `min`; `a` is set to each reading's time. Throws FileError when the
+// file cannot be read, ConversionError when a reading line's time cannot be
+// read; readings before the failing line have already widened min/m/a.
+FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a);
+
+struct LabelBlock {
+  // Lines after each label line up to and including the next "Данные считаны:" line.
+  std::vector<std::string> lines;
+  // The file's last line that begins with "Устройство -", if any.
+  std::optional<std::string> deviceLine;
+};
+// Throws FileError when the file cannot be read.
+LabelBlock ReadLabelBlock(const std::string& path);
+
+// File name without directory, with the first occurrence of its extension
+// text (from the last "." of the name on) removed: "/d/report.txt.txt" -> "report.txt".
+std::string SeriesNameFromPath(const std::string& path);
+
+// The grid's interval text: firstText + " - " + lastText,
+// e.g. "05/03/2014 09:00 - 12/03/2014 17:30".
+std::string MakeIntervalText(const FileSummary& summary);
+
+// The one way a day count and a clock time make a date-time in this program:
+// days + hour / 24 + (minute / 24) / 60 (the time counts backwards from a
+// negative day count, as the date system does before 1899-12-30). Reading
+// times and the visualized range's bounds are both composed with it, so that
+// a reading at a bound compares equal to it.
+TDateTime ComposeDateTime(double days, int hour, int minute);
+
+// Reads a "dd/mm/yyyy hh:mm" text day first (one or two digits for day, month,
+// hour and minute, two or four for the year, blanks around allowed), with
+// `dateSeparator` between the date's parts. False when it is no valid date-time.
+bool TryParseReadingTime(std::string_view text, TDateTime& t, char dateSeparator = '/');
+
+// The reading time of a reading line: positions 2 to 17 (as much of them as
+// the line has). False when they are no valid date-time.
+bool TryReadingTime(std::string_view line, TDateTime& t);
+// Positions 2 to 17 of a reading line (clipped to the line), as a view into it.
+std::string_view ReadingTimeField(std::string_view line);
+// Positions 2 to 18 of a reading line (the data sheet's date-time text before
+// its "/" are turned into "."), clipped to the line.
+std::string_view ReadingDateTimeText(std::string_view line);
+// The temperature field, positions 20 to 27 (never past 27; shorter or empty
+// when the line is shorter), as a view into the line.
+std::string_view TemperatureField(std::string_view line);
+
+// The two coefficient texts of a coefficient line, cut as the report does:
+// the multiplier starts one character after "Мультипликативный:" and ends
+// before "; Аддитивный:"; the addend starts after "Аддитивный:" and ends before
+// the line's last character. Blanks are removed and "." becomes ",".
+// A malformed line (either marker missing, or the addend marker before the
+// multiplier) gives two empty texts: they do not convert, so the report's
+// row fails when it converts them, while a later well-formed coefficient
+// line in the same file still replaces them. `line` is UTF-8.
+struct CoefficientTexts {
+  std::string multiplier, addend;
+};
+CoefficientTexts ParseCoefficientLine(std::string_view line);
+
+// True when `line` (raw bytes of a file line, in either encoding) begins with
+// `key` (one of the key texts above, UTF-8).
+bool LineBeginsWith(std::string_view line, std::string_view key);
+
+}  // namespace vx

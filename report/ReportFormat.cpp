@@ -1,0 +1,113 @@
+#include "report/ReportFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace vx {
+
+double CorrectReading(double reading, double multiplier, double addend) {
+  const long double product = static_cast<long double>(reading) * multiplier;
+  return static_cast<double>(product + addend);
+}
+
+namespace {
+
+constexpr int kSignificantDigits = 8;
+constexpr int kDecimals = 5;
+
+// Decimal exponent of `value` after rounding it to eight significant digits
+// (1234.5 -> 3, 0.0123 -> -2, 99999999.7 -> 8).
+int RoundedExponent(double value, std::array<char, 64>& buf, std::string_view& digits) {
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                           std::chars_format::scientific, kSignificantDigits - 1);
+  digits = std::string_view(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
+  const auto e = digits.find('e');
+  int exponent = 0;
+  std::string_view exp = digits.substr(e + 1);
+  if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
+  std::from_chars(exp.data(), exp.data() + exp.size(), exponent);
+  digits = digits.substr(0, e);
+  return exponent;
+}
+
+std::string WithComma(std::string text) {
+  for (char& c : text)
+    if (c == '.') c = ',';
+  return text;
+}
+
+// Mantissa without trailing zeros, "E", exponent without sign or leading zeros
+// when positive: the general number format's exponent form.
+std::string ExponentForm(std::string_view mantissa, int exponent) {
+  std::string m(mantissa);
+  if (m.find('.') != std::string::npos) {
+    while (!m.empty() && m.back() == '0') m.pop_back();
+    if (!m.empty() && m.back() == '.') m.pop_back();
+  }
+  return WithComma(m) + "E" + std::to_string(exponent);
+}
+
+}  // namespace
+
+std::string FormatCorrectedValue(double value) {
+  if (!std::isfinite(value)) return WithComma(std::to_string(value));
+  if (value == 0) return "0,00000";
+  std::array<char, 64> buf{};
+  std::string_view mantissa;
+  const int exponent = RoundedExponent(value, buf, mantissa);
+  const int integerDigits = exponent + 1;
+  if (integerDigits > kSignificantDigits) return ExponentForm(mantissa, exponent);
+
+  // One rounding, at whichever comes first: the eighth significant digit or
+  // the fifth decimal.
+  const int decimals = std::min(kDecimals, kSignificantDigits - integerDigits);
+  std::array<char, 64> fixed{};
+  auto res = std::to_chars(fixed.data(), fixed.data() + fixed.size(), value,
+                           std::chars_format::fixed, decimals);
+  std::string text(fixed.data(), res.ptr);
+  if (decimals == 0) text += '.';
+  text.append(static_cast<size_t>(kDecimals - decimals), '0');
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return WithComma(std::move(text));
+}
+
+std::string ReportTimeStamp(const std::tm& local) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d_%02d%02d%02d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
+  return buf;
+}
+
+std::string ReportTimeStampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return ReportTimeStamp(local);
+}
+
+std::string MakeReportBaseName(const std::string& saveDir, const std::string& stamp) {
+  std::string base = saveDir;
+  if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
+  return base + "Vexplot-" + stamp;
+}
+
+std::string UniqueReportBaseName(const std::string& base) {
+  auto taken = [](const std::string& candidate) {
+    std::error_code ec;
+    return std::filesystem::exists(candidate + ".xlsx", ec) ||
+           std::filesystem::exists(candidate + ".pdf", ec);
+  };
+  if (!taken(base)) return base;
+  for (int n = 2;; ++n) {
+    std::string candidate = base + "_" + std::to_string(n);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+}  // namespace vx
