@@ -130,6 +130,8 @@ bool ReadTimeField(std::string_view field, TDateTime& t, DateCache& cache) {
     case FastResult::Invalid: return false;
     case FastResult::NotFixedLayout: break;
   }
+  // A line cut short after its date must not pass as a reading at midnight.
+  if (field.find(':') == std::string_view::npos) return false;
   return TryParseReadingTime(field, t, '/');
 }
 

@@ -80,7 +80,7 @@ TDateTime ComposeDateTime(double days, int hour, int minute);
 bool TryParseReadingTime(std::string_view text, TDateTime& t, char dateSeparator = '/');
 
 // The reading time of a reading line: positions 2 to 17 (as much of them as
-// the line has). False when they are no valid date-time.
+// the line has). False when they are no valid date and time (a date alone is not).
 bool TryReadingTime(std::string_view line, TDateTime& t);
 // Positions 2 to 17 of a reading line (clipped to the line), as a view into it.
 std::string_view ReadingTimeField(std::string_view line);

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bench/LoggerFileMaker.h"
+#include "loggerfile/LoggerFile.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::Cp1251Lines;
+using test::TempDir;
+
+constexpr double kMinute = 1.0 / 1440;
+const double k05Mar2014 = 41703;  // 05/03/2014 00:00
+
+// The header every fixture shares up to its readings table.
+std::vector<std::string> Header(const std::string& label = "Камера 1") {
+  return {"Отчёт о считывании данных", "Устройство - 21, серийный номер 10001", "Ярлык", label,
+          "Данные считаны: 06.03.2014 11:00",
+          "Коэффициенты: Мультипликативный: 1,02; Аддитивный: -0,3;", "", "Значения температуры"};
+}
+
+std::string Join(const std::vector<std::string>& lines, const std::string& eol) {
+  std::string text;
+  for (const auto& line : lines) text += line + eol;
+  return text;
+}
+
+std::string Cp1251(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
+  return *Utf8ToCp1251(Join(lines, eol));
+}
+
+std::vector<std::string> With(std::vector<std::string> lines,
+                              std::initializer_list<std::string> more) {
+  lines.insert(lines.end(), more);
+  return lines;
+}
+
+struct Loaded {
+  FileSummary summary;
+  TDateTime min = 0, m = 0, a = 0;
+};
+
+Loaded Summarize(const TempDir& dir, const std::string& bytes, TDateTime min = 0, TDateTime m = 0) {
+  Loaded r{{}, min, m, 0};
+  r.summary = ReadSummary(dir.write("f.txt", bytes), r.min, r.m, r.a);
+  return r;
+}
+
+TEST(SummaryReader, TakesLabelReadingTextsAndWidensTheLoadedRange) {
+  TempDir dir;
+  const Loaded r = Summarize(dir, Cp1251(With(Header(), {" 05/03/2014 09:00 -    4.08",
+                                                         " 05/03/2014 09:15 -    3.89",
+                                                         " 12/03/2014 17:30 -    3.31"})));
+  EXPECT_EQ(r.summary.label, "Камера 1");
+  EXPECT_EQ(r.summary.firstText, "05/03/2014 09:00");
+  EXPECT_EQ(r.summary.lastText, "12/03/2014 17:30");
+  EXPECT_EQ(MakeIntervalText(r.summary), "05/03/2014 09:00 - 12/03/2014 17:30");
+  EXPECT_DOUBLE_EQ(r.min, k05Mar2014 + 9.0 / 24);
+  EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 7 + 17.5 / 24);
+  EXPECT_DOUBLE_EQ(r.a, r.m);
+  EXPECT_TRUE(r.summary.hasReadings);
+}
+
+// The same file in every encoding and line end a logger file comes in.
+TEST(SummaryReader, ReadsWindows1251AndUtf8WithCrLfOrLf) {
+  const auto lines = With(Header("Витрина «Молоко» №2"), {" 31/12/2013 23:45 -  -17,73"});
+  const std::string texts[] = {Cp1251(lines), Cp1251(lines, "\n"), Join(lines, "\n"),
+                               Join(lines, "\r\n"), "\xEF\xBB\xBF" + Join(lines, "\r\n")};
+  for (const auto& bytes : texts) {
+    TempDir dir;
+    const Loaded r = Summarize(dir, bytes);
+    EXPECT_EQ(r.summary.label, "Витрина «Молоко» №2");
+    EXPECT_EQ(r.summary.firstText, "31/12/2013 23:45");
+    EXPECT_DOUBLE_EQ(r.min, 41639 + 23.75 / 24);  // 31 December 2013, never a month 31
+  }
+}
+
+TEST(SummaryReader, LineOrderRulesOfLabelsAndTable) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string label;
+  } cases[] = {
+      {"second label line wins",
+       {"Ярлык", "первый", "Ярлык", "второй", "Значения температуры"},
+       "второй"},
+      {"line after a label line is the label even when it is one",
+       {"Ярлык", "Ярлык 2", "потом"},
+       "потом"},
+      {"label line as the last line", {"Ярлык", "первый", "Ярлык"}, "первый"},
+      {"no label line", {"Устройство - 21", "Значения температуры"}, ""},
+      {"table start line itself is no reading",
+       {"Ярлык", "Значения температуры", " 05/03/2014 00:00 - 1"},
+       "Значения температуры"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    EXPECT_EQ(Summarize(dir, Cp1251(c.lines)).summary.label, c.label) << c.what;
+  }
+}
+
+TEST(SummaryReader, EmptyLinesInTheTableAreSkipped) {
+  TempDir dir;
+  const Loaded r = Summarize(
+      dir, Cp1251(With(Header(), {"", " 05/03/2014 09:00 - 1", "", " 05/03/2014 10:00 - 2", ""})));
+  EXPECT_EQ(r.summary.lastText, "05/03/2014 10:00");
+  EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 10.0 / 24);
+}
+
+TEST(SummaryReader, ReadingsOutOfOrderGiveEarliestAndLatestButFirstAndLastTexts) {
+  TempDir dir;
+  const Loaded r = Summarize(dir, Cp1251(With(Header(), {" 06/03/2014 12:00 - 1",
+                                                         " 05/03/2014 00:00 - 2",
+                                                         " 07/03/2014 08:30 - 3",
+                                                         " 06/03/2014 13:00 - 4"})));
+  EXPECT_EQ(r.summary.firstText, "06/03/2014 12:00");
+  EXPECT_EQ(r.summary.lastText, "06/03/2014 13:00");
+  EXPECT_EQ(r.min, k05Mar2014);  // midnight: no fraction at all
+  EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 2 + 8.5 / 24);
+  EXPECT_DOUBLE_EQ(r.a, k05Mar2014 + 1 + 13.0 / 24);
+  EXPECT_DOUBLE_EQ(r.summary.earliest, r.min);
+  EXPECT_DOUBLE_EQ(r.summary.latest, r.m);
+}
+
+TEST(SummaryReader, WidensARangeAlreadyLoaded) {
+  TempDir dir;
+  const auto file = Cp1251(With(Header(), {" 05/03/2014 09:00 - 1", " 05/03/2014 10:00 - 1"}));
+  // Before, inside and after an earlier file's range.
+  Loaded r = Summarize(dir, file, k05Mar2014 + 1, k05Mar2014 + 2);
+  EXPECT_DOUBLE_EQ(r.min, k05Mar2014 + 9.0 / 24);
+  EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 2);
+  r = Summarize(dir, file, k05Mar2014 - 5, k05Mar2014 - 4);
+  EXPECT_DOUBLE_EQ(r.min, k05Mar2014 - 5);
+  EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 10.0 / 24);
+}
+
+TEST(SummaryReader, FileWithoutTableOrReadingsLeavesTheRangeAlone) {
+  for (const auto& lines :
+       {std::vector<std::string>{"Устройство - 21", "Ярлык", "метка"}, Header()}) {
+    TempDir dir;
+    const Loaded r = Summarize(dir, Cp1251(lines), 100, 200);
+    EXPECT_FALSE(r.summary.hasReadings);
+    EXPECT_EQ(r.summary.firstText, "");
+    EXPECT_EQ(r.summary.lastText, "");
+    EXPECT_EQ(r.min, 100);
+    EXPECT_EQ(r.m, 200);
+  }
+}
+
+TEST(SummaryReader, ReadingWithoutDashHasEmptyTextButItsTimeIsRead) {
+  TempDir dir;
+  const Loaded r = Summarize(dir, Cp1251(With(Header(), {" 05/03/2014 09:00   4.08"})));
+  EXPECT_EQ(r.summary.firstText, "");
+  EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 9.0 / 24);
+}
+
+// A line whose time cannot be read fails the file; what was read before it
+// has widened the range already.
+TEST(SummaryReader, UnreadableReadingTimeFailsNamingTheText) {
+  const char* bad[] = {"Ярлык",                      // a label line inside the table
+                       " 05/03/2014",                // cut short after the date
+                       " 05/03/2014 09",             // cut short in the hour
+                       " 31/02/2014 09:00 - 1",      // no such day
+                       " 05/03/2014 24:00 - 1",      // no such hour
+                       "x"};
+  for (const char* line : bad) {
+    TempDir dir;
+    TDateTime min = 0, m = 0, a = 0;
+    const std::string path =
+        dir.write("f.txt", Cp1251(With(Header(), {" 01/03/2014 00:30 - 1", line})));
+    try {
+      ReadSummary(path, min, m, a);
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const ConversionError& e) {
+      EXPECT_NE(std::string(e.what()).find("не является допустимой датой"), std::string::npos);
+      EXPECT_DOUBLE_EQ(min, k05Mar2014 - 4 + 0.5 / 24) << line;
+    }
+  }
+}
+
+TEST(SummaryReader, MissingFileFailsWithFileError) {
+  TempDir dir;
+  TDateTime min = 0, m = 0, a = 0;
+  EXPECT_THROW(ReadSummary(dir.file("nothing.txt"), min, m, a), FileError);
+  EXPECT_THROW(ReadSummary(dir.path(), min, m, a), FileError);
+}
+
+// Whatever bytes a file holds, the readers end with a summary or a clear
+// failure: never a crash or a read past the data.
+TEST(SummaryReader, HostileContentEndsCleanly) {
+  const std::string megabyteLine(1 << 20, 'x');
+  const std::string inputs[] = {
+      "",
+      std::string("\0\0\0\n\0", 5),
+      std::string("\xFF\xFE\x00\x01\r\r\n\x80", 8),
+      Cp1251(Header()) + megabyteLine,
+      Cp1251({"Ярлык"}) + megabyteLine + "\r\n",
+      Cp1251(Header()) + std::string(" 05/03/2014 09:00 -\0\0\0", 23),
+      Cp1251(Header()) + " 0",
+      Cp1251(Header()) + "\r\n\r\n\n\r",
+  };
+  for (const auto& bytes : inputs) {
+    TempDir dir;
+    const std::string path = dir.write("f.txt", bytes);
+    TDateTime min = 0, m = 0, a = 0;
+    try {
+      ReadSummary(path, min, m, a);
+    } catch (const ConversionError&) {
+    }
+    EXPECT_NO_THROW(PassesDeviceTest(path));
+    EXPECT_NO_THROW(ReadLabelBlock(path));
+  }
+}
+
+TEST(DeviceTest, AcceptsOnlyLinesBeginningWithDevice21) {
+  struct Case {
+    std::string line;
+    bool passes;
+  } cases[] = {
+      {"Устройство - 21, серийный номер 10003", true},
+      {"Устройство - 21", true},
+      {"Устройство - 2107, серийный номер 10002", true},  // further digits pass
+      {"Устройство - 3001, серийный номер 10004", false},
+      {"Устройство - 12", false},
+      {" Устройство - 21", false},
+      {"устройство - 21", false},
+      {"Устройство -21", false},
+      {"Отчёт: Устройство - 21", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto lines = std::vector<std::string>{"Отчёт о считывании данных", c.line, "Ярлык"};
+    EXPECT_EQ(PassesDeviceTest(dir.write("a.txt", Cp1251(lines))), c.passes) << c.line;
+    EXPECT_EQ(PassesDeviceTest(dir.write("u.txt", Join(lines, "\n"))), c.passes) << c.line;
+  }
+  TempDir dir;
+  EXPECT_THROW(PassesDeviceTest(dir.file("missing.txt")), FileError);
+}
+
+TEST(LabelBlockReader, CollectsFromLabelThroughDataReadLineAndKeepsLastDeviceLine) {
+  TempDir dir;
+  const LabelBlock block = ReadLabelBlock(dir.write(
+      "f.txt", Cp1251({"Устройство - 21, номер 1", "Ярлык", "Камера 1", "Ответственный: Иванов",
+                       "Данные считаны: 06.03.2014", "Коэффициенты: x", "Устройство - 21, номер 2",
+                       "Значения температуры", " 05/03/2014 09:00 - 1"})));
+  EXPECT_EQ(block.lines, (std::vector<std::string>{"Камера 1", "Ответственный: Иванов",
+                                                   "Данные считаны: 06.03.2014"}));
+  EXPECT_EQ(block.deviceLine, "Устройство - 21, номер 2");
+}
+
+TEST(LabelBlockReader, BlockWithoutEndRunsToTheFileEnd) {
+  TempDir dir;
+  const LabelBlock block =
+      ReadLabelBlock(dir.write("f.txt", Join({"Ярлык", "Камера", "", " 05/03/2014"}, "\n")));
+  EXPECT_EQ(block.lines, (std::vector<std::string>{"Камера", "", " 05/03/2014"}));
+  EXPECT_FALSE(block.deviceLine.has_value());
+}
+
+TEST(ReadingLineFields, CutAtTheirPositionsAndNeverPastTheLine) {
+  struct Case {
+    std::string line, time, dateTime, temperature;
+  } cases[] = {
+      {" 06/03/2014 12:30 -  -17,73", "06/03/2014 12:30", "06/03/2014 12:30 ", "  -17,73"},
+      {" 06/03/2014 12:30 - -3.5 trailing text", "06/03/2014 12:30", "06/03/2014 12:30 ",
+       " -3.5 tr"},
+      {" 06/03/2014 12:30 - 4", "06/03/2014 12:30", "06/03/2014 12:30 ", " 4"},
+      {" 06/03/2014 12:30 -", "06/03/2014 12:30", "06/03/2014 12:30 ", ""},
+      {" 06/03", "06/03", "06/03", ""},
+      {" ", "", "", ""},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadingTimeField(c.line), c.time) << c.line;
+    EXPECT_EQ(ReadingDateTimeText(c.line), c.dateTime) << c.line;
+    EXPECT_EQ(TemperatureField(c.line), c.temperature) << c.line;
+  }
+  TDateTime t = 0;
+  EXPECT_TRUE(TryReadingTime(" 06/03/2014 12:30 - 1", t));
+  EXPECT_DOUBLE_EQ(t, k05Mar2014 + 1 + 12.5 / 24);
+  EXPECT_FALSE(TryReadingTime(" 06/03/2014", t));
+}
+
+// Reading times and range bounds go through one composition, so a reading
+// at 09:05 equals the bound 09:05 read from other texts.
+TEST(ReadingLineFields, TimesComposeLikeTheRangeBounds) {
+  TDateTime fixed = 0, general = 0;
+  ASSERT_TRUE(TryReadingTime(" 05/03/2014 09:05 - 1", fixed));
+  ASSERT_TRUE(TryParseReadingTime("5/3/2014 9:05", general));
+  EXPECT_EQ(fixed, general);
+  EXPECT_EQ(fixed, ComposeDateTime(k05Mar2014, 9, 5));
+}
+
+TEST(CoefficientLine, CutsBothTextsAsTheReportConvertsThem) {
+  struct Case {
+    std::string line, multiplier, addend;
+  } cases[] = {
+      {"Коэффициенты: Мультипликативный: 1,02; Аддитивный: -0,3;", "1,02", "-0,3"},
+      {"Коэффициенты: Мультипликативный: 1.000; Аддитивный: 0.000;", "1,000", "0,000"},
+      {"Коэффициенты: Мультипликативный: + 1 .5 ; Аддитивный:  - 2.25 ;", "+1,5", "-2,25"},
+      {"Коэффициенты: Мультипликативный:\t0,5; Аддитивный:1;", "0,5", "1"},
+      {"Коэффициенты: Мультипликативный: 1,02; Аддитивный: -0,3", "1,02", "-0,"},
+      {"Коэффициенты: Мультипликативный: 1,02", "", ""},
+      {"Коэффициенты: Аддитивный: 1; Мультипликативный: 2", "", ""},
+      {"Коэффициенты:", "", ""},
+      {"Коэффициенты: Мультипликативный:; Аддитивный:;", "", ""},
+  };
+  for (const auto& c : cases) {
+    const CoefficientTexts texts = ParseCoefficientLine(c.line);
+    EXPECT_EQ(texts.multiplier, c.multiplier) << c.line;
+    EXPECT_EQ(texts.addend, c.addend) << c.line;
+  }
+}
+
+TEST(SeriesName, DropsDirectoryAndFirstOccurrenceOfTheExtension) {
+  struct Case {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"/data/fridge-a.txt", "fridge-a"},
+      {"/data/report.txt.txt", "report.txt"},
+      {"/data/a.txt.TXT", "a.txt"},
+      {"/data/no-extension", "no-extension"},
+      {"/data.d/file", "file"},
+      {"/data/Склад 1.txt", "Склад 1"},
+      {"plain.txt", "plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SeriesNameFromPath(c.path), c.name) << c.path;
+}
+
+TEST(LoggerFileMaker, GeneratedFilesReadBackInEveryEncoding) {
+  for (bool utf8 : {false, true}) {
+    for (bool crlf : {false, true}) {
+      bench::LoggerFileSpec spec;
+      spec.utf8 = utf8;
+      spec.crlf = crlf;
+      spec.count = 200;
+      spec.firstReading = k05Mar2014 + 23.0 / 24;
+      TempDir dir;
+      const std::string path = dir.file("gen.txt");
+      bench::WriteLoggerFile(path, spec);
+      TDateTime min = 0, m = 0, a = 0;
+      const FileSummary s = ReadSummary(path, min, m, a);
+      EXPECT_TRUE(PassesDeviceTest(path));
+      EXPECT_EQ(s.label, "Холодильная камера 2, склад А");
+      EXPECT_EQ(s.firstText, "05/03/2014 23:00");
+      EXPECT_EQ(s.lastText, "08/03/2014 00:45");
+      EXPECT_NEAR(m - min, 199 * 15 * kMinute, 1e-9);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vx
