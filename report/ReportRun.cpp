@@ -1,12 +1,201 @@
 #include "report/ReportRun.h"
 
+#include <cerrno>
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 
-namespace vx {
+#include "app/DialogLayer.h"
+#include "common/TextFile.h"
+#include "loggerfile/LoggerFile.h"
+#include "report/ReportChart.h"
+#include "report/ReportData.h"
+#include "report/ReportFormat.h"
+#include "spreadsheet/Spreadsheet.h"
 
-// Replaced by the report run as it is written.
-ReportResult RunReport(const ReportRequest&, const ReportProgress&) {
-  throw std::runtime_error("Отчёт ещё не построен");
+namespace vx {
+namespace {
+
+using namespace sheet;
+
+constexpr int kFirstDataRow = 3;
+constexpr double kTemperatureColumnWidth = 15;
+constexpr const char* kDateFormatLocal = "ДД/ММ/ГГ Ч:ММ;@";
+
+// Opens and closes the file at once: a file that went away since loading is
+// reported even when its row is left out of the report.
+void CheckReadable(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw MakeFileError("Не удается открыть файл", path, errno ? errno : ENOENT);
+}
+
+void SetCaptionStyle(Range range) {
+  range.Borders().SetLineStyle(xlContinuous);
+  range.SetHorizontalAlignment(xlCenter);
+  range.Font().SetBold(true);
+}
+
+class ReportRun {
+ public:
+  ReportRun(const ReportRequest& request, const ReportProgress& progress)
+      : request_(request), state_(*request.state), progress_(progress) {}
+
+  ReportResult Run() {
+    if (!Guarded([&] { SetUp(); })) return std::move(result_);
+    const int rows = static_cast<int>(state_.SourceFiles.size());
+    for (int r = 1; r <= rows; ++r) ProcessRowReportingFailure(r);
+    result_.completed = Guarded([&] { Finish(); });
+    return std::move(result_);
+  }
+
+ private:
+  // Set-up and the final steps: a failure ends the run in the general error box.
+  template <class F>
+  bool Guarded(F&& step) {
+    try {
+      step();
+      return true;
+    } catch (const std::exception& e) {
+      Dialogs().ShowStopError(e.what());
+    } catch (...) {
+      Dialogs().ShowStopError("Неизвестная ошибка");
+    }
+    return false;
+  }
+
+  void SetUp() {
+    app_.SetOpenDocumentHandler([](const std::string& path) { Dialogs().OpenUrl(path); });
+    app_.SetSheetsInNewWorkbook(3);
+    const std::string stamp = ReportTimeStampNow();
+    workbook_ = &app_.Workbooks().Add();
+    sheet_ = &app_.ActiveSheet();
+    // A name already taken (a report started in the same second) gets a
+    // suffix: an earlier report is never overwritten.
+    baseName_ = UniqueReportBaseName(MakeReportBaseName(request_.saveDir, stamp));
+    workbook_->SaveAs(baseName_);
+    result_.workbookPath = workbook_->FullName();
+    app_.SetVisible(false);
+    chart_ = std::make_unique<ReportChartStep>(app_, *workbook_, state_, request_.range,
+                                               request_.title);
+    if (progress_.setRange) progress_.setRange(static_cast<int>(state_.SourceFiles.size()));
+    if (progress_.setPosition) progress_.setPosition(0);
+  }
+
+  // Each grid row is one unit of failure: its message, then the next row.
+  void ProcessRowReportingFailure(int r) {
+    try {
+      ProcessRow(r);
+    } catch (...) {
+      result_.failedRows.push_back(r);
+      Dialogs().ShowMessage("Ошибка файла - " + state_.SourceFiles[r - 1]);
+    }
+  }
+
+  void ProcessRow(int r) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    CheckReadable(path);
+    if (progress_.setPosition) progress_.setPosition(r);
+    if (r > kMaxFileRows) throw std::out_of_range("Строка таблицы файлов вне допустимых");
+    if (state_.SeriesInclude[r] != 1) return;
+
+    sheet_ = &app_.Sheets(2);
+    WriteHeaders(r);
+    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range));
+    const int lastDataRow = WriteDataBlock(r, table);
+    chart_->AddRow(r, lastDataRow);
+    result_.chartedRows.push_back(r);
+    sheet_ = &app_.Sheets(2);
+  }
+
+  std::string SeriesName(int r) const {
+    if (static_cast<size_t>(r) <= request_.seriesNames.size()) return request_.seriesNames[r - 1];
+    return SeriesNameFromPath(state_.SourceFiles[r - 1]);
+  }
+
+  void WriteHeaders(int r) {
+    Worksheet& ws = *sheet_;
+    const int dateColumn = 2 * r - 1, temperatureColumn = 2 * r;
+    Range title = ws.Range(ws.Cells(1, dateColumn), ws.Cells(1, temperatureColumn));
+    title.Merge(false);
+    title.SetNumberFormat("@");
+    title.SetValue2(SeriesName(r));
+    SetCaptionStyle(title);
+
+    Range date = ws.Cells(2, dateColumn);
+    date.SetValue2("Дата");
+    SetCaptionStyle(date);
+
+    Range temperature = ws.Cells(2, temperatureColumn);
+    temperature.SetColumnWidth(kTemperatureColumnWidth);
+    temperature.SetValue2("Температура");
+    SetCaptionStyle(temperature);
+  }
+
+  // Returns the block's last row.
+  int WriteDataBlock(int r, const ValueTable& table) {
+    Worksheet& ws = *sheet_;
+    const int dateColumn = 2 * r - 1, temperatureColumn = 2 * r;
+    const int lastDataRow = kFirstDataRow + static_cast<int>(table.size()) - 1;
+    Range block = ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(lastDataRow, temperatureColumn));
+    block.SetFormulaR1C1Local(table);  // the whole file in one put
+    block.Borders().SetLineStyle(xlContinuous);
+    block.SetHorizontalAlignment(xlCenter);
+    ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(lastDataRow, dateColumn))
+        .SetNumberFormatLocal(kDateFormatLocal);
+    return lastDataRow;
+  }
+
+  void Finish() {
+    sheet_ = &app_.Sheets(1);
+    LayOutPage(sheet_->PageSetup());
+    app_.ActiveWindow().SetZoom(130);
+    app_.Sheets(1).SetName("График");
+    app_.Sheets(2).SetName("Данные");
+    sheet_ = &app_.Sheets(1);
+    workbook_->Save();
+    if (request_.pdf) ExportPdf();
+    if (request_.showWhenDone) app_.SetVisible(true);
+  }
+
+  static void LayOutPage(PageSetupObject& page) {
+    page.SetOrientation(xlLandscape);
+    page.SetPaperSize(xlPaperA4);
+    page.SetLeftMargin(52);
+    page.SetRightMargin(52);
+    page.SetTopMargin(55);
+    page.SetBottomMargin(55);
+    page.SetFooterMargin(53);
+    page.SetHeaderMargin(53);
+    // The chart is 670 points wide, more than A4 landscape holds between
+    // these margins: without fitting, its right edge would go to a second page.
+    page.SetFitToPages(1, 1);
+  }
+
+  void ExportPdf() {
+    try {
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_);
+      result_.pdfPath = baseName_ + ".pdf";
+    } catch (...) {
+      Dialogs().ShowMessage("Ошибка создания PDF");
+    }
+  }
+
+  const ReportRequest& request_;
+  const ProgramState& state_;
+  const ReportProgress& progress_;
+  ReportResult result_;
+  Application app_;
+  Workbook* workbook_ = nullptr;
+  Worksheet* sheet_ = nullptr;
+  std::string baseName_;
+  std::unique_ptr<ReportChartStep> chart_;
+};
+
+}  // namespace
+
+ReportResult RunReport(const ReportRequest& request, const ReportProgress& progress) {
+  if (!request.state) throw std::invalid_argument("RunReport: no program state");
+  return ReportRun(request, progress).Run();
 }
 
 }  // namespace vx

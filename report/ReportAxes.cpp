@@ -1,0 +1,93 @@
+#include "report/ReportAxes.h"
+
+namespace vx {
+namespace {
+
+using namespace sheet;
+
+constexpr double kTitleFontSize = 12;
+constexpr double kTickFontSize = 10;
+constexpr const char* kTickFontName = "Arial Cyr";
+
+Axis& TimeAxis(Chart& chart) { return chart.Axes(xlCategory, xlPrimary); }
+Axis& TemperatureAxis(Chart& chart) { return chart.Axes(xlValue, xlPrimary); }
+
+void SetTitleText(Axis& axis, const std::string& text) {
+  TitleCharacters characters = axis.AxisTitle().Characters();
+  characters.SetText(text);
+}
+
+void SetTitleFont(Axis& axis) {
+  FontFormat& font = axis.AxisTitle().Characters().Font();
+  font.SetSize(kTitleFontSize);
+  font.SetBold(true);
+}
+
+void SetTickLabelFont(Axis& axis) {
+  FontFormat& font = axis.TickLabels().Font();
+  font.SetSize(kTickFontSize);
+  font.SetName(kTickFontName);
+  font.SetBold(true);
+}
+
+}  // namespace
+
+void SetTimeAxisTitle(Chart& chart) {
+  TimeAxis(chart).SetHasTitle(true);
+  SetTitleText(TimeAxis(chart), "Время");
+  SetTitleFont(TimeAxis(chart));
+}
+
+void FormatAxes(Chart& chart) {
+  // Low: the time labels stay along the bottom of the plot even when the
+  // axis line crosses at 0 °C for readings below zero.
+  TimeAxis(chart).SetTickLabelPosition(xlTickLabelPositionLow);
+  TemperatureAxis(chart).SetHasTitle(true);
+
+  Axis& time = TimeAxis(chart);
+  time.SetHasMajorGridlines(false);
+  time.SetHasMinorGridlines(false);
+  SetTickLabelFont(time);
+
+  Axis& temperature = TemperatureAxis(chart);
+  SetTickLabelFont(temperature);
+  SetTitleText(temperature, "Температура, °С");  // Cyrillic Es, as the program always wrote it
+  SetTitleFont(temperature);
+  temperature.SetHasMajorGridlines(false);
+  temperature.SetHasMinorGridlines(true);
+}
+
+void SetAxisScales(Chart& chart, const ProgramState& state, const RangeTexts& range) {
+  Axis& temperature = TemperatureAxis(chart);
+  if (state.TempAxisStep != 0)
+    temperature.SetMajorUnit(static_cast<double>(state.TempAxisStep));
+  else
+    temperature.SetMajorUnitIsAuto(true);
+
+  Axis& time = TimeAxis(chart);
+  if (state.VerticalGridlines == "true") {
+    time.SetHasMajorGridlines(true);
+    time.SetHasMinorGridlines(true);
+  }
+
+  // The time axis always spans the chosen range, also where the files cover
+  // only part of it.
+  const RangeBounds bounds = ReadBounds(range);
+  time.SetMinimumScaleIsAuto(false);
+  time.SetMinimumScale(bounds.from);
+  time.SetMaximumScaleIsAuto(false);
+  time.SetMaximumScale(bounds.to);
+  if (state.TimeAxisStep != AxisAuto) time.SetMajorUnit(state.TimeAxisStep);
+
+  if (state.TempAxisMin != AxisAuto) {
+    temperature.SetMinimumScaleIsAuto(false);
+    temperature.SetMaximumScaleIsAuto(false);
+    temperature.SetMinimumScale(state.TempAxisMin);
+    temperature.SetMaximumScale(state.TempAxisMax);
+  } else {
+    temperature.SetMinimumScaleIsAuto(true);
+    temperature.SetMaximumScaleIsAuto(true);
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,108 @@
+#include "report/ReportData.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "common/Convert.h"
+#include "common/TextFile.h"
+#include "loggerfile/LoggerFile.h"
+#include "report/ReportFormat.h"
+
+namespace vx {
+namespace {
+
+// Calls f(line) for every line of `bytes`: CR LF and LF alone end a line, a
+// final line end starts no further line.
+template <class F>
+void ForEachLine(std::string_view bytes, F&& f) {
+  const char* const begin = bytes.data();
+  const size_t n = bytes.size();
+  size_t start = 0;
+  while (start < n) {
+    const void* nl = std::memchr(begin + start, '\n', n - start);
+    const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - begin) : n;
+    size_t stop = end;
+    if (stop > start && begin[stop - 1] == '\r') --stop;
+    f(std::string_view(begin + start, stop - start));
+    start = end + 1;
+  }
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+std::string ToUtf8(std::string_view raw) {
+  return IsAscii(raw) ? std::string(raw) : DecodeText(raw);
+}
+
+struct FileReadings {
+  CoefficientTexts coefficients{"1", "0"};  // no coefficient line: the reading as it stands
+  std::vector<std::string_view> kept;       // views into the file's bytes
+};
+
+FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& bounds) {
+  FileReadings readings;
+  bool inTable = false;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (LineBeginsWith(line, kCoefficientLineKey))
+      readings.coefficients = ParseCoefficientLine(ToUtf8(line));
+    if (inTable && !line.empty()) {
+      TDateTime t = 0;
+      if (!TryReadingTime(line, t))
+        throw ConversionError("\"" + ToUtf8(ReadingTimeField(line)) +
+                              "\" не является допустимой датой и временем");
+      if (bounds.from <= t && t <= bounds.to) readings.kept.push_back(line);
+    }
+    if (LineBeginsWith(line, kTableStartKey)) inTable = true;
+  });
+  return readings;
+}
+
+// The temperature field with "." read as the decimal comma and blanks left out.
+double ReadTemperature(std::string_view line) {
+  const std::string_view field = TemperatureField(line);
+  char text[8];
+  size_t n = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    text[n++] = c == '.' ? ',' : c;
+  }
+  return StrToFloat(std::string_view(text, n));
+}
+
+std::string DataSheetDateText(std::string_view line) {
+  std::string text = ToUtf8(ReadingDateTimeText(line));
+  for (char& c : text)
+    if (c == '/') c = '.';
+  return text;
+}
+
+}  // namespace
+
+ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds) {
+  const std::string bytes = ReadFileBytes(path);
+  const FileReadings readings = KeepReadingsInRange(bytes, bounds);
+  if (readings.kept.empty())
+    throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
+
+  const double multiplier = StrToFloat(readings.coefficients.multiplier);
+  const double addend = StrToFloat(readings.coefficients.addend);
+  ValueTable table;
+  table.reserve(readings.kept.size());
+  for (const std::string_view line : readings.kept) {
+    const double value = CorrectReading(ReadTemperature(line), multiplier, addend);
+    // An overflowing correction would reach the sheet as text; refuse it like
+    // any other value that cannot be written as a number.
+    if (!std::isfinite(value))
+      throw ConversionError("Исправленное показание вне допустимого диапазона");
+    table.push_back({DataSheetDateText(line), FormatCorrectedValue(value)});
+  }
+  return table;
+}
+
+}  // namespace vx

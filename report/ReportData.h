@@ -1,0 +1,26 @@
+#pragma once
+// One file's block of the data sheet: its readings inside the visualized
+// range, each with the file's correction applied, as the texts a user would
+// type into the two cells.
+#include <string>
+#include <vector>
+
+#include "range/VisibleRange.h"
+
+namespace vx {
+
+// N rows of {date-time text "05.03.2014 09:00 ", corrected value "23,50000"}.
+using ValueTable = std::vector<std::vector<std::string>>;
+
+// Re-reads the logger file at `path` and keeps the readings whose time lies
+// in [bounds.from, bounds.to], both ends inclusive, in file order. The
+// correction is the file's own coefficient line (reading × multiplier +
+// addend); a file without one is taken as it stands (× 1 + 0), never with
+// another file's coefficients.
+// The whole file is read before anything is returned, so a bad line anywhere
+// leaves nothing half written. Throws FileError when the file cannot be
+// read, ConversionError when a reading time, a temperature or a coefficient
+// cannot be read, and std::runtime_error when no reading lies in the range.
+ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds);
+
+}  // namespace vx

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "common/Convert.h"
+#include "common/TextFile.h"
+#include "report/ReportData.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::Cp1251Lines;
+using test::TempDir;
+
+// 05/03/2014 09:00 and the two readings after it, 15 minutes apart.
+constexpr double kNine = 41703.375;
+constexpr double kQuarter = 1.0 / 96;
+
+RangeBounds Bounds(double from, double to) { return {from, to}; }
+RangeBounds Everything() { return {0, 1e6}; }
+
+std::string WithCoefficients(const char* multiplier, const char* addend) {
+  return std::string("Коэффициенты: Мультипликативный: ") + multiplier + "; Аддитивный:" + addend + ";";
+}
+
+TEST(ReadValueTable, AppliesTheFilesCoefficients) {
+  TempDir dir;
+  const std::string path = dir.write(
+      "a.txt", Cp1251Lines({"Устройство - 21", WithCoefficients("1.5", " -0.5"), "Значения температуры",
+                            " 05/03/2014 09:00 -    20.0", " 05/03/2014 09:15 -   -3,5 "}));
+  const ValueTable table = ReadValueTable(path, Everything());
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0], (std::vector<std::string>{"05.03.2014 09:00 ", "29,50000"}));
+  EXPECT_EQ(table[1][1], "-5,75000");
+}
+
+TEST(ReadValueTable, AFileWithoutCoefficientLineIsTakenAsItStands) {
+  TempDir dir;
+  const std::string with = dir.write(
+      "with.txt", Cp1251Lines({WithCoefficients("2", "10"), "Значения температуры", " 05/03/2014 09:00 -    20.0"}));
+  const std::string without =
+      dir.write("without.txt", Cp1251Lines({"Значения температуры", " 05/03/2014 09:00 -    20.0"}));
+  EXPECT_EQ(ReadValueTable(with, Everything())[0][1], "50,00000");
+  EXPECT_EQ(ReadValueTable(without, Everything())[0][1], "20,00000");
+}
+
+TEST(ReadValueTable, KeepsReadingsOnBothBoundsOfTheRange) {
+  TempDir dir;
+  const std::string path = dir.write(
+      "a.txt", Cp1251Lines({"Значения температуры", " 05/03/2014 08:45 -     1.0", " 05/03/2014 09:00 -     2.0",
+                            "", " 05/03/2014 09:15 -     3.0", " 05/03/2014 09:30 -     4.0",
+                            " 05/03/2014 09:45 -     5.0", ""}));
+  const ValueTable table = ReadValueTable(path, Bounds(kNine, kNine + 2 * kQuarter));
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0][1], "2,00000");
+  EXPECT_EQ(table[2][1], "4,00000");
+}
+
+TEST(ReadValueTable, UnreadableContentFailsTheWholeFile) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"bad date", Cp1251Lines({"Значения температуры", " 05/03/2014 09:00 -     1.0", " 35/03/2014 09:15 -     2.0"})},
+      {"text in table", Cp1251Lines({"Значения температуры", " 05/03/2014 09:00 -     1.0", "Конец"})},
+      {"bad temperature", Cp1251Lines({"Значения температуры", " 05/03/2014 09:00 -    abc"})},
+      {"bad coefficient", Cp1251Lines({WithCoefficients("x", "0"), "Значения температуры", " 05/03/2014 09:00 -     1.0"})},
+      {"no addend mark", Cp1251Lines({"Коэффициенты: Мультипликативный: 1.0;", "Значения температуры",
+                                      " 05/03/2014 09:00 -     1.0"})},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.write("f.txt", c.text);
+    EXPECT_THROW(ReadValueTable(path, Everything()), ConversionError) << c.name;
+  }
+}
+
+TEST(ReadValueTable, FailsWhenNothingLiesInTheRangeOrTheFileIsGone) {
+  TempDir dir;
+  const std::string path =
+      dir.write("a.txt", Cp1251Lines({"Значения температуры", " 05/03/2014 09:00 -     1.0"}));
+  EXPECT_THROW(ReadValueTable(path, Bounds(kNine + kQuarter, kNine + 1)), std::runtime_error);
+  EXPECT_THROW(ReadValueTable(path, Bounds(kNine + 1, kNine)), std::runtime_error);  // from after to
+  EXPECT_THROW(ReadValueTable(dir.file("gone.txt"), Everything()), FileError);
+}
+
+TEST(ReadValueTable, ReadsUtf8FilesAndLfLineEnds) {
+  TempDir dir;
+  const std::string path = dir.write(
+      "u.txt", WithCoefficients("1,0", "0,25") + "\nЗначения температуры\n 05/03/2014 09:00 -   -1.25\n");
+  const ValueTable table = ReadValueTable(path, Everything());
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0][1], "-1,00000");
+}
+
+}  // namespace
+}  // namespace vx
