@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ProgramState.h"
+#include "settings/ChartSettingsRules.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -73,8 +74,8 @@ class TForm4 : public QDialog {
   void FixedClicked(CheckPair& pair);
   static void SetEnabled(const CheckPair& pair, bool enabled);
 
-  // Steps 1 to 5 of OK; a text that cannot be read throws ConversionError.
-  void StoreSettings();
+  // What the controls hold, as OK reads them.
+  ChartSettingsChoice Choice() const;
 
   ProgramState& state_;
   QButtonGroup* timeModes_;

@@ -1,0 +1,42 @@
+#pragma once
+// What OK and closing of the chart view settings dialog do to the chart
+// settings, apart from the dialog's widgets, so the rules can be checked case
+// by case.
+#include <string>
+
+#include "app/ProgramState.h"
+
+namespace vx {
+
+inline constexpr const char* kAxisValueMissing = "Значение оси не задано.";
+inline constexpr const char* kAxisValueInvalid = "Значение оси задано не верно.";
+
+// The dialog's controls as OK reads them.
+struct ChartSettingsChoice {
+  int timeMode = 0;  // 0 automatic, 1 hours, 2 days
+  bool fixedStep = false;
+  std::string stepText = "1";
+  bool fixedRange = false;
+  std::string minText;
+  std::string maxText;
+  int hoursIndex = 0;
+  std::string hoursText = "1";
+  int daysIndex = 0;
+  std::string daysText = "1";
+  bool verticalGridlines = false;
+};
+
+// A bound as the user typed it: a point or a comma as decimal separator.
+double ReadAxisBound(const std::string& text);
+
+// The OK steps in their order, storing into `state` step by step. The two
+// axis messages go to the dialog layer. Returns whether the dialog may close.
+// A text that cannot be read throws ConversionError; what the earlier steps
+// stored stays stored.
+bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state);
+
+// On every closing: bounds that do not form a range become automatic, so the
+// chart never gets a minimum at or above its maximum.
+void ResetInvalidTempBounds(ProgramState& state);
+
+}  // namespace vx

@@ -1,0 +1,334 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "common/Convert.h"
+#include "settings/ChartSettingsDialog.h"
+#include "settings/ChartSettingsRules.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace vx {
+namespace {
+
+using test::ScriptedDialogs;
+
+struct OkCase {
+  const char* name;
+  ChartSettingsChoice choice;
+  double storedMin = AxisAuto;  // bounds held before OK
+  double storedMax = AxisAuto;
+  // expected
+  bool closes = true;
+  const char* message = nullptr;
+  double min = AxisAuto;
+  double max = AxisAuto;
+  int tempStep = 0;
+  double timeStep = AxisAuto;
+  const char* timeStepIndex = "";
+};
+
+ChartSettingsChoice Range(const char* min, const char* max) {
+  ChartSettingsChoice c;
+  c.fixedRange = true;
+  c.minText = min;
+  c.maxText = max;
+  return c;
+}
+
+ChartSettingsChoice Hours(int index, const char* text) {
+  ChartSettingsChoice c;
+  c.timeMode = 1;
+  c.hoursIndex = index;
+  c.hoursText = text;
+  return c;
+}
+
+ChartSettingsChoice Days(int index, const char* text) {
+  ChartSettingsChoice c;
+  c.timeMode = 2;
+  c.daysIndex = index;
+  c.daysText = text;
+  return c;
+}
+
+ChartSettingsChoice Step(const char* text) {
+  ChartSettingsChoice c;
+  c.fixedStep = true;
+  c.stepText = text;
+  return c;
+}
+
+TEST(ChartSettingsOk, StoresAndDecidesWhetherToClose) {
+  const OkCase cases[] = {
+      {"nothing changed", {}},
+      {"point as separator", Range("-5.5", "30"), AxisAuto, AxisAuto, true, nullptr, -5.5, 30},
+      {"comma as separator", Range("-5,5", "30"), AxisAuto, AxisAuto, true, nullptr, -5.5, 30},
+      {"min above max", Range("30", "20"), AxisAuto, AxisAuto, false, kAxisValueInvalid, 30, 20},
+      {"equal bounds", Range("20", "20"), AxisAuto, AxisAuto, false, kAxisValueInvalid, 20, 20},
+      {"max empty, stored automatic", Range("1", ""), AxisAuto, AxisAuto, true,
+       kAxisValueMissing},
+      {"min empty, stored fixed", Range("", "9"), -1, 4, true, kAxisValueMissing, -1, 4},
+      {"range unticked", {}, -1, 4, true, nullptr},
+      {"fixed step", Step("5"), AxisAuto, AxisAuto, true, nullptr, AxisAuto, AxisAuto, 5},
+      {"hours item 6", Hours(5, "6"), AxisAuto, AxisAuto, true, nullptr, AxisAuto, AxisAuto, 0,
+       0.25, "5"},
+      {"days item 2", Days(1, "2"), AxisAuto, AxisAuto, true, nullptr, AxisAuto, AxisAuto, 0, 2.0,
+       "1"},
+  };
+  for (const OkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    ProgramState state;
+    state.TempAxisMin = c.storedMin;
+    state.TempAxisMax = c.storedMax;
+    EXPECT_EQ(StoreChartSettings(c.choice, state), c.closes);
+    if (c.message)
+      EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    else
+      EXPECT_TRUE(dialogs.log.empty());
+    EXPECT_EQ(state.TempAxisMin, c.min);
+    EXPECT_EQ(state.TempAxisMax, c.max);
+    EXPECT_EQ(state.TempAxisStep, c.tempStep);
+    EXPECT_DOUBLE_EQ(state.TimeAxisStep, c.timeStep);
+    EXPECT_EQ(state.TimeStepIndex, c.timeStepIndex);
+    EXPECT_EQ(state.TimeAxisMode, c.choice.timeMode);
+  }
+}
+
+TEST(ChartSettingsOk, AutomaticTimeStepKeepsTheStoredIndex) {
+  ScriptedDialogs dialogs;
+  ProgramState state;
+  state.TimeStepIndex = "7";
+  state.TimeAxisStep = 8;
+  ChartSettingsChoice c;
+  c.verticalGridlines = true;
+  EXPECT_TRUE(StoreChartSettings(c, state));
+  EXPECT_EQ(state.TimeStepIndex, "7");
+  EXPECT_EQ(state.TimeAxisStep, AxisAuto);
+  EXPECT_EQ(state.VerticalGridlines, "true");
+}
+
+TEST(ChartSettingsOk, UnreadableTextKeepsWhatEarlierStepsStored) {
+  struct Case {
+    const char* name;
+    ChartSettingsChoice choice;
+    const char* error;
+  };
+  ChartSettingsChoice badHours = Hours(0, "abc");
+  badHours.fixedStep = true;
+  badHours.stepText = "3";
+  badHours.fixedRange = true;
+  badHours.minText = "1";
+  badHours.maxText = "2";
+  const Case cases[] = {
+      {"step", Step("2.5"), "\"2.5\" не является допустимым целым числом"},
+      {"maximum", Range("5", "abc"), "\"abc\" не является допустимым числом с плавающей точкой"},
+      {"minimum", Range("x", "5"), "\"x\" не является допустимым числом с плавающей точкой"},
+      {"hours", badHours, "\"abc\" не является допустимым числом с плавающей точкой"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramState state;
+    state.TempAxisMin = -3;
+    state.TempAxisMax = 7;
+    try {
+      StoreChartSettings(c.choice, state);
+      ADD_FAILURE() << "no conversion error";
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    EXPECT_EQ(state.TimeAxisMode, c.choice.timeMode);
+    if (c.choice.timeMode == 1) {
+      // Steps before the time step ran in full.
+      EXPECT_EQ(state.TempAxisStep, 3);
+      EXPECT_EQ(state.TempAxisMin, 1);
+      EXPECT_EQ(state.TempAxisMax, 2);
+    } else {
+      // A bound that cannot be read leaves both stored bounds as they were,
+      // never one of them changed alone.
+      EXPECT_EQ(state.TempAxisMin, -3);
+      EXPECT_EQ(state.TempAxisMax, 7);
+    }
+  }
+}
+
+TEST(ChartSettingsClose, BoundsThatFormNoRangeBecomeAutomatic) {
+  const struct {
+    double min, max, wantMin, wantMax;
+  } cases[] = {
+      {AxisAuto, AxisAuto, AxisAuto, AxisAuto},
+      {-5.5, 30, -5.5, 30},
+      {30, 20, AxisAuto, AxisAuto},
+      {20, 20, AxisAuto, AxisAuto},
+  };
+  for (const auto& c : cases) {
+    ProgramState state;
+    state.TempAxisMin = c.min;
+    state.TempAxisMax = c.max;
+    ResetInvalidTempBounds(state);
+    EXPECT_EQ(state.TempAxisMin, c.wantMin);
+    EXPECT_EQ(state.TempAxisMax, c.wantMax);
+  }
+}
+
+class ChartSettingsDialogTest : public ::testing::Test {
+ protected:
+  ScriptedDialogs dialogs;
+  ProgramState state;
+  TForm4 form{state};
+};
+
+TEST_F(ChartSettingsDialogTest, CheckBoxPairsKeepExactlyOneTicked) {
+  EXPECT_TRUE(form.CheckBox4->isChecked());
+  EXPECT_FALSE(form.Edit3->isEnabled());
+  EXPECT_FALSE(form.Edit2->isEnabled());
+
+  form.CheckBox5->click();
+  EXPECT_FALSE(form.CheckBox4->isChecked());
+  EXPECT_TRUE(form.Edit3->isEnabled() && form.Edit4->isEnabled() && form.Label3->isEnabled());
+  form.Edit3->setText("10");
+  form.Edit4->setText("1");
+  // Ticking "Автоматически" unticks the fixed range and empties its bounds.
+  form.CheckBox4->click();
+  EXPECT_FALSE(form.CheckBox5->isChecked());
+  EXPECT_FALSE(form.Edit3->isEnabled());
+  EXPECT_TRUE(form.Edit3->text().isEmpty() && form.Edit4->text().isEmpty());
+
+  // Unticking the automatic step ticks the fixed one; the step keeps its text.
+  form.Edit2->setText("4");
+  form.CheckBox2->click();
+  EXPECT_TRUE(form.CheckBox3->isChecked());
+  EXPECT_TRUE(form.Edit2->isEnabled());
+  form.CheckBox3->click();
+  EXPECT_TRUE(form.CheckBox2->isChecked());
+  EXPECT_FALSE(form.Edit2->isEnabled());
+  EXPECT_EQ(form.Edit2->text(), "4");
+}
+
+TEST_F(ChartSettingsDialogTest, TimeModeEnablesItsList) {
+  form.RadioGroup2Item1->click();
+  EXPECT_TRUE(form.ComboBox2->isEnabled());
+  EXPECT_FALSE(form.ComboBox3->isEnabled());
+  form.RadioGroup2Item2->click();
+  EXPECT_FALSE(form.ComboBox2->isEnabled());
+  EXPECT_TRUE(form.ComboBox3->isEnabled());
+  form.RadioGroup2Item0->click();
+  EXPECT_FALSE(form.ComboBox2->isEnabled() || form.ComboBox3->isEnabled());
+}
+
+TEST_F(ChartSettingsDialogTest, OkWithoutChangesStoresAutomaticSettings) {
+  state.VerticalGridlines = "";
+  dialogs.modalActions.push_back([this](QWidget&) {
+    form.Button1->click();
+    EXPECT_FALSE(form.isVisible());
+  });
+  Dialogs().ShowModal(form);
+  EXPECT_EQ(state.TimeAxisMode, 0);
+  EXPECT_EQ(state.TempAxisStep, 0);
+  EXPECT_EQ(state.TempAxisMin, AxisAuto);
+  EXPECT_EQ(state.TempAxisMax, AxisAuto);
+  EXPECT_EQ(state.TimeAxisStep, AxisAuto);
+  EXPECT_EQ(state.VerticalGridlines, "false");
+}
+
+TEST_F(ChartSettingsDialogTest, StoredSettingsShowOnTheNextShowing) {
+  dialogs.modalActions.push_back([this](QWidget&) {
+    form.CheckBox5->click();
+    form.Edit4->setText("-5.5");
+    form.Edit3->setText("30");
+    form.CheckBox3->click();
+    form.Edit2->setText("5");
+    form.RadioGroup2Item1->click();
+    form.ComboBox2->setCurrentIndex(5);
+    form.CheckBox1->click();
+    form.Button1->click();
+  });
+  Dialogs().ShowModal(form);
+  EXPECT_EQ(state.TempAxisMin, -5.5);
+  EXPECT_DOUBLE_EQ(state.TimeAxisStep, 0.25);
+  EXPECT_EQ(state.TimeStepIndex, "5");
+
+  // A fresh dialog shows what was stored.
+  TForm4 again(state);
+  dialogs.modalActions.push_back([&again](QWidget&) {
+    EXPECT_TRUE(again.CheckBox5->isChecked());
+    EXPECT_FALSE(again.CheckBox4->isChecked());
+    EXPECT_EQ(again.Edit4->text(), "-5,5");
+    EXPECT_EQ(again.Edit3->text(), "30");
+    EXPECT_TRUE(again.CheckBox3->isChecked());
+    EXPECT_EQ(again.Edit2->text(), "5");
+    EXPECT_TRUE(again.RadioGroup2Item1->isChecked());
+    EXPECT_TRUE(again.ComboBox2->isEnabled());
+    EXPECT_EQ(again.ComboBox2->currentText(), "6");
+    EXPECT_TRUE(again.CheckBox1->isChecked());
+  });
+  Dialogs().ShowModal(again);
+}
+
+TEST_F(ChartSettingsDialogTest, RefusedRangeStaysOpenThenBecomesAutomaticOnClose) {
+  dialogs.modalActions.push_back([this](QWidget&) {
+    form.CheckBox5->click();
+    form.Edit4->setText("30");
+    form.Edit3->setText("20");
+    form.Button1->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(state.TempAxisMin, 30);
+  });
+  Dialogs().ShowModal(form);  // then closed by the title-bar button
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{kAxisValueInvalid});
+  EXPECT_EQ(state.TempAxisMin, AxisAuto);
+  EXPECT_EQ(state.TempAxisMax, AxisAuto);
+}
+
+TEST_F(ChartSettingsDialogTest, ConversionErrorKeepsTheDialogOpen) {
+  dialogs.modalActions.push_back([this](QWidget&) {
+    form.CheckBox3->click();
+    form.Edit2->setText("abc");
+    form.Button1->click();
+    EXPECT_TRUE(form.isVisible());
+  });
+  Dialogs().ShowModal(form);
+  EXPECT_EQ(dialogs.Errors(),
+            std::vector<std::string>{"\"abc\" не является допустимым целым числом"});
+}
+
+TEST_F(ChartSettingsDialogTest, AutomaticStepAfterFixedOneIsStoredAndShown) {
+  state.TempAxisStep = 5;
+  dialogs.modalActions.push_back([this](QWidget&) {
+    EXPECT_TRUE(form.CheckBox3->isChecked());
+    form.CheckBox2->click();
+    form.Button1->click();
+  });
+  Dialogs().ShowModal(form);
+  EXPECT_EQ(state.TempAxisStep, 0);
+  TForm4 again(state);
+  again.show();
+  EXPECT_TRUE(again.CheckBox2->isChecked());
+  again.close();
+}
+
+TEST_F(ChartSettingsDialogTest, AfterResetAFixedRangeStaysTickedAndIsStoredAgain) {
+  dialogs.modalActions.push_back([this](QWidget&) {
+    form.CheckBox5->click();
+    form.Edit4->setText("1");
+    form.Edit3->setText("9");
+    form.Button1->click();
+  });
+  Dialogs().ShowModal(form);
+  state.Reset();
+  ASSERT_EQ(state.TempAxisMin, AxisAuto);
+  dialogs.modalActions.push_back([this](QWidget&) {
+    EXPECT_TRUE(form.CheckBox5->isChecked());
+    form.Button1->click();
+  });
+  Dialogs().ShowModal(form);
+  EXPECT_EQ(state.TempAxisMin, 1);
+  EXPECT_EQ(state.TempAxisMax, 9);
+}
+
+}  // namespace
+}  // namespace vx
