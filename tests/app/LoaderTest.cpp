@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Loader.h"
+#include "app/SettingsFile.h"
+#include "bench/LoggerFileMaker.h"
+#include "common/TextFile.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::TempDir;
+
+const double k05Mar2014 = 41703;
+
+// A logger file of `count` readings every 10 minutes from `first`.
+std::string Logger(const TempDir& dir, const std::string& name, TDateTime first, int count = 6,
+                   const std::string& device = "Устройство - 21, серийный номер 10001",
+                   const std::string& label = "Камера") {
+  bench::LoggerFileSpec spec;
+  spec.deviceLine = device;
+  spec.label = label;
+  spec.firstReading = first;
+  spec.stepMinutes = 10;
+  spec.count = count;
+  const std::string path = dir.file(name);
+  bench::WriteLoggerFile(path, spec);
+  return path;
+}
+
+// A file that passes the device test and breaks off in its readings.
+std::string Broken(const TempDir& dir, const std::string& name) {
+  bench::LoggerFileSpec spec;
+  spec.firstReading = k05Mar2014 - 30;  // would widen the range by a month
+  spec.count = 3;
+  return dir.write(name, bench::MakeLoggerFileText(spec) + *Utf8ToCp1251("Ярлык\r\n"));
+}
+
+std::vector<std::string> Names(const LoadResult& r) {
+  std::vector<std::string> names;
+  for (const auto& row : r.rows) names.push_back(row.name);
+  return names;
+}
+
+TEST(InteractiveLoad, AdmitsFilesPassingTheDeviceTestInDialogOrder) {
+  TempDir dir;
+  const std::string a = Logger(dir, "a.txt", k05Mar2014 + 0.5, 6, "Устройство - 21", "Склад");
+  const std::string b = Logger(dir, "b.txt", k05Mar2014, 6, "Устройство - 3001");
+  const std::string c = Logger(dir, "report.txt.txt", k05Mar2014 + 2);
+  ProgramState state;
+  state.SeriesInclude[1] = 0;
+  const LoadResult r = LoadChosenFiles(state, {a, b, c});
+
+  EXPECT_EQ(r.admitted, 2);
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.notLoaded, 0);
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(Names(r), (std::vector<std::string>{"a", "report.txt"}));
+  EXPECT_EQ(r.rows[0].path, a);
+  EXPECT_EQ(r.rows[0].label, "Склад");
+  EXPECT_EQ(r.rows[0].interval, "05/03/2014 12:00 - 05/03/2014 12:50");
+  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, c}));
+  EXPECT_EQ(state.StrokaSt, 3);
+  EXPECT_EQ(state.SeriesInclude[1], 1);
+  EXPECT_EQ(state.SeriesInclude[2], 1);
+  EXPECT_EQ(state.StartupDir, dir.path());
+  EXPECT_DOUBLE_EQ(state.min, k05Mar2014 + 0.5);
+  EXPECT_DOUBLE_EQ(state.m, k05Mar2014 + 2 + 50.0 / 1440);
+
+  // A later load appends: same file again, a new row with row 3's colour.
+  const LoadResult again = LoadChosenFiles(state, {a});
+  ASSERT_EQ(again.rows.size(), 1u);
+  EXPECT_EQ(again.rows[0].interval, r.rows[0].interval);
+  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, c, a}));
+  EXPECT_EQ(state.StrokaSt, 4);
+  EXPECT_EQ(state.SeriesColor[3], 0x00FFFFu);
+}
+
+TEST(InteractiveLoad, NothingAdmittedChangesNothing) {
+  TempDir dir;
+  ProgramState state;
+  state.StartupDir = "/start/";
+  const LoadResult r =
+      LoadChosenFiles(state, {Logger(dir, "x.txt", k05Mar2014, 3, "Устройство - 12")});
+  EXPECT_EQ(r.admitted, 0);
+  EXPECT_TRUE(r.rows.empty());
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(state.StartupDir, "/start/");
+  EXPECT_EQ(state.StrokaSt, 1);
+  EXPECT_EQ(state.min, 0);
+}
+
+// The file whose readings cannot be read stops the load: it gets no row and
+// its readings stretch no date list; rows before it stay.
+TEST(InteractiveLoad, FailingFileStopsTheLoadAndLeavesNoTrace) {
+  TempDir dir;
+  const std::string good = Logger(dir, "good.txt", k05Mar2014);
+  const std::string broken = Broken(dir, "broken.txt");
+  const std::string later = Logger(dir, "later.txt", k05Mar2014 + 5);
+  ProgramState state;
+  const LoadResult r = LoadChosenFiles(state, {good, broken, later});
+
+  EXPECT_EQ(Names(r), std::vector<std::string>{"good"});
+  EXPECT_NE(r.error.find("не является допустимой датой"), std::string::npos) << r.error;
+  EXPECT_EQ(state.SourceFiles, std::vector<std::string>{good});
+  EXPECT_EQ(state.StrokaSt, 2);
+  EXPECT_DOUBLE_EQ(state.min, k05Mar2014);
+  EXPECT_DOUBLE_EQ(state.m, k05Mar2014 + 50.0 / 1440);
+}
+
+TEST(InteractiveLoad, UnreadableFileIsReportedAndFilesBeforeItLoad) {
+  TempDir dir;
+  const std::string good = Logger(dir, "good.txt", k05Mar2014);
+  ProgramState state;
+  const LoadResult r = LoadChosenFiles(state, {good, dir.file("gone.txt"), good});
+  EXPECT_EQ(Names(r), std::vector<std::string>{"good"});
+  EXPECT_NE(r.error.find("gone.txt"), std::string::npos) << r.error;
+  EXPECT_EQ(state.SourceFiles.size(), 1u);
+}
+
+TEST(InteractiveLoad, StopsAtOneHundredRowsAndCountsTheRest) {
+  TempDir dir;
+  const std::string file = Logger(dir, "f.txt", k05Mar2014, 2);
+  ProgramState state;
+  const LoadResult first = LoadChosenFiles(state, std::vector<std::string>(98, file));
+  EXPECT_EQ(first.rows.size(), 98u);
+  const LoadResult r = LoadChosenFiles(state, std::vector<std::string>(5, file));
+  EXPECT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.notLoaded, 3);
+  EXPECT_EQ(state.StrokaSt, 101);
+  EXPECT_EQ(state.SourceFiles.size(), 100u);
+  EXPECT_EQ(CapacityMessage(3), "Файлы не загружены: 3. Список вмещает не более 100 файлов.");
+  EXPECT_EQ(CapacityMessage(0), "");
+}
+
+// A remembered file that fails gets no row; rows and SourceFiles stay in
+// step, and the settings file written at exit still names it in its place.
+TEST(StartupReload, SkipsFailingFilesSilentlyButRemembersThem) {
+  TempDir dir;
+  const std::string a = Logger(dir, "a.txt", k05Mar2014);
+  const std::string c = Logger(dir, "c.txt", k05Mar2014 + 1, 6, "Устройство - 3001");
+  const std::string missing = dir.file("unmounted/b.txt");
+  const std::string broken = Broken(dir, "d.txt");
+  ProgramState state;
+  state.StartupDir = "/remembered";
+  state.SourceFiles = {missing, a, broken, c};
+
+  const LoadResult r = ReloadRememberedFiles(state);
+  EXPECT_EQ(Names(r), (std::vector<std::string>{"a", "c"}));  // no device test
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, c}));
+  EXPECT_EQ(state.StrokaSt, 3);
+  EXPECT_EQ(state.SeriesInclude[2], 1);
+  EXPECT_EQ(state.StartupDir, "/remembered");
+  EXPECT_DOUBLE_EQ(state.min, k05Mar2014);
+
+  const std::vector<std::string> written = SplitLines(DecodeText(SettingsFileBytes("/s", state)));
+  EXPECT_EQ(std::vector<std::string>(written.begin() + 6, written.end()),
+            (std::vector<std::string>{"Исходный файл=" + missing, "Исходный файл=" + a,
+                                      "Исходный файл=" + broken, "Исходный файл=" + c}));
+
+  // Reset forgets them too.
+  state.Reset();
+  EXPECT_EQ(SplitLines(DecodeText(SettingsFileBytes("/s", state))).size(), 6u);
+}
+
+TEST(StartupReload, KeepsFilesPastTheCapacityForLaterRuns) {
+  TempDir dir;
+  const std::string file = Logger(dir, "f.txt", k05Mar2014, 2);
+  ProgramState state;
+  state.SourceFiles.assign(103, file);
+  const LoadResult r = ReloadRememberedFiles(state);
+  EXPECT_EQ(r.rows.size(), 100u);
+  EXPECT_EQ(r.notLoaded, 3);
+  EXPECT_EQ(state.SourceFiles.size(), 100u);
+  EXPECT_EQ(SplitLines(DecodeText(SettingsFileBytes("/s", state))).size(), 6u + 103u);
+}
+
+TEST(StartupReload, NothingRememberedLoadsNothing) {
+  ProgramState state;
+  const LoadResult r = ReloadRememberedFiles(state);
+  EXPECT_TRUE(r.rows.empty());
+  EXPECT_EQ(state.StrokaSt, 1);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/SettingsFile.h"
+#include "common/TextFile.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::Cp1251Lines;
+using test::TempDir;
+
+// Points the user's configuration directory at a test folder for one test.
+class ConfigHome {
+ public:
+  explicit ConfigHome(const std::string& dir) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_ = old;
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  }
+  ~ConfigHome() {
+    if (old_) setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+struct Settings {
+  std::string saveDir = "/default/";
+  ProgramState state;
+};
+
+Settings Read(const std::string& programDir) {
+  Settings s;
+  s.state.StartupDir = "/default/";
+  ReadSettingsFile(programDir, s.saveDir, s.state);
+  return s;
+}
+
+TEST(SettingsFile, WrittenLayoutIsExactWindows1251WithCrLf) {
+  ProgramState state;
+  state.StartupDir = "/home/user/Данные";
+  EXPECT_EQ(SettingsFileBytes("/home/user/Отчёты/", state),
+            Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                         "#################################", " ",
+                         "Директория сохранения=/home/user/Отчёты/",
+                         "Директория запуска=/home/user/Данные"}));
+
+  state.SourceFiles = {"/d/a.txt", "/d/b.txt", "/d/a.txt"};
+  EXPECT_EQ(SettingsFileBytes("", state),
+            Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                         "#################################", " ", "Директория сохранения=",
+                         "Директория запуска=/home/user/Данные", "Исходный файл=/d/a.txt",
+                         "Исходный файл=/d/b.txt", "Исходный файл=/d/a.txt"}));
+}
+
+TEST(SettingsFile, RoundTripKeepsEveryValueWhole) {
+  TempDir dir, config;
+  ConfigHome home(config.path());
+  ProgramState state;
+  state.StartupDir = "";
+  const std::string longPath = "/data/" + std::string(190, 'x') + ".txt";
+  state.SourceFiles = {longPath, "/d/с пробелом = и знаком.txt", "/d/dup.txt", "/d/dup.txt"};
+  ASSERT_EQ(WriteSettingsFile(dir.path(), "/save=dir/ ", state), dir.file("Vexplot.ini"));
+
+  const Settings s = Read(dir.path() + "/");
+  EXPECT_EQ(s.saveDir, "/save=dir/ ");
+  EXPECT_EQ(s.state.StartupDir, "");
+  EXPECT_EQ(s.state.SourceFiles, state.SourceFiles);
+}
+
+// A path Windows-1251 cannot hold makes the whole file UTF-8, and it reads back.
+TEST(SettingsFile, PathOutsideTheCodePageIsWrittenInUtf8) {
+  TempDir dir, config;
+  ConfigHome home(config.path());
+  ProgramState state;
+  state.StartupDir = "/Müller/Данные";
+  state.SourceFiles = {"/Müller/日誌.txt", "/d/Склад.txt"};
+  WriteSettingsFile(dir.path(), "/Отчёты", state);
+  EXPECT_TRUE(IsValidUtf8(ReadFileBytes(dir.file("Vexplot.ini"))));
+
+  const Settings s = Read(dir.path());
+  EXPECT_EQ(s.saveDir, "/Отчёты");
+  EXPECT_EQ(s.state.StartupDir, "/Müller/Данные");
+  EXPECT_EQ(s.state.SourceFiles, state.SourceFiles);
+}
+
+TEST(SettingsFile, HandEditedFilesReadByTheKeyRules) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string saveDir, startupDir;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"keys in any order, repeated, among comments",
+       Cp1251Lines({"Исходный файл=/a.txt", "; заметка", "Директория запуска=/one",
+                    "Директория сохранения=/s1", "Исходный файл=/b.txt", "Директория запуска=/two",
+                    "Исходный файл=/a.txt"}),
+       "/s1", "/two", {"/a.txt", "/b.txt", "/a.txt"}},
+      {"any character after the key is skipped",
+       Cp1251Lines({"Директория сохранения:/s", "Директория запуска /st", "Исходный файлЖ/f"}),
+       "/s", "/st", {"/f"}},
+      {"key alone gives an empty value",
+       Cp1251Lines({"Директория запуска", "Директория сохранения="}), "", "", {}},
+      {"leading blank, other case or another word match no key",
+       Cp1251Lines({" Директория запуска=/x", "директория запуска=/y", "Исходный=/z"}), "/default/",
+       "/default/", {}},
+      {"LF alone, no final line end",
+       *Utf8ToCp1251("Директория запуска=/lf\nИсходный файл=/f.txt"), "/default/", "/lf",
+       {"/f.txt"}},
+      {"UTF-8 with byte-order mark",
+       "\xEF\xBB\xBF" "Директория запуска=/utf\r\nИсходный файл=/ф.txt\r\n", "/default/", "/utf",
+       {"/ф.txt"}},
+      {"no line with a key", std::string("\0\xFF\r\n#", 4), "/default/", "/default/", {}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir, config;
+    ConfigHome home(config.path());
+    dir.write("Vexplot.ini", c.bytes);
+    const Settings s = Read(dir.path());
+    EXPECT_EQ(s.saveDir, c.saveDir) << c.what;
+    EXPECT_EQ(s.state.StartupDir, c.startupDir) << c.what;
+    EXPECT_EQ(s.state.SourceFiles, c.files) << c.what;
+  }
+}
+
+TEST(SettingsFile, MissingFileLeavesTheDefaults) {
+  TempDir dir, config;
+  ConfigHome home(config.path());
+  const Settings s = Read(dir.path());
+  EXPECT_EQ(s.saveDir, "/default/");
+  EXPECT_EQ(s.state.StartupDir, "/default/");
+  EXPECT_TRUE(s.state.SourceFiles.empty());
+}
+
+TEST(SettingsFile, ReplacesTheOldFileWholeAndLeavesNoTemporaryFile) {
+  TempDir dir, config;
+  ConfigHome home(config.path());
+  dir.write("Vexplot.ini", std::string(5000, '#'));
+  ProgramState state;
+  state.StartupDir = "/st";
+  WriteSettingsFile(dir.path(), "/s", state);
+  EXPECT_EQ(ReadFileBytes(dir.file("Vexplot.ini")), SettingsFileBytes("/s", state));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// When the program's directory cannot be written the settings go to the
+// user's configuration directory, and are read from there next time.
+TEST(SettingsFile, FallsBackToTheUserConfigurationDirectory) {
+  TempDir config, dir;
+  ConfigHome home(config.path() + "/cfg");
+  const std::string programDir = dir.path() + "/not-a-directory";
+  dir.write("not-a-directory", "");
+  ProgramState state;
+  state.StartupDir = "/st";
+  state.SourceFiles = {"/f.txt"};
+  const std::string fallback = config.path() + "/cfg/Vexplot/Vexplot.ini";
+  EXPECT_EQ(FallbackSettingsFilePath(), fallback);
+  EXPECT_EQ(WriteSettingsFile(programDir, "/s", state), fallback);
+  EXPECT_EQ(Read(programDir).state.SourceFiles, state.SourceFiles);
+
+  // A file beside the program that is older than the fallback gives way to it.
+  TempDir program;
+  program.write("Vexplot.ini", Cp1251Lines({"Директория запуска=/old"}));
+  std::filesystem::last_write_time(program.file("Vexplot.ini"),
+                                   std::filesystem::last_write_time(fallback) - std::chrono::hours(1));
+  EXPECT_EQ(Read(program.path()).state.StartupDir, "/st");
+  // A newer one is read.
+  std::filesystem::last_write_time(program.file("Vexplot.ini"),
+                                   std::filesystem::last_write_time(fallback) + std::chrono::hours(1));
+  EXPECT_EQ(Read(program.path()).state.StartupDir, "/old");
+}
+
+TEST(SettingsFile, NowhereToWriteReturnsEmptyWithoutThrowing) {
+  TempDir dir;
+  dir.write("file", "");
+  ConfigHome home(dir.file("file") + "/below-a-file");
+  ProgramState state;
+  EXPECT_EQ(WriteSettingsFile(dir.file("file") + "/x", "/s", state), "");
+}
+
+TEST(SettingsFile, FallbackPathFollowsXdgConfigHomeOrHome) {
+  ConfigHome home("relative/is/ignored");
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldHome ? oldHome : "";
+  setenv("HOME", "/home/tester", 1);
+  EXPECT_EQ(FallbackSettingsFilePath(), "/home/tester/.config/Vexplot/Vexplot.ini");
+  if (oldHome) setenv("HOME", saved.c_str(), 1);
+  else unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace vx
