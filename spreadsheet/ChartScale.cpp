@@ -12,8 +12,11 @@ namespace {
 constexpr double kMaxIntervals = 1000;
 // A bound that lies within this share of a unit of a multiple counts as on it.
 constexpr double kSnap = 1e-9;
+// Values beyond this are held back to it: the span of an axis and its
+// padding must stay finite for anything to be drawn.
+constexpr double kLargest = 1e306;
 
-bool Usable(const std::optional<double>& v) { return v && std::isfinite(*v); }
+bool Usable(const std::optional<double>& v) { return v && std::isfinite(*v) && std::fabs(*v) <= kLargest; }
 
 double FloorToUnit(double value, double unit) { return std::floor(value / unit + kSnap) * unit; }
 double CeilToUnit(double value, double unit) { return std::ceil(value / unit - kSnap) * unit; }
@@ -49,8 +52,8 @@ AxisScale ResolveAxisScale(bool hasData, double dataMin, double dataMax,
 
   double lo = 0, hi = 1;
   if (hasData && std::isfinite(dataMin) && std::isfinite(dataMax)) {
-    lo = std::min(dataMin, dataMax);
-    hi = std::max(dataMin, dataMax);
+    lo = std::clamp(std::min(dataMin, dataMax), -kLargest, kLargest);
+    hi = std::clamp(std::max(dataMin, dataMax), -kLargest, kLargest);
   }
   if (lo == hi) {
     // One value alone: the axis runs from 0 to it (or to 1 for a zero).

@@ -1,0 +1,75 @@
+#include "spreadsheet/PdfCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx::sheet {
+
+namespace {
+
+double Distance(const CurvePoint& a, const CurvePoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+CurveSegment Segment(const CurvePoint& a, const CurvePoint& b, const CurvePoint& c, const CurvePoint& d) {
+  CurvePoint arm1{(c.x - a.x) / 6, (c.y - a.y) / 6};
+  CurvePoint arm2{(d.x - b.x) / 6, (d.y - b.y) / 6};
+  const double length = Distance(b, c);
+  const double ac = Distance(a, c), bd = Distance(b, d);
+  if (ac > 3 * length || bd > 3 * length) {
+    const double longest = std::max(ac, bd) / 6;
+    const double factor = longest > 0 ? std::min(1.0, length / 2 / longest) : 1.0;
+    arm1 = {arm1.x * factor, arm1.y * factor};
+    arm2 = {arm2.x * factor, arm2.y * factor};
+  }
+  return {b, {b.x + arm1.x, b.y + arm1.y}, {c.x - arm2.x, c.y - arm2.y}, c};
+}
+
+}  // namespace
+
+std::vector<CurveSegment> SmoothCurve(const std::vector<CurvePoint>& points) {
+  std::vector<CurveSegment> segments;
+  if (points.size() < 2) return segments;
+  segments.reserve(points.size() - 1);
+  const size_t last = points.size() - 1;
+  for (size_t i = 0; i < last; ++i) {
+    const CurvePoint& before = points[i == 0 ? 0 : i - 1];
+    const CurvePoint& after = points[i + 1 == last ? last : i + 2];
+    segments.push_back(Segment(before, points[i], points[i + 1], after));
+  }
+  return segments;
+}
+
+std::vector<CurvePoint> ThinToColumns(const std::vector<CurvePoint>& points, double columnWidth) {
+  if (!(columnWidth > 0) || points.size() < 5) return points;
+  std::vector<CurvePoint> kept;
+  kept.reserve(std::min(points.size(), size_t{4096}));
+  size_t runStart = 0;
+  auto column = [&](const CurvePoint& p) { return std::floor(p.x / columnWidth); };
+  auto flush = [&](size_t runEnd) {  // points [runStart, runEnd)
+    const size_t count = runEnd - runStart;
+    if (count <= 4) {
+      kept.insert(kept.end(), points.begin() + runStart, points.begin() + runEnd);
+      return;
+    }
+    size_t low = runStart, high = runStart;
+    for (size_t i = runStart; i < runEnd; ++i) {
+      if (points[i].y < points[low].y) low = i;
+      if (points[i].y > points[high].y) high = i;
+    }
+    size_t picks[4] = {runStart, std::min(low, high), std::max(low, high), runEnd - 1};
+    size_t previous = runEnd;  // none yet
+    for (size_t pick : picks) {
+      if (pick != previous) kept.push_back(points[pick]);
+      previous = pick;
+    }
+  };
+  for (size_t i = 1; i < points.size(); ++i) {
+    if (column(points[i]) != column(points[runStart])) {
+      flush(i);
+      runStart = i;
+    }
+  }
+  flush(points.size());
+  return kept;
+}
+
+}  // namespace vx::sheet

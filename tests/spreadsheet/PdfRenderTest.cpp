@@ -1,0 +1,244 @@
+// The chart page as a PDF: rendered, rasterised with poppler's tools and
+// compared with a reference picture within a tolerance; the page and its
+// texts checked with pdfinfo and pdftotext.
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "spreadsheet/ChartPicture.h"
+#include "tests/support/TempDir.h"
+
+namespace vx::sheet {
+namespace {
+
+const std::string kReference = std::string(VX_TEST_DATA_DIR) + "/spreadsheet/pdf/report-chart.png";
+constexpr int kRasterDpi = 60;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
+
+std::string RunTool(const char* program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    ADD_FAILURE() << program << " failed: " << process.readAllStandardError().toStdString();
+  return process.readAllStandardOutput().toStdString();
+}
+
+int PageCount(const std::string& pdf) {
+  const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+#define REQUIRE_POPPLER()                                                                   \
+  if (!HaveTool("pdftoppm") || !HaveTool("pdftotext") || !HaveTool("pdfinfo"))              \
+  GTEST_SKIP() << "poppler-utils (pdftoppm, pdftotext, pdfinfo) are not installed; the PDF " \
+                  "picture is not checked"
+
+// The chart a report makes: a time axis over one day with its labels low, a
+// temperature axis with fixed bounds crossing zero, every marker kind, a
+// reading that is not a number, and Cyrillic everywhere.
+ChartPicture ReportChart() {
+  ChartPicture chart;
+  chart.left = 1;
+  chart.top = 1;
+  chart.width = 670;
+  chart.height = 490;
+  chart.title = "Склад №3: температура в марте";
+  chart.legendFont = {"Arial Cyr", 8, false};
+  chart.xAxis.title = "Время";
+  chart.xAxis.titleFont = {"Calibri", 12, true};
+  chart.xAxis.tickFont = {"Arial Cyr", 10, true};
+  chart.xAxis.numberFormat = "DD/MM/YY h:mm;@";
+  chart.xAxis.tickLabelsLow = true;
+  chart.xAxis.minimum = 41703.375;  // 05.03.2014 9:00
+  chart.xAxis.maximum = 41704.375;
+  chart.xAxis.majorUnit = 4.0 / 24;
+  chart.xAxis.majorGridlines = chart.xAxis.minorGridlines = true;
+  chart.yAxis.title = "Температура, °С";
+  chart.yAxis.titleFont = {"Calibri", 12, true};
+  chart.yAxis.tickFont = {"Arial Cyr", 10, true};
+  chart.yAxis.minimum = -7.5;
+  chart.yAxis.maximum = 10;
+  chart.yAxis.majorUnit = 2.5;
+  chart.yAxis.minorGridlines = true;
+  const MarkerKind kinds[] = {MarkerKind::Square, MarkerKind::Diamond, MarkerKind::Triangle,
+                              MarkerKind::Circle, MarkerKind::Star,    MarkerKind::Dot,
+                              MarkerKind::Dash,   MarkerKind::X,       MarkerKind::Plus};
+  const Color colors[] = {0x0000C0, 0x00A000, 0xC00000, 0x00A0C0, 0xC000C0,
+                          0xC0C000, 0x404040, 0x0060FF, 0x808000};
+  for (int s = 0; s < 9; ++s) {
+    SeriesPicture series;
+    series.name = "Логгер " + std::to_string(s + 1);
+    for (int i = 0; i <= 12; ++i) {
+      series.x.push_back(41703.375 + i / 12.0);
+      series.y.push_back(4 * std::sin(i * 0.6 + s * 0.7) + s - 3);
+    }
+    if (s == 0) series.y[6] = kNaN;
+    series.lineColor = colors[s];
+    series.marker = kinds[s];
+    series.markerForeground = colors[s];
+    series.markerBackground = 0xFFFFFF;
+    series.markerSize = 7;
+    chart.series.push_back(series);
+  }
+  return chart;
+}
+
+// Share of pixels whose colour differs from the reference by more than a
+// little: text edges move by a pixel between font builds, shapes must not.
+double DifferingShare(const QImage& a, const QImage& b) {
+  long differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int delta = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+      if (delta > 48) ++differing;
+    }
+  return static_cast<double>(differing) / (static_cast<double>(a.width()) * a.height());
+}
+
+// The bounding box of everything that is not white.
+QRect InkBounds(const QImage& image) {
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 250) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+class ReportChartPdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_POPPLER();
+    pdf_ = dir_.file("chart.pdf");
+    WriteChartPdf(pdf_, PagePicture{}, {ReportChart()});
+  }
+  QImage Raster(int dpi) {
+    const std::string stem = dir_.file("page" + std::to_string(dpi));
+    RunTool("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", QString::fromStdString(pdf_),
+                         QString::fromStdString(stem)});
+    return QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+  }
+  test::TempDir dir_;
+  std::string pdf_;
+};
+
+TEST_F(ReportChartPdf, LooksLikeTheReferencePicture) {
+  const QImage actual = Raster(kRasterDpi);
+  ASSERT_FALSE(actual.isNull());
+  if (std::getenv("VX_UPDATE_PDF_REFERENCE")) {
+    ASSERT_TRUE(actual.save(QString::fromStdString(kReference)));
+    GTEST_SKIP() << "reference picture written: " << kReference;
+  }
+  const QImage expected = QImage(QString::fromStdString(kReference)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(expected.isNull()) << "missing " << kReference;
+  ASSERT_EQ(actual.size(), expected.size());
+  const double share = DifferingShare(actual, expected);
+  if (share > 0.01) {
+    const std::string kept = ::testing::TempDir() + "pdf-chart-actual.png";
+    actual.save(QString::fromStdString(kept));
+    FAIL() << share * 100 << "% of the pixels differ from the reference; the picture drawn is " << kept;
+  }
+}
+
+TEST_F(ReportChartPdf, IsOneLandscapeA4PageWithSearchableText) {
+  EXPECT_EQ(PageCount(pdf_), 1);
+  const std::string info = RunTool("pdfinfo", {QString::fromStdString(pdf_)});
+  EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
+
+  const std::string text = RunTool("pdftotext", {"-enc", "UTF-8", QString::fromStdString(pdf_), "-"});
+  for (const char* expected : {"Склад №3: температура в марте", "Время", "Температура, °С", "Логгер 9",
+                               "05/03/14 9:00", "05/03/14 13:00", "06/03/14 9:00", "-2,5", "7,5"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
+}
+
+TEST_F(ReportChartPdf, TallChartIsShrunkIntoThePrintableArea) {
+  // 490 points of chart at 1 point from the top do not fit the 485 points
+  // between the margins; nothing may be cut off or reach the bottom margin.
+  const QImage page = Raster(72);
+  const PagePicture paper;
+  const QRect ink = InkBounds(page);
+  // Landscape: the paper's width is the page's height.
+  EXPECT_GE(ink.top(), paper.topMargin - 1);
+  EXPECT_GE(ink.left(), paper.leftMargin - 1);
+  EXPECT_LE(ink.bottom(), paper.paperWidth - paper.bottomMargin + 1);
+  EXPECT_LE(ink.right(), paper.paperHeight - paper.rightMargin + 1);
+  // And it is not shrunk more than needed: the chart keeps nearly its height.
+  EXPECT_GT(ink.height(), 480);
+}
+
+TEST(WriteChartPdf, OddChartsStillGiveOnePage) {
+  ChartPicture base = ReportChart();
+  base.xAxis = AxisPicture{};
+  base.yAxis = AxisPicture{};
+  auto with = [&](auto change) {
+    ChartPicture chart = base;
+    change(chart);
+    return std::vector<ChartPicture>{chart};
+  };
+  const struct {
+    const char* what;
+    std::vector<ChartPicture> charts;
+  } cases[] = {
+      {"no chart", {}},
+      {"no series", with([](ChartPicture& c) { c.series.clear(); })},
+      {"one point", with([](ChartPicture& c) { c.series = {SeriesPicture{"Один", {1}, {2}}}; })},
+      {"no number at all", with([](ChartPicture& c) { c.series = {SeriesPicture{"Пусто", {kNaN}, {kNaN}}}; })},
+      {"x and y of different lengths",
+       with([](ChartPicture& c) { c.series = {SeriesPicture{"Разные", {1, 2, 3, 4}, {5, 6}}}; })},
+      {"huge readings", with([](ChartPicture& c) { c.series = {SeriesPicture{"", {0, 1}, {-1e308, 1e308}}}; })},
+      {"zero-size chart", with([](ChartPicture& c) { c.width = c.height = 0; })},
+      {"biggest markers", with([](ChartPicture& c) { for (auto& s : c.series) s.markerSize = 72; })},
+      {"long title and names", with([](ChartPicture& c) {
+         c.title = std::string(60, 'W') + " " + std::string(60, 'W');
+         for (auto& s : c.series) s.name = std::string(400, 'x');
+       })},
+      {"portrait without fitting", with([](ChartPicture&) {})},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    PagePicture page;
+    if (std::string(c.what) == "portrait without fitting") page.landscape = page.fitToOnePage = false;
+    const std::string path = dir.file("odd.pdf");
+    ASSERT_NO_THROW(WriteChartPdf(path, page, c.charts)) << c.what;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u) << c.what;
+    if (HaveTool("pdfinfo")) {
+      EXPECT_EQ(PageCount(path), 1) << c.what;
+    }
+  }
+}
+
+TEST(WriteChartPdf, RefusesAPathItCannotWriteAndKeepsWhatIsThere) {
+  test::TempDir dir;
+  const std::string inTheWay = dir.file("chart.pdf");
+  std::filesystem::create_directory(inTheWay);
+  const std::string missing = dir.file("no such folder/chart.pdf");
+  for (const std::string& path : {inTheWay, missing}) {
+    try {
+      WriteChartPdf(path, PagePicture{}, {ReportChart()});
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(inTheWay));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("no such folder")));
+}
+
+}  // namespace
+}  // namespace vx::sheet
