@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/LoggerFileMaker.h"
+#include "report/ReportRun.h"
+#include "tests/report/XlsxParts.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::A1;
+using test::Attribute;
+using test::Elements;
+using test::XlsxBook;
+
+constexpr double kNine = 41703.375;  // 05/03/2014 09:00
+constexpr double kMinute = 1.0 / 1440;
+
+// A grid of logger files in a temporary folder, and the request the main
+// window would make for them.
+class ReportRunTest : public ::testing::Test {
+ protected:
+  ReportRunTest() {
+    request.state = &state;
+    request.saveDir = dir.path();
+    request.showWhenDone = false;
+    request.range = {"05.03.2014", "9", "00", "05.03.2014", "23", "59"};
+  }
+
+  // Appends a grid row for a new file; readings every 15 minutes from 09:00.
+  int AddRow(const std::string& name, bench::LoggerFileSpec spec = {}) {
+    const std::string path = dir.file(name + ".txt");
+    bench::WriteLoggerFile(path, spec);
+    return AddRowFor(path, name);
+  }
+  int AddRowFor(const std::string& path, const std::string& name) {
+    state.SourceFiles.push_back(path);
+    const int r = state.StrokaSt++;
+    state.SeriesInclude[r] = 1;
+    request.seriesNames.push_back(name);
+    return r;
+  }
+
+  static bench::LoggerFileSpec Readings(std::vector<double> values, double first = kNine) {
+    bench::LoggerFileSpec spec;
+    spec.firstReading = first;
+    spec.count = static_cast<long long>(values.size());
+    spec.temperature = [values](long long i) { return values[static_cast<size_t>(i)]; };
+    return spec;
+  }
+
+  ReportResult Run() { return RunReport(request, progress); }
+
+  std::string RowMessage(int r) const { return "Ошибка файла - " + state.SourceFiles[r - 1]; }
+
+  test::TempDir dir;
+  test::ScriptedDialogs dialogs;
+  ProgramState state;
+  ReportRequest request;
+  ReportProgress progress;
+};
+
+double Number(const std::map<std::string, test::XlsxCell>& cells, const std::string& ref) {
+  const auto it = cells.find(ref);
+  if (it == cells.end() || it->second.type != "n") {
+    ADD_FAILURE() << ref << " holds no number";
+    return -1e300;
+  }
+  return std::stod(it->second.value);
+}
+
+std::string Text(const std::map<std::string, test::XlsxCell>& cells, const std::string& ref) {
+  const auto it = cells.find(ref);
+  return it == cells.end() || it->second.type != "s" ? "<no text>" : it->second.value;
+}
+
+bool HasValue(const std::map<std::string, test::XlsxCell>& cells, const std::string& ref) {
+  const auto it = cells.find(ref);
+  return it != cells.end() && !it->second.type.empty();
+}
+
+// Chart formula without the quotes a sheet name may carry: Данные!$E$3:$E$6.
+std::vector<std::string> SeriesFormulas(const std::string& chartXml, const std::string& part) {
+  std::vector<std::string> formulas;
+  for (const std::string& ser : Elements(chartXml, "c:ser"))
+    for (const std::string& holder : Elements(ser, part))
+      for (const std::string& f : Elements(holder, "c:f")) {
+        std::string text = f.substr(f.find('>') + 1);
+        text.resize(text.find("</c:f>"));
+        std::erase(text, '\'');
+        formulas.push_back(text);
+      }
+  return formulas;
+}
+
+TEST_F(ReportRunTest, ExcludedRowLeavesItsColumnsEmptyAndTheOthersKeepTheirOwn) {
+  AddRow("Камера 1", Readings({20.0, 21.5, 22.25}));
+  AddRow("Камера 2", Readings({5, 6}));
+  AddRow("Камера 3", Readings({-7.25, -8}));
+  state.SeriesInclude[2] = 0;
+  request.showWhenDone = true;
+  std::vector<int> positions;
+  int maximum = -1;
+  progress.setRange = [&](int m) { maximum = m; };
+  progress.setPosition = [&](int p) { positions.push_back(p); };
+
+  const ReportResult result = Run();
+
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(dialogs.openedUrls, std::vector<std::string>{result.workbookPath});
+  EXPECT_EQ(maximum, 3);
+  EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(result.chartedRows, (std::vector<int>{1, 3}));
+  EXPECT_EQ(std::filesystem::path(result.workbookPath).parent_path(), dir.path());
+  EXPECT_TRUE(std::filesystem::path(result.workbookPath).filename().string().starts_with("Vexplot-"));
+
+  XlsxBook book(result.workbookPath);
+  EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"График", "Данные", "Лист3"}));
+  const auto cells = book.Cells(2);
+  EXPECT_EQ(Text(cells, "A1"), "Камера 1");
+  EXPECT_EQ(Text(cells, "A2"), "Дата");
+  EXPECT_EQ(Text(cells, "B2"), "Температура");
+  EXPECT_EQ(Text(cells, "E1"), "Камера 3");
+  EXPECT_NEAR(Number(cells, "A3"), kNine, 1e-9);
+  EXPECT_NEAR(Number(cells, "A5"), kNine + 30 * kMinute, 1e-9);
+  EXPECT_EQ(Number(cells, "B3"), 20.0);
+  EXPECT_EQ(Number(cells, "B5"), 22.25);
+  EXPECT_FALSE(HasValue(cells, "A6"));
+  EXPECT_EQ(Number(cells, "F3"), -7.25);
+  EXPECT_EQ(Number(cells, "F4"), -8);
+  for (int row = 1; row <= 4; ++row)
+    for (int col : {3, 4}) EXPECT_FALSE(HasValue(cells, A1(row, col))) << A1(row, col);
+  EXPECT_EQ(book.NumberFormat(cells.at("A3")), "DD/MM/YY h:mm;@");
+  EXPECT_EQ(book.NumberFormat(cells.at("A1")), "@");
+
+  // The chart's series follow the renamed data sheet.
+  const std::string chart = book.ChartXml();
+  EXPECT_EQ(SeriesFormulas(chart, "c:xVal"),
+            (std::vector<std::string>{"Данные!$A$3:$A$5", "Данные!$E$3:$E$4"}));
+  EXPECT_EQ(SeriesFormulas(chart, "c:yVal"),
+            (std::vector<std::string>{"Данные!$B$3:$B$5", "Данные!$F$3:$F$4"}));
+  EXPECT_EQ(SeriesFormulas(chart, "c:tx"), (std::vector<std::string>{"Данные!$A$1", "Данные!$E$1"}));
+}
+
+TEST_F(ReportRunTest, ReadingsOnTheRangeBoundsAreTakenAndTheTimeAxisSpansTheRange) {
+  AddRow("a", Readings({1, 2, 3, 4, 5}));  // 09:00 .. 10:00
+  request.range = {"05.03.2014", "09", "15", "05.03.2014", "9", "45"};
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  const XlsxBook book(result.workbookPath);
+  const auto cells = book.Cells(2);
+  EXPECT_EQ(Number(cells, "B3"), 2);
+  EXPECT_EQ(Number(cells, "B5"), 4);
+  EXPECT_FALSE(HasValue(cells, "B6"));
+  const std::string xAxis = Elements(book.ChartXml(), "c:valAx").at(0);
+  EXPECT_NEAR(std::stod(Attribute(Elements(xAxis, "c:min").at(0), "val")), kNine + 15 * kMinute, 1e-9);
+  EXPECT_NEAR(std::stod(Attribute(Elements(xAxis, "c:max").at(0), "val")), kNine + 45 * kMinute, 1e-9);
+}
+
+TEST_F(ReportRunTest, AFailingRowIsReportedAndTheNextRowIsProcessed) {
+  // Row 1: wholly outside the range; row 2: excluded and its file deleted;
+  // row 3: a malformed date after good readings; row 4 is fine and so makes
+  // the chart with its own columns.
+  AddRow("outside", Readings({1, 2}, kNine - 2));
+  const int deleted = AddRow("deleted", Readings({3}));
+  std::filesystem::remove(state.SourceFiles[deleted - 1]);
+  state.SeriesInclude[deleted] = 0;
+  const std::string malformed = dir.write(
+      "malformed.txt", test::Cp1251Lines({"Значения температуры", " 05/03/2014 09:00 -     1.0",
+                                          " 05/13/2014 09:15 -     2.0"}));
+  AddRowFor(malformed, "malformed");
+  AddRow("good", Readings({4, 5}));
+
+  const ReportResult result = Run();
+
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{RowMessage(1), RowMessage(2), RowMessage(3)}));
+  EXPECT_EQ(result.failedRows, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(result.chartedRows, (std::vector<int>{4}));
+  const XlsxBook book(result.workbookPath);
+  const auto cells = book.Cells(2);
+  EXPECT_EQ(Text(cells, "A1"), "outside");  // headers stay, no readings
+  EXPECT_EQ(Text(cells, "B2"), "Температура");
+  EXPECT_FALSE(HasValue(cells, "A3"));
+  EXPECT_FALSE(HasValue(cells, "C1"));
+  EXPECT_EQ(Text(cells, "E1"), "malformed");
+  EXPECT_FALSE(HasValue(cells, "E3"));  // not even the good reading before the bad line
+  EXPECT_FALSE(HasValue(cells, "F3"));
+  EXPECT_EQ(Number(cells, "H4"), 5);
+  EXPECT_EQ(SeriesFormulas(book.ChartXml(), "c:yVal"), std::vector<std::string>{"Данные!$H$3:$H$4"});
+}
+
+TEST_F(ReportRunTest, EachFileIsCorrectedWithItsOwnCoefficients) {
+  bench::LoggerFileSpec corrected = Readings({20.0});
+  corrected.multiplier = "1.5";
+  corrected.addend = "-0.5";
+  AddRow("corrected", corrected);
+  bench::LoggerFileSpec plain = Readings({20.0});
+  plain.multiplier.clear();
+  plain.addend.clear();  // no coefficient line at all
+  AddRow("plain", plain);
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  const auto cells = XlsxBook(result.workbookPath).Cells(2);
+  EXPECT_EQ(Number(cells, "B3"), 29.5);
+  EXPECT_EQ(Number(cells, "D3"), 20.0);
+}
+
+TEST_F(ReportRunTest, AMissingSaveDirectoryEndsTheRunInTheGeneralErrorBox) {
+  AddRow("a", Readings({1}));
+  request.saveDir = dir.file("no such folder");
+
+  const ReportResult result = Run();
+
+  EXPECT_FALSE(result.completed);
+  EXPECT_TRUE(result.workbookPath.empty());
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_TRUE(dialogs.log[0].starts_with("stop: ")) << dialogs.log[0];
+  EXPECT_FALSE(std::filesystem::exists(request.saveDir));
+}
+
+TEST_F(ReportRunTest, PdfIsWrittenOnlyWhenAskedAndReportsNeverOverwriteEachOther) {
+  AddRow("a", Readings({1, 2}));
+  const ReportResult without = Run();
+  request.pdf = true;
+  const ReportResult with = Run();
+
+  ASSERT_TRUE(without.completed && with.completed);
+  EXPECT_NE(without.workbookPath, with.workbookPath);
+  EXPECT_TRUE(std::filesystem::exists(without.workbookPath));
+  EXPECT_TRUE(without.pdfPath.empty());
+  int pdfs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) pdfs += entry.path().extension() == ".pdf";
+  EXPECT_EQ(pdfs, 1);
+  ASSERT_FALSE(with.pdfPath.empty());
+  std::ifstream pdf(with.pdfPath, std::ios::binary);
+  std::string head(5, '\0');
+  pdf.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_EQ(std::filesystem::path(with.pdfPath).stem(), std::filesystem::path(with.workbookPath).stem());
+
+  // The chart sheet prints on one landscape A4 page with its margins.
+  const std::string sheet = XlsxBook(with.workbookPath).SheetXml(1);
+  const std::string setup = Elements(sheet, "pageSetup").at(0);
+  EXPECT_EQ(Attribute(setup, "orientation"), "landscape");
+  EXPECT_EQ(Attribute(setup, "paperSize"), "9");
+  EXPECT_EQ(Attribute(Elements(sheet, "pageSetUpPr").at(0), "fitToPage"), "1");
+  const std::string margins = Elements(sheet, "pageMargins").at(0);
+  EXPECT_NEAR(std::stod(Attribute(margins, "left")), 52.0 / 72, 1e-6);
+  EXPECT_NEAR(std::stod(Attribute(margins, "top")), 55.0 / 72, 1e-6);
+  EXPECT_NEAR(std::stod(Attribute(margins, "header")), 53.0 / 72, 1e-6);
+}
+
+TEST_F(ReportRunTest, MarkersColoursAndAxisSettingsReachTheChart) {
+  AddRow("circle", Readings({1, 2}));
+  AddRow("plain", Readings({3, 4}));
+  AddRow("x", Readings({5, 6}));
+  state.SeriesColor[1] = 0x0000FF;  // red
+  state.SeriesMarkerStyle[1] = 4;
+  state.SeriesMarkerForeColor[1] = 0x00FF00;
+  state.SeriesMarkerBackColor[1] = 0xFF0000;
+  state.SeriesMarkerSize[1] = 7;
+  state.SeriesMarkerStyle[2] = 0;
+  state.SeriesMarkerSize[2] = 100;  // no marker: its size is never handed over
+  state.SeriesMarkerStyle[3] = 8;
+  state.VerticalGridlines = "true";
+  state.TempAxisStep = 5;
+  state.TempAxisMin = -10;
+  state.TempAxisMax = 40;
+  state.TimeAxisStep = 1.0 / 24;
+  request.title = "Склад А, камера 2";
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  EXPECT_TRUE(dialogs.log.empty());
+  const std::string chart = XlsxBook(result.workbookPath).ChartXml();
+  EXPECT_EQ(Attribute(Elements(chart, "c:scatterStyle").at(0), "val"), "smoothMarker");
+  const std::vector<std::string> series = Elements(chart, "c:ser");
+  ASSERT_EQ(series.size(), 3u);
+  auto symbol = [](const std::string& ser) {
+    const auto symbols = Elements(ser, "c:symbol");
+    return symbols.empty() ? std::string("<none>") : Attribute(symbols[0], "val");
+  };
+  EXPECT_EQ(symbol(series[0]), "circle");
+  EXPECT_EQ(symbol(series[1]), "none");
+  EXPECT_EQ(symbol(series[2]), "x");
+  EXPECT_EQ(Attribute(Elements(Elements(series[0], "c:marker").at(0), "c:size").at(0), "val"), "7");
+  EXPECT_NE(series[0].find("<a:srgbClr val=\"FF0000\"/>"), std::string::npos);  // line
+  EXPECT_NE(series[0].find("<a:srgbClr val=\"0000FF\"/>"), std::string::npos);  // marker fill
+  EXPECT_NE(series[0].find("<a:srgbClr val=\"00FF00\"/>"), std::string::npos);  // marker outline
+  EXPECT_NE(series[1].find("<a:srgbClr val=\"FF00FF\"/>"), std::string::npos);  // row 2's palette colour
+
+  const std::vector<std::string> axes = Elements(chart, "c:valAx");
+  ASSERT_EQ(axes.size(), 2u);
+  const std::string& time = axes[0];
+  const std::string& temperature = axes[1];
+  EXPECT_FALSE(Elements(time, "c:majorGridlines").empty());
+  EXPECT_FALSE(Elements(time, "c:minorGridlines").empty());
+  EXPECT_TRUE(Elements(temperature, "c:majorGridlines").empty());
+  EXPECT_FALSE(Elements(temperature, "c:minorGridlines").empty());
+  EXPECT_EQ(Attribute(Elements(time, "c:tickLblPos").at(0), "val"), "low");
+  EXPECT_NEAR(std::stod(Attribute(Elements(time, "c:majorUnit").at(0), "val")), 1.0 / 24, 1e-9);
+  EXPECT_EQ(std::stod(Attribute(Elements(temperature, "c:majorUnit").at(0), "val")), 5);
+  EXPECT_EQ(std::stod(Attribute(Elements(temperature, "c:min").at(0), "val")), -10);
+  EXPECT_EQ(std::stod(Attribute(Elements(temperature, "c:max").at(0), "val")), 40);
+  EXPECT_NE(time.find("Время"), std::string::npos);
+  EXPECT_NE(temperature.find("Температура, °С"), std::string::npos);
+  EXPECT_NE(chart.find("Склад А, камера 2"), std::string::npos);
+  EXPECT_EQ(Attribute(Elements(chart, "c:legendPos").at(0), "val"), "b");
+}
+
+TEST_F(ReportRunTest, ARunUnderARussianNumericLocaleStillWritesAValidWorkbook) {
+  AddRow("a", Readings({-3.5, 20.25}));
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "no ru_RU.UTF-8 locale";
+  const ReportResult result = Run();
+  std::setlocale(LC_ALL, previous.c_str());
+  std::setlocale(LC_NUMERIC, "C");
+
+  ASSERT_TRUE(result.completed);
+  const XlsxBook book(result.workbookPath);
+  const auto cells = book.Cells(2);
+  EXPECT_EQ(Number(cells, "B3"), -3.5);
+  EXPECT_EQ(Number(cells, "B4"), 20.25);
+  EXPECT_NEAR(Number(cells, "A4"), kNine + 15 * kMinute, 1e-9);
+  const std::string xAxis = Elements(book.ChartXml(), "c:valAx").at(0);
+  EXPECT_EQ(Attribute(Elements(xAxis, "c:min").at(0), "val").find(','), std::string::npos);
+  EXPECT_EQ(std::system(("unzip -tq '" + result.workbookPath + "' >/dev/null").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace vx
