@@ -1,6 +1,6 @@
 #pragma once
-// The About box "О программе": program name and version, the maker, and the
-// maker's web address and e-mail as links.
+// The About box "О программе": program name, description and version, the
+// maker, and the maker's web address and e-mail as links.
 #include <QDialog>
 
 #include "app/ProgramState.h"
@@ -14,10 +14,19 @@ class TForm5 : public QDialog {
   Q_OBJECT
 
  public:
+  // The box neither reads nor changes the program state; it takes it as the
+  // other windows do.
   explicit TForm5(ProgramState& state, QWidget* parent = nullptr);
 
- private:
-  ProgramState& state_;
+  QLabel *Label1, *Image1, *Label2, *Label3, *Label4, *Label5, *Label6;
+  QPushButton* Button1;
+
+  void Label5Click();
+  void Label6Click();
+  void Button1Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace vx

@@ -82,7 +82,8 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   const char* captions[] = {"Автоматически", "Часы", "Сутки"};
   for (int i = 0; i < 3; ++i) {
     auto* item = new QRadioButton(QString::fromUtf8(captions[i]), RadioGroup2);
-    item->setGeometry(10, 22 + 35 * i, 70, 17);
+    // Only the first item may run wide; the others end before their lists.
+    item->setGeometry(10, 22 + 35 * i, i == 0 ? 200 : 70, 17);
     timeModes_->addButton(item, i);
     *items[i] = item;
   }
@@ -92,8 +93,8 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   ComboBox3 = NumberList(this, 31, 320);
 
   CheckBox1 = new QCheckBox(QStringLiteral("Вертикальные линии сетки"), this);
-  CheckBox1->setGeometry(8, 359, 180, 17);
   CheckBox1->setFont(BoldSerif());
+  CheckBox1->setGeometry(8, 359, std::max(180, CheckBox1->sizeHint().width()), 17);
 
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setGeometry(108, 382, 75, 25);
