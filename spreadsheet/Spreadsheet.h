@@ -451,6 +451,7 @@ class Chart {
 
  private:
   friend class Workbook;
+  friend class ChartsCollection;
   Workbook* workbook_;
   Worksheet* sheet_ = nullptr;
   std::string name_;
@@ -557,6 +558,7 @@ class Worksheet {
   const std::vector<Merge>& Merges() const { return merges_; }
 
   struct Impl;
+  const Impl& Storage() const { return *impl_; }
 
  private:
   friend class Range;
@@ -565,6 +567,8 @@ class Worksheet {
   friend class Workbook;
   friend class Chart;
   friend class Application;
+  friend class Window;
+  friend class ShapesCollection;
   Workbook* workbook_;
   std::string name_;
   PageSetupObject pageSetup_;

@@ -1,0 +1,196 @@
+// What the PDF export draws: the page and its charts, resolved from the
+// object model into plain values.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/Convert.h"
+#include "spreadsheet/EngineInternal.h"
+
+namespace vx::sheet {
+namespace {
+
+MarkerKind KindOf(int style) {
+  switch (style) {
+    case xlMarkerStyleSquare: return MarkerKind::Square;
+    case xlMarkerStyleDiamond: return MarkerKind::Diamond;
+    case xlMarkerStyleTriangle: return MarkerKind::Triangle;
+    case xlMarkerStyleStar: return MarkerKind::Star;
+    case xlMarkerStyleCircle: return MarkerKind::Circle;
+    case xlMarkerStylePlus: return MarkerKind::Plus;
+    case xlMarkerStyleDot: return MarkerKind::Dot;
+    case xlMarkerStyleDash: return MarkerKind::Dash;
+    case xlMarkerStyleX: return MarkerKind::X;
+    default: return MarkerKind::None;
+  }
+}
+
+// The marker a series gets from its chart type when none was set: none for
+// the kinds without markers, else the application's rotation of symbols.
+MarkerKind AutomaticMarker(int chartType, int index) {
+  if (chartType == xlXYScatterSmoothNoMarkers || chartType == xlXYScatterLinesNoMarkers) return MarkerKind::None;
+  static const MarkerKind kRotation[] = {MarkerKind::Diamond, MarkerKind::Square, MarkerKind::Triangle,
+                                         MarkerKind::X,       MarkerKind::Star,   MarkerKind::Circle,
+                                         MarkerKind::Plus};
+  return kRotation[index % 7];
+}
+
+// Values of a one-row or one-column block, in order; NaN where a cell holds
+// no number.
+std::vector<double> ValuesOf(const CellRef& ref) {
+  std::vector<double> values;
+  for (int row = ref.row1; row <= ref.row2; ++row)
+    for (int col = ref.col1; col <= ref.col2; ++col) {
+      const CellValue v = ref.sheet->Value(row, col);
+      values.push_back(v.kind == CellValue::Kind::Number ? v.number : std::numeric_limits<double>::quiet_NaN());
+    }
+  return values;
+}
+
+std::string TextOf(const CellRef& ref) {
+  const CellValue v = ref.sheet->Value(ref.row1, ref.col1);
+  if (v.kind == CellValue::Kind::Text) return v.text;
+  if (v.kind == CellValue::Kind::Number) return FloatToStr(v.number);
+  return {};
+}
+
+FontSpec Resolve(const FontFormat& font, FontSpec base) {
+  if (font.Name()) base.name = *font.Name();
+  if (font.Size()) base.size = *font.Size();
+  if (font.Bold()) base.bold = *font.Bold();
+  return base;
+}
+
+// Tick labels are linked to the format of the first value cell, as in the
+// application.
+std::string LinkedFormat(const Chart& chart, bool xAxis) {
+  for (int i = 1; i <= chart.SeriesCount(); ++i) {
+    const SeriesSource& source = xAxis ? chart.GetSeries(i).XValues() : chart.GetSeries(i).Values();
+    if (source.ref) return source.ref->sheet->NumberFormatAt(source.ref->row1, source.ref->col1);
+  }
+  return "General";
+}
+
+AxisPicture AxisOf(const Chart& chart, const Axis& axis, bool xAxis) {
+  AxisPicture a;
+  if (axis.HasTitle()) a.title = axis.GetAxisTitle().Text();
+  a.titleFont = Resolve(axis.GetAxisTitle().GetFont(), a.titleFont);
+  a.tickFont = Resolve(axis.GetTickLabels().GetFont(), a.tickFont);
+  a.minimum = axis.MinimumScale();
+  a.maximum = axis.MaximumScale();
+  a.majorUnit = axis.MajorUnit();
+  a.majorGridlines = axis.HasMajorGridlines();
+  a.minorGridlines = axis.HasMinorGridlines();
+  a.tickLabelsLow = axis.TickLabelPosition() == xlTickLabelPositionLow;
+  a.numberFormat = LinkedFormat(chart, xAxis);
+  return a;
+}
+
+struct Paper {
+  int code;
+  double width, height;  // points, portrait
+};
+
+constexpr Paper kPapers[] = {
+    {xlPaperLetter, 612, 792}, {5, 612, 1008},         {8, 841.89, 1190.55},
+    {xlPaperA4, 595.28, 841.89}, {11, 419.53, 595.28}, {13, 515.91, 728.5},
+};
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+}  // namespace
+
+ChartPicture ToChartPicture(const Chart& chart) {
+  ChartPicture picture;
+  const Shape& shape = chart.GetShape();
+  picture.left = shape.Left();
+  picture.top = shape.Top();
+  picture.width = shape.Width();
+  picture.height = shape.Height();
+  const TitleObject& title = chart.GetChartTitle();
+  if (chart.HasTitle() && !title.Text().empty()) picture.title = title.Text();
+  picture.titleFont = Resolve(title.GetFont(), picture.titleFont);
+  for (int i = 1; i <= chart.SeriesCount(); ++i) {
+    const Series& s = chart.GetSeries(i);
+    SeriesPicture p;
+    if (s.Name().ref) p.name = TextOf(*s.Name().ref);
+    else if (!s.Name().literal.empty()) p.name = s.Name().literal;
+    else p.name = "Ряд" + std::to_string(i);
+    if (s.Values().ref) p.y = ValuesOf(*s.Values().ref);
+    if (s.XValues().ref) {
+      p.x = ValuesOf(*s.XValues().ref);
+    } else {
+      for (size_t k = 1; k <= p.y.size(); ++k) p.x.push_back(static_cast<double>(k));
+    }
+    // X and Y of unequal length pair up as far as both go.
+    const size_t n = std::min(p.x.size(), p.y.size());
+    p.x.resize(n);
+    p.y.resize(n);
+    const LineFormat& border = s.GetBorder();
+    p.lineColor = border.GetColor().value_or(DefaultSeriesColor(i - 1));
+    p.lineWidth = border.LineStyle() == xlLineStyleNone ? 0.0
+                                                        : LineFormat::WeightPoints(border.Weight().value_or(xlMedium));
+    const auto style = s.MarkerStyle();
+    p.marker = style && *style != xlMarkerStyleAutomatic ? KindOf(*style) : AutomaticMarker(chart.ChartType(), i - 1);
+    p.markerForeground = s.MarkerForegroundColor().value_or(p.lineColor);
+    p.markerBackground = s.MarkerBackgroundColor().value_or(p.lineColor);
+    p.markerSize = s.MarkerSize();
+    picture.series.push_back(std::move(p));
+  }
+  picture.xAxis = AxisOf(chart, chart.XAxis(), true);
+  picture.yAxis = AxisOf(chart, chart.YAxis(), false);
+  picture.legend = chart.HasLegend();
+  picture.legendFont = Resolve(chart.GetLegend().GetFont(), picture.legendFont);
+  const LineFormat& frame = chart.GetPlotArea().GetBorder();
+  picture.plotAreaBorder = frame.LineStyle() != xlLineStyleNone;
+  picture.plotAreaBorderWidth = LineFormat::WeightPoints(frame.Weight().value_or(xlHairline));
+  return picture;
+}
+
+PagePicture ToPagePicture(const PageSetupObject& setup, bool fitToOnePage) {
+  PagePicture page;
+  page.landscape = setup.Orientation() == xlLandscape;
+  for (const Paper& paper : kPapers)
+    if (paper.code == setup.PaperSize()) {
+      page.paperWidth = paper.width;
+      page.paperHeight = paper.height;
+    }
+  page.leftMargin = setup.LeftMargin();
+  page.rightMargin = setup.RightMargin();
+  page.topMargin = setup.TopMargin();
+  page.bottomMargin = setup.BottomMargin();
+  page.headerMargin = setup.HeaderMargin();
+  page.footerMargin = setup.FooterMargin();
+  page.fitToOnePage = fitToOnePage;
+  return page;
+}
+
+void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName) {
+  if (type != xlTypePDF) throw SheetError("Формат экспорта " + std::to_string(type) + " не поддерживается");
+  if (fileName.empty()) throw SheetError("Не задано имя файла PDF");
+  const bool hasExtension = fileName.size() >= 4 && LowerAscii(fileName.substr(fileName.size() - 4)) == ".pdf";
+  const std::string path = hasExtension ? fileName : fileName + ".pdf";
+  std::vector<ChartPicture> charts;
+  for (const Chart* chart : charts_) charts.push_back(ToChartPicture(*chart));
+  const auto fit = pageSetup_.FitToPages();
+  // A chart taller than the printable height is shrunk onto one sheet of
+  // paper rather than split with a sliver on a second page.
+  const bool fitToOne = fit ? (fit->first == 1 && fit->second == 1) : !charts.empty();
+  FileReplacement file(path, "Не удается создать файл PDF");
+  try {
+    const NumericLocaleGuard numbersInC;
+    WriteChartPdf(file.TempPath(), ToPagePicture(pageSetup_, fitToOne), charts);
+  } catch (const SheetError&) {
+    throw;
+  } catch (const std::exception& e) {
+    file.Fail(e.what());
+  }
+  file.Commit();
+}
+
+}  // namespace vx::sheet

@@ -1,0 +1,108 @@
+#pragma once
+// Pieces of the engine shared between its sources; not part of the object
+// model that callers use.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "spreadsheet/Spreadsheet.h"
+
+namespace vx::sheet {
+
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxColumns = 16384;
+
+// How one cell is shown. Cells hold an index into their sheet's table of
+// these, so that two million cells cost a few bytes each.
+struct Worksheet::Style {
+  std::string numberFormat;  // stored code; empty = General
+  bool border = false;       // thin line on all four sides
+  int alignment = xlGeneral;
+  bool bold = false;
+  auto operator<=>(const Style&) const = default;
+};
+
+// Cell storage, column by column: the report fills whole columns at a time
+// and saving walks rows, both cheap with flat vectors per column.
+struct Worksheet::Impl {
+  struct Column {
+    std::vector<std::uint8_t> kind;      // CellValue::Kind
+    std::vector<double> number;
+    std::vector<std::uint16_t> style;    // index into styles
+    std::unordered_map<int, std::string> text;  // by 0-based row
+    std::optional<double> width;
+    int Rows() const { return static_cast<int>(kind.size()); }
+  };
+  std::vector<Column> columns;  // index = column - 1
+  std::vector<Style> styles{Style{}};
+  std::map<Style, std::uint16_t> styleIds{{Style{}, 0}};
+
+  Column& Touch(int row, int column);  // grows storage to hold the cell
+  std::uint16_t StyleId(const Style& style);
+  const Style& StyleAt(int row, int column) const;
+  void SetNumber(int row, int column, double value);
+  void SetText(int row, int column, std::string text);
+  void Clear(int row, int column);
+};
+
+// "=Лист2!R3C5:R40C5", "=Лист2!R1C1", "='Мой лист'!$A$1:$B$2": the sheet
+// must exist in `workbook` (SheetError otherwise). nullopt when the text is
+// no reference at all.
+std::optional<CellRef> ParseReference(const Workbook& workbook, const std::string& formula);
+
+// Sheet name as a formula writes it, quoted where the name needs it.
+std::string FormulaSheetName(const std::string& name);
+
+// Colour checks shared by the chart members.
+void CheckRgb(Color color);
+
+// The colour a chart element has when none was set: the n-th (0-based)
+// colour of the default palette, as 0x00BBGGRR.
+Color DefaultSeriesColor(int index);
+
+// Keeps LC_NUMERIC at "C" for this thread while it lives: the library prints
+// numbers with printf, and a decimal comma there corrupts the file.
+class NumericLocaleGuard {
+ public:
+  NumericLocaleGuard();
+  ~NumericLocaleGuard();
+  NumericLocaleGuard(const NumericLocaleGuard&) = delete;
+  NumericLocaleGuard& operator=(const NumericLocaleGuard&) = delete;
+ private:
+  void* cLocale_ = nullptr;
+  void* previous_ = nullptr;
+};
+
+// A new file written beside its target and moved over it only when complete:
+// a failure at any point leaves the earlier file as it was and no partial
+// file behind. `what` starts the error text ("Не удается сохранить книгу").
+class FileReplacement {
+ public:
+  FileReplacement(std::string target, std::string what);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  const std::string& TempPath() const { return temp_; }
+  void Commit();  // flushes the new file to disk and renames it over the target
+  [[noreturn]] void Fail(const std::string& reason) const;
+  [[noreturn]] void FailErrno(int error) const;
+ private:
+  std::string target_, what_, temp_;
+  bool committed_ = false;
+};
+
+// Copies the zip archive `source` to `destination`, passing the entries that
+// `select` picks through `edit`; every other entry is copied as it is,
+// without recompressing. Throws SheetError.
+void EditZipEntries(const std::string& source, const std::string& destination,
+                    const std::function<bool(const std::string& name)>& select,
+                    const std::function<std::string(std::string xml)>& edit);
+
+// Inflated contents of one zip entry (tests and the fix-ups read with it).
+std::optional<std::string> ReadZipEntry(const std::string& zipPath, const std::string& name);
+
+}  // namespace vx::sheet

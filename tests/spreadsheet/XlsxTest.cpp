@@ -1,0 +1,263 @@
+// The saved .xlsx: its parts as a spreadsheet application reads them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "spreadsheet/Spreadsheet.h"
+#include "tests/spreadsheet/XlsxTestSupport.h"
+#include "tests/support/TempDir.h"
+
+using namespace vx::sheet;
+using vx::test::ZipPart;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t pos = 0; (pos = text.find(what, pos)) != std::string::npos; pos += what.size()) ++n;
+  return n;
+}
+
+#define EXPECT_HAS(text, part) EXPECT_NE((text).find(part), std::string::npos) << "missing: " << (part)
+
+}  // namespace
+
+TEST(Xlsx, ReportWorkbookCarriesSheetsPageSetupDataAndChart) {
+  vx::test::TempDir dir;
+  vx::test::ReportBook book;
+  book.wb->SaveAs(dir.file("Vexplot-050314_090000"));
+  book.Finish();
+  book.wb->Save();
+  const std::string path = dir.file("Vexplot-050314_090000.xlsx");
+  EXPECT_EQ(book.wb->FullName(), path);
+
+  const std::string workbook = ZipPart(path, "xl/workbook.xml");
+  EXPECT_HAS(workbook, "<sheet name=\"График\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Данные\" sheetId=\"2\" "
+                       "r:id=\"rId2\"/><sheet name=\"Лист3\"");
+
+  const std::string chartSheet = ZipPart(path, "xl/worksheets/sheet1.xml");
+  EXPECT_HAS(chartSheet, "tabSelected=\"1\" zoomScale=\"130\"");
+  EXPECT_HAS(chartSheet, "<pageSetUpPr fitToPage=\"1\"/>");
+  // 52, 55 and 53 points in inches, to the last digit the file keeps.
+  EXPECT_HAS(chartSheet, "<pageMargins left=\"0.7222222222222222\" right=\"0.7222222222222222\" "
+                         "top=\"0.7638888888888888\" bottom=\"0.7638888888888888\" header=\"0.7361111111111112\" "
+                         "footer=\"0.7361111111111112\"/>");
+  EXPECT_HAS(chartSheet, "<pageSetup paperSize=\"9\" orientation=\"landscape\"/>");
+
+  const std::string data = ZipPart(path, "xl/worksheets/sheet2.xml");
+  EXPECT_HAS(data, "<mergeCell ref=\"A1:B1\"/><mergeCell ref=\"E1:F1\"/>");
+  EXPECT_HAS(data, "<c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Логгер 1</t></is></c><c r=\"B1\" s=\"1\"/>");
+  EXPECT_HAS(data, "<col min=\"2\" max=\"2\" width=\"15.7109375\" customWidth=\"1\"/>");  // width 15
+  EXPECT_HAS(data, "<c r=\"A3\" s=\"3\"><v>41703.375</v></c><c r=\"B3\" s=\"4\"><v>23.5</v></c>");
+  EXPECT_HAS(data, "<c r=\"B4\" s=\"4\"><v>-7.25</v></c>");
+  EXPECT_EQ(Count(data, "<c r=\"C"), 0);  // the excluded file's columns stay empty
+
+  const std::string styles = ZipPart(path, "xl/styles.xml");
+  EXPECT_HAS(styles, "<numFmt numFmtId=\"164\" formatCode=\"DD/MM/YY h:mm;@\"/>");
+  EXPECT_HAS(styles, "<xf numFmtId=\"49\" fontId=\"1\" fillId=\"0\" borderId=\"1\"");  // title: text, bold, border
+  EXPECT_HAS(styles, "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"1\"");
+  EXPECT_HAS(styles, "<left style=\"thin\">");
+  EXPECT_HAS(styles, "<alignment horizontal=\"center\"/>");
+
+  const std::string chart = ZipPart(path, "xl/charts/chart1.xml");
+  EXPECT_HAS(chart, "<c:scatterStyle val=\"smoothMarker\"/>");
+  EXPECT_EQ(Count(chart, "<c:smooth val=\"1\"/>"), 2);
+  // References follow the renamed sheet.
+  EXPECT_HAS(chart, "<c:tx><c:strRef><c:f>'Данные'!$A$1</c:f>");
+  EXPECT_HAS(chart, "<c:xVal><c:numRef><c:f>'Данные'!$A$3:$A$5</c:f>");
+  EXPECT_HAS(chart, "<c:yVal><c:numRef><c:f>'Данные'!$B$3:$B$5</c:f>");
+  EXPECT_HAS(chart, "<c:tx><c:strRef><c:f>'Данные'!$E$1</c:f>");
+  EXPECT_HAS(chart, "<c:xVal><c:numRef><c:f>'Данные'!$E$3:$E$4</c:f>");
+  EXPECT_EQ(Count(chart, "Лист2"), 0);
+  // 0x00BBGGRR in the program, RRGGBB in the file; medium weight 2.25 pt.
+  EXPECT_HAS(chart, "<a:ln w=\"28575\"><a:solidFill><a:srgbClr val=\"0000FF\"/>");
+  EXPECT_HAS(chart, "<c:symbol val=\"circle\"/><c:size val=\"7\"/><c:spPr><a:solidFill><a:srgbClr val=\"00FF00\"/>"
+                    "</a:solidFill><a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/>");
+  EXPECT_HAS(chart, "<c:symbol val=\"dot\"/>");
+  EXPECT_HAS(chart, "<c:max val=\"41703.5\"/><c:min val=\"41703.375\"/>");
+  EXPECT_HAS(chart, "<c:max val=\"40\"/><c:min val=\"-10\"/>");
+  EXPECT_HAS(chart, "<c:tickLblPos val=\"low\"/>");
+  EXPECT_HAS(chart, "<a:t>Время</a:t>");
+  EXPECT_HAS(chart, "<a:t>Температура, °С</a:t>");
+  EXPECT_HAS(chart, "<a:defRPr sz=\"1200\" b=\"1\"");
+  EXPECT_HAS(chart, "<a:defRPr sz=\"1000\" b=\"1\" baseline=\"0\"><a:latin typeface=\"Arial Cyr\"/>");
+  EXPECT_EQ(Count(chart, "<c:majorGridlines/>"), 0);
+  EXPECT_EQ(Count(chart, "<c:minorGridlines/>"), 1);  // temperature axis only
+  EXPECT_HAS(chart, "<c:legendPos val=\"b\"/>");
+  EXPECT_HAS(chart, "<a:defRPr sz=\"800\" b=\"0\" baseline=\"0\"><a:latin typeface=\"Arial Cyr\"/>");
+  EXPECT_HAS(chart, "<a:ln w=\"3175\">");  // hairline frame of the plot area
+  EXPECT_HAS(chart, "<a:t>Склад №2</a:t>");
+
+  // 670 x 490 points from (1, 1): the anchor ends 894.33 px right and 654.33 px down.
+  const std::string drawing = ZipPart(path, "xl/drawings/drawing1.xml");
+  EXPECT_HAS(drawing, "<xdr:from><xdr:col>0</xdr:col><xdr:colOff>9525</xdr:colOff><xdr:row>0</xdr:row>"
+                      "<xdr:rowOff>9525</xdr:rowOff></xdr:from>");
+  EXPECT_HAS(drawing, "<xdr:to><xdr:col>13</xdr:col><xdr:colOff>593725</xdr:colOff><xdr:row>32</xdr:row>"
+                      "<xdr:rowOff>136525</xdr:rowOff></xdr:to>");
+}
+
+TEST(Xlsx, EveryMarkerKindIsWrittenWithAValidSymbol) {
+  const std::pair<int, const char*> kinds[] = {
+      {xlMarkerStyleSquare, "square"}, {xlMarkerStyleDiamond, "diamond"}, {xlMarkerStyleTriangle, "triangle"},
+      {xlMarkerStyleStar, "star"},     {xlMarkerStyleCircle, "circle"},   {xlMarkerStylePlus, "plus"},
+      {xlMarkerStyleDot, "dot"},       {xlMarkerStyleDash, "dash"},       {xlMarkerStyleX, "x"},
+      {xlMarkerStyleNone, "none"},
+  };
+  vx::test::TempDir dir;
+  for (const auto& [style, symbol] : kinds) {
+    vx::test::ReportBook book(style, style);
+    book.wb->SaveAs(dir.file(symbol));
+    const std::string chart = ZipPart(dir.file(std::string(symbol) + ".xlsx"), "xl/charts/chart1.xml");
+    EXPECT_EQ(Count(chart, "<c:symbol val=\"" + std::string(symbol) + "\"/>"), 2) << symbol;
+    EXPECT_EQ(Count(chart, "_dash"), 0) << symbol;
+  }
+  // The fixed-up archive is still a sound zip.
+  EXPECT_NE(vx::test::RunCommand("unzip -tq " + vx::test::ShellQuote(dir.file("dot.xlsx"))).find("No errors"),
+            std::string::npos);
+}
+
+TEST(Xlsx, SaveAsAddsTheExtensionAndSaveRewritesTheSameFile) {
+  vx::test::TempDir dir;
+  Application app;
+  Workbook& wb = app.Workbooks().Add();
+  EXPECT_THROW(wb.Save(), SheetError);  // never saved: no name yet
+  wb.SaveAs(dir.file("book"));
+  wb.SaveAs(dir.file("other.XLSX"));
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"book.xlsx", "other.XLSX"}));
+  app.ActiveSheet().Cells(1, 1).SetValue2(7.0);
+  wb.Save();
+  EXPECT_HAS(ZipPart(dir.file("other.XLSX"), "xl/worksheets/sheet1.xml"), "<v>7</v>");
+  EXPECT_EQ(ZipPart(dir.file("book.xlsx"), "xl/worksheets/sheet1.xml").find("<v>7</v>"), std::string::npos);
+}
+
+TEST(Xlsx, ASaveThatCannotBeWrittenIsRefusedAndKeepsTheEarlierFile) {
+  vx::test::TempDir dir;
+  Application app;
+  Workbook& wb = app.Workbooks().Add();
+
+  // Missing directory, and a directory in the way.
+  EXPECT_THROW(wb.SaveAs(dir.file("missing/book")), SheetError);
+  std::filesystem::create_directory(dir.file("taken.xlsx"));
+  try {
+    wb.SaveAs(dir.file("taken"));
+    FAIL() << "no refusal";
+  } catch (const SheetError& e) {
+    EXPECT_HAS(std::string(e.what()), dir.file("taken.xlsx"));
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.xlsx")));
+
+  // A save that fails half-way (a text no cell can hold) leaves the earlier
+  // file as it was and no partial file beside it.
+  wb.SaveAs(dir.file("book"));
+  const std::string before = Slurp(dir.file("book.xlsx"));
+  app.ActiveSheet().Cells(5, 1).SetValue2(std::string(40000, 'x'));
+  try {
+    wb.Save();
+    FAIL() << "no refusal";
+  } catch (const SheetError& e) {
+    EXPECT_HAS(std::string(e.what()), "A5");
+  }
+  EXPECT_EQ(Slurp(dir.file("book.xlsx")), before);
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"book.xlsx", "taken.xlsx"}));
+
+  if (geteuid() != 0) {  // permissions do not bind root
+    ::chmod(dir.path().c_str(), 0555);
+    EXPECT_THROW(wb.SaveAs(dir.file("locked")), SheetError);
+    ::chmod(dir.path().c_str(), 0755);
+  }
+}
+
+TEST(Xlsx, NumbersAreWrittenWithAPointUnderADecimalCommaLocale) {
+  if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "ru_RU.UTF-8 locale is not installed";
+  vx::test::TempDir dir;
+  {
+    vx::test::ReportBook book;
+    book.Finish();
+    book.wb->SaveAs(dir.file("ru"));
+  }
+  const bool commaKept = std::string(std::localeconv()->decimal_point) == ",";
+  std::setlocale(LC_ALL, "C");
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  EXPECT_TRUE(commaKept);  // the process' own locale is left as it was
+  const std::string path = dir.file("ru.xlsx");
+  const std::string data = ZipPart(path, "xl/worksheets/sheet2.xml");
+  EXPECT_HAS(data, "<v>23.5</v>");
+  EXPECT_HAS(data, "<v>41703.375</v>");
+  EXPECT_HAS(ZipPart(path, "xl/worksheets/sheet1.xml"), "left=\"0.7222222222222222\"");
+  const std::string chart = ZipPart(path, "xl/charts/chart1.xml");
+  EXPECT_HAS(chart, "<c:min val=\"41703.375\"/>");
+  EXPECT_HAS(chart, "<c:majorUnit val=\"0.04166666666666666\"/>");
+  EXPECT_HAS(chart, "<a:ln w=\"28575\">");
+}
+
+TEST(Xlsx, AChartLeftOnItsChartSheetIsSavedThere) {
+  vx::test::TempDir dir;
+  Application app;
+  Workbook& wb = app.Workbooks().Add();
+  Worksheet& data = wb.Sheets(2);
+  data.Range(data.Cells(3, 1), data.Cells(4, 2)).SetFormulaR1C1Local({{"1", "2"}, {"3", "4"}});
+  Chart& chart = wb.Charts().Add();
+  chart.SetName("Отчет 1");
+  chart.SetSourceData(data.Range(data.Cells(3, 1), data.Cells(4, 2)));
+  wb.SaveAs(dir.file("sheet"));
+  const std::string workbook = ZipPart(dir.file("sheet.xlsx"), "xl/workbook.xml");
+  EXPECT_HAS(workbook, "<sheet name=\"Отчет 1\" sheetId=\"4\"");
+  EXPECT_HAS(ZipPart(dir.file("sheet.xlsx"), "xl/charts/chart1.xml"), "<c:f>'Лист2'!$B$3:$B$4</c:f>");
+}
+
+TEST(Xlsx, VisibleOpensTheSavedWorkbook) {
+  vx::test::TempDir dir;
+  Application app;
+  std::vector<std::string> opened;
+  app.SetOpenDocumentHandler([&](const std::string& path) { opened.push_back(path); });
+  Workbook& wb = app.Workbooks().Add();
+  wb.SaveAs(dir.file("shown"));
+  app.SetVisible(false);
+  app.SetVisible(true);
+  app.SetVisible(true);  // already visible: not opened twice
+  EXPECT_EQ(opened, std::vector<std::string>{dir.file("shown.xlsx")});
+}
+
+// LibreOffice, as a real client, reads the data sheet back: the values and
+// the date format as it shows them (cells written as shown).
+TEST(Xlsx, LibreOfficeReadsTheDataSheet) {
+  if (vx::test::RunCommand("command -v soffice").empty()) GTEST_SKIP() << "soffice is not installed";
+  vx::test::TempDir dir;
+  vx::test::ReportBook book;
+  book.Finish();
+  book.wb->SaveAs(dir.file("lo"));
+  const std::string command = "cd " + vx::test::ShellQuote(dir.path()) +
+                              " && HOME=" + vx::test::ShellQuote(dir.path()) +
+                              " soffice --headless --norestore -env:UserInstallation=file://" + dir.path() +
+                              "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
+                              "true,false,false,2' --outdir " + vx::test::ShellQuote(dir.path()) +
+                              " lo.xlsx >/dev/null 2>&1";
+  vx::test::RunCommand(command);
+  std::string csv = Slurp(dir.file("lo-Данные.csv"));
+  if (csv.empty()) csv = Slurp(dir.file("lo.csv"));
+  ASSERT_FALSE(csv.empty()) << "LibreOffice wrote no CSV; files: " << ::testing::PrintToString(FilesIn(dir.path()));
+  EXPECT_HAS(csv, "Логгер 1,,,,Логгер 3,");
+  EXPECT_HAS(csv, "Дата,Температура,,,Дата,Температура");
+  EXPECT_HAS(csv, "05/03/14 9:00,23.5,,,05/03/14 9:05,1");
+  EXPECT_HAS(csv, "05/03/14 9:10,-7.25,,,05/03/14 9:15,2.5");
+  EXPECT_HAS(csv, "05/03/14 9:20,20");
+}
