@@ -1,6 +1,7 @@
 #include "loggerfile/LoggerFile.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace vx {
@@ -59,6 +60,27 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+// Whole-file UTF-8 check that steps over ASCII eight bytes at a time: a
+// read-out is mostly ASCII reading lines. A multi-byte character consists of
+// bytes >= 0x80 only, so each run of such bytes is checked on its own.
+bool IsValidUtf8File(std::string_view bytes) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & 0x8080808080808080ull) break;
+      p += 8;
+    }
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+    const char* run = p;
+    while (p < end && static_cast<unsigned char>(*p) >= 0x80) ++p;
+    if (p > run && !IsValidUtf8(std::string_view(run, static_cast<size_t>(p - run)))) return false;
+  }
+  return true;
+}
+
 // Turns texts cut from a file into UTF-8 the way the whole file decodes: the
 // file is UTF-8 when all of it is valid UTF-8, Windows-1251 otherwise. The
 // whole-file check runs only once a non-ASCII text needs it.
@@ -68,7 +90,7 @@ class FileDecoder {
 
   std::string operator()(std::string_view raw) {
     if (IsAscii(raw)) return std::string(raw);
-    if (utf8_ < 0) utf8_ = IsValidUtf8(bytes_) ? 1 : 0;
+    if (utf8_ < 0) utf8_ = IsValidUtf8File(bytes_) ? 1 : 0;
     return utf8_ ? std::string(raw) : Cp1251ToUtf8(raw);
   }
 
@@ -203,6 +225,9 @@ FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, T
       label = line;
       labelPending = false;
     }
+    // Every key word begins with a Cyrillic letter, so reading lines (which
+    // begin with a blank) need no comparison.
+    if (line.empty() || static_cast<unsigned char>(line[0]) < 0x80) return;
     if (BeginsWith(line, labelKey)) labelPending = true;
     if (BeginsWith(line, tableKey)) inTable = true;
   });

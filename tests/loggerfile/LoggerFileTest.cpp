@@ -80,6 +80,17 @@ TEST(SummaryReader, ReadsWindows1251AndUtf8WithCrLfOrLf) {
   }
 }
 
+// The file is UTF-8 only when all of it is: one Windows-1251 byte far down
+// the readings makes the whole file Windows-1251.
+TEST(SummaryReader, EncodingIsDecidedByTheWholeFile) {
+  std::string bytes = Join(Header("Камера"), "\n");
+  for (int i = 0; i < 500; ++i) bytes += " 05/03/2014 09:00 -    4.08\n";
+  TempDir dir;
+  EXPECT_EQ(Summarize(dir, bytes).summary.label, "Камера");
+  bytes += " 05/03/2014 09:10 -    4.08 \xB0\n";  // a degree sign in Windows-1251
+  EXPECT_EQ(Summarize(dir, bytes).summary.label, Cp1251ToUtf8("Камера"));
+}
+
 TEST(SummaryReader, LineOrderRulesOfLabelsAndTable) {
   struct Case {
     const char* what;

@@ -1,0 +1,47 @@
+// Throughput of the summary reader on a generated read-out of 1,000,000
+// readings: the loader reads every chosen file whole with it.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/LoggerFileMaker.h"
+#include "loggerfile/LoggerFile.h"
+
+namespace {
+
+// Best of five runs: the machine is shared, the best run shows the reader.
+void Measure(const std::string& path, long long readings, const char* encoding) {
+  double best = 1e30;
+  vx::FileSummary summary;
+  for (int run = 0; run < 5; ++run) {
+    vx::TDateTime min = 0, m = 0, a = 0;
+    const auto start = std::chrono::steady_clock::now();
+    summary = vx::ReadSummary(path, min, m, a);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  std::printf("SummaryReader, %s: %lld readings in %.3f s, %.1f million lines/s (%s - %s)\n",
+              encoding, readings, best, readings / best / 1e6, summary.firstText.c_str(),
+              summary.lastText.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long long readings = argc > 1 ? std::stoll(argv[1]) : 1000000;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "vexplot-summary-bench.txt").string();
+  for (bool utf8 : {false, true}) {
+    vx::bench::LoggerFileSpec spec;
+    spec.count = readings;
+    spec.stepMinutes = 1;
+    spec.decimalComma = !utf8;
+    spec.utf8 = utf8;
+    vx::bench::WriteLoggerFile(path, spec);
+    Measure(path, readings, utf8 ? "UTF-8" : "Windows-1251");
+  }
+  std::filesystem::remove(path);
+  return 0;
+}
