@@ -1,0 +1,64 @@
+// libFuzzer target for the logger file readers and the texts cut from them.
+// Not part of the CMake build; from the source tree:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
+//     tests/loggerfile/fuzz/ReadersFuzz.cpp loggerfile/LoggerFile.cpp \
+//     range/VisibleRange.cpp common/*.cpp -o /tmp/readers-fuzz
+//   /tmp/readers-fuzz -max_total_time=60 -max_len=4096
+// A finding is a crash, a sanitizer report or a hang; a reader's own
+// FileError or ConversionError is the expected answer to bad content.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "loggerfile/LoggerFile.h"
+#include "range/VisibleRange.h"
+
+namespace {
+
+const std::string& InputPath() {
+  static const std::string path = "/tmp/vexplot-readers-fuzz-" + std::to_string(::getpid());
+  return path;
+}
+
+void WriteInput(std::string_view bytes) {
+  std::FILE* f = std::fopen(InputPath().c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+void ReadersOnFile(std::string_view bytes) {
+  WriteInput(bytes);
+  const std::string& path = InputPath();
+  vx::TDateTime min = 0, m = 0, a = 0;
+  try {
+    const vx::FileSummary s = vx::ReadSummary(path, min, m, a);
+    (void)vx::PlaceInterval(vx::MakeIntervalText(s), vx::TextsForLoadedRange(min, m));
+  } catch (const vx::ConversionError&) {
+  }
+  (void)vx::PassesDeviceTest(path);
+  (void)vx::ReadLabelBlock(path);
+}
+
+void LineHelpers(std::string_view line) {
+  vx::TDateTime t = 0;
+  (void)vx::TryReadingTime(line, t);
+  (void)vx::TemperatureField(line);
+  (void)vx::ReadingDateTimeText(line);
+  (void)vx::ParseCoefficientLine(line);
+  (void)vx::SeriesNameFromPath(std::string(line));
+  const vx::RangeTexts texts = vx::TextsFromInterval(std::string(line));
+  (void)vx::PlaceInterval(std::string(line), texts);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ReadersOnFile(bytes);
+  LineHelpers(bytes);
+  return 0;
+}
