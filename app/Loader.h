@@ -36,8 +36,9 @@ struct LoadResult {
 // StartupDir := its directory (no trailing "/"), the summary (widening
 // min/m/a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
 // A file whose summary fails stops the load there: it gets no row and no
-// SourceFiles entry; rows loaded before it stay. At most kMaxFileRows file
-// rows: files beyond are counted in notLoaded.
+// SourceFiles entry; rows loaded before it stay. A file that fails leaves
+// min/m/a as they were before it, so the date lists span loaded rows only.
+// At most kMaxFileRows file rows: files beyond are counted in notLoaded.
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen);
 
 // "Файлы не загружены: 3. Список вмещает не более 100 файлов." style message
