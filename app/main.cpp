@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <clocale>
 
+#include "app/MainWindow.h"
 #include "app/QtDialogLayer.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vexplot");
   vx::QtDialogLayer dialogs;
   vx::SetDialogs(&dialogs);
-  return 0;
+
+  vx::ProgramState state;
+  std::unique_ptr<vx::TForm1> mainWindow = vx::CreateProgramWindows(state);
+  mainWindow->show();
+  const int exitCode = app.exec();
+  mainWindow.reset();
+  vx::SetDialogs(nullptr);
+  return exitCode;
 }

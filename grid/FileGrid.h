@@ -4,11 +4,14 @@
 // the press action of every other column.
 //
 // Rows are numbered as the rest of the program numbers them: row 0 is the
-// header row (the table's horizontal header), file row r (r >= 1) is table row
-// r - 1, entry r - 1 of SourceFiles and index r of every per-row table.
+// header row (the table's horizontal header, which stays in view while the
+// rows scroll), file row r (r >= 1) is table row r - 1, entry r - 1 of
+// SourceFiles and index r of every per-row table.
 #include <QHeaderView>
 #include <QPixmap>
 #include <QTableWidget>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -34,10 +37,21 @@ struct IntervalCellLook {
   QColor textColor;            // red while the row lies wholly outside, else black
   bool clearInclude = false;   // a row wholly outside leaves the report
 };
+// A row whose interval or range texts are no valid date-time is drawn black
+// and keeps its flag: a half-typed selector text must not untick rows.
+IntervalCellLook IntervalCellDecision(RowPlacement placement);
 IntervalCellLook IntervalCellDecision(const std::string& intervalText, const RangeTexts& range);
 
-// The 16 x 16 include box of a row whose top is at `rowTop`.
-QRect IncludeBoxAt(int column0Width, int rowTop);
+// What a button press on the grid does, chosen by the current cell.
+enum class PressAction { None, ColourAndMarker, TakeInterval, EditSeriesName, ShowLabelBlock };
+PressAction ActionForPress(Qt::MouseButton button, int col, int row);
+
+// The include flag after a click on its box: 0 becomes 1, anything else 0.
+std::uint8_t ToggledInclude(std::uint8_t flag);
+
+// The 16 x 16 include box of a row whose top is at `rowTop`, column 0 starting
+// at `column0Left`.
+QRect IncludeBoxAt(int column0Left, int column0Width, int rowTop);
 
 // 0x00BBGGRR -> QColor.
 QColor ColorFromTColor(TColor value);
@@ -95,26 +109,34 @@ class FileGrid : public QTableWidget {
   void StringGrid1MouseDown(Qt::MouseButton button);
   void StringGrid1MouseUp();
 
-  // The include box of file row r in viewport coordinates, as it is drawn now.
+  // The include box of file row r in viewport coordinates, as last drawn.
   QRect IncludeBox(int row) const;
-  bool ShowsHandPointer() const;
+  bool ShowsHandPointer() const { return handPointer_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   friend class FileGridHeader;
-  void HeaderPressed(QMouseEvent* event);
+  void HeaderPressed(Qt::MouseButton button);
+  void RunPressAction(PressAction action, int row);
   void ColourAndMarker(int row);
   void TakeInterval(int row);
   void EditSeriesName(int row);
   void ShowLabelBlock(int row);
   void DrawIncludePicture(QPainter& painter, int row);
+  void SetHandPointer(bool hand);
+  RangeTexts CurrentRange() const;
 
   ProgramState& state_;
   QPixmap includeOff_, gridCell_, gridHeader_, includeOn_;
+  // The include box of every row as last drawn; entry 0 (header) stays empty.
+  std::array<QRect, kMaxFileRows + 1> includeHitRegions_{};
+  bool handPointer_ = false;
 };
 
 }  // namespace vx

@@ -1,0 +1,436 @@
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "about/AboutBox.h"
+#include "app/DialogLayer.h"
+#include "app/Loader.h"
+#include "app/SettingsFile.h"
+#include "grid/FileGrid.h"
+#include "grid/IdentifierDialog.h"
+#include "grid/LabelListWindow.h"
+#include "grid/MarkerDialog.h"
+#include "settings/ChartSettingsDialog.h"
+
+namespace vx {
+
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TForm3* Form3 = nullptr;
+TForm4* Form4 = nullptr;
+TForm5* Form5 = nullptr;
+TForm6* Form6 = nullptr;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+// The window's own font: a plain sans face at 11 pixels.
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                    QStringLiteral("DejaVu Sans")});
+  font.setPixelSize(11);
+  return font;
+}
+
+// Captions, the "..." button and the PDF box: bold serif at 13 pixels.
+QFont CaptionFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                    QStringLiteral("DejaVu Serif")});
+  font.setPixelSize(13);
+  font.setBold(true);
+  return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setFont(CaptionFont());
+  label->adjustSize();
+  label->move(left, top);
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int left, int top, int width, int height) {
+  auto* edit = new QLineEdit(parent);
+  edit->setGeometry(left, top, width, height);
+  return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top, int width,
+                        int height) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setGeometry(left, top, width, height);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QComboBox* MakeSelector(QWidget* parent, int left, int top, int width, int height) {
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setCompleter(nullptr);
+  combo->setGeometry(left, top, width, height);
+  combo->hide();
+  return combo;
+}
+
+// Puts back the report button and hides the bar however the run ends.
+class ReportRunScope {
+ public:
+  ReportRunScope(QPushButton* button, QProgressBar* bar) : button_(button), bar_(bar) {
+    button_->setEnabled(false);
+    bar_->setValue(bar_->minimum());
+    bar_->setVisible(true);
+    bar_->repaint();
+  }
+  ~ReportRunScope() {
+    button_->setEnabled(true);
+    bar_->setVisible(false);
+  }
+  ReportRunScope(const ReportRunScope&) = delete;
+  ReportRunScope& operator=(const ReportRunScope&) = delete;
+
+ private:
+  QPushButton* button_;
+  QProgressBar* bar_;
+};
+
+}  // namespace
+
+bool AnyRowIncluded(const ProgramState& state, int rows) {
+  for (int r = 1; r <= rows && r <= kMaxFileRows; ++r)
+    if (state.SeriesInclude[r] == 1) return true;
+  return false;
+}
+
+TForm1::TForm1(ProgramState& state, const std::string& programDir, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      RunReportFn([](const ReportRequest& request, const ReportProgress& progress) {
+        return RunReport(request, progress);
+      }),
+      state_(state),
+      programDir_(programDir.empty() ? S(QCoreApplication::applicationDirPath()) : programDir) {
+  while (programDir_.size() > 1 && programDir_.back() == '/') programDir_.pop_back();
+  setWindowTitle(QString::fromUtf8(kMainWindowCaption));
+  setFont(WindowFont());
+  setFixedSize(kMainClientWidth, kMainClientHeight);
+  CreateControls();
+  ConnectHandlers();
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr, Form2 = nullptr, Form3 = nullptr, Form4 = nullptr,
+                     Form5 = nullptr, Form6 = nullptr;
+}
+
+void TForm1::CreateControls() {
+  StringGrid1 = new FileGrid(state_, this);
+  StringGrid1->setGeometry(7, 7, 762, 298);
+
+  Label1 = MakeLabel(this, "Заголовок:", 8, 315);
+  Edit1 = MakeEdit(this, 76, 314, 692, 21);
+  Label2 = MakeLabel(this, "Директории сохранения:", 8, 340);
+  Edit2 = MakeEdit(this, 152, 337, 569, 21);
+  Edit2->setEnabled(false);
+  Button7 = MakeButton(this, "...", 732, 335, 36, 25);
+  Button7->setFont(CaptionFont());
+  Label3 = MakeLabel(this, "Источник файлов данных:", 8, 364);
+  Edit3 = MakeEdit(this, 164, 362, 509, 21);
+  Edit3->setEnabled(false);
+  Button1 = MakeButton(this, "Ввести файлы", 679, 360, 89, 25);
+  Button5 = MakeButton(this, "О программе", 10, 392, 89, 25);
+  Button6 = MakeButton(this, "Сброс", 103, 392, 75, 25);
+  Button4 = MakeButton(this, "Настройка вида графика", 320, 391, 148, 25);
+  Button3 = MakeButton(this, "Excel", 693, 391, 75, 25);
+  Button3->setEnabled(false);
+
+  CheckBox8 = new QCheckBox(QStringLiteral("Сделать копию в формате PDF"), this);
+  CheckBox8->setFont(CaptionFont());
+  CheckBox8->setGeometry(9, 423, 233, 17);
+
+  Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448);
+  ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
+  ComboBox1->setMaxVisibleItems(20);
+  ComboBox3 = MakeSelector(this, 279, 446, 49, 21);
+  ComboBox4 = MakeSelector(this, 334, 446, 49, 21);
+  Label5 = MakeLabel(this, "по", 389, 448);
+  ComboBox2 = MakeSelector(this, 408, 446, 89, 21);
+  ComboBox5 = MakeSelector(this, 503, 446, 49, 21);
+  ComboBox6 = MakeSelector(this, 558, 446, 49, 21);
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setGeometry(8, 473, 760, 17);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+
+  StringGrid1->ReadRange = [this] { return RangeSelectorTexts(); };
+  StringGrid1->WriteRange = [this](const RangeTexts& texts) { SetRangeSelectorTexts(texts); };
+}
+
+void TForm1::ConnectHandlers() {
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+  connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+  connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+  connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+  // Only the user's changes repaint: a choice from the list or typed text.
+  for (QComboBox* combo : RangeSelectors()) {
+    connect(combo, &QComboBox::activated, this, [this] { ComboBoxChange(); });
+    connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBoxChange(); });
+  }
+  ComboBox1->installEventFilter(this);
+  ComboBox1->lineEdit()->installEventFilter(this);
+  ComboBox1->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+  ComboBox1->lineEdit()->setAcceptDrops(false);
+}
+
+void TForm1::UseDialogs(TForm2* form2, TForm3* form3, TForm4* form4, TForm5* form5,
+                        TForm6* form6) {
+  form2_ = form2;
+  form3_ = form3;
+  form4_ = form4;
+  form5_ = form5;
+  form6_ = form6;
+  StringGrid1->LabelListWindow = form2;
+  StringGrid1->MarkerWindow = form3;
+  StringGrid1->IdentifierWindow = form6;
+}
+
+std::array<QComboBox*, 6> TForm1::RangeSelectors() const {
+  return {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6};
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QWidget::closeEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      (watched == ComboBox1 || watched == ComboBox1->lineEdit()))
+    return ComboBox1KeyPress(static_cast<const QKeyEvent&>(*event));
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormShow() {
+  state_.StartupDir = programDir_ + "/";
+  Edit3->setText(Q(state_.StartupDir));
+  Edit2->setText(Q(programDir_ + "/"));
+  state_.SourceFiles.clear();
+  state_.UnloadedRememberedFiles.clear();
+  state_.StrokaSt = 1;
+  state_.InitDefaults();
+  StringGrid1->SetUp(kIntervalHeaderAtStart);
+  StringGrid1->LoadImages();
+  Button1->setFocus();
+
+  std::string saveDir = S(Edit2->text());
+  try {
+    ReadSettingsFile(programDir_, saveDir, state_);
+  } catch (const std::exception& e) {
+    Dialogs().ShowError(e.what());
+  }
+  Edit2->setText(Q(saveDir));
+  Edit3->setText(Q(state_.StartupDir));
+  if (!state_.SourceFiles.empty()) ReloadRememberedFiles();
+}
+
+void TForm1::ReloadRememberedFiles() {
+  LoadResult result;
+  try {
+    result = ::vx::ReloadRememberedFiles(state_);
+  } catch (const std::exception&) {
+    return;  // the start-up reload is silent about failures
+  }
+  AppendLoadedRows(result);
+  if (result.notLoaded > 0) Dialogs().ShowMessage(CapacityMessage(result.notLoaded));
+}
+
+void TForm1::FormClose() {
+  if (WriteSettingsFile(programDir_, S(Edit2->text()), state_).empty())
+    Dialogs().ShowError("Не удалось сохранить файл настроек " + std::string(kSettingsFileName));
+}
+
+void TForm1::AppendLoadedRows(const LoadResult& result) {
+  for (const LoadedRow& row : result.rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
+  if (result.rows.empty()) return;
+  Button3->setEnabled(true);
+  RebuildRangeSelectors();
+  StringGrid1->RepaintGrid(1);
+}
+
+void TForm1::Button1Click() {
+  const std::vector<std::string> chosen =
+      Dialogs().OpenFiles({kOpenDialogTitle, kOpenDialogFilter, state_.StartupDir});
+  if (chosen.empty()) return;
+  LoadResult result;
+  try {
+    result = LoadChosenFiles(state_, chosen);
+  } catch (const std::exception& e) {
+    Dialogs().ShowError(e.what());
+    return;
+  }
+  if (result.admitted > 0) {
+    StringGrid1->SetUpColumns(kIntervalHeaderAfterLoad);
+    StringGrid1->LoadImages();
+  }
+  // Rows loaded before a failing file stay, with their selectors rebuilt.
+  AppendLoadedRows(result);
+  Edit3->setText(Q(state_.StartupDir));
+  if (!result.error.empty()) Dialogs().ShowError(result.error);
+  if (result.notLoaded > 0) Dialogs().ShowMessage(CapacityMessage(result.notLoaded));
+}
+
+ReportRequest TForm1::MakeReportRequest() const {
+  ReportRequest request;
+  for (int r = 1; r < StringGrid1->RowCount(); ++r)
+    request.seriesNames.push_back(StringGrid1->Cells(1, r));
+  request.state = &state_;
+  request.range = RangeSelectorTexts();
+  request.saveDir = S(Edit2->text());
+  request.title = S(Edit1->text());
+  request.pdf = CheckBox8->isChecked();
+  request.showWhenDone = ShowReportWhenDone;
+  return request;
+}
+
+void TForm1::Button3Click() {
+  ReportRunScope scope(Button3, ProgressBar1);
+  if (!AnyRowIncluded(state_, StringGrid1->RowCount() - 1)) {
+    Dialogs().ShowMessage(kNothingIncluded);
+    return;
+  }
+  RunReportWithProgress();
+}
+
+void TForm1::RunReportWithProgress() {
+  // Let the bar paint while the run holds the event loop, but take no input.
+  auto advance = [this] {
+    ProgressBar1->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  ReportProgress progress;
+  progress.setRange = [this, advance](int maximum) {
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(0);
+    advance();
+  };
+  progress.setPosition = [this, advance](int position) {
+    ProgressBar1->setValue(position);
+    advance();
+  };
+  try {
+    RunReportFn(MakeReportRequest(), progress);
+  } catch (const std::exception& e) {
+    Dialogs().ShowStopError(e.what());
+  }
+}
+
+void TForm1::Button4Click() {
+  if (form4_) Dialogs().ShowModal(*form4_);
+}
+
+void TForm1::Button5Click() {
+  if (form5_) Dialogs().ShowModal(*form5_);
+}
+
+void TForm1::Button6Click() {
+  state_.Reset();
+  ClearRangeSelectors();
+  StringGrid1->SetUp(kIntervalHeaderAtStart);
+  StringGrid1->LoadImages();
+  Button1->setFocus();
+}
+
+void TForm1::Button7Click() {
+  if (const auto folder = Dialogs().ChooseFolder(kFolderDialogCaption, programDir_))
+    Edit2->setText(Q(*folder));
+}
+
+void TForm1::ComboBoxChange() { StringGrid1->RepaintGrid(2); }
+
+bool TForm1::ComboBox1KeyPress(const QKeyEvent& key) {
+  // Every key that would change the text is thrown away; moving through the
+  // list with the arrow keys and opening it still work.
+  return !key.text().isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete ||
+         key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Cut) ||
+         key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo);
+}
+
+RangeTexts TForm1::RangeSelectorTexts() const {
+  return {S(ComboBox1->currentText()), S(ComboBox3->currentText()), S(ComboBox4->currentText()),
+          S(ComboBox2->currentText()), S(ComboBox5->currentText()), S(ComboBox6->currentText())};
+}
+
+void TForm1::SetRangeSelectorTexts(const RangeTexts& texts) {
+  ComboBox1->setEditText(Q(texts.fromDate));
+  ComboBox3->setEditText(Q(texts.fromHour));
+  ComboBox4->setEditText(Q(texts.fromMinute));
+  ComboBox2->setEditText(Q(texts.toDate));
+  ComboBox5->setEditText(Q(texts.toHour));
+  ComboBox6->setEditText(Q(texts.toMinute));
+}
+
+void TForm1::RebuildRangeSelectors() {
+  QStringList dates;
+  for (const std::string& d : DateItems(state_.min, state_.m)) dates << Q(d);
+  QStringList hours;
+  for (const std::string& h : HourItems()) hours << Q(h);
+  QStringList minutes;
+  for (const std::string& m : MinuteItems()) minutes << Q(m);
+  const std::array<const QStringList*, 6> lists = {&dates, &dates, &hours, &minutes, &hours,
+                                                   &minutes};
+  const auto selectors = RangeSelectors();
+  for (size_t i = 0; i < selectors.size(); ++i) {
+    selectors[i]->clear();
+    selectors[i]->addItems(*lists[i]);
+  }
+  SetRangeSelectorTexts(TextsForLoadedRange(state_.min, state_.m));
+  for (QComboBox* combo : selectors) combo->show();
+}
+
+void TForm1::ClearRangeSelectors() {
+  for (QComboBox* combo : RangeSelectors()) {
+    combo->clear();
+    combo->clearEditText();
+    combo->hide();
+  }
+}
+
+std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::string& programDir) {
+  auto form1 = std::make_unique<TForm1>(state, programDir);
+  Form1 = form1.get();
+  Form2 = new TForm2(state, form1.get());
+  Form3 = new TForm3(state, form1.get());
+  Form4 = new TForm4(state, form1.get());
+  Form5 = new TForm5(state, form1.get());
+  Form6 = new TForm6(state, form1.get());
+  form1->UseDialogs(Form2, Form3, Form4, Form5, Form6);
+  return form1;
+}
+
+}  // namespace vx

@@ -1,0 +1,134 @@
+#pragma once
+// The main window "Vexplot (Quillaplot)": the file grid, the loader's button,
+// the save directory, the chart title, the visualized range selectors and the
+// report button.
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/ProgramState.h"
+#include "range/VisibleRange.h"
+#include "report/ReportRun.h"
+
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QShowEvent;
+
+namespace vx {
+
+class FileGrid;
+class TForm2;
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+struct LoadResult;
+
+inline constexpr const char* kMainWindowCaption = "Vexplot (Quillaplot)";
+inline constexpr const char* kOpenDialogTitle = "Загрузить данные из файла";
+inline constexpr const char* kOpenDialogFilter = "Формат Vexplot|*.txt|All|*.*";
+inline constexpr const char* kFolderDialogCaption = "Выбор директории";
+inline constexpr const char* kNothingIncluded = "Не выбран ни один файл";
+constexpr int kMainClientWidth = 776;
+constexpr int kMainClientHeight = 497;
+
+// True when at least one file row 1..rows has its include flag at 1.
+bool AnyRowIncluded(const ProgramState& state, int rows);
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `programDir` is the directory the settings file and the default save
+  // directory live in; empty for the executable's own directory.
+  explicit TForm1(ProgramState& state, const std::string& programDir = {},
+                  QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The dialogs the window and its grid open; they belong to the window.
+  void UseDialogs(TForm2* form2, TForm3* form3, TForm4* form4, TForm5* form5, TForm6* form6);
+
+  FileGrid* StringGrid1;
+  QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
+  QLineEdit *Edit1, *Edit2, *Edit3;
+  QPushButton *Button1, *Button3, *Button4, *Button5, *Button6, *Button7;
+  QCheckBox* CheckBox8;
+  // From-date, to-date, from-hour, from-minute, to-hour, to-minute.
+  QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6;
+  QProgressBar* ProgressBar1;
+
+  // The report run; tests put a recording one in its place.
+  std::function<ReportResult(const ReportRequest&, const ReportProgress&)> RunReportFn;
+  // Open the finished workbook with the desktop's application.
+  bool ShowReportWhenDone = true;
+
+  const std::string& ProgramDir() const { return programDir_; }
+
+  // Handlers.
+  void FormShow();
+  void FormClose();
+  void Button1Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void ComboBoxChange();  // ComboBox1Change .. ComboBox6Change
+  // True when the key is thrown away: the from-date is chosen from its list.
+  bool ComboBox1KeyPress(const QKeyEvent& key);
+
+  // The six selector texts and their writing.
+  RangeTexts RangeSelectorTexts() const;
+  void SetRangeSelectorTexts(const RangeTexts& texts);
+  // Refills the selectors for the loaded range and shows them.
+  void RebuildRangeSelectors();
+  // Empties and hides them.
+  void ClearRangeSelectors();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ConnectHandlers();
+  std::array<QComboBox*, 6> RangeSelectors() const;
+  void AppendLoadedRows(const LoadResult& result);
+  void ReloadRememberedFiles();
+  ReportRequest MakeReportRequest() const;
+  void RunReportWithProgress();
+
+  ProgramState& state_;
+  std::string programDir_;  // without trailing "/"
+  bool shown_ = false;
+  TForm2* form2_ = nullptr;
+  TForm3* form3_ = nullptr;
+  TForm4* form4_ = nullptr;
+  TForm5* form5_ = nullptr;
+  TForm6* form6_ = nullptr;
+};
+
+// The program's six windows, created in the program's order: the main window
+// first, then the label list, marker, chart settings, About and identifier
+// windows, all hidden. The five dialogs belong to the main window.
+std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state,
+                                             const std::string& programDir = {});
+
+// The form variables.
+extern TForm1* Form1;
+extern TForm2* Form2;
+extern TForm3* Form3;
+extern TForm4* Form4;
+extern TForm5* Form5;
+extern TForm6* Form6;
+
+}  // namespace vx

@@ -1,0 +1,364 @@
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "bench/LoggerFileMaker.h"
+#include "grid/FileGrid.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::ScriptedDialogs;
+using test::TempDir;
+
+TDateTime At(int year, int month, int day, int hour, int minute) {
+  return EncodeDateTime(DateParts{year, month, day, hour, minute, 0});
+}
+
+// ---- decisions -------------------------------------------------------------
+
+RangeTexts Range(const char* fromDate, const char* fromHour, const char* fromMinute,
+                 const char* toDate, const char* toHour, const char* toMinute) {
+  return {fromDate, fromHour, fromMinute, toDate, toHour, toMinute};
+}
+
+TEST(FileGridDecisions, IntervalCellLookFollowsTheRangeRule) {
+  const std::string file = "05/03/2014 09:00 - 12/03/2014 17:30";
+  const QColor red(255, 0, 0), black(0, 0, 0);
+  struct Case {
+    const char* what;
+    std::string interval;
+    RangeTexts range;
+    bool outside;
+  } cases[] = {
+      {"range covers the file", file, Range("01.03.2014", "0", "00", "31.03.2014", "23", "59"), false},
+      {"range overlaps the start", file, Range("01.03.2014", "0", "00", "06.03.2014", "1", "00"), false},
+      {"range inside the file", file, Range("06.03.2014", "9", "00", "07.03.2014", "9", "00"), false},
+      {"range starts after the file ends", file, Range("12.03.2014", "17", "31", "20.03.2014", "0", "00"), true},
+      {"range ends before the file starts", file, Range("01.03.2014", "0", "00", "05.03.2014", "08", "59"), true},
+      {"last reading equals From", file, Range("12.03.2014", "17", "30", "20.03.2014", "0", "00"), false},
+      {"first reading equals To", file, Range("01.03.2014", "0", "00", "05.03.2014", "9", "00"), false},
+      {"typed selector text", file, Range("12.03.2015", "abc", "00", "20.03.2015", "0", "00"), false},
+      {"empty selectors", file, RangeTexts{}, false},
+      {"row without readings", " - ", Range("12.03.2015", "0", "00", "20.03.2015", "0", "00"), false},
+      {"interval text without separator", "", Range("12.03.2015", "0", "00", "20.03.2015", "0", "00"), false},
+  };
+  for (const Case& c : cases) {
+    const IntervalCellLook look = IntervalCellDecision(c.interval, c.range);
+    EXPECT_EQ(look.clearInclude, c.outside) << c.what;
+    EXPECT_EQ(look.textColor, c.outside ? red : black) << c.what;
+  }
+}
+
+TEST(FileGridDecisions, PressActionByButtonColumnAndRow) {
+  struct Case {
+    Qt::MouseButton button;
+    int col, row;
+    PressAction action;
+  } cases[] = {
+      {Qt::LeftButton, 0, 1, PressAction::None},
+      {Qt::LeftButton, 1, 1, PressAction::EditSeriesName},
+      {Qt::LeftButton, 2, 3, PressAction::ShowLabelBlock},
+      {Qt::LeftButton, 3, 1, PressAction::ColourAndMarker},
+      {Qt::LeftButton, 4, 100, PressAction::TakeInterval},
+      {Qt::LeftButton, 3, 0, PressAction::None},  // no file row is current
+      {Qt::RightButton, 3, 1, PressAction::None},
+      {Qt::MiddleButton, 1, 1, PressAction::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ActionForPress(c.button, c.col, c.row), c.action) << c.col << "," << c.row;
+}
+
+TEST(FileGridDecisions, ToggleAndIncludeBox) {
+  EXPECT_EQ(ToggledInclude(0), 1);
+  EXPECT_EQ(ToggledInclude(1), 0);
+  EXPECT_EQ(ToggledInclude(7), 0);  // any value but 0 counts as included
+  EXPECT_EQ(IncludeBoxAt(0, 50, 21), QRect(17, 23, 16, 16));
+  EXPECT_EQ(IncludeBoxAt(0, 51, 0), QRect(17, 2, 16, 16));  // halving rounds down
+  EXPECT_EQ(IncludeBoxAt(0, 10, 0), QRect(-3, 2, 16, 16));  // a narrow column
+}
+
+TEST(FileGridDecisions, ImageListHoldsFiveSmallPictures) {
+  for (int i = IncludeOffImageIndex; i <= SpareImageIndex; ++i)
+    EXPECT_EQ(ImageListPicture(i).size(), QSize(16, 16)) << i;
+  EXPECT_EQ(ImageListPicture(GridHeaderImageIndex).toImage().pixelColor(8, 8), QColor(0, 132, 0));
+  EXPECT_EQ(ImageListPicture(GridCellImageIndex).toImage().pixelColor(8, 8), QColor(Qt::white));
+}
+
+// ---- the grid at work ------------------------------------------------------
+
+// A grid with three file rows over real files, and stand-ins for the windows
+// its presses open.
+class FileGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Row intervals: 05/03 09:00 .. 05/03 10:00, 10/03 00:00 .. 10/03 01:00,
+    // 12/03 10:15 .. 15/03 09:30.
+    AddFile("first.txt", At(2014, 3, 5, 9, 0), 5, "Камера 1");
+    AddFile("second.txt", At(2014, 3, 10, 0, 0), 5, "Камера 2");
+    AddFile("third.txt", At(2014, 3, 12, 10, 15), 0, "Камера 3");
+    grid.SetCells(4, 3, "12/03/2014 10:15 - 15/03/2014 09:30");
+    range = Range("01.03.2014", "0", "00", "31.03.2014", "23", "59");
+    grid.ReadRange = [this] { return range; };
+    grid.WriteRange = [this](const RangeTexts& texts) { written.push_back(texts); };
+    marker.setWindowTitle("Маркер");
+    identifier.setWindowTitle("Идентификатор графика");
+    labels.setWindowTitle("Ярлык");
+    grid.MarkerWindow = &marker;
+    grid.IdentifierWindow = &identifier;
+    grid.LabelListWindow = &labels;
+    grid.resize(762, 298);
+    grid.show();
+    Draw();
+  }
+
+  void AddFile(const std::string& name, TDateTime first, int count, const std::string& label) {
+    bench::LoggerFileSpec spec;
+    spec.firstReading = first;
+    spec.count = count > 0 ? count : 2;
+    spec.label = label;
+    spec.stepMinutes = 15;
+    const std::string path = dir.file(name);
+    bench::WriteLoggerFile(path, spec);
+    state.SourceFiles.push_back(path);
+    state.SeriesInclude[state.StrokaSt++] = 1;
+    TDateTime last = first + (spec.count - 1) * 15.0 / 1440.0;
+    auto text = [](TDateTime t) {
+      const DateParts p = DecodeDateTime(t + 1e-9);
+      char s[32];
+      std::snprintf(s, sizeof s, "%02d/%02d/%04d %02d:%02d", p.day, p.month, p.year, p.hour,
+                    p.minute);
+      return std::string(s);
+    };
+    grid.AppendRow(name.substr(0, name.size() - 4), label, text(first) + " - " + text(last));
+  }
+
+  QImage Draw() { return grid.viewport()->grab().toImage(); }
+
+  QPoint CellCentre(int col, int row) {
+    return grid.visualRect(grid.model()->index(row - 1, col)).center();
+  }
+
+  void Mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+             QWidget* target = nullptr) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                                                   : Qt::MouseButtons();
+    QMouseEvent event(type, pos, grid.viewport()->mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QApplication::sendEvent(target ? target : grid.viewport(), &event);
+  }
+
+  void Click(int col, int row, Qt::MouseButton button = Qt::LeftButton) {
+    Mouse(QEvent::MouseButtonPress, CellCentre(col, row), button);
+    Mouse(QEvent::MouseButtonRelease, CellCentre(col, row), button);
+  }
+
+  TempDir dir;
+  ProgramState state;
+  ScriptedDialogs dialogs;
+  FileGrid grid{state};
+  RangeTexts range;
+  std::vector<RangeTexts> written;
+  QDialog marker, identifier;
+  QWidget labels;
+};
+
+TEST_F(FileGridTest, SetUpGivesColumnsWidthsAndHeaders) {
+  EXPECT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.columnCount(), 5);
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(grid.columnWidth(c), kGridColumnWidths[c]);
+  EXPECT_EQ(grid.rowHeight(0), 21);
+  EXPECT_EQ(grid.Cells(1, 0), "Имя Файла");
+  EXPECT_EQ(grid.Cells(4, 0), "Интервал регистрации");
+  EXPECT_EQ(grid.Cells(1, 2), "second");
+  EXPECT_EQ(grid.Row(), 1);  // the first row became current
+  EXPECT_EQ(grid.Col(), 0);
+
+  grid.SetUpColumns(kIntervalHeaderAfterLoad);
+  EXPECT_EQ(grid.Cells(4, 0), "Диапазон дат");
+  EXPECT_EQ(grid.RowCount(), 4);
+  grid.SetUp(kIntervalHeaderAtStart);
+  EXPECT_EQ(grid.RowCount(), 1);
+  EXPECT_EQ(grid.Row(), 0);
+}
+
+TEST_F(FileGridTest, DrawingMarksRowsOutsideTheRangeAndUnticksThem) {
+  range = Range("10.03.2014", "0", "00", "10.03.2014", "0", "30");  // only the second file
+  const QImage image = Draw();
+  EXPECT_EQ(state.SeriesInclude[1], 0);
+  EXPECT_EQ(state.SeriesInclude[2], 1);
+  EXPECT_EQ(state.SeriesInclude[3], 0);
+
+  auto hasPixel = [&](int row, QColor colour) {
+    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 4));
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        if (image.pixelColor(x, y) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasPixel(1, QColor(255, 0, 0)));
+  EXPECT_FALSE(hasPixel(2, QColor(255, 0, 0)));
+  EXPECT_TRUE(hasPixel(2, QColor(0, 0, 0)));
+  // The colour cell shows the row's colour; the box of the unticked row is empty.
+  EXPECT_EQ(image.pixelColor(CellCentre(3, 2)), ColorFromTColor(kDefaultPalette[1]));
+  const QRect box = grid.IncludeBox(1);
+  EXPECT_EQ(box, IncludeBoxAt(0, 50, grid.visualRect(grid.model()->index(0, 0)).top()));
+  const QImage repainted = Draw();
+  EXPECT_EQ(repainted.pixelColor(box.topLeft() + QPoint(7, 8)), QColor(Qt::white));
+  EXPECT_EQ(repainted.pixelColor(grid.IncludeBox(2).topLeft() + QPoint(7, 8)),
+            QColor(132, 0, 0));
+
+  // Moving the range back: black text again, but the box stays unticked.
+  range = Range("01.03.2014", "0", "00", "31.03.2014", "23", "59");
+  Draw();
+  EXPECT_EQ(state.SeriesInclude[1], 0);
+  EXPECT_EQ(state.SeriesInclude[2], 1);
+}
+
+TEST_F(FileGridTest, TypedSelectorTextKeepsEveryRowIncluded) {
+  range = Range("1", "x", "", "", "", "");
+  Draw();
+  grid.RepaintGrid(2);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(state.SeriesInclude[r], 1) << r;
+}
+
+TEST_F(FileGridTest, HeaderIsGreen) {
+  const QImage header = grid.horizontalHeader()->viewport()->grab().toImage();
+  EXPECT_EQ(header.pixelColor(2, 2), QColor(0, 132, 0));
+  EXPECT_EQ(grid.horizontalHeader()->height(), kGridRowHeight);
+}
+
+TEST_F(FileGridTest, HoverFollowsColumnZeroAndShowsTheHandOverTheBox) {
+  const QRect box3 = grid.IncludeBox(3);
+  Mouse(QEvent::MouseMove, box3.center());
+  EXPECT_EQ(grid.Row(), 3);
+  EXPECT_TRUE(grid.ShowsHandPointer());
+  EXPECT_EQ(grid.viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+  // In column 0 but beside the box: the row follows, the pointer is the arrow.
+  Mouse(QEvent::MouseMove, QPoint(3, CellCentre(0, 2).y()));
+  EXPECT_EQ(grid.Row(), 2);
+  EXPECT_FALSE(grid.ShowsHandPointer());
+  EXPECT_EQ(grid.viewport()->cursor().shape(), Qt::ArrowCursor);
+
+  // Other columns do not move the current row.
+  Mouse(QEvent::MouseMove, CellCentre(2, 1));
+  EXPECT_EQ(grid.Row(), 2);
+}
+
+TEST_F(FileGridTest, ReleaseOverTheBoxTogglesWithAnyButton) {
+  const QPoint box2 = grid.IncludeBox(2).center();
+  Mouse(QEvent::MouseMove, box2);
+  Mouse(QEvent::MouseButtonPress, box2, Qt::RightButton);
+  Mouse(QEvent::MouseButtonRelease, box2, Qt::RightButton);
+  EXPECT_EQ(state.SeriesInclude[2], 0);
+  Mouse(QEvent::MouseButtonPress, box2);
+  Mouse(QEvent::MouseButtonRelease, box2);
+  EXPECT_EQ(state.SeriesInclude[2], 1);
+  EXPECT_TRUE(dialogs.log.empty());
+
+  // A release beside the box toggles nothing.
+  Mouse(QEvent::MouseMove, QPoint(3, box2.y()));
+  Mouse(QEvent::MouseButtonRelease, QPoint(3, box2.y()));
+  EXPECT_EQ(state.SeriesInclude[2], 1);
+}
+
+TEST_F(FileGridTest, TickingARowOutsideTheRangeDoesNotLast) {
+  range = Range("10.03.2014", "0", "00", "10.03.2014", "0", "30");
+  Draw();
+  const QPoint box1 = grid.IncludeBox(1).center();
+  Mouse(QEvent::MouseMove, box1);
+  Mouse(QEvent::MouseButtonPress, box1);
+  Mouse(QEvent::MouseButtonRelease, box1);
+  EXPECT_EQ(state.SeriesInclude[1], 0);
+}
+
+TEST_F(FileGridTest, ColourCellOpensTheColourThenTheMarkerDialog) {
+  dialogs.colorAnswers = {std::nullopt, 0x123456u};
+  Click(3, 2);
+  EXPECT_EQ(dialogs.lastInitialColor, kDefaultPalette[1]);
+  EXPECT_EQ(state.SeriesColor[2], kDefaultPalette[1]);  // cancelled: kept
+  EXPECT_EQ(state.MarkerRow, 2);
+  Click(3, 3);
+  EXPECT_EQ(state.SeriesColor[3], 0x123456u);
+  EXPECT_EQ(state.MarkerRow, 3);
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"color", "modal: Маркер", "color",
+                                                   "modal: Маркер"}));
+}
+
+TEST_F(FileGridTest, RightPressOpensNothing) {
+  Click(3, 2, Qt::RightButton);
+  Click(1, 2, Qt::RightButton);
+  EXPECT_TRUE(dialogs.log.empty());
+}
+
+TEST_F(FileGridTest, HeaderPressRepeatsTheCurrentCellsAction) {
+  dialogs.colorAnswers = {0x0000FFu, 0x00FF00u};
+  Click(3, 2);
+  QWidget* header = grid.horizontalHeader()->viewport();
+  const QPoint onName(grid.columnViewportPosition(1) + 60, 10);
+  Mouse(QEvent::MouseButtonPress, onName, Qt::LeftButton, header);
+  Mouse(QEvent::MouseButtonRelease, onName, Qt::LeftButton, header);
+  EXPECT_EQ(state.SeriesColor[2], 0x00FF00u);
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"color", "modal: Маркер", "color",
+                                                   "modal: Маркер"}));
+}
+
+TEST_F(FileGridTest, IntervalCellOffersTheFilesIntervalAsTheRange) {
+  dialogs.yesNoAnswers = {false, true};
+  Click(4, 3);
+  EXPECT_TRUE(written.empty());
+  Click(4, 3);
+  ASSERT_EQ(written.size(), 1u);
+  const RangeTexts& t = written[0];
+  EXPECT_EQ((std::vector<std::string>{t.fromDate, t.fromHour, t.fromMinute, t.toDate, t.toHour,
+                                      t.toMinute}),
+            (std::vector<std::string>{"12.03.2014", "10", "15", "15.03.2014", "09", "30"}));
+  EXPECT_EQ(dialogs.log.front(), std::string("question: ") + kAskTakeInterval);
+}
+
+TEST_F(FileGridTest, NameCellEditsTheSeriesNameInTheIdentifierDialog) {
+  dialogs.modalActions.push_back([this](QWidget&) {
+    EXPECT_EQ(state.EditedSeriesName, "second");
+    EXPECT_EQ(state.EditedDeviceLine, "Устройство - 21, серийный номер 10001");
+    EXPECT_EQ(state.LabelBlockLines.front(), "Камера 2");
+    state.EditedSeriesName = "Ларь №2";
+  });
+  Click(1, 2);
+  EXPECT_EQ(grid.Cells(1, 2), "Ларь №2");
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"modal: Идентификатор графика"});
+
+  // Closed without OK: the dialog leaves the name alone.
+  Click(1, 1);
+  EXPECT_EQ(grid.Cells(1, 1), "first");
+}
+
+TEST_F(FileGridTest, LabelCellShowsTheLabelListWindowWithoutWaiting) {
+  Click(2, 1);
+  EXPECT_TRUE(labels.isVisible());
+  EXPECT_EQ(state.LabelBlockLines.front(), "Камера 1");
+  Click(2, 3);
+  EXPECT_TRUE(labels.isVisible());
+  EXPECT_EQ(state.LabelBlockLines.front(), "Камера 3");
+  EXPECT_TRUE(dialogs.log.empty());  // not modal, no message
+}
+
+TEST_F(FileGridTest, RowWhoseFileHasGoneShowsNothing) {
+  std::filesystem::remove(state.SourceFiles[1]);
+  state.LabelBlockLines = {"earlier"};
+  Click(1, 2);
+  Click(2, 2);
+  EXPECT_TRUE(dialogs.log.empty());
+  EXPECT_FALSE(labels.isVisible());
+  EXPECT_EQ(grid.Cells(1, 2), "second");
+  EXPECT_TRUE(state.LabelBlockLines.empty());
+}
+
+}  // namespace
+}  // namespace vx

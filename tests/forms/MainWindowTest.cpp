@@ -1,0 +1,407 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "about/AboutBox.h"
+#include "app/Loader.h"
+#include "app/MainWindow.h"
+#include "app/SettingsFile.h"
+#include "bench/LoggerFileMaker.h"
+#include "grid/FileGrid.h"
+#include "grid/IdentifierDialog.h"
+#include "grid/LabelListWindow.h"
+#include "grid/MarkerDialog.h"
+#include "settings/ChartSettingsDialog.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::ScriptedDialogs;
+using test::TempDir;
+
+TDateTime At(int year, int month, int day, int hour, int minute) {
+  return EncodeDateTime(DateParts{year, month, day, hour, minute, 0});
+}
+
+std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+std::string Text(const QComboBox* combo) { return combo->currentText().toStdString(); }
+
+// The main window over a temporary program directory, with the scripted
+// dialogs and a private configuration directory (the settings file's
+// fallback place).
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old) oldConfigHome_ = old;
+    hadConfigHome_ = old != nullptr;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  }
+  void TearDown() override {
+    window.reset();
+    if (hadConfigHome_)
+      setenv("XDG_CONFIG_HOME", oldConfigHome_.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+
+  TForm1& Start() {
+    window = CreateProgramWindows(state, program.path());
+    window->show();
+    return *window;
+  }
+
+  // A logger file of `count` readings every 30 minutes.
+  std::string Logger(const std::string& name, TDateTime first, int count = 4,
+                     const std::string& device = "Устройство - 21, серийный номер 10001") {
+    bench::LoggerFileSpec spec;
+    spec.firstReading = first;
+    spec.count = count;
+    spec.stepMinutes = 30;
+    spec.deviceLine = device;
+    spec.label = "Камера " + name;
+    const std::string path = data.file(name);
+    bench::WriteLoggerFile(path, spec);
+    return path;
+  }
+
+  void Load(std::vector<std::string> files) {
+    dialogs.openAnswers.push_back(std::move(files));
+    window->Button1Click();
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int r = 1; r < window->StringGrid1->RowCount(); ++r)
+      names.push_back(window->StringGrid1->Cells(1, r));
+    return names;
+  }
+
+  std::vector<std::string> Selectors() const {
+    return {Text(window->ComboBox1), Text(window->ComboBox3), Text(window->ComboBox4),
+            Text(window->ComboBox2), Text(window->ComboBox5), Text(window->ComboBox6)};
+  }
+
+  bool SelectorsVisible() const {
+    for (QComboBox* c : {window->ComboBox1, window->ComboBox2, window->ComboBox3,
+                         window->ComboBox4, window->ComboBox5, window->ComboBox6})
+      if (c->isHidden()) return false;
+    return true;
+  }
+
+  TempDir program, data, config;
+  ScriptedDialogs dialogs;
+  ProgramState state;
+  std::unique_ptr<TForm1> window;
+
+ private:
+  std::string oldConfigHome_;
+  bool hadConfigHome_ = false;
+};
+
+TEST_F(MainWindowTest, StartsWithoutSettingsFile) {
+  TForm1& w = Start();
+  const std::string dir = program.path() + "/";
+  EXPECT_EQ(Text(w.Edit2), dir);
+  EXPECT_EQ(Text(w.Edit3), dir);
+  EXPECT_EQ(state.StartupDir, dir);
+  EXPECT_EQ(w.StringGrid1->RowCount(), 1);
+  EXPECT_EQ(w.StringGrid1->Cells(4, 0), "Интервал регистрации");
+  EXPECT_FALSE(SelectorsVisible());
+  EXPECT_TRUE(w.ComboBox1->isHidden());
+  EXPECT_FALSE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
+  EXPECT_FALSE(w.Edit2->isEnabled());
+  EXPECT_FALSE(w.Edit3->isEnabled());
+  EXPECT_EQ(w.focusWidget(), w.Button1);
+  EXPECT_EQ(state.StrokaSt, 1);
+  EXPECT_EQ(state.SeriesColor[1], 0x800000u);
+  EXPECT_TRUE(dialogs.log.empty());
+}
+
+TEST_F(MainWindowTest, WindowHasFixedSizeCaptionAndItsDialogsHidden) {
+  TForm1& w = Start();
+  EXPECT_EQ(w.windowTitle().toStdString(), "Vexplot (Quillaplot)");
+  EXPECT_EQ(w.size(), QSize(776, 497));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_EQ(w.StringGrid1->geometry(), QRect(7, 7, 762, 298));
+  EXPECT_EQ(w.Button3->geometry(), QRect(693, 391, 75, 25));
+  EXPECT_EQ(w.ComboBox6->geometry(), QRect(558, 446, 49, 21));
+  EXPECT_EQ(w.ComboBox1->maxVisibleItems(), 20);
+  const std::pair<QWidget*, const char*> dialogsInOrder[] = {
+      {Form2, "Ярлык"}, {Form3, "Маркер"}, {Form4, "Настройка вида графика"},
+      {Form5, "О программе"}, {Form6, "Идентификатор графика"}};
+  for (const auto& [form, caption] : dialogsInOrder) {
+    ASSERT_NE(form, nullptr) << caption;
+    EXPECT_EQ(form->windowTitle().toStdString(), caption);
+    EXPECT_FALSE(form->isVisible()) << caption;
+  }
+  EXPECT_EQ(Form1, &w);
+}
+
+TEST_F(MainWindowTest, LoadingAddsRowsOfAdmittedFilesAndRebuildsTheSelectors) {
+  TForm1& w = Start();
+  const std::string a = Logger("fridge.txt", At(2013, 12, 30, 22, 0));
+  const std::string other = Logger("other.txt", At(2014, 1, 1, 0, 0), 4, "Устройство - 35");
+  const std::string b = Logger("freezer.txt.txt", At(2014, 1, 2, 0, 0), 4);
+  Load({a, other, b});
+
+  EXPECT_EQ(dialogs.lastOpenRequest.title, "Загрузить данные из файла");
+  EXPECT_EQ(dialogs.lastOpenRequest.filter, "Формат Vexplot|*.txt|All|*.*");
+  EXPECT_EQ(dialogs.lastOpenRequest.startDir, program.path() + "/");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"fridge", "freezer.txt"}));
+  EXPECT_EQ(w.StringGrid1->Cells(2, 1), "Камера fridge.txt");
+  EXPECT_EQ(w.StringGrid1->Cells(4, 1), "30/12/2013 22:00 - 30/12/2013 23:30");
+  EXPECT_EQ(w.StringGrid1->Cells(4, 0), "Диапазон дат");
+  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(state.StrokaSt, 3);
+  EXPECT_EQ(state.SeriesInclude[1], 1);
+  EXPECT_EQ(state.SeriesInclude[2], 1);
+  EXPECT_EQ(Text(w.Edit3), data.path());
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(SelectorsVisible());
+  EXPECT_EQ(Selectors(), (std::vector<std::string>{"30.12.2013", "22", "00", "02.01.2014", "1", "30"}));
+  EXPECT_EQ(w.ComboBox2->count(), 4);
+  EXPECT_EQ(w.ComboBox1->itemText(3).toStdString(), "02.01.2014");
+  EXPECT_EQ(w.ComboBox3->count(), 24);
+  EXPECT_EQ(w.ComboBox6->count(), 60);
+  EXPECT_TRUE(dialogs.Errors().empty());
+
+  // The next load starts where the last file came from and appends.
+  Load({Logger("shop.txt", At(2014, 1, 5, 9, 0))});
+  EXPECT_EQ(dialogs.lastOpenRequest.startDir, data.path());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"fridge", "freezer.txt", "shop"}));
+  EXPECT_EQ(Selectors()[3], "05.01.2014");
+}
+
+TEST_F(MainWindowTest, CancelledOrRefusedLoadChangesNothing) {
+  TForm1& w = Start();
+  Load({});
+  Load({Logger("other.txt", At(2014, 1, 1, 0, 0), 4, "Устройство - 35")});
+  EXPECT_EQ(w.StringGrid1->RowCount(), 1);
+  EXPECT_EQ(w.StringGrid1->Cells(4, 0), "Интервал регистрации");
+  EXPECT_FALSE(w.Button3->isEnabled());
+  EXPECT_FALSE(SelectorsVisible());
+  EXPECT_TRUE(dialogs.Errors().empty());
+}
+
+TEST_F(MainWindowTest, LoadStoppedByAFailingFileKeepsEarlierRowsAndSaysWhy) {
+  TForm1& w = Start();
+  const std::string good = Logger("good.txt", At(2014, 3, 5, 9, 0));
+  const std::string bad = data.write(
+      "bad.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
+                                    " 05/03/2014 10:00 -     4.00", " 99/99/2014 xx:00 -     4.00"}));
+  const std::string after = Logger("after.txt", At(2014, 3, 9, 9, 0));
+  Load({good, bad, after});
+  EXPECT_EQ(Names(), std::vector<std::string>{"good"});
+  EXPECT_EQ(state.SourceFiles, std::vector<std::string>{good});
+  ASSERT_EQ(dialogs.Errors().size(), 1u);
+  EXPECT_FALSE(dialogs.Errors()[0].empty());
+  EXPECT_TRUE(SelectorsVisible());
+  EXPECT_EQ(Selectors()[0], "05.03.2014");
+  EXPECT_TRUE(w.Button3->isEnabled());
+}
+
+TEST_F(MainWindowTest, LoadPastTheCapacityTellsHowManyFilesWereLeftOut) {
+  TForm1& w = Start();
+  std::vector<std::string> files;
+  const std::string one = Logger("one.txt", At(2014, 3, 5, 9, 0), 2);
+  files.assign(kMaxFileRows + 2, one);
+  Load(files);
+  EXPECT_EQ(w.StringGrid1->RowCount(), kMaxFileRows + 1);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{CapacityMessage(2)});
+}
+
+TEST_F(MainWindowTest, StartReloadsRememberedFilesAndCloseWritesThemBack) {
+  const std::string a = Logger("a.txt", At(2014, 3, 5, 9, 0));
+  const std::string gone = data.file("gone.txt");
+  const std::string b = Logger("b.txt", At(2014, 3, 7, 9, 0));
+  {
+    ProgramState remembered;
+    remembered.StartupDir = data.path();
+    remembered.SourceFiles = {a, gone, b};
+    std::ofstream(program.file("Vexplot.ini"), std::ios::binary)
+        << SettingsFileBytes("/save/here", remembered);
+  }
+  TForm1& w = Start();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(w.StringGrid1->Cells(4, 0), "Интервал регистрации");
+  EXPECT_EQ(Text(w.Edit2), "/save/here");
+  EXPECT_EQ(Text(w.Edit3), data.path());
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(SelectorsVisible());
+  EXPECT_EQ(Selectors()[3], "07.03.2014");
+  EXPECT_TRUE(dialogs.log.empty());
+
+  w.close();
+  ProgramState reread;
+  std::string saveDir;
+  ReadSettingsFile(program.path(), saveDir, reread);
+  EXPECT_EQ(saveDir, "/save/here");
+  // The file that was missing today is still remembered, in its place.
+  EXPECT_EQ(reread.SourceFiles, (std::vector<std::string>{a, gone, b}));
+}
+
+TEST_F(MainWindowTest, ResetEmptiesTheListButKeepsTheUsersChoices) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 6, 9, 0)),
+        Logger("c.txt", At(2014, 3, 7, 9, 0))});
+  w.Edit1->setText("Склад");
+  w.CheckBox8->setChecked(true);
+  w.Edit2->setText("/reports");
+  state.SeriesColor[3] = 0x123456;
+  state.SeriesMarkerStyle[3] = 4;
+  state.TimeAxisMode = 2;
+  w.Button6Click();
+
+  EXPECT_EQ(w.StringGrid1->RowCount(), 1);
+  EXPECT_EQ(w.StringGrid1->Cells(4, 0), "Интервал регистрации");
+  EXPECT_FALSE(SelectorsVisible());
+  EXPECT_EQ(w.ComboBox1->count(), 0);
+  EXPECT_EQ(Text(w.ComboBox5), "");
+  EXPECT_EQ(state.StrokaSt, 1);
+  EXPECT_TRUE(state.SourceFiles.empty());
+  EXPECT_EQ(state.min, 0);
+  EXPECT_EQ(state.SeriesColor[3], 0x00FFFFu);
+  EXPECT_EQ(state.SeriesMarkerStyle[3], 0);
+  EXPECT_EQ(state.TimeAxisMode, 2);
+  EXPECT_EQ(Text(w.Edit1), "Склад");
+  EXPECT_TRUE(w.CheckBox8->isChecked());
+  EXPECT_EQ(Text(w.Edit2), "/reports");
+  EXPECT_EQ(Text(w.Edit3), data.path());
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_EQ(w.focusWidget(), w.Button1);
+
+  // The report button now finds no row.
+  w.Button3Click();
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Не выбран ни один файл"});
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
+}
+
+TEST_F(MainWindowTest, ReportButtonHandsTheWindowToTheReportAndComesBack) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 6, 9, 0))});
+  w.Edit1->setText("Камеры");
+  w.CheckBox8->setChecked(true);
+  std::vector<ReportRequest> requests;
+  int positionSeen = -1;
+  bool busyDuringRun = false;
+  w.RunReportFn = [&](const ReportRequest& request, const ReportProgress& progress) {
+    requests.push_back(request);
+    busyDuringRun = !w.Button3->isEnabled() && w.ProgressBar1->isVisible();
+    progress.setRange(2);
+    progress.setPosition(1);
+    positionSeen = w.ProgressBar1->value();
+    return ReportResult{};
+  };
+
+  w.Button3Click();
+  ASSERT_EQ(requests.size(), 1u);
+  const ReportRequest& r = requests[0];
+  EXPECT_EQ(r.seriesNames, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(r.state, &state);
+  EXPECT_EQ(r.range.fromDate, "05.03.2014");
+  EXPECT_EQ(r.range.toMinute, "30");
+  EXPECT_EQ(r.saveDir, program.path() + "/");
+  EXPECT_EQ(r.title, "Камеры");
+  EXPECT_TRUE(r.pdf);
+  EXPECT_TRUE(busyDuringRun);
+  EXPECT_EQ(positionSeen, 1);
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
+
+  // A run that fails shows its error in the stop box and gives the button back.
+  w.RunReportFn = [](const ReportRequest&, const ReportProgress&) -> ReportResult {
+    throw std::runtime_error("Excel недоступен");
+  };
+  w.Button3Click();
+  EXPECT_EQ(dialogs.log.back(), "stop: Excel недоступен");
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
+
+  // Every row left out: nothing runs.
+  state.SeriesInclude[1] = state.SeriesInclude[2] = 0;
+  w.Button3Click();
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Не выбран ни один файл"});
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
+}
+
+TEST_F(MainWindowTest, FolderDialogSetsTheSaveDirectoryUnlessCancelled) {
+  TForm1& w = Start();
+  dialogs.folderAnswers = {std::nullopt, std::string("/home/user/Отчёты")};
+  w.Button7Click();
+  EXPECT_EQ(Text(w.Edit2), program.path() + "/");
+  w.Edit2->setText("/elsewhere");
+  w.Button7Click();
+  EXPECT_EQ(Text(w.Edit2), "/home/user/Отчёты");
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"folder: Выбор директории",
+                                                   "folder: Выбор директории"}));
+  EXPECT_EQ(dialogs.lastFolderStart, program.path());  // never the field's text
+}
+
+TEST_F(MainWindowTest, SelectorsTakeTypingExceptTheFromDateAndRepaintTheGrid) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 9, 9, 0))});
+  auto type = [](QWidget* target, const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+    }
+  };
+  type(w.ComboBox1->lineEdit(), "7");
+  QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(w.ComboBox1->lineEdit(), &backspace);
+  EXPECT_EQ(Text(w.ComboBox1), "05.03.2014");
+
+  // Typing a to-date before the second file starts takes it out at once.
+  w.ComboBox2->lineEdit()->selectAll();
+  type(w.ComboBox2->lineEdit(), "06.03.2014");
+  EXPECT_EQ(Text(w.ComboBox2), "06.03.2014");
+  EXPECT_EQ(state.SeriesInclude[1], 1);
+  EXPECT_EQ(state.SeriesInclude[2], 0);
+}
+
+TEST_F(MainWindowTest, DialogButtonsShowTheirWindowsModally) {
+  TForm1& w = Start();
+  w.Button4Click();
+  w.Button5Click();
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"modal: Настройка вида графика",
+                                                   "modal: О программе"}));
+}
+
+TEST_F(MainWindowTest, GridPressesReachTheProgramsDialogs) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 9, 9, 0))});
+  FileGrid& grid = *w.StringGrid1;
+  dialogs.colorAnswers = {std::nullopt};
+  dialogs.yesNoAnswers = {true};
+  dialogs.log.clear();
+  grid.SetCurrentCell(3, 2);
+  grid.StringGrid1MouseDown(Qt::LeftButton);
+  grid.SetCurrentCell(4, 1);
+  grid.StringGrid1MouseDown(Qt::LeftButton);
+  EXPECT_EQ(dialogs.log[1], "modal: Маркер");
+  EXPECT_EQ(state.MarkerRow, 2);
+  EXPECT_EQ(Selectors(), (std::vector<std::string>{"05.03.2014", "09", "00", "05.03.2014", "10", "30"}));
+  // The second file now lies after the range.
+  EXPECT_EQ(state.SeriesInclude[2], 0);
+}
+
+}  // namespace
+}  // namespace vx
