@@ -6,6 +6,7 @@
 
 #include "common/Convert.h"
 #include "common/TextFile.h"
+#include "loggerfile/LoggerFile.h"
 
 #ifndef VX_VERSION
 #define VX_VERSION "1.0"
@@ -135,7 +136,7 @@ bool TakesValue(Opt opt) { return opt <= Opt::Series; }
 TDateTime RangeBound::Value() const {
   double days = 0;
   TryEncodeDate(year, month, day, days);
-  return days + hour / 24.0 + (minute / 24.0) / 60.0;
+  return ComposeDateTime(days, hour, minute);
 }
 
 RangeBound ParseRangeBound(const std::string& text, bool isEnd) {
@@ -403,7 +404,7 @@ std::string UsageText() {
       "Пути записанных файлов выводятся в стандартный вывод, по одному в строке;\n"
       "сообщения - в стандартный поток ошибок.\n"
       "Код завершения: 0 - все файлы в отчете; 1 - какой-то файл пропущен или не вошел\n"
-      "в отчет; 2 - ошибка в параметрах или отчет не записан.\n";
+      "в отчет, или не записан PDF; 2 - ошибка в параметрах или отчет не записан.\n";
 }
 
 }  // namespace vx::cli

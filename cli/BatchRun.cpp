@@ -1,0 +1,172 @@
+#include "cli/BatchRun.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "app/Loader.h"
+#include "common/Convert.h"
+#include "common/TextFile.h"
+#include "report/ReportRun.h"
+
+namespace vx::cli {
+namespace {
+
+void CheckOutputDir(const std::string& dir) {
+  const std::string shown = dir.empty() ? "." : dir;
+  struct stat st {};
+  if (::stat(shown.c_str(), &st) != 0)
+    throw UsageError("Папка для сохранения не найдена: \"" + shown + "\"");
+  if (!S_ISDIR(st.st_mode)) throw UsageError("Не является папкой: \"" + shown + "\"");
+  if (::access(shown.c_str(), W_OK | X_OK) != 0)
+    throw UsageError("Нет права записи в папку для сохранения: \"" + shown + "\"");
+}
+
+int IncludedRowCount(const LoadOutcome& loaded, const ProgramState& state) {
+  int count = 0;
+  for (const BatchRow& row : loaded.rows) count += state.SeriesInclude[row.row] == 1;
+  return count;
+}
+
+// A run that did not finish leaves no half-made report behind.
+void RemoveUnfinished(const ReportResult& result) {
+  for (const std::string& path : {result.workbookPath, result.pdfPath})
+    if (!path.empty()) std::remove(path.c_str());
+}
+
+bool Contains(const std::vector<int>& rows, int row) {
+  for (int r : rows)
+    if (r == row) return true;
+  return false;
+}
+
+}  // namespace
+
+LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state,
+                      Console& console) {
+  LoadOutcome outcome;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    // One file at a time: the interactive load stops at a failing file,
+    // an unattended run names it and goes on.
+    const LoadResult result = LoadChosenFiles(state, {path});
+    if (!result.error.empty()) {
+      console.Message("Файл пропущен - " + path + ": " + result.error);
+    } else if (result.admitted == 0) {
+      console.Message("Файл пропущен - " + path + ": нет строки \"Устройство - 21\" (файл другого устройства)");
+    } else if (result.rows.empty()) {
+      console.Message("Файл пропущен - " + path + ": " + CapacityMessage(result.notLoaded));
+    } else {
+      const LoadedRow& loaded = result.rows.front();
+      BatchRow row;
+      row.fileIndex = static_cast<int>(i) + 1;
+      row.row = state.FileRowCount();
+      row.path = loaded.path;
+      // The name goes into the workbook, which holds UTF-8 only; a name in
+      // another code page is read as the Cyrillic one.
+      row.seriesName = DecodeText(loaded.name);
+      row.interval = loaded.interval;
+      outcome.rows.push_back(std::move(row));
+      continue;
+    }
+    ++outcome.skipped;
+  }
+  return outcome;
+}
+
+void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramState& state) {
+  for (BatchRow& row : loaded.rows) {
+    const auto style = options.series.find(row.fileIndex);
+    if (style != options.series.end())
+      ApplySeriesStyle(style->second, row.row, state, row.seriesName);
+  }
+}
+
+RangeTexts RangeFor(const CliOptions& options, const ProgramState& state) {
+  RangeTexts texts = TextsForLoadedRange(state.min, state.m);
+  if (options.from) SetRangeTexts(*options.from, false, texts);
+  if (options.to) SetRangeTexts(*options.to, true, texts);
+  return texts;
+}
+
+int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, ProgramState& state,
+                        Console& console) {
+  const RangeBounds bounds = ReadBounds(range);
+  int leftOut = 0;
+  for (const BatchRow& row : loaded.rows) {
+    if (PlaceInterval(row.interval, bounds) != RowPlacement::Outside) continue;
+    state.SeriesInclude[row.row] = 0;
+    console.Message("Файл вне диапазона, в отчет не входит - " + row.path + " (" + row.interval +
+                    ")");
+    ++leftOut;
+  }
+  return leftOut;
+}
+
+int RunBatch(const CliOptions& options, Console& console) {
+  CheckOutputDir(options.outputDir);
+  ConsoleDialogs dialogs(console);
+  ScopedDialogs installed(dialogs);
+
+  ProgramState state;
+  ApplyChartSettings(options, state);
+  LoadOutcome loaded = LoadFiles(options.files, state, console);
+  if (loaded.rows.empty()) {
+    console.Message("Ни один файл не загружен, отчет не записан");
+    return kExitUsage;
+  }
+  ApplySeriesStyles(options, loaded, state);
+
+  const RangeTexts range = RangeFor(options, state);
+  const RangeBounds bounds = ReadBounds(range);
+  if (bounds.from > bounds.to) {
+    console.Message("Начало визуализируемого диапазона (" + range.fromDate + " " + range.fromHour +
+                    ":" + range.fromMinute + ") позже его конца (" + range.toDate + " " +
+                    range.toHour + ":" + range.toMinute + "), отчет не записан");
+    return kExitUsage;
+  }
+  const int leftOut = LeaveOutRowsOutside(loaded, range, state, console);
+  if (IncludedRowCount(loaded, state) == 0) {
+    console.Message("Ни один файл не попадает в диапазон, отчет не записан");
+    return kExitUsage;
+  }
+
+  ReportRequest request;
+  for (const BatchRow& row : loaded.rows) request.seriesNames.push_back(row.seriesName);
+  request.state = &state;
+  request.range = range;
+  request.saveDir = options.outputDir;
+  request.title = options.title;
+  request.pdf = options.pdf;
+  request.showWhenDone = false;
+  ReportProgress progress;
+  progress.setRange = [&console](int maximum) { console.Progress(0, maximum); };
+  progress.setPosition = [&console](int position) { console.Progress(position, 0); };
+
+  ReportResult result;
+  try {
+    result = RunReport(request, progress);
+  } catch (const std::exception& error) {
+    console.Message(error.what());
+    result.completed = false;
+  }
+  console.EndProgress();
+  if (!result.completed) {
+    RemoveUnfinished(result);
+    console.Message("Отчет не записан");
+    return kExitUsage;
+  }
+
+  console.Path(result.workbookPath);
+  if (!result.pdfPath.empty()) console.Path(result.pdfPath);
+
+  bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty());
+  for (const BatchRow& row : loaded.rows)
+    if (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row))
+      allIn = false;
+  return allIn ? kExitAllIn : kExitSomeLeftOut;
+}
+
+}  // namespace vx::cli

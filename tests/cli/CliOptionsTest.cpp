@@ -1,0 +1,190 @@
+#include "cli/CliOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vx::cli {
+namespace {
+
+struct GoodCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::function<void(const CliOptions&)> check;
+};
+
+TEST(CliOptions, ReadsEveryOptionInEachSpelling) {
+  const std::vector<GoodCase> cases = {
+      {"file only: defaults", {"a.txt"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.files, std::vector<std::string>{"a.txt"});
+         EXPECT_EQ(o.outputDir, "");
+         EXPECT_FALSE(o.from || o.to || o.tempMin || o.tempStep || o.pdf || o.grid || o.quiet);
+         EXPECT_EQ(o.timeAxisMode, 0);
+       }},
+      {"-o DIR", {"-o", "/r", "a"}, [](const CliOptions& o) { EXPECT_EQ(o.outputDir, "/r"); }},
+      {"-oDIR", {"-o/r", "a"}, [](const CliOptions& o) { EXPECT_EQ(o.outputDir, "/r"); }},
+      {"--output-dir=DIR", {"--output-dir=/r", "a"},
+       [](const CliOptions& o) { EXPECT_EQ(o.outputDir, "/r"); }},
+      {"range with times", {"--from", "05.03.2014 09:05", "--to", "6.3.2014 7:30", "a"},
+       [](const CliOptions& o) {
+         ASSERT_TRUE(o.from && o.to);
+         EXPECT_EQ(std::vector<int>({o.from->day, o.from->month, o.from->year, o.from->hour,
+                                     o.from->minute}),
+                   std::vector<int>({5, 3, 2014, 9, 5}));
+         EXPECT_EQ(std::vector<int>({o.to->day, o.to->hour, o.to->minute}),
+                   std::vector<int>({6, 7, 30}));
+       }},
+      {"a date alone spans the whole day", {"--from", "05.03.2014", "--to", "05.03.2014", "a"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.from->hour * 60 + o.from->minute, 0);
+         EXPECT_EQ(o.to->hour * 60 + o.to->minute, 23 * 60 + 59);
+       }},
+      {"axis bounds: point or comma, negative value after the option",
+       {"--temp-min", "-5.5", "--temp-max=30,25", "--temp-step", "5", "a"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(*o.tempMin, -5.5);
+         EXPECT_EQ(*o.tempMax, 30.25);
+         EXPECT_EQ(*o.tempStep, 5);
+       }},
+      {"hours step", {"--time-step", "6h", "a"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.timeAxisMode, 1);
+         EXPECT_EQ(o.timeStepCount, 6);
+       }},
+      {"days step", {"--time-step=31D", "a"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.timeAxisMode, 2);
+         EXPECT_EQ(o.timeStepCount, 31);
+       }},
+      {"flags", {"--pdf", "--grid", "-q", "a"},
+       [](const CliOptions& o) { EXPECT_TRUE(o.pdf && o.grid && o.quiet); }},
+      {"series style, colour given as RGB and kept as BGR",
+       {"--series", "2:color=#FF8000,marker=Circle,marker-color=#000010,marker-fill=#102030,"
+                    "marker-size=72", "a", "b"},
+       [](const CliOptions& o) {
+         const SeriesStyle& s = o.series.at(2);
+         EXPECT_EQ(*s.color, 0x0080FFu);
+         EXPECT_EQ(*s.marker, 4);
+         EXPECT_EQ(*s.markerColor, 0x100000u);
+         EXPECT_EQ(*s.markerFill, 0x302010u);
+         EXPECT_EQ(*s.markerSize, 72);
+         EXPECT_FALSE(s.name);
+       }},
+      {"a comma inside a name, and two --series for one row merge",
+       {"--series", "1:name=Камера 1, полка 2=верх", "--series", "1:marker=x", "a"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(*o.series.at(1).name, "Камера 1, полка 2=верх");
+         EXPECT_EQ(*o.series.at(1).marker, 8);
+       }},
+      {"every marker name", {"--series", "1:marker=long-bar", "a"},
+       [](const CliOptions& o) { EXPECT_EQ(*o.series.at(1).marker, 7); }},
+      {"a title in Windows-1251 becomes UTF-8", {"--title", "\xD1\xEA\xEB\xE0\xE4", "a"},
+       [](const CliOptions& o) { EXPECT_EQ(o.title, "Склад"); }},
+      {"after -- everything is a file", {"--", "-q", "--pdf"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.files, (std::vector<std::string>{"-q", "--pdf"}));
+         EXPECT_FALSE(o.quiet);
+       }},
+      {"--help needs no file", {"--help"}, [](const CliOptions& o) { EXPECT_TRUE(o.help); }},
+      {"--version needs no file", {"--version"},
+       [](const CliOptions& o) { EXPECT_TRUE(o.version); }},
+  };
+  for (const GoodCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.check(ParseArguments(c.args));
+    } catch (const UsageError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  const char* message;  // part of the message the user sees
+};
+
+TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
+  const std::vector<BadCase> cases = {
+      {{}, "Не заданы файлы данных"},
+      {{"-q"}, "Не заданы файлы данных"},
+      {{"--bogus", "a"}, "Неизвестный параметр: --bogus"},
+      {{"-x", "a"}, "Неизвестный параметр: -x"},
+      {{"a", "--title"}, "Параметру --title нужно значение"},
+      {{"--pdf=yes", "a"}, "не принимает значения"},
+      {{"-o", "", "a"}, "Параметру -o нужно значение"},
+      {{"--from", "31.02.2014 10:00", "a"}, "Неверные дата и время для --from"},
+      {{"--to", "05.03.2014 24:00", "a"}, "Неверные дата и время для --to"},
+      {{"--from", "2014-03-05 10:00", "a"}, "Неверные дата и время для --from"},
+      {{"--from", "05.03.14 10:00", "a"}, "Неверные дата и время для --from"},
+      {{"--from", "05.03.2014 10:00 x", "a"}, "Неверные дата и время для --from"},
+      {{"--from", "06.03.2014", "--to", "05.03.2014", "a"}, "позже его конца"},
+      {{"--temp-min", "5", "a"}, "задаются только вместе"},
+      {{"--temp-min", "5", "--temp-max", "5", "a"}, "должен быть меньше"},
+      {{"--temp-min", "30", "--temp-max", "-5", "a"}, "должен быть меньше"},
+      {{"--temp-min", "abc", "--temp-max", "5", "a"}, "Неверное значение оси для --temp-min"},
+      {{"--temp-min", "0", "--temp-max", "999999", "a"}, "Неверное значение оси для --temp-max"},
+      {{"--temp-min", "nan", "--temp-max", "5", "a"}, "Неверное значение оси"},
+      {{"--temp-step", "0", "a"}, "Неверная цена деления оси Температура"},
+      {{"--temp-step", "2.5", "a"}, "Неверная цена деления оси Температура"},
+      {{"--time-step", "24h", "a"}, "Неверная цена деления оси Время"},
+      {{"--time-step", "0d", "a"}, "Неверная цена деления оси Время"},
+      {{"--time-step", "32d", "a"}, "Неверная цена деления оси Время"},
+      {{"--time-step", "6", "a"}, "Неверная цена деления оси Время"},
+      {{"--series", "1:marker-size=100", "a"}, "Неверный размер маркера: \"100\""},
+      {{"--series", "1:marker-size=1", "a"}, "Неверный размер маркера"},
+      {{"--series", "1:color=red", "a"}, "Неверный цвет: \"red\""},
+      {{"--series", "1:color=#12345", "a"}, "Неверный цвет"},
+      {{"--series", "1:marker=dot", "a"}, "Неизвестный маркер: \"dot\""},
+      {{"--series", "1:colour=#FF0000", "a"}, "Неизвестный ключ в --series: \"colour=#FF0000\""},
+      {{"--series", "color=#FF0000", "a"}, "Неверный параметр --series"},
+      {{"--series", "1:", "a"}, "Неверный параметр --series"},
+      {{"--series", "0:color=#FF0000", "a"}, "Строка 0"},
+      {{"--series", "3:color=#FF0000", "a", "b"}, "Строка 3 в --series не существует"},
+  };
+  for (const BadCase& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "] ";
+    SCOPED_TRACE(shown);
+    try {
+      ParseArguments(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(CliOptions, RefusesMoreFilesThanTheListHolds) {
+  std::vector<std::string> args(kMaxFileRows + 1, "a.txt");
+  EXPECT_THROW(ParseArguments(args), UsageError);
+  args.pop_back();
+  EXPECT_NO_THROW(ParseArguments(args));
+}
+
+TEST(CliOptions, ChartSettingsAreStoredAsTheSettingsDialogStoresThem) {
+  ProgramState state;
+  ApplyChartSettings(ParseArguments({"--time-step", "6h", "--temp-min", "-5,5", "--temp-max", "30",
+                                     "--temp-step", "5", "--grid", "a"}),
+                     state);
+  EXPECT_EQ(state.TimeAxisMode, 1);
+  EXPECT_EQ(state.TimeStepIndex, "5");
+  EXPECT_DOUBLE_EQ(state.TimeAxisStep, 0.25);
+  EXPECT_EQ(state.TempAxisMin, -5.5);
+  EXPECT_EQ(state.TempAxisMax, 30);
+  EXPECT_EQ(state.TempAxisStep, 5);
+  EXPECT_EQ(state.VerticalGridlines, "true");
+
+  ApplyChartSettings(ParseArguments({"--time-step", "2d", "a"}), state);
+  EXPECT_EQ(state.TimeAxisMode, 2);
+  EXPECT_EQ(state.TimeStepIndex, "1");
+  EXPECT_EQ(state.TimeAxisStep, 2);
+  EXPECT_EQ(state.TempAxisMin, AxisAuto);
+  EXPECT_EQ(state.TempAxisMax, AxisAuto);
+  EXPECT_EQ(state.TempAxisStep, 0);
+  EXPECT_EQ(state.VerticalGridlines, "false");
+}
+
+}  // namespace
+}  // namespace vx::cli

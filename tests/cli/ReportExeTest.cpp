@@ -1,0 +1,233 @@
+// vexplot-report run as a user runs it: arguments in, exit status, standard
+// output and error out, and the saved workbook checked inside.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <regex>
+
+#include "bench/LoggerFileMaker.h"
+#include "tests/support/TempDir.h"
+
+#ifdef VX_REPORT_EXE
+
+namespace vx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using bench::LoggerFileSpec;
+
+constexpr TDateTime k05March0900 = 41703.375;
+
+struct ExeRun {
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> OutLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+ExeRun RunReportExe(const std::vector<std::string>& args) {
+  QProcess process;
+  QStringList list;
+  for (const auto& a : args) list << QString::fromStdString(a);
+  // The program must find its own way without a display.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  process.setProcessEnvironment(env);
+  process.start(VX_REPORT_EXE, list);
+  process.closeWriteChannel();
+  ExeRun run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << "vexplot-report did not finish";
+    return run;
+  }
+  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+// Every part of the package, one after the other: enough to find a text or a
+// value wherever the workbook keeps it.
+std::string WorkbookXml(const std::string& path, const std::string& part = "") {
+  QProcess unzip;
+  QStringList args{"-p", QString::fromStdString(path)};
+  if (!part.empty()) args << QString::fromStdString(part);
+  unzip.start("unzip", args);
+  if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) return {};
+  return unzip.readAllStandardOutput().toStdString();
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Quarter-hour readings 100.25, 101.25, ... from `first`: each value tells
+// which reading it was.
+std::string WriteNumbered(const test::TempDir& dir, const std::string& name, TDateTime first,
+                          double base = 100.25) {
+  LoggerFileSpec spec;
+  spec.firstReading = first;
+  spec.count = 12;
+  spec.temperature = [base](long long i) { return base + static_cast<double>(i); };
+  const std::string path = dir.file(name);
+  bench::WriteLoggerFile(path, spec);
+  return path;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class ReportExe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = in.path() + "/out";
+    fs::create_directory(out);
+  }
+  test::TempDir in;
+  std::string out;
+};
+
+TEST_F(ReportExe, TwoFilesGiveOneWorkbookWithBothSeries) {
+  const std::string a = WriteNumbered(in, "камера-1.txt", k05March0900);
+  const std::string b = WriteNumbered(in, "b.txt", k05March0900, -20.5);
+  const ExeRun run = RunReportExe({"-o", out, "--title", "Склад А", "--series",
+                                "2:name=Морозильник, ларь 2", a, b});
+
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 1u) << run.out;
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(out + "/Vexplot-\\d{6}_\\d{6}\\.xlsx")))
+      << lines[0];
+  EXPECT_EQ(FilesIn(out), std::vector<std::string>{fs::path(lines[0]).filename().string()});
+
+  const std::string xml = WorkbookXml(lines[0]);
+  EXPECT_TRUE(Has(WorkbookXml(lines[0], "xl/workbook.xml"), "Данные"));
+  for (const char* text : {"камера-1", "Морозильник, ларь 2", "Склад А", "Температура"})
+    EXPECT_TRUE(Has(xml, text)) << text;
+  for (const char* value : {"<v>100.25</v>", "<v>111.25</v>", "<v>-20.5</v>", "<v>-9.5</v>"})
+    EXPECT_TRUE(Has(xml, value)) << value;
+  EXPECT_TRUE(Has(xml, "<c:ser>")) << "no chart series";
+}
+
+TEST_F(ReportExe, RangeOptionsKeepOnlyTheReadingsInsideAndLeaveOutFilesOutside) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);        // 09:00 .. 11:45
+  const std::string late = WriteNumbered(in, "late.txt", k05March0900 + 1, 500.25);
+  const ExeRun run = RunReportExe(
+      {"--output-dir=" + out, "--from", "05.03.2014 10:00", "--to", "05.03.2014 11:00", a, late});
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Has(run.err, late)) << run.err;
+  ASSERT_EQ(run.OutLines().size(), 1u) << run.out << run.err;
+  const std::string xml = WorkbookXml(run.OutLines()[0]);
+  // 10:00 is reading 4, 11:00 reading 8: both bounds are inside.
+  for (const char* value : {"<v>104.25</v>", "<v>108.25</v>"}) EXPECT_TRUE(Has(xml, value)) << value;
+  for (const char* value : {"<v>103.25</v>", "<v>109.25</v>", "<v>500.25</v>"})
+    EXPECT_FALSE(Has(xml, value)) << value;
+}
+
+TEST_F(ReportExe, AFailingFileIsNamedAndTheOthersMakeTheReport) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const std::string broken = in.write(
+      "broken.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
+                                       " 05/03/2014 09:00 -     4.00", " 05/13/2014 09:15 -     4.00"}));
+  const std::string missing = in.file("missing.txt");
+  const ExeRun run = RunReportExe({"-q", "-o", out, missing, broken, a});
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Has(run.err, "Файл пропущен - " + missing)) << run.err;
+  EXPECT_TRUE(Has(run.err, "Файл пропущен - " + broken)) << run.err;
+  ASSERT_EQ(run.OutLines().size(), 1u) << run.out;
+  EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0]), "<v>100.25</v>"));
+}
+
+TEST_F(ReportExe, ARowTheReportCannotUseIsNamedAsTheWindowNamesIt) {
+  // Passes the device test and loads, but has no reading the report can use.
+  const std::string empty =
+      in.write("empty.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры"}));
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const ExeRun run = RunReportExe({"-o", out, empty, a});
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + empty)) << run.err;
+  EXPECT_EQ(run.OutLines().size(), 1u) << run.out;
+}
+
+TEST_F(ReportExe, BadArgumentsStopBeforeAnythingIsWritten) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--colour", a}, "Неизвестный параметр: --colour"},
+      {{"--from", "32.03.2014 10:00", a}, "Неверные дата и время для --from"},
+      {{"--temp-min", "10", "--temp-max", "5", a}, "должен быть меньше"},
+      {{"--series", "1:marker=circle,marker-size=100", a}, "Неверный размер маркера"},
+      {{"-o", in.file("nowhere"), a}, "Папка для сохранения не найдена"},
+      {{"--from", "01.04.2014", a}, "позже его конца"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ExeRun run = RunReportExe(args);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  EXPECT_TRUE(FilesIn(out).empty());
+
+  const ExeRun missing = RunReportExe({"-o", out, in.file("missing.txt")});
+  EXPECT_EQ(missing.status, 2) << missing.err;
+  EXPECT_TRUE(Has(missing.err, in.file("missing.txt")));
+  EXPECT_TRUE(FilesIn(out).empty());
+}
+
+TEST_F(ReportExe, UsageErrorShowsTheUsageAndHelpPrintsIt) {
+  const ExeRun bad = RunReportExe({});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(Has(bad.err, "Не заданы файлы данных"));
+  EXPECT_TRUE(Has(bad.err, "Использование: vexplot-report"));
+
+  const ExeRun help = RunReportExe({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(Has(help.out, "Использование: vexplot-report"));
+  EXPECT_TRUE(help.err.empty());
+
+  const ExeRun version = RunReportExe({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(Has(version.out, "vexplot-report "));
+}
+
+TEST_F(ReportExe, PdfIsWrittenBesideTheWorkbook) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const ExeRun run = RunReportExe({"--pdf", "-o", out, a});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(fs::path(lines[1]).replace_extension(".xlsx"), fs::path(lines[0]));
+  std::ifstream pdf(lines[1], std::ios::binary);
+  std::string head(5, '\0');
+  pdf.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+}
+
+}  // namespace
+}  // namespace vx::cli
+
+#endif  // VX_REPORT_EXE
