@@ -50,6 +50,9 @@ AxisScale ResolveAxisScale(bool hasData, double dataMin, double dataMax,
   if (minimum && maximum && !(*maximum > *minimum)) maximum.reset();
   if (!(majorUnit && std::isfinite(*majorUnit) && *majorUnit > 0)) majorUnit.reset();
 
+  const bool fixedMin = minimum.has_value(), fixedMax = maximum.has_value();
+  const double givenMin = minimum.value_or(0), givenMax = maximum.value_or(0);
+
   double lo = 0, hi = 1;
   if (hasData && std::isfinite(dataMin) && std::isfinite(dataMax)) {
     lo = std::clamp(std::min(dataMin, dataMax), -kLargest, kLargest);
@@ -62,26 +65,29 @@ AxisScale ResolveAxisScale(bool hasData, double dataMin, double dataMax,
     else hi = 1;
   }
   // The data seen within the given bounds decides the automatic side.
-  if (minimum) { lo = std::max(lo, *minimum); hi = std::max(hi, lo); }
-  if (maximum) { hi = std::min(hi, *maximum); lo = std::min(lo, hi); }
+  if (fixedMin) { lo = std::max(lo, givenMin); hi = std::max(hi, lo); }
+  if (fixedMax) { hi = std::min(hi, givenMax); lo = std::min(lo, hi); }
 
   const double spread = hi - lo;
-  double low = minimum ? *minimum : lo - 0.05 * spread;
-  double high = maximum ? *maximum : hi + 0.05 * spread;
-  if (!minimum && lo >= 0 && lo < 5.0 / 6.0 * hi) low = 0;
-  if (!maximum && hi <= 0 && hi > 5.0 / 6.0 * lo) high = 0;
-  if (!(high > low)) high = low + 1;
+  double low = fixedMin ? givenMin : lo - 0.05 * spread;
+  double high = fixedMax ? givenMax : hi + 0.05 * spread;
+  if (!fixedMin && lo >= 0 && lo < 5.0 / 6.0 * hi) low = 0;
+  if (!fixedMax && hi <= 0 && hi > 5.0 / 6.0 * lo) high = 0;
+  if (!(high > low)) high = low + std::max(1.0, std::fabs(low) * 1e-6);
 
-  double unit = majorUnit ? *majorUnit : 0;
+  double unit = majorUnit.value_or(0);
   if (!unit || (high - low) / unit > kMaxIntervals) unit = NiceStep((high - low) / 10);
 
   AxisScale scale;
-  scale.minimum = minimum ? *minimum : FloorToUnit(low, unit);
-  scale.maximum = maximum ? *maximum : CeilToUnit(high, unit);
+  scale.minimum = fixedMin ? givenMin : FloorToUnit(low, unit);
+  scale.maximum = fixedMax ? givenMax : CeilToUnit(high, unit);
   if (!(scale.maximum > scale.minimum)) {
-    if (maximum) scale.minimum = scale.maximum - unit;
+    if (fixedMax) scale.minimum = scale.maximum - unit;
     else scale.maximum = scale.minimum + unit;
   }
+  // Nothing can be drawn on a scale without width; this only happens with
+  // bounds near the limits of doubles.
+  if (!(scale.maximum > scale.minimum)) return AxisScale{};
   scale.majorUnit = unit;
   scale.minorUnit = unit / 5;
   return scale;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "common/TextFile.h"
 #include "spreadsheet/ChartPicture.h"
@@ -37,9 +38,17 @@ constexpr double kGridLineWidth = 0.75;
 constexpr double kMarkerLineWidth = 0.75;
 constexpr double kLegendSampleLength = 22;  // line sample in front of a legend name
 constexpr double kLegendEntryGap = 12;
-// Points of a series closer together than this across the page are thinned:
-// a quarter point is far below what paper or a screen at normal zoom shows.
-constexpr double kThinningColumn = 0.25;
+// Points of a series closer together than this across the page are thinned,
+// and a marker landing in a cell of this size that already holds one of its
+// series' markers is left out: half a point is below what paper shows, and
+// the largest report (20 x 50,000 readings) is drawn in well under a second.
+constexpr double kThinningCell = 0.5;
+// A piece of line shorter than this is drawn straight: its curve would bend
+// less than the line is wide.
+constexpr double kShortestCurve = 1.0;
+constexpr double kPathUnits = 10;  // series are written in tenths of a point
+// More markers than this in one series are drawn as one shape.
+constexpr size_t kMarkersOneByOne = 2000;
 
 const QColor kChartBorderColor(0x86, 0x86, 0x86);
 const QColor kMajorGridColor(0xA6, 0xA6, 0xA6);
@@ -355,31 +364,75 @@ class ChartRenderer {
 
   void DrawLine(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
     if (points.size() < 2 || !(series.lineWidth > 0)) return;
-    const std::vector<CurveSegment> segments = SmoothCurve(ThinToColumns(points, kThinningColumn));
-    QPainterPath path(QPointF(segments.front().start.x, segments.front().start.y));
-    for (const CurveSegment& s : segments)
-      path.cubicTo(s.control1.x, s.control1.y, s.control2.x, s.control2.y, s.end.x, s.end.y);
-    p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const std::vector<CurveSegment> segments = SmoothCurve(ThinToColumns(points, kThinningCell));
+    // The path is written in tenths of a point rounded to whole numbers: the
+    // PDF then holds short integers instead of nine decimals per number,
+    // which halves the file and the time to compress it, and a twentieth of
+    // a point is far below what can be seen.
+    auto at = [](const CurvePoint& point) {
+      return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+    };
+    QPainterPath path(at(segments.front().start));
+    path.reserve(static_cast<int>(segments.size()) * 3 + 1);
+    for (const CurveSegment& s : segments) {
+      if (std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) < kShortestCurve)
+        path.lineTo(at(s.end));
+      else
+        path.cubicTo(at(s.control1), at(s.control2), at(s.end));
+    }
+    p_.save();
+    p_.scale(1 / kPathUnits, 1 / kPathUnits);
+    p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth * kPathUnits, Qt::SolidLine, Qt::RoundCap,
+                   Qt::RoundJoin));
     p_.drawPath(path);
+    p_.restore();
   }
 
   void DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
     if (series.marker == MarkerKind::None) return;
-    const QPainterPath shape = MarkerShape(series.marker, series.markerSize);
-    SetMarkerStyle(series);
-    const QRectF inside = L_.plot.adjusted(-0.01, -0.01, 0.01, 0.01);
-    // A marker on the very spot of the one before adds nothing visible.
-    CurvePoint last{std::numeric_limits<double>::infinity(), 0};
-    for (const CurvePoint& point : points) {
-      if (!inside.contains(point.x, point.y)) continue;
-      if (std::fabs(point.x - last.x) < kThinningColumn && std::fabs(point.y - last.y) < kThinningColumn) continue;
-      p_.drawPath(shape.translated(point.x, point.y));
-      last = point;
+    // Markers of one series are all alike: one more in a cell of a fifth of
+    // its size that already holds one changes nothing that can be seen. So
+    // many that they merge into a band are drawn as one shape, and then a
+    // third of the size is fine enough for the band's edges and texture.
+    std::vector<QPointF> centres = MarkerCentres(points, std::max(kThinningCell, series.markerSize / 5.0));
+    const bool band = centres.size() > kMarkersOneByOne;
+    if (band) centres = MarkerCentres(points, std::max(kThinningCell, series.markerSize / 3.0));
+    const QPainterPath shape = MarkerShape(series.marker, series.markerSize * kPathUnits);
+    p_.save();
+    p_.scale(1 / kPathUnits, 1 / kPathUnits);
+    SetMarkerStyle(series, kPathUnits);
+    if (!band) {
+      // Each marker over the ones before it, as the spreadsheet draws them.
+      for (const QPointF& centre : centres) p_.drawPath(shape.translated(centre));
+    } else {
+      // Filled as their union and outlined, at a small part of the cost.
+      QPainterPath all;
+      all.setFillRule(Qt::WindingFill);
+      all.reserve(static_cast<int>(centres.size()) * (shape.elementCount() + 1));
+      for (const QPointF& centre : centres) all.addPath(shape.translated(centre));
+      p_.drawPath(all);
     }
+    p_.restore();
   }
 
-  void SetMarkerStyle(const SeriesPicture& series) {
-    p_.setPen(QPen(ToQColor(series.markerForeground), kMarkerLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  // Centres, in tenths of a point, of the markers to draw: the first of the
+  // series' points inside the plot in each cell of `cell` points.
+  std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell) const {
+    const QRectF inside = L_.plot.adjusted(-0.01, -0.01, 0.01, 0.01);
+    std::unordered_set<std::uint64_t> filled;
+    std::vector<QPointF> centres;
+    for (const CurvePoint& point : points) {
+      if (!inside.contains(point.x, point.y)) continue;
+      const auto column = static_cast<std::uint64_t>(std::floor((point.x - inside.left()) / cell));
+      const auto row = static_cast<std::uint64_t>(std::floor((point.y - inside.top()) / cell));
+      if (filled.insert(column << 32 | row).second)
+        centres.emplace_back(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+    }
+    return centres;
+  }
+
+  void SetMarkerStyle(const SeriesPicture& series, double units = 1) {
+    p_.setPen(QPen(ToQColor(series.markerForeground), kMarkerLineWidth * units, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p_.setBrush(ToQColor(series.markerBackground));
   }
 

@@ -57,6 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"bounds beyond any span", 0, 100, -1e308, 1e308, kAuto, 0, 120, 20}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+void ExpectUsable(const AxisScale& s, const char* what) {
+  EXPECT_TRUE(std::isfinite(s.minimum) && std::isfinite(s.maximum)) << what;
+  EXPECT_LT(s.minimum, s.maximum) << what;
+  EXPECT_GT(s.majorUnit, 0) << what;
+}
+
 TEST(AxisScale, DegenerateDataStillGivesAUsableScale) {
   const struct {
     const char* what;
@@ -72,14 +78,18 @@ TEST(AxisScale, DegenerateDataStillGivesAUsableScale) {
   };
   for (const auto& c : cases) {
     const AxisScale s = ResolveAxisScale(c.hasData, c.lo, c.hi, kAuto, kAuto, kAuto);
-    EXPECT_TRUE(std::isfinite(s.minimum) && std::isfinite(s.maximum)) << c.what;
-    EXPECT_LT(s.minimum, s.maximum) << c.what;
-    EXPECT_GT(s.majorUnit, 0) << c.what;
+    ExpectUsable(s, c.what);
     if (c.hasData && std::isfinite(c.lo) && std::fabs(c.lo) < 1e300) {
       EXPECT_LE(s.minimum, c.lo) << c.what;
       EXPECT_GE(s.maximum, c.hi) << c.what;
     }
   }
+}
+
+TEST(AxisScale, BoundsAtTheLimitOfDoublesStillGiveAUsableScale) {
+  ExpectUsable(ResolveAxisScale(true, 0, 10, 1e306, kAuto, kAuto), "huge fixed minimum");
+  ExpectUsable(ResolveAxisScale(true, 0, 10, kAuto, -1e306, kAuto), "huge negative fixed maximum");
+  ExpectUsable(ResolveAxisScale(true, 0, 10, 1e306, 1e306 * (1 + 1e-15), kAuto), "bounds one step apart");
 }
 
 TEST(NiceStep, RoundsUpToOneTwoOrFive) {
