@@ -197,6 +197,28 @@ TEST_F(ReportRunTest, AFailingRowIsReportedAndTheNextRowIsProcessed) {
   EXPECT_EQ(SeriesFormulas(book.ChartXml(), "c:yVal"), std::vector<std::string>{"Данные!$H$3:$H$4"});
 }
 
+TEST_F(ReportRunTest, AValueTheChartRefusesFailsOnlyItsRow) {
+  AddRow("big marker", Readings({1, 2}));
+  AddRow("next", Readings({3, 4}));
+  state.SeriesMarkerStyle[1] = 4;
+  state.SeriesMarkerSize[1] = 100;  // beyond the chart's 2..72
+  request.title = "Заголовок";
+
+  const ReportResult result = Run();
+
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{RowMessage(1)});
+  EXPECT_EQ(result.chartedRows, std::vector<int>{2});
+  const XlsxBook book(result.workbookPath);
+  EXPECT_EQ(Number(book.Cells(2), "B4"), 2);  // its data stays on the sheet
+  // The chart keeps the failed row's series and appends the next one; what
+  // creating would have set after the refusal (the title) stays unset.
+  const std::string chart = book.ChartXml();
+  EXPECT_EQ(SeriesFormulas(chart, "c:yVal"),
+            (std::vector<std::string>{"Данные!$B$3:$B$4", "Данные!$D$3:$D$4"}));
+  EXPECT_EQ(chart.find("Заголовок"), std::string::npos);
+}
+
 TEST_F(ReportRunTest, EachFileIsCorrectedWithItsOwnCoefficients) {
   bench::LoggerFileSpec corrected = Readings({20.0});
   corrected.multiplier = "1.5";
@@ -248,8 +270,11 @@ TEST_F(ReportRunTest, PdfIsWrittenOnlyWhenAskedAndReportsNeverOverwriteEachOther
   EXPECT_EQ(head, "%PDF-");
   EXPECT_EQ(std::filesystem::path(with.pdfPath).stem(), std::filesystem::path(with.workbookPath).stem());
 
-  // The chart sheet prints on one landscape A4 page with its margins.
+  // The workbook opens on the chart sheet at 130 %, which prints on one
+  // landscape A4 page with its margins.
   const std::string sheet = XlsxBook(with.workbookPath).SheetXml(1);
+  EXPECT_EQ(Attribute(Elements(sheet, "sheetView").at(0), "zoomScale"), "130");
+  EXPECT_EQ(Attribute(Elements(sheet, "sheetView").at(0), "tabSelected"), "1");
   const std::string setup = Elements(sheet, "pageSetup").at(0);
   EXPECT_EQ(Attribute(setup, "orientation"), "landscape");
   EXPECT_EQ(Attribute(setup, "paperSize"), "9");
