@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,9 +55,19 @@ QFont CaptionFont() {
   return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top) {
+// A caption that ends before the control beside it (at x = `roomEnd`): the
+// serif face here runs a few pixels wider than the one the layout was made
+// for, so a caption that would run under its field is set a little tighter.
+QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int roomEnd) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setFont(CaptionFont());
+  QFont font = CaptionFont();
+  const QString caption = label->text();
+  const int room = roomEnd - left - 2;
+  const int excess = QFontMetrics(font).horizontalAdvance(caption) - room;
+  if (excess > 0 && caption.size() > 1)
+    font.setLetterSpacing(QFont::AbsoluteSpacing,
+                          -static_cast<qreal>(excess) / (caption.size() - 1) - 0.05);
+  label->setFont(font);
   label->adjustSize();
   label->move(left, top);
   return label;
@@ -143,14 +154,14 @@ void TForm1::CreateControls() {
   StringGrid1 = new FileGrid(state_, this);
   StringGrid1->setGeometry(7, 7, 762, 298);
 
-  Label1 = MakeLabel(this, "Заголовок:", 8, 315);
+  Label1 = MakeLabel(this, "Заголовок:", 8, 315, 76);
   Edit1 = MakeEdit(this, 76, 314, 692, 21);
-  Label2 = MakeLabel(this, "Директории сохранения:", 8, 340);
+  Label2 = MakeLabel(this, "Директории сохранения:", 8, 340, 152);
   Edit2 = MakeEdit(this, 152, 337, 569, 21);
   Edit2->setEnabled(false);
   Button7 = MakeButton(this, "...", 732, 335, 36, 25);
   Button7->setFont(CaptionFont());
-  Label3 = MakeLabel(this, "Источник файлов данных:", 8, 364);
+  Label3 = MakeLabel(this, "Источник файлов данных:", 8, 364, 164);
   Edit3 = MakeEdit(this, 164, 362, 509, 21);
   Edit3->setEnabled(false);
   Button1 = MakeButton(this, "Ввести файлы", 679, 360, 89, 25);
@@ -164,12 +175,12 @@ void TForm1::CreateControls() {
   CheckBox8->setFont(CaptionFont());
   CheckBox8->setGeometry(9, 423, 233, 17);
 
-  Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448);
+  Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448, 184);
   ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
   ComboBox1->setMaxVisibleItems(20);
   ComboBox3 = MakeSelector(this, 279, 446, 49, 21);
   ComboBox4 = MakeSelector(this, 334, 446, 49, 21);
-  Label5 = MakeLabel(this, "по", 389, 448);
+  Label5 = MakeLabel(this, "по", 389, 448, 408);
   ComboBox2 = MakeSelector(this, 408, 446, 89, 21);
   ComboBox5 = MakeSelector(this, 503, 446, 49, 21);
   ComboBox6 = MakeSelector(this, 558, 446, 49, 21);
