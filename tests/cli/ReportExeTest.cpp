@@ -42,6 +42,9 @@ ExeRun RunReportExe(const std::vector<std::string>& args) {
   env.remove("QT_QPA_PLATFORM");
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
+  // Under a decimal-comma locale the workbook's numbers must still be written
+  // with a point (where the machine has that locale).
+  env.insert("LC_ALL", "ru_RU.UTF-8");
   process.setProcessEnvironment(env);
   process.start(VX_REPORT_EXE, list);
   process.closeWriteChannel();
