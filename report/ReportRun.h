@@ -35,7 +35,9 @@ struct ReportResult {
   std::string workbookPath;         // written workbook, empty if none
   std::string pdfPath;              // written PDF, empty if none
   std::vector<int> failedRows;      // grid rows reported with "Ошибка файла - "
-  std::vector<int> chartedRows;     // grid rows that became a chart series
+  // Grid rows whose series is on the chart and styled; a row that failed
+  // part-way through its chart step is in failedRows only.
+  std::vector<int> chartedRows;
 };
 
 ReportResult RunReport(const ReportRequest& request, const ReportProgress& progress = {});
