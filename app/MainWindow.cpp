@@ -386,7 +386,14 @@ void TForm1::ComboBoxChange() { StringGrid1->RepaintGrid(2); }
 
 bool TForm1::ComboBox1KeyPress(const QKeyEvent& key) {
   // Every key that would change the text is thrown away; moving through the
-  // list with the arrow keys and opening it still work.
+  // list with the arrow keys, opening it and leaving the field still work.
+  switch (key.key()) {
+    case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      return false;
+    default:
+      break;
+  }
   return !key.text().isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete ||
          key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Cut) ||
          key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo);

@@ -16,12 +16,15 @@ QString Title() { return QApplication::applicationName(); }
 
 }  // namespace
 
+// The program's own messages are plain: no icon, one OK button.
 void QtDialogLayer::ShowMessage(const std::string& text) {
-  QMessageBox::information(QApplication::activeWindow(), Title(), Q(text));
+  QMessageBox box(QMessageBox::NoIcon, Title(), Q(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
 }
 
 void QtDialogLayer::ShowError(const std::string& text) {
-  QMessageBox::warning(QApplication::activeWindow(), Title(), Q(text));
+  QMessageBox::critical(QApplication::activeWindow(), Title(), Q(text));
 }
 
 void QtDialogLayer::ShowStopError(const std::string& text) {
