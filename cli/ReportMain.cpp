@@ -51,8 +51,10 @@ int main(int argc, char** argv) {
   }
 
   // The chart's PDF is painted with QtGui, which needs a platform even where
-  // there is no display (a scheduled task, a remote shell).
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // there is no display (a scheduled task, a remote shell). No window is ever
+  // shown, so the offscreen one always serves; a platform set for the desktop
+  // (xcb without a display) would abort the run.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(QuietQtMessages);
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};

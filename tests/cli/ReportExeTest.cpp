@@ -37,9 +37,10 @@ ExeRun RunReportExe(const std::vector<std::string>& args) {
   QProcess process;
   QStringList list;
   for (const auto& a : args) list << QString::fromStdString(a);
-  // The program must find its own way without a display.
+  // The program must find its own way without a display, whatever platform
+  // the desktop set.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("QT_QPA_PLATFORM");
+  env.insert("QT_QPA_PLATFORM", "xcb");
   env.remove("DISPLAY");
   env.remove("WAYLAND_DISPLAY");
   // Under a decimal-comma locale the workbook's numbers must still be written
@@ -136,6 +137,7 @@ TEST_F(ReportExe, RangeOptionsKeepOnlyTheReadingsInsideAndLeaveOutFilesOutside) 
 
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_TRUE(Has(run.err, late)) << run.err;
+  EXPECT_FALSE(Has(run.err, "\r")) << "progress written where no terminal reads it";
   ASSERT_EQ(run.OutLines().size(), 1u) << run.out << run.err;
   const std::string xml = WorkbookXml(run.OutLines()[0]);
   // 10:00 is reading 4, 11:00 reading 8: both bounds are inside.
