@@ -117,6 +117,11 @@ int RunBatch(const CliOptions& options, Console& console) {
     console.Message("Ни один файл не загружен, отчет не записан");
     return kExitUsage;
   }
+  if (state.min == 0) {
+    // Without a single reading there is no range to show and nothing to chart.
+    console.Message("В загруженных файлах нет ни одного показания, отчет не записан");
+    return kExitUsage;
+  }
   ApplySeriesStyles(options, loaded, state);
 
   const RangeTexts range = RangeFor(options, state);

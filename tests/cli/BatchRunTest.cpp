@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "bench/LoggerFileMaker.h"
@@ -141,10 +142,17 @@ TEST(BatchRun, WritesNothingWhenNoFileLoadsOrTheOutputDirIsUnusable) {
   EXPECT_EQ(RunBatch(ParseArguments({"-o", dir.path(), dir.file("missing.txt")}), io.console),
             kExitUsage);
   EXPECT_NE(io.err.str().find("Ни один файл не загружен"), std::string::npos);
+  const std::string noReadings =
+      dir.write("empty.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры"}));
+  EXPECT_EQ(RunBatch(ParseArguments({"-o", dir.path(), "--from", "01.01.2014", noReadings}),
+                     io.console),
+            kExitUsage);
+  EXPECT_NE(io.err.str().find("нет ни одного показания"), std::string::npos);
   EXPECT_THROW(
       RunBatch(ParseArguments({"-o", dir.file("no-such-dir"), dir.file("a.txt")}), io.console),
       UsageError);
   EXPECT_TRUE(io.out.str().empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(Console, KeepsEveryNameOnOneReadableLine) {
