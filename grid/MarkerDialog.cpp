@@ -103,11 +103,9 @@ TForm3::TForm3(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
     s->edit->setCursor(Qt::ArrowCursor);
     s->edit->setContextMenuPolicy(Qt::NoContextMenu);
     s->edit->installEventFilter(this);
-    QLineEdit* edit = s->edit;
-    connect(edit, &QLineEdit::textChanged, this, [edit](const QString& text) {
-      if (!text.isEmpty()) edit->clear();
-    });
   }
+  connect(Edit1, &QLineEdit::textChanged, this, &TForm3::Edit1Change);
+  connect(Edit2, &QLineEdit::textChanged, this, &TForm3::Edit2Change);
 
   Button1 = new QPushButton(QStringLiteral("Button1"), this);
   Button1->setGeometry(78, 238, 75, 25);
@@ -203,6 +201,13 @@ void TForm3::ChooseSwatchColor(Swatch& swatch) {
 
 void TForm3::Edit1Click() { ChooseSwatchColor(fore_); }
 void TForm3::Edit2Click() { ChooseSwatchColor(back_); }
+
+void TForm3::KeepSwatchEmpty(QLineEdit& swatch) {
+  if (!swatch.text().isEmpty()) swatch.clear();
+}
+
+void TForm3::Edit1Change() { KeepSwatchEmpty(*Edit1); }
+void TForm3::Edit2Change() { KeepSwatchEmpty(*Edit2); }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {

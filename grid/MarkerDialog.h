@@ -39,6 +39,8 @@ class TForm3 : public QDialog {
   void Button2Click();
   void Edit1Click();
   void Edit2Click();
+  void Edit1Change();
+  void Edit2Change();
   // Stores kind and size; false when the size text cannot be read (the
   // error has been shown and the dialog must stay open).
   bool FormClose();
@@ -66,6 +68,7 @@ class TForm3 : public QDialog {
 
   void ApplyMarkerChoice();
   void ChooseSwatchColor(Swatch& swatch);
+  static void KeepSwatchEmpty(QLineEdit& swatch);
   void SetStyleFieldsVisible(bool visible);
   void ShowStoredStyle();
   bool RowValid() const;
