@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -127,20 +128,35 @@ int main() {
   request.showWhenDone = false;
   request.saveDir = MakeFiles(dir, state, request);
 
+  // Best of a few rounds of each: the machine is shared, and the slowest
+  // round mostly measures the neighbours.
+  constexpr int kRounds = 2;
   const long memoryBefore = PeakMemoryKb();
-  const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = CpuSeconds();
-  const vx::ReportResult result = vx::RunReport(request);
-  const Timing report{Seconds(start), CpuSeconds() - cpuStart};
-  const long reportPeakKb = PeakMemoryKb();
+  Timing report{1e300, 1e300};
+  bool ok = true;
+  long reportPeakKb = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    const vx::ReportResult result = vx::RunReport(request);
+    report.wall = std::min(report.wall, Seconds(start));
+    report.cpu = std::min(report.cpu, CpuSeconds() - cpuStart);
+    ok = ok && result.completed && result.chartedRows.size() == kFiles && dialogs.shown == 0;
+    if (round == 0) reportPeakKb = PeakMemoryKb();
+  }
 
-  const Timing bare = WriteBareWorkbook((dir / "bare.xlsx").string());
+  Timing bare{1e300, 1e300};
+  for (int round = 0; round < kRounds; ++round) {
+    const Timing t = WriteBareWorkbook((dir / "bare.xlsx").string());
+    bare.wall = std::min(bare.wall, t.wall);
+    bare.cpu = std::min(bare.cpu, t.cpu);
+  }
 
   const double readings = static_cast<double>(kFiles) * kReadings;
-  const bool ok = result.completed && result.chartedRows.size() == kFiles && dialogs.shown == 0;
-  std::printf("report: %d files x %lld readings in %.3f s (%.3f s processor), %.0f readings/s%s\n",
+  std::printf("report: %d files x %lld readings in %.3f s (%.3f s processor): %.0f readings/s "
+              "(%.0f per processor second)%s\n",
               kFiles, kReadings, report.wall, report.cpu, readings / report.wall,
-              ok ? "" : " (RUN FAILED)");
+              readings / report.cpu, ok ? "" : " (RUN FAILED)");
   std::printf("bare libxlsxwriter, same %.0f cells: %.3f s (%.3f s processor)\n", 2 * readings,
               bare.wall, bare.cpu);
   std::printf("ratio report / bare: %.2f wall, %.2f processor (target <= 1.3)\n",
@@ -150,5 +166,5 @@ int main() {
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  return result.completed ? 0 : 1;
+  return ok ? 0 : 1;
 }

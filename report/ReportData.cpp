@@ -49,15 +49,20 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
   FileReadings readings;
   bool inTable = false;
   ForEachLine(bytes, [&](std::string_view line) {
-    if (LineBeginsWith(line, kCoefficientLineKey))
-      readings.coefficients = ParseCoefficientLine(ToUtf8(line));
-    if (inTable && !line.empty()) {
+    if (inTable) {
+      // Every non-empty line of the table is a reading. A key line there has
+      // no reading time and fails the file all the same, so keys need no
+      // test once the table has begun.
+      if (line.empty()) return;
       TDateTime t = 0;
       if (!TryReadingTime(line, t))
         throw ConversionError("\"" + ToUtf8(ReadingTimeField(line)) +
                               "\" не является допустимой датой и временем");
       if (bounds.from <= t && t <= bounds.to) readings.kept.push_back(line);
+      return;
     }
+    if (LineBeginsWith(line, kCoefficientLineKey))
+      readings.coefficients = ParseCoefficientLine(ToUtf8(line));
     if (LineBeginsWith(line, kTableStartKey)) inTable = true;
   });
   return readings;
