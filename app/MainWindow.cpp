@@ -146,8 +146,14 @@ TForm1::TForm1(ProgramState& state, const std::string& programDir, QWidget* pare
 }
 
 TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr, Form2 = nullptr, Form3 = nullptr, Form4 = nullptr,
-                     Form5 = nullptr, Form6 = nullptr;
+  // The dialogs go with the window; the form variables must not outlive them.
+  if (Form1 != this) return;
+  Form1 = nullptr;
+  Form2 = nullptr;
+  Form3 = nullptr;
+  Form4 = nullptr;
+  Form5 = nullptr;
+  Form6 = nullptr;
 }
 
 void TForm1::CreateControls() {
