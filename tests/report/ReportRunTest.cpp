@@ -145,6 +145,7 @@ TEST_F(ReportRunTest, ExcludedRowLeavesItsColumnsEmptyAndTheOthersKeepTheirOwn) 
   EXPECT_EQ(SeriesFormulas(chart, "c:yVal"),
             (std::vector<std::string>{"Данные!$B$3:$B$5", "Данные!$F$3:$F$4"}));
   EXPECT_EQ(SeriesFormulas(chart, "c:tx"), (std::vector<std::string>{"Данные!$A$1", "Данные!$E$1"}));
+  EXPECT_EQ(Attribute(Elements(chart, "c:autoTitleDeleted").at(0), "val"), "1");  // no title typed
 }
 
 TEST_F(ReportRunTest, ReadingsOnTheRangeBoundsAreTakenAndTheTimeAxisSpansTheRange) {
