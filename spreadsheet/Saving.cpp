@@ -23,11 +23,15 @@ namespace vx::sheet {
 // Guards
 
 NumericLocaleGuard::NumericLocaleGuard() {
-  locale_t c = newlocale(LC_NUMERIC_MASK, "C", duplocale(uselocale(static_cast<locale_t>(nullptr))));
-  if (c) {
-    cLocale_ = c;
-    previous_ = uselocale(c);
+  const locale_t current = duplocale(uselocale(static_cast<locale_t>(nullptr)));
+  if (!current) return;
+  const locale_t c = newlocale(LC_NUMERIC_MASK, "C", current);
+  if (!c) {
+    freelocale(current);
+    return;
   }
+  cLocale_ = c;
+  previous_ = uselocale(c);
 }
 
 NumericLocaleGuard::~NumericLocaleGuard() {

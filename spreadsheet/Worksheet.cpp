@@ -94,7 +94,10 @@ void Worksheet::SetName(const std::string& name) {
   if (name.front() == '\'' || name.back() == '\'')
     throw SheetError("Имя листа \"" + name + "\" не может начинаться или заканчиваться апострофом");
   Worksheet* other = workbook_->FindSheet(name);
-  if (other && other != this) throw SheetError("Лист с именем \"" + name + "\" уже есть в книге");
+  bool taken = other && other != this;
+  for (const auto& chart : workbook_->AllCharts())
+    taken = taken || (!chart->Sheet() && chart->Name() == name);  // a chart sheet's name
+  if (taken) throw SheetError("Лист с именем \"" + name + "\" уже есть в книге");
   // References hold this object, not the name: they follow on their own.
   name_ = name;
 }
