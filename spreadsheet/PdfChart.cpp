@@ -89,6 +89,10 @@ struct Extent {
   }
 };
 
+// The sizes a marker can have; the engine refuses others, this keeps a stray
+// value from drawing a page-sized symbol.
+double MarkerSize(const SeriesPicture& series) { return std::clamp(series.markerSize, 2, 72); }
+
 // Both values of a pair must be numbers for the point to be drawn; the scales
 // are chosen from such points alone.
 template <typename Visit>
@@ -209,12 +213,16 @@ class ChartRenderer {
 
     // Level labels are centred on their ticks, so the last one needs half its
     // width beside the plot; tilted ones end at their tick and need none.
+    const double firstXLabelWidth =
+        L_.xLabels.empty() ? 0.0 : Metrics(xFont).horizontalAdvance(L_.xLabels.front());
     double plotRight = right - xLabelWidth / 2;
+    left = std::max(left, inner.left() + firstXLabelWidth / 2);
     const size_t intervals = L_.xTicks.size() > 1 ? L_.xTicks.size() - 1 : 1;
     const double levelSpacing = (plotRight - left) / static_cast<double>(intervals);
     if (xLabelWidth + 2 * kLabelGap > levelSpacing) {
       L_.xLabelsTilted = true;
       plotRight = right - xLabelHeight;
+      left = std::max(left, inner.left() + firstXLabelWidth / std::sqrt(2.0));
       const double spacing = (plotRight - left) / static_cast<double>(intervals);
       const double needed = xLabelHeight * std::sqrt(2.0) + kLabelGap;
       L_.xLabelEvery = spacing > 0 ? std::max<size_t>(1, static_cast<size_t>(std::ceil(needed / spacing))) : 1;
@@ -256,13 +264,17 @@ class ChartRenderer {
         rowWidth = needed;
       }
     }
+    // Entries that would take more than half of the chart's height are left
+    // out, as the spreadsheet leaves out what its legend cannot show.
+    const auto fitting = static_cast<size_t>(std::max(1.0, std::floor(inner.height() / 2 / LegendRowHeight())));
+    if (legendRows_.size() > fitting) legendRows_.resize(fitting);
     return LegendRowHeight() * static_cast<double>(legendRows_.size());
   }
 
   double LegendRowHeight() const {
     double height = Metrics(ToQFont(chart_.legendFont)).height();
     for (const SeriesPicture& series : chart_.series)
-      if (series.marker != MarkerKind::None) height = std::max(height, std::min(series.markerSize, 14) + 2.0);
+      if (series.marker != MarkerKind::None) height = std::max(height, std::min(MarkerSize(series), 14.0) + 2.0);
     return height;
   }
 
@@ -356,7 +368,7 @@ class ChartRenderer {
     // Markers on the plot's edge are drawn whole, as the spreadsheet does.
     p_.save();
     double largest = 0;
-    for (const SeriesPicture& series : chart_.series) largest = std::max<double>(largest, series.markerSize);
+    for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
     p_.setClipRect(L_.plot.adjusted(-largest, -largest, largest, largest));
     for (size_t i = 0; i < chart_.series.size(); ++i) DrawMarkers(chart_.series[i], pagePoints[i]);
     p_.restore();
@@ -394,10 +406,10 @@ class ChartRenderer {
     // its size that already holds one changes nothing that can be seen. So
     // many that they merge into a band are drawn as one shape, and then a
     // third of the size is fine enough for the band's edges and texture.
-    std::vector<QPointF> centres = MarkerCentres(points, std::max(kThinningCell, series.markerSize / 5.0));
+    std::vector<QPointF> centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 5.0));
     const bool band = centres.size() > kMarkersOneByOne;
-    if (band) centres = MarkerCentres(points, std::max(kThinningCell, series.markerSize / 3.0));
-    const QPainterPath shape = MarkerShape(series.marker, series.markerSize * kPathUnits);
+    if (band) centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 3.0));
+    const QPainterPath shape = MarkerShape(series.marker, MarkerSize(series) * kPathUnits);
     p_.save();
     p_.scale(1 / kPathUnits, 1 / kPathUnits);
     SetMarkerStyle(series, kPathUnits);
@@ -558,7 +570,7 @@ class ChartRenderer {
       }
       if (series.marker != MarkerKind::None) {
         SetMarkerStyle(series);
-        p_.drawPath(MarkerShape(series.marker, std::min(series.markerSize, 14))
+        p_.drawPath(MarkerShape(series.marker, std::min(MarkerSize(series), 14.0))
                         .translated((from.x() + to.x()) / 2, from.y()));
         p_.setBrush(Qt::NoBrush);
       }

@@ -10,6 +10,8 @@ namespace vx::sheet {
 
 namespace {
 
+constexpr double kFirstDayAfter9999 = 2958466;  // 01.01.10000
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -54,7 +56,9 @@ std::string FormatGeneral(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                     std::chars_format::general, 10);
-  return WithComma(std::string(buffer, result.ptr));
+  std::string text = WithComma(std::string(buffer, result.ptr));
+  if (const auto e = text.find('e'); e != std::string::npos) text[e] = 'E';  // 1,5E+20
+  return text;
 }
 
 std::string FormatFixed(double value, std::string_view code) {
@@ -149,7 +153,10 @@ std::string FormatAxisNumber(double value, std::string_view code) {
   if (!std::isfinite(value)) return {};
   const std::string_view section = FirstSection(code);
   if (section.empty() || EqualsNoCase(section, "General") || section == "@") return FormatGeneral(value);
-  if (IsDateCode(section)) return FormatDate(value, section);
+  // A date code on a number outside the spreadsheet's dates (before
+  // 1 January 1900 or after 9999) shows the plain number.
+  if (IsDateCode(section))
+    return value >= 0 && value < kFirstDayAfter9999 ? FormatDate(value, section) : FormatGeneral(value);
   return FormatFixed(value, section);
 }
 

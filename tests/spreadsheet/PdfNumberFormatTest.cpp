@@ -28,6 +28,10 @@ TEST(FormatAxisNumber, ShowsValuesAsTheirCellsDo) {
       {2.5, "0.00", "2,50"},
       {-0.001, "0.0", "0,0"},
       {7, "0", "7"},
+      {1.5e20, "General", "1,5E+20"},
+      // Numbers no date can show stay numbers.
+      {-1, "DD/MM/YY h:mm;@", "-1"},
+      {1e300, "DD/MM/YY h:mm;@", "1E+300"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatAxisNumber(c.value, c.code), c.text) << c.code << " " << c.value;
 }

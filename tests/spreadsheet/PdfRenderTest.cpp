@@ -180,6 +180,48 @@ TEST_F(ReportChartPdf, TallChartIsShrunkIntoThePrintableArea) {
   EXPECT_GT(ink.height(), 480);
 }
 
+TEST(WriteChartPdf, EverythingStaysInsideTheChartArea) {
+  REQUIRE_POPPLER();
+  // Narrow temperature labels leave little room on the left for the first
+  // time label; crowded time labels are tilted; a hundred series would give
+  // a legend taller than the chart.
+  auto chart = [](double hours, int seriesCount) {
+    ChartPicture c = ReportChart();
+    c.width = 400;
+    c.height = 300;
+    c.yAxis.title.reset();
+    c.yAxis.minimum = 0;
+    c.yAxis.maximum = 1;
+    c.yAxis.majorUnit = 1;
+    c.xAxis.majorUnit = hours / 24;
+    c.series.resize(1);
+    for (int i = 1; i < seriesCount; ++i) c.series.push_back(c.series.front());
+    for (int i = 0; i < seriesCount; ++i) c.series[i].name = "Холодильник номер " + std::to_string(i + 1);
+    return c;
+  };
+  const struct {
+    const char* what;
+    ChartPicture chart;
+  } cases[] = {
+      {"level labels", chart(8, 1)},
+      {"tilted labels", chart(1, 1)},
+      {"a hundred series", chart(8, 100)},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    const std::string pdf = dir.file("inside.pdf");
+    WriteChartPdf(pdf, PagePicture{}, {c.chart});
+    RunTool("pdftoppm", {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf),
+                         QString::fromStdString(dir.file("inside"))});
+    const QRect ink = InkBounds(QImage(QString::fromStdString(dir.file("inside.png"))));
+    const PagePicture page;
+    const QRect area(static_cast<int>(page.leftMargin + c.chart.left), static_cast<int>(page.topMargin + c.chart.top),
+                     static_cast<int>(c.chart.width), static_cast<int>(c.chart.height));
+    EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(ink)) << c.what << ": ink " << ink.left() << "," << ink.top()
+                                                           << " " << ink.width() << "x" << ink.height();
+  }
+}
+
 TEST(WriteChartPdf, OddChartsStillGiveOnePage) {
   ChartPicture base = ReportChart();
   base.xAxis = AxisPicture{};
