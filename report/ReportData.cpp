@@ -105,7 +105,11 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds) {
     // any other value that cannot be written as a number.
     if (!std::isfinite(value))
       throw ConversionError("Исправленное показание вне допустимого диапазона");
-    table.push_back({DataSheetDateText(line), FormatCorrectedValue(value)});
+    // Built in place: a braced list would copy both texts once more.
+    std::vector<std::string>& row = table.emplace_back();
+    row.reserve(2);
+    row.push_back(DataSheetDateText(line));
+    row.push_back(FormatCorrectedValue(value));
   }
   return table;
 }
