@@ -14,6 +14,16 @@ void CheckCell(int row, int column) {
                      ") лежит за пределами листа");
 }
 
+// The engine keeps every touched cell; a range beyond this many cells is
+// refused rather than exhausting memory.
+constexpr long long kMaxCellsPerCall = 50'000'000;
+
+void CheckCellCount(int row1, int col1, int row2, int col2) {
+  const long long cells = static_cast<long long>(row2 - row1 + 1) * (col2 - col1 + 1);
+  if (cells > kMaxCellsPerCall)
+    throw SheetError("Диапазон слишком велик: " + std::to_string(cells) + " ячеек");
+}
+
 std::string DateFormatFor(const TypedInput& input) {
   return input.hasTime ? "dd.mm.yyyy h:mm" : "dd.mm.yyyy";
 }
@@ -196,6 +206,7 @@ namespace {
 // style keep sharing the edited one.
 template <class Edit>
 void EditStyles(Worksheet::Impl& impl, int row1, int col1, int row2, int col2, Edit edit) {
+  CheckCellCount(row1, col1, row2, col2);
   std::unordered_map<std::uint16_t, std::uint16_t> edited;
   for (int col = col1; col <= col2; ++col) {
     Worksheet::Impl::Column& c = impl.Touch(row2, col);
@@ -220,6 +231,7 @@ void Range::Merge(bool across) {
     return;
   }
   if (row1_ == row2_ && col1_ == col2_) return;
+  CheckCellCount(row1_, col1_, row2_, col2_);
   auto& merges = sheet_->merges_;
   // A merge swallows the merged areas it overlaps.
   merges.erase(std::remove_if(merges.begin(), merges.end(),
@@ -265,6 +277,7 @@ struct MergeShadow {
 }  // namespace
 
 void Range::SetValue2(const std::string& text) {
+  CheckCellCount(row1_, col1_, row2_, col2_);
   const MergeShadow shadow(*sheet_, row1_, col1_, row2_, col2_);
   for (int col = col1_; col <= col2_; ++col)
     for (int row = row1_; row <= row2_; ++row) {
@@ -276,6 +289,7 @@ void Range::SetValue2(const std::string& text) {
 
 void Range::SetValue2(double number) {
   if (!std::isfinite(number)) throw SheetError("Значение не является конечным числом");
+  CheckCellCount(row1_, col1_, row2_, col2_);
   const MergeShadow shadow(*sheet_, row1_, col1_, row2_, col2_);
   for (int col = col1_; col <= col2_; ++col)
     for (int row = row1_; row <= row2_; ++row)
@@ -320,6 +334,7 @@ void TypeInto(Worksheet::Impl& impl, int row, int col, const std::string& text,
 void Range::SetFormulaR1C1Local(const std::vector<std::vector<std::string>>& table) {
   const size_t rows = static_cast<size_t>(row2_ - row1_ + 1), cols = static_cast<size_t>(col2_ - col1_ + 1);
   const bool single = table.size() == 1 && table[0].size() == 1;
+  CheckCellCount(row1_, col1_, row2_, col2_);
   if (!single) {
     bool fits = table.size() == rows;
     for (const auto& line : table) fits = fits && line.size() == cols;

@@ -157,6 +157,7 @@ TEST(Workbook, Refusals) {
   book.chart->Axes(xlCategory).SetMinimumScale(41703.4375);
   EXPECT_THROW(book.chart->Axes(xlCategory).SetMaximumScale(41703), SheetError);
   EXPECT_THROW(book.app.ActiveWindow().SetZoom(500), SheetError);
+  EXPECT_THROW(book.data.Range("A1:XFD1048576").SetNumberFormat("@"), SheetError);  // would exhaust memory
 }
 
 TEST(Application, VisibleOpensTheSavedWorkbookUnlessSwitchedOff) {
