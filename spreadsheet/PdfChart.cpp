@@ -176,7 +176,6 @@ class ChartRenderer {
 
     const QRectF inner = L_.area.adjusted(kChartPadding, kChartPadding, -kChartPadding, -kChartPadding);
     double top = inner.top(), bottom = inner.bottom(), left = inner.left();
-    const double right = inner.right();
 
     if (HasText(chart_.title)) {
       const QRectF box = Metrics(ToQFont(chart_.titleFont))
@@ -204,37 +203,42 @@ class ChartRenderer {
     }
 
     const QFont yFont = ToQFont(chart_.yAxis.tickFont);
-    const QFont xFont = ToQFont(chart_.xAxis.tickFont);
-    const double yLabelHeight = Metrics(yFont).height();
-    const double xLabelHeight = Metrics(xFont).height();
-    const double xLabelWidth = MaxWidth(L_.xLabels, xFont);
     left += MaxWidth(L_.yLabels, yFont) + kLabelGap + kTickLength;
-    top += yLabelHeight / 2;  // room for the half of the top label above the plot
-
-    // Level labels are centred on their ticks, so the last one needs half its
-    // width beside the plot; tilted ones end at their tick and need none.
-    const double firstXLabelWidth =
-        L_.xLabels.empty() ? 0.0 : Metrics(xFont).horizontalAdvance(L_.xLabels.front());
-    double plotRight = right - xLabelWidth / 2;
-    left = std::max(left, inner.left() + firstXLabelWidth / 2);
-    const size_t intervals = L_.xTicks.size() > 1 ? L_.xTicks.size() - 1 : 1;
-    const double levelSpacing = (plotRight - left) / static_cast<double>(intervals);
-    if (xLabelWidth + 2 * kLabelGap > levelSpacing) {
-      L_.xLabelsTilted = true;
-      plotRight = right - xLabelHeight;
-      left = std::max(left, inner.left() + firstXLabelWidth / std::sqrt(2.0));
-      const double spacing = (plotRight - left) / static_cast<double>(intervals);
-      const double needed = xLabelHeight * std::sqrt(2.0) + kLabelGap;
-      L_.xLabelEvery = spacing > 0 ? std::max<size_t>(1, static_cast<size_t>(std::ceil(needed / spacing))) : 1;
-      L_.xLabelBand = (xLabelWidth + xLabelHeight) / std::sqrt(2.0);
-    } else {
-      L_.xLabelBand = xLabelHeight;
-    }
+    top += Metrics(yFont).height() / 2;  // room for the half of the top label above the plot
+    const double plotRight = PlaceTimeLabels(inner, left);
     bottom -= L_.xLabelBand + kLabelGap + kTickLength;
 
     L_.plot = QRectF(QPointF(left, top), QPointF(std::max(plotRight, left + 1), std::max(bottom, top + 1)));
     if (HasText(chart_.yAxis.title))
       L_.yTitle = QRectF(L_.yTitle.left(), L_.plot.top(), L_.yTitle.width(), L_.plot.height());
+  }
+
+  // Level labels are centred on their ticks; when they would touch they are
+  // tilted by 45 degrees to end at their ticks, and when even those crowd
+  // only every n-th is shown. Neither the first nor the last may reach out
+  // of the chart. Moves the plot's left edge where needed and returns its
+  // right edge.
+  double PlaceTimeLabels(const QRectF& inner, double& left) {
+    const QFont font = ToQFont(chart_.xAxis.tickFont);
+    const QFontMetricsF metrics = Metrics(font);
+    const double height = metrics.height();
+    const double widest = MaxWidth(L_.xLabels, font);
+    const double first = L_.xLabels.empty() ? 0.0 : metrics.horizontalAdvance(L_.xLabels.front());
+    const double intervals = L_.xTicks.size() > 1 ? static_cast<double>(L_.xTicks.size() - 1) : 1.0;
+
+    double right = inner.right() - widest / 2;
+    left = std::max(left, inner.left() + first / 2);
+    L_.xLabelBand = height;
+    if (widest + 2 * kLabelGap <= (right - left) / intervals) return right;
+
+    L_.xLabelsTilted = true;
+    right = inner.right() - height;
+    left = std::max(left, inner.left() + first / std::sqrt(2.0));
+    const double spacing = (right - left) / intervals;
+    const double needed = height * std::sqrt(2.0) + kLabelGap;
+    L_.xLabelEvery = spacing > 0 ? std::max<size_t>(1, static_cast<size_t>(std::ceil(needed / spacing))) : 1;
+    L_.xLabelBand = (widest + height) / std::sqrt(2.0);
+    return right;
   }
 
   static bool HasText(const std::optional<std::string>& text) { return text && !text->empty(); }
