@@ -1,5 +1,6 @@
 // Saving a report-sized workbook through the engine against a bare program
-// that writes the same cells with libxlsxwriter, side by side in one run.
+// that writes the same cells and chart with libxlsxwriter, side by side in
+// one run.
 // 20 column pairs x 50,000 rows: 1,000,000 date-time + value pairs.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -65,6 +66,17 @@ void FillEngine(vx::sheet::Workbook& wb) {
     block.SetHorizontalAlignment(xlCenter);
     ws.Range(ws.Cells(3, c), ws.Cells(2 + kRows, c)).SetNumberFormatLocal("ДД/ММ/ГГ Ч:ММ;@");
   }
+  // The report's chart: one smoothed series per file, short-bar markers on
+  // all of them (the marker fix-up runs on the saved file).
+  Chart& chart = wb.Charts().Add().Location(xlLocationAsObject, "Лист1");
+  for (int p = 1; p <= kPairs; ++p) {
+    Series& s = chart.SeriesCollection().NewSeries();
+    const std::string last = std::to_string(2 + kRows);
+    s.SetXValues("=Лист2!R3C" + std::to_string(2 * p - 1) + ":R" + last + "C" + std::to_string(2 * p - 1));
+    s.SetValues("=Лист2!R3C" + std::to_string(2 * p) + ":R" + last + "C" + std::to_string(2 * p));
+    s.SetName("=Лист2!R1C" + std::to_string(2 * p - 1) + ":R1C" + std::to_string(2 * p - 1));
+    s.SetMarkerStyle(xlMarkerStyleDot);
+  }
 }
 
 void WriteBare(const std::string& path) {
@@ -83,6 +95,15 @@ void WriteBare(const std::string& path) {
   format_set_num_format(date, "DD/MM/YY h:mm;@");
   format_set_border(date, LXW_BORDER_THIN);
   format_set_align(date, LXW_ALIGN_CENTER);
+  lxw_chart* chart = workbook_add_chart(wb, LXW_CHART_SCATTER_SMOOTH);
+  for (int p = 0; p < kPairs; ++p) {
+    lxw_chart_series* s = chart_add_series(chart, nullptr, nullptr);
+    chart_series_set_categories(s, "Лист2", 2, static_cast<lxw_col_t>(2 * p), 1 + kRows, static_cast<lxw_col_t>(2 * p));
+    chart_series_set_values(s, "Лист2", 2, static_cast<lxw_col_t>(2 * p + 1), 1 + kRows, static_cast<lxw_col_t>(2 * p + 1));
+    chart_series_set_name_range(s, "Лист2", 0, static_cast<lxw_col_t>(2 * p));
+    chart_series_set_marker_type(s, LXW_CHART_MARKER_SHORT_DASH);
+  }
+  worksheet_insert_chart(workbook_get_worksheet_by_name(wb, "Лист1"), 0, 0, chart);
   lxw_format* value = workbook_add_format(wb);
   format_set_border(value, LXW_BORDER_THIN);
   format_set_align(value, LXW_ALIGN_CENTER);

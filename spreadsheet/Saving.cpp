@@ -169,7 +169,6 @@ class XlsxWriter {
     if (active) chartsheet_activate(cs);
   }
 
-  bool NeedsMarkerFix() const { return markerFix_; }
 
  private:
   lxw_format* FormatFor(const Worksheet::Style& style) {
@@ -285,8 +284,8 @@ class XlsxWriter {
       case xlMarkerStyleStar: return LXW_CHART_MARKER_STAR;
       case xlMarkerStyleCircle: return LXW_CHART_MARKER_CIRCLE;
       case xlMarkerStylePlus: return LXW_CHART_MARKER_PLUS;
-      case xlMarkerStyleDot: return LXW_CHART_MARKER_SHORT_DASH;  // written as "dot" by the fix-up
-      case xlMarkerStyleDash: return LXW_CHART_MARKER_LONG_DASH;  // written as "dash"
+      case xlMarkerStyleDot: return LXW_CHART_MARKER_SHORT_DASH;  // made "dot" after writing
+      case xlMarkerStyleDash: return LXW_CHART_MARKER_LONG_DASH;  // made "dash" after writing
       case xlMarkerStyleX: return LXW_CHART_MARKER_X;
       case xlMarkerStyleAutomatic: return LXW_CHART_MARKER_AUTOMATIC;
       default: return LXW_CHART_MARKER_NONE;
@@ -344,7 +343,6 @@ class XlsxWriter {
     chart_series_set_line(series, &line);
     if (const auto style = s.MarkerStyle()) {
       chart_series_set_marker_type(series, MarkerKindFor(*style));
-      if (*style == xlMarkerStyleDot || *style == xlMarkerStyleDash) markerFix_ = true;
       if (*style != xlMarkerStyleNone) {
         chart_series_set_marker_size(series, static_cast<uint8_t>(s.MarkerSize()));
         if (const auto fg = s.MarkerForegroundColor()) {
@@ -434,19 +432,71 @@ class XlsxWriter {
   lxw_workbook* workbook_ = nullptr;
   std::map<Worksheet::Style, lxw_format*> formats_;
   std::vector<std::unique_ptr<std::string>> strings_;
-  bool markerFix_ = false;
 };
 
 // The library writes the short and long bar markers with names the file
 // format does not know; the valid names are "dot" and "dash".
-std::string FixMarkerSymbols(std::string xml) {
+void FixMarkerSymbols(std::string& xml) {
   const auto replace = [&](const std::string& from, const std::string& to) {
     for (size_t pos = 0; (pos = xml.find(from, pos)) != std::string::npos; pos += to.size())
       xml.replace(pos, from.size(), to);
   };
   replace("<c:symbol val=\"short_dash\"/>", "<c:symbol val=\"dot\"/>");
   replace("<c:symbol val=\"long_dash\"/>", "<c:symbol val=\"dash\"/>");
-  return xml;
+}
+
+std::string XmlUnescape(std::string text) {
+  static const std::pair<const char*, char> kEntities[] = {
+      {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
+  for (const auto& [entity, c] : kEntities) {
+    const std::string e = entity;
+    for (size_t pos = 0; (pos = text.find(e, pos)) != std::string::npos; ++pos) text.replace(pos, e.size(), 1, c);
+  }
+  return text;
+}
+
+std::string XmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Axes linked to their source show the source cells' format; the file says
+// which format that is, as the application writes it, so that readers
+// without the cached values (the library keeps none while streaming rows)
+// still show dates on the time axis. `tag` is "c:xVal" or "c:yVal"; the
+// library writes the X axis first.
+void LinkAxisFormat(std::string& xml, const Workbook& workbook, const std::string& tag, int axis) {
+  const std::string open = "<" + tag + "><c:numRef><c:f>";
+  const size_t start = xml.find(open);
+  if (start == std::string::npos) return;
+  const size_t end = xml.find("</c:f>", start);
+  if (end == std::string::npos) return;
+  std::optional<CellRef> ref;
+  try {
+    ref = ParseReference(workbook, "=" + XmlUnescape(xml.substr(start + open.size(), end - start - open.size())));
+  } catch (const SheetError&) {
+    return;
+  }
+  if (!ref) return;
+  const std::string code = ref->sheet->NumberFormatAt(ref->row1, ref->col1);
+  if (code == "General") return;
+  const std::string linked = "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
+  size_t pos = xml.find("<c:valAx>");
+  for (int i = 0; i < axis && pos != std::string::npos; ++i) pos = xml.find("<c:valAx>", pos + 1);
+  if (pos == std::string::npos) return;
+  const size_t closing = xml.find("</c:valAx>", pos);
+  pos = xml.find(linked, pos);
+  if (pos == std::string::npos || pos > closing) return;
+  xml.replace(pos, linked.size(), "<c:numFmt formatCode=\"" + XmlEscape(code) + "\" sourceLinked=\"1\"/>");
 }
 
 bool EndsWithXlsx(const std::string& name) {
@@ -458,25 +508,28 @@ bool EndsWithXlsx(const std::string& name) {
 void Workbook::WriteFile(const std::string& path) {
   const NumericLocaleGuard numbersInC;
   FileReplacement file(path, "Не удается сохранить книгу");
-  bool fixMarkers = false;
   {
     XlsxWriter writer(file.TempPath(), file);
     for (const auto& sheet : sheets_) writer.AddWorksheet(*sheet, sheet.get() == active_);
     for (const auto& chart : charts_)
       if (!chart->Sheet()) writer.AddChartSheet(*chart, active_ == nullptr && chart == charts_.back());
-    fixMarkers = writer.NeedsMarkerFix();
     writer.Close();
   }
-  if (fixMarkers) {
-    FileReplacement fixed(path, "Не удается сохранить книгу");
-    EditZipEntries(
-        file.TempPath(), fixed.TempPath(),
-        [](const std::string& name) { return name.starts_with("xl/charts/chart") && name.ends_with(".xml"); },
-        FixMarkerSymbols);
-    fixed.Commit();
-    return;  // `file` removes its temporary
+  if (charts_.empty()) {
+    file.Commit();
+    return;
   }
-  file.Commit();
+  FileReplacement fixed(path, "Не удается сохранить книгу");
+  EditZipEntries(
+      file.TempPath(), fixed.TempPath(),
+      [](const std::string& name) { return name.starts_with("xl/charts/chart") && name.ends_with(".xml"); },
+      [this](std::string xml) {
+        FixMarkerSymbols(xml);
+        LinkAxisFormat(xml, *this, "c:xVal", 0);
+        LinkAxisFormat(xml, *this, "c:yVal", 1);
+        return xml;
+      });
+  fixed.Commit();  // `file` removes its temporary
 }
 
 void Workbook::SaveAs(const std::string& fileName) {

@@ -96,6 +96,9 @@ TEST(Xlsx, ReportWorkbookCarriesSheetsPageSetupDataAndChart) {
   EXPECT_HAS(chart, "<c:max val=\"41703.5\"/><c:min val=\"41703.375\"/>");
   EXPECT_HAS(chart, "<c:max val=\"40\"/><c:min val=\"-10\"/>");
   EXPECT_HAS(chart, "<c:tickLblPos val=\"low\"/>");
+  // The time axis shows the linked date format; the temperature axis General.
+  EXPECT_HAS(chart, "<c:numFmt formatCode=\"DD/MM/YY h:mm;@\" sourceLinked=\"1\"/><c:tickLblPos val=\"low\"/>");
+  EXPECT_HAS(chart, "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>");
   EXPECT_HAS(chart, "<a:t>Время</a:t>");
   EXPECT_HAS(chart, "<a:t>Температура, °С</a:t>");
   EXPECT_HAS(chart, "<a:defRPr sz=\"1200\" b=\"1\"");
