@@ -100,7 +100,7 @@ class FileReplacement {
 // without recompressing. Throws SheetError.
 void EditZipEntries(const std::string& source, const std::string& destination,
                     const std::function<bool(const std::string& name)>& select,
-                    const std::function<std::string(std::string xml)>& edit);
+                    const std::function<std::string(const std::string& name, std::string xml)>& edit);
 
 // Inflated contents of one zip entry (tests and the fix-ups read with it).
 std::optional<std::string> ReadZipEntry(const std::string& zipPath, const std::string& name);

@@ -499,6 +499,46 @@ void LinkAxisFormat(std::string& xml, const Workbook& workbook, const std::strin
   xml.replace(pos, linked.size(), "<c:numFmt formatCode=\"" + XmlEscape(code) + "\" sourceLinked=\"1\"/>");
 }
 
+// The library places charts in whole pixels (1 pt comes out as 0.75 pt);
+// the anchors are rewritten from the shapes' points, exactly, in EMU
+// (12,700 to the point), over the sheet's columns and rows.
+constexpr long long kEmuPerPoint = 12700, kEmuPerPixel = 9525;
+
+long long ColumnEmu(const Worksheet& sheet, int column) {
+  const auto width = sheet.ColumnWidth(column);
+  if (!width) return 64 * kEmuPerPixel;  // the default 8.43 characters
+  if (*width <= 0) return 0;
+  const long long pixels = *width < 1 ? static_cast<long long>(*width * 12 + 0.5)
+                                      : static_cast<long long>(*width * 7 + 0.5) + 5;
+  return pixels * kEmuPerPixel;
+}
+
+std::string AnchorPoint(const Worksheet& sheet, const char* tag, double xPt, double yPt) {
+  long long x = std::llround(xPt * kEmuPerPoint), y = std::llround(yPt * kEmuPerPoint);
+  int col = 0;
+  for (long long w; (w = ColumnEmu(sheet, col + 1)) <= x && col < kMaxColumns - 1; ++col) x -= w;
+  const long long rowEmu = 20 * kEmuPerPixel;  // rows keep the default 15 pt
+  const long long row = std::min<long long>(y / rowEmu, kMaxRows - 1);
+  y -= row * rowEmu;
+  return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" +
+         std::to_string(x) + "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
+         std::to_string(y) + "</xdr:rowOff></xdr:" + tag + ">";
+}
+
+void PlaceCharts(std::string& xml, const Worksheet& sheet) {
+  size_t pos = 0;
+  for (const Chart* chart : sheet.EmbeddedCharts()) {
+    const size_t from = xml.find("<xdr:from>", pos);
+    const size_t to = xml.find("</xdr:to>", from);
+    if (from == std::string::npos || to == std::string::npos) return;
+    const Shape& s = chart->GetShape();
+    const std::string anchor = AnchorPoint(sheet, "from", s.Left(), s.Top()) +
+                               AnchorPoint(sheet, "to", s.Left() + s.Width(), s.Top() + s.Height());
+    xml.replace(from, to + 9 - from, anchor);
+    pos = from + anchor.size();
+  }
+}
+
 bool EndsWithXlsx(const std::string& name) {
   return name.size() >= 5 && LowerAscii(name.substr(name.size() - 5)) == ".xlsx";
 }
@@ -519,11 +559,23 @@ void Workbook::WriteFile(const std::string& path) {
     file.Commit();
     return;
   }
+  // Drawings are numbered over the sheets that hold charts, in sheet order;
+  // the worksheets were written before any chart sheet.
+  std::map<std::string, const Worksheet*> drawings;
+  for (const auto& sheet : sheets_)
+    if (!sheet->EmbeddedCharts().empty())
+      drawings.emplace("xl/drawings/drawing" + std::to_string(drawings.size() + 1) + ".xml", sheet.get());
   FileReplacement fixed(path, "Не удается сохранить книгу");
   EditZipEntries(
       file.TempPath(), fixed.TempPath(),
-      [](const std::string& name) { return name.starts_with("xl/charts/chart") && name.ends_with(".xml"); },
-      [this](std::string xml) {
+      [&](const std::string& name) {
+        return (name.starts_with("xl/charts/chart") && name.ends_with(".xml")) || drawings.count(name);
+      },
+      [&](const std::string& name, std::string xml) {
+        if (const auto drawing = drawings.find(name); drawing != drawings.end()) {
+          PlaceCharts(xml, *drawing->second);
+          return xml;
+        }
         FixMarkerSymbols(xml);
         LinkAxisFormat(xml, *this, "c:xVal", 0);
         LinkAxisFormat(xml, *this, "c:yVal", 1);

@@ -167,7 +167,7 @@ std::string CentralHeader(const Entry& e) {
 
 void EditZipEntries(const std::string& source, const std::string& destination,
                     const std::function<bool(const std::string& name)>& select,
-                    const std::function<std::string(std::string xml)>& edit) {
+                    const std::function<std::string(const std::string& name, std::string xml)>& edit) {
   File in(std::fopen(source.c_str(), "rb"));
   if (!in) throw SheetError(MakeFileError("Не удается открыть файл", source, errno).what());
   const std::vector<Entry> entries = ReadDirectory(in.get(), source);
@@ -183,7 +183,7 @@ void EditZipEntries(const std::string& source, const std::string& destination,
   for (Entry entry : entries) {
     const std::uint64_t localOffset = offset;
     if (select(entry.name)) {
-      const std::string xml = edit(Inflate(ReadData(in.get(), entry, source), entry, source));
+      const std::string xml = edit(entry.name, Inflate(ReadData(in.get(), entry, source), entry, source));
       const std::string packed = Deflate(xml);
       entry.method = 8;
       entry.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(xml.data()), static_cast<uInt>(xml.size())));

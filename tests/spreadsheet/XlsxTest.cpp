@@ -110,12 +110,24 @@ TEST(Xlsx, ReportWorkbookCarriesSheetsPageSetupDataAndChart) {
   EXPECT_HAS(chart, "<a:ln w=\"3175\">");  // hairline frame of the plot area
   EXPECT_HAS(chart, "<a:t>Склад №2</a:t>");
 
-  // 670 x 490 points from (1, 1): the anchor ends 894.33 px right and 654.33 px down.
+  // 670 x 490 points from (1, 1), in EMU (12,700 to the point) over the
+  // default columns (64 px) and rows (20 px): 671 pt = 13 columns + 596,900.
   const std::string drawing = ZipPart(path, "xl/drawings/drawing1.xml");
-  EXPECT_HAS(drawing, "<xdr:from><xdr:col>0</xdr:col><xdr:colOff>9525</xdr:colOff><xdr:row>0</xdr:row>"
-                      "<xdr:rowOff>9525</xdr:rowOff></xdr:from>");
-  EXPECT_HAS(drawing, "<xdr:to><xdr:col>13</xdr:col><xdr:colOff>593725</xdr:colOff><xdr:row>32</xdr:row>"
-                      "<xdr:rowOff>136525</xdr:rowOff></xdr:to>");
+  EXPECT_HAS(drawing, "<xdr:from><xdr:col>0</xdr:col><xdr:colOff>12700</xdr:colOff><xdr:row>0</xdr:row>"
+                      "<xdr:rowOff>12700</xdr:rowOff></xdr:from>");
+  EXPECT_HAS(drawing, "<xdr:to><xdr:col>13</xdr:col><xdr:colOff>596900</xdr:colOff><xdr:row>32</xdr:row>"
+                      "<xdr:rowOff>139700</xdr:rowOff></xdr:to>");
+}
+
+TEST(Xlsx, ChartAnchorsFollowWiderColumns) {
+  vx::test::TempDir dir;
+  vx::test::ReportBook book;
+  Worksheet& first = book.wb->Sheets(1);
+  first.Range("A1").SetColumnWidth(15);  // 110 px
+  first.Shapes().Item(1).SetLeft(90);     // 1,143,000 EMU: past column A (1,047,750)
+  book.wb->SaveAs(dir.file("wide"));
+  EXPECT_HAS(ZipPart(dir.file("wide.xlsx"), "xl/drawings/drawing1.xml"),
+             "<xdr:from><xdr:col>1</xdr:col><xdr:colOff>95250</xdr:colOff>");
 }
 
 TEST(Xlsx, EveryMarkerKindIsWrittenWithAValidSymbol) {
