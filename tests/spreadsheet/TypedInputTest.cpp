@@ -21,6 +21,7 @@ struct TypedCase {
 const TypedCase kTyped[] = {
     {"05.03.2014 09:00", CellValue::Kind::Number, 41703.375, true, true},
     {"05/03/2014 9:00", CellValue::Kind::Number, 41703.375, true, true},
+    {"05.03.2014 09:00 ", CellValue::Kind::Number, 41703.375, true, true},  // as cut from a reading line
     {"5.3.2014", CellValue::Kind::Number, 41703, true, false},
     {"05.03.14 23:59:30", CellValue::Kind::Number, 41703 + (23 * 3600 + 59 * 60 + 30) / 86400.0, true, true},
     {"29.02.2016 00:00", CellValue::Kind::Number, 42429, true, true},
