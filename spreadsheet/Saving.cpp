@@ -153,7 +153,7 @@ class XlsxWriter {
 
   void AddWorksheet(const Worksheet& sheet, bool active) {
     lxw_worksheet* ws = workbook_add_worksheet(workbook_, sheet.Name().c_str());
-    if (!ws) file_.Fail("Недопустимое имя листа \"" + sheet.Name() + "\"");
+    if (!ws) file_.Fail("Не удалось записать лист \"" + sheet.Name() + "\"");
     WriteColumns(ws, sheet);
     WritePageSetup(ws, sheet.GetPageSetup(), !sheet.EmbeddedCharts().empty());
     if (sheet.Zoom() != 100) worksheet_set_zoom(ws, static_cast<uint16_t>(std::lround(sheet.Zoom())));
@@ -164,7 +164,7 @@ class XlsxWriter {
 
   void AddChartSheet(const Chart& chart, bool active) {
     lxw_chartsheet* cs = workbook_add_chartsheet(workbook_, chart.Name().c_str());
-    if (!cs) file_.Fail("Недопустимое имя листа \"" + chart.Name() + "\"");
+    if (!cs) file_.Fail("Не удалось записать лист \"" + chart.Name() + "\"");
     chartsheet_set_chart(cs, MakeChart(chart));
     if (active) chartsheet_activate(cs);
   }
