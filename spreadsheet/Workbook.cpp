@@ -51,10 +51,15 @@ Workbook& WorkbooksCollection::Item(int index) {
 void Window::SetZoom(double percent) {
   if (!std::isfinite(percent) || percent < 10 || percent > 400)
     throw SheetError("Масштаб должен быть от 10 до 400, а не " + std::to_string(percent));
-  app_->ActiveSheet().zoom_ = percent;
+  // A chart sheet in front keeps the usual view; refusing here would stop a
+  // report before its final save.
+  if (Worksheet* sheet = app_->ActiveWorkbook().ActiveWorksheet()) sheet->zoom_ = percent;
 }
 
-double Window::Zoom() const { return app_->ActiveSheet().Zoom(); }
+double Window::Zoom() const {
+  const Worksheet* sheet = app_->ActiveWorkbook().ActiveWorksheet();
+  return sheet ? sheet->Zoom() : 100;
+}
 
 Workbook::Workbook(Application& app, int sheetCount) : app_(&app) {
   for (int i = 1; i <= sheetCount; ++i)

@@ -233,6 +233,7 @@ TEST(Xlsx, AChartLeftOnItsChartSheetIsSavedThere) {
   Chart& chart = wb.Charts().Add();
   chart.SetName("Отчет 1");
   chart.SetSourceData(data.Range(data.Cells(3, 1), data.Cells(4, 2)));
+  app.ActiveWindow().SetZoom(130);  // the chart sheet is in front: no refusal
   wb.SaveAs(dir.file("sheet"));
   const std::string workbook = ZipPart(dir.file("sheet.xlsx"), "xl/workbook.xml");
   EXPECT_HAS(workbook, "<sheet name=\"Отчет 1\" sheetId=\"4\"");
