@@ -1,5 +1,5 @@
 // libFuzzer target for the logger file readers and the texts cut from them.
-// Not part of the CMake build; from the source tree:
+// Built with -DVEXPLOT_FUZZ=ON under clang (see tests/CMakeLists.txt), or by hand:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
 //     tests/loggerfile/fuzz/ReadersFuzz.cpp loggerfile/LoggerFile.cpp \
 //     range/VisibleRange.cpp common/*.cpp -o /tmp/readers-fuzz
