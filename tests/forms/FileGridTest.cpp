@@ -298,16 +298,20 @@ TEST_F(FileGridTest, RightPressOpensNothing) {
   EXPECT_TRUE(dialogs.log.empty());
 }
 
-TEST_F(FileGridTest, HeaderPressRepeatsTheCurrentCellsAction) {
-  dialogs.colorAnswers = {0x0000FFu, 0x00FF00u};
+TEST_F(FileGridTest, HeaderPressOrPressBelowTheRowsRepeatsTheCurrentCellsAction) {
+  dialogs.colorAnswers = {0x0000FFu, 0x00FF00u, 0xFF0000u};
   Click(3, 2);
   QWidget* header = grid.horizontalHeader()->viewport();
   const QPoint onName(grid.columnViewportPosition(1) + 60, 10);
   Mouse(QEvent::MouseButtonPress, onName, Qt::LeftButton, header);
   Mouse(QEvent::MouseButtonRelease, onName, Qt::LeftButton, header);
   EXPECT_EQ(state.SeriesColor[2], 0x00FF00u);
-  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"color", "modal: Маркер", "color",
-                                                   "modal: Маркер"}));
+  const QPoint belowRows(CellCentre(1, 3).x(), 250);
+  Mouse(QEvent::MouseButtonPress, belowRows);
+  Mouse(QEvent::MouseButtonRelease, belowRows);
+  EXPECT_EQ(state.SeriesColor[2], 0xFF0000u);
+  EXPECT_EQ(grid.Row(), 2);
+  EXPECT_EQ(dialogs.log.size(), 6u);
 }
 
 TEST_F(FileGridTest, IntervalCellOffersTheFilesIntervalAsTheRange) {
