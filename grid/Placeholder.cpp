@@ -1,2 +1,0 @@
-// Replaced as the unit is written.
-namespace vx {}
