@@ -2,6 +2,7 @@
 // Text files of the program's trade: logger read-outs and the settings file.
 // They come in Windows-1251 (the read-out package's code page) or, from newer
 // tools, in UTF-8; inside the program all text is UTF-8.
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,5 +37,29 @@ std::vector<std::string> SplitLines(std::string_view text);
 FileError MakeFileError(const std::string& what, const std::string& path, int errorNumber);
 
 bool StartsWith(std::string_view text, std::string_view prefix);
+
+// True when every byte is below 0x80: such text reads the same in every
+// code page the program meets, so it needs no decoding.
+bool IsAscii(std::string_view text);
+
+// Calls f(line) for every line of a file's bytes without copying them: CR LF
+// and LF alone end a line, a final line end starts no further line, and a
+// leading UTF-8 byte-order mark is not part of the first line.
+template <class F>
+void ForEachLine(std::string_view bytes, F&& f) {
+  constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+  const char* const begin = bytes.data();
+  const size_t n = bytes.size();
+  size_t start = 0;
+  while (start < n) {
+    const void* nl = std::memchr(begin + start, '\n', n - start);
+    const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - begin) : n;
+    size_t stop = end;
+    if (stop > start && begin[stop - 1] == '\r') --stop;
+    f(std::string_view(begin + start, stop - start));
+    start = end + 1;
+  }
+}
 
 }  // namespace vx

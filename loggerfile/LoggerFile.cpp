@@ -7,8 +7,6 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 // A key word in both encodings a logger file may use.
 struct KeyForms {
   std::string_view utf8;
@@ -33,31 +31,6 @@ const KeyForms& FormsOf(std::string_view key) {
 
 bool BeginsWith(std::string_view line, const KeyForms& key) {
   return StartsWith(line, key.utf8) || StartsWith(line, key.cp1251);
-}
-
-// Calls f(line) for every line of the file's bytes: CR LF and LF alone end a
-// line, a final line end starts no further line, a leading byte-order mark is
-// not part of the first line.
-template <class F>
-void ForEachLine(std::string_view bytes, F&& f) {
-  if (StartsWith(bytes, kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-  const char* const begin = bytes.data();
-  const size_t n = bytes.size();
-  size_t start = 0;
-  while (start < n) {
-    const void* nl = std::memchr(begin + start, '\n', n - start);
-    const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - begin) : n;
-    size_t stop = end;
-    if (stop > start && begin[stop - 1] == '\r') --stop;
-    f(std::string_view(begin + start, stop - start));
-    start = end + 1;
-  }
-}
-
-bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
 }
 
 // Whole-file UTF-8 check that steps over ASCII eight bytes at a time: a

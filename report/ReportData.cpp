@@ -13,29 +13,6 @@
 namespace vx {
 namespace {
 
-// Calls f(line) for every line of `bytes`: CR LF and LF alone end a line, a
-// final line end starts no further line.
-template <class F>
-void ForEachLine(std::string_view bytes, F&& f) {
-  const char* const begin = bytes.data();
-  const size_t n = bytes.size();
-  size_t start = 0;
-  while (start < n) {
-    const void* nl = std::memchr(begin + start, '\n', n - start);
-    const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - begin) : n;
-    size_t stop = end;
-    if (stop > start && begin[stop - 1] == '\r') --stop;
-    f(std::string_view(begin + start, stop - start));
-    start = end + 1;
-  }
-}
-
-bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 std::string ToUtf8(std::string_view raw) {
   return IsAscii(raw) ? std::string(raw) : DecodeText(raw);
 }
