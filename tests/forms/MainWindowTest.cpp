@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +341,44 @@ TEST_F(MainWindowTest, ReportButtonHandsTheWindowToTheReportAndComesBack) {
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Не выбран ни один файл"});
   EXPECT_TRUE(w.Button3->isEnabled());
   EXPECT_TRUE(w.ProgressBar1->isHidden());
+}
+
+// The whole road from the button to the saved workbook, with the real report.
+TEST_F(MainWindowTest, ReportButtonWritesTheWorkbookAndOpensIt) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 5, 9, 0))});
+  state.SeriesInclude[2] = 0;
+  w.Edit1->setText("Склад");
+
+  w.Button3Click();
+
+  std::vector<std::string> workbooks;
+  for (const auto& entry : std::filesystem::directory_iterator(program.path()))
+    if (entry.path().extension() == ".xlsx") workbooks.push_back(entry.path().string());
+  ASSERT_EQ(workbooks.size(), 1u);
+  EXPECT_EQ(dialogs.openedUrls, workbooks);
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
+
+  auto part = [&](const std::string& name) {
+    const std::string command = "unzip -p '" + workbooks[0] + "' " + name;
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+      pclose(pipe);
+    }
+    return text;
+  };
+  const std::string book = part("xl/workbook.xml");
+  EXPECT_NE(book.find("name=\"График\""), std::string::npos) << book;
+  EXPECT_NE(book.find("name=\"Данные\""), std::string::npos) << book;
+  const std::string chart = part("xl/charts/chart1.xml");
+  EXPECT_NE(chart.find("Склад"), std::string::npos);
+  EXPECT_NE(chart.find("'Данные'!$A$3:$A$6"), std::string::npos) << chart;
+  EXPECT_EQ(chart.find("'Данные'!$C$"), std::string::npos) << "the excluded row has no series";
 }
 
 TEST_F(MainWindowTest, FolderDialogSetsTheSaveDirectoryUnlessCancelled) {
