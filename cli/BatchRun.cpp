@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "app/Loader.h"
 #include "common/Convert.h"
@@ -34,6 +35,15 @@ int IncludedRowCount(const LoadOutcome& loaded, const ProgramState& state) {
 void RemoveUnfinished(const ReportResult& result) {
   for (const std::string& path : {result.workbookPath, result.pdfPath})
     if (!path.empty()) std::remove(path.c_str());
+}
+
+// The workbook's name comes back absolute from the save; the PDF's is built
+// from the output directory as given. A script reading the lines gets both in
+// the same form.
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
 }
 
 bool Contains(const std::vector<int>& rows, int row) {
@@ -164,8 +174,8 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitUsage;
   }
 
-  console.Path(result.workbookPath);
-  if (!result.pdfPath.empty()) console.Path(result.pdfPath);
+  console.Path(AbsolutePath(result.workbookPath));
+  if (!result.pdfPath.empty()) console.Path(AbsolutePath(result.pdfPath));
 
   bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty());
   for (const BatchRow& row : loaded.rows)

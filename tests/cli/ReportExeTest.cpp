@@ -33,8 +33,9 @@ struct ExeRun {
   }
 };
 
-ExeRun RunReportExe(const std::vector<std::string>& args) {
+ExeRun RunReportExe(const std::vector<std::string>& args, const std::string& workingDir = "") {
   QProcess process;
+  if (!workingDir.empty()) process.setWorkingDirectory(QString::fromStdString(workingDir));
   QStringList list;
   for (const auto& a : args) list << QString::fromStdString(a);
   // The program must find its own way without a display, whatever platform
@@ -221,10 +222,12 @@ TEST_F(ReportExe, UsageErrorShowsTheUsageAndHelpPrintsIt) {
 
 TEST_F(ReportExe, PdfIsWrittenBesideTheWorkbook) {
   const std::string a = WriteNumbered(in, "a.txt", k05March0900);
-  const ExeRun run = RunReportExe({"--pdf", "-o", out, a});
+  // An output directory given relative to where the program runs.
+  const ExeRun run = RunReportExe({"--pdf", "-o", "out", a}, in.path());
   ASSERT_EQ(run.status, 0) << run.err;
   const auto lines = run.OutLines();
   ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(fs::path(lines[0]).parent_path(), fs::path(out).lexically_normal());
   EXPECT_EQ(fs::path(lines[1]).replace_extension(".xlsx"), fs::path(lines[0]));
   std::ifstream pdf(lines[1], std::ios::binary);
   std::string head(5, '\0');
