@@ -1,5 +1,7 @@
 #include "report/ReportAxes.h"
 
+#include <cmath>
+
 namespace vx {
 namespace {
 
@@ -28,6 +30,16 @@ void SetTickLabelFont(Axis& axis) {
   font.SetSize(kTickFontSize);
   font.SetName(kTickFontName);
   font.SetBold(true);
+}
+
+// The time axis bound for a range bound: the very value a date-time cell of
+// that minute holds. Composed on its own the bound may differ from the cell in
+// the last bit, and a reading on the bound then falls just outside the axis,
+// where spreadsheet clients leave it undrawn.
+double TimeAxisBound(TDateTime bound) {
+  const double day = std::trunc(bound);
+  const long minuteOfDay = std::lround(std::fabs(bound - day) * 24 * 60);
+  return DateTimeValue(day, static_cast<int>(minuteOfDay / 60), static_cast<int>(minuteOfDay % 60));
 }
 
 }  // namespace
@@ -74,9 +86,9 @@ void SetAxisScales(Chart& chart, const ProgramState& state, const RangeTexts& ra
   // only part of it.
   const RangeBounds bounds = ReadBounds(range);
   time.SetMinimumScaleIsAuto(false);
-  time.SetMinimumScale(bounds.from);
+  time.SetMinimumScale(TimeAxisBound(bounds.from));
   time.SetMaximumScaleIsAuto(false);
-  time.SetMaximumScale(bounds.to);
+  time.SetMaximumScale(TimeAxisBound(bounds.to));
   if (state.TimeAxisStep != AxisAuto) time.SetMajorUnit(state.TimeAxisStep);
 
   if (state.TempAxisMin != AxisAuto) {

@@ -134,6 +134,12 @@ struct TypedInput {
 };
 TypedInput ReadTypedInput(const std::string& text);
 
+// The day count a date-time cell holds for a date (day count) and a time of
+// day, as typed input makes it: the time counts backwards from a negative
+// day count. Whoever must meet such a cell exactly (a chart's axis bound on
+// a reading's minute) takes its value from here.
+double DateTimeValue(double days, int hour, int minute, int second = 0);
+
 // Russian number-format letters ("ДД/ММ/ГГ Ч:ММ;@") to the stored format code
 // ("DD/MM/YY h:mm;@"). Quoted text and escaped characters are kept.
 std::string NumberFormatFromLocal(const std::string& local);

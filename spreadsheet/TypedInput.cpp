@@ -45,7 +45,7 @@ bool ReadDateTime(std::string_view s, TypedInput& out) {
   if (n == 2) year += year < 30 ? 2000 : 1900;
   double days = 0;
   if (!TryEncodeDate(year, month, day, days)) return false;
-  double time = 0;
+  int secondOfDay = 0;
   out.hasTime = false;
   if (pos < s.size()) {
     if (s[pos] != ' ') return false;
@@ -60,10 +60,10 @@ bool ReadDateTime(std::string_view s, TypedInput& out) {
       if (!Digits(s, pos, 2, second, n) || n != 2) return false;
     }
     if (pos != s.size() || hour > 23 || minute > 59 || second > 59) return false;
-    time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    secondOfDay = hour * 3600 + minute * 60 + second;
     out.hasTime = true;
   }
-  out.value = {CellValue::Kind::Number, days >= 0 ? days + time : days - time, {}};
+  out.value = {CellValue::Kind::Number, DateTimeValue(days, 0, 0, secondOfDay), {}};
   out.isDate = true;
   return true;
 }
@@ -106,6 +106,12 @@ bool ReadNumber(std::string_view s, double& value) {
 }
 
 }  // namespace
+
+double DateTimeValue(double days, int hour, int minute, int second) {
+  // One rounding of the time of day, one of the sum.
+  const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+  return days >= 0 ? days + time : days - time;
+}
 
 TypedInput ReadTypedInput(const std::string& text) {
   TypedInput out;

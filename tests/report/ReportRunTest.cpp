@@ -165,6 +165,25 @@ TEST_F(ReportRunTest, ReadingsOnTheRangeBoundsAreTakenAndTheTimeAxisSpansTheRang
   EXPECT_NEAR(std::stod(Attribute(Elements(xAxis, "c:max").at(0), "val")), kNine + 45 * kMinute, 1e-9);
 }
 
+TEST_F(ReportRunTest, ReadingsOnTheRangeBoundsLieExactlyOnTheTimeAxisEnds) {
+  // 01:34 and 02:04 are minutes whose date-time, composed from its parts
+  // apart from the cell, ends a last bit away from the cell's value: a
+  // reading there would fall just outside the axis and go undrawn.
+  AddRow("a", Readings({1, 2, 3, 4, 5}, 41703 + 79 * kMinute));  // 01:19 .. 02:19
+  request.range = {"05.03.2014", "1", "34", "05.03.2014", "2", "04"};
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  const XlsxBook book(result.workbookPath);
+  const auto cells = book.Cells(2);
+  EXPECT_EQ(Number(cells, "B3"), 2);
+  EXPECT_EQ(Number(cells, "B5"), 4);
+  const std::string xAxis = Elements(book.ChartXml(), "c:valAx").at(0);
+  EXPECT_EQ(Attribute(Elements(xAxis, "c:min").at(0), "val"), cells.at("A3").value);
+  EXPECT_EQ(Attribute(Elements(xAxis, "c:max").at(0), "val"), cells.at("A5").value);
+}
+
 TEST_F(ReportRunTest, AFailingRowIsReportedAndTheNextRowIsProcessed) {
   // Row 1: wholly outside the range; row 2: excluded and its file deleted;
   // row 3: a malformed date after good readings; row 4 is fine and so makes
