@@ -128,10 +128,13 @@ class FileGridDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
+    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
     QStyleOptionViewItem standard = option;
     standard.state &= ~QStyle::State_HasFocus;
+    // The current cell is marked in the selection colour only while the grid
+    // lacks the focus; with the focus its frame alone marks it.
+    if (focused) standard.state &= ~QStyle::State_Selected;
     QStyledItemDelegate::paint(painter, standard, index);
-    const bool focused = option.state.testFlag(QStyle::State_HasFocus);
     painter->save();
     grid_.StringGrid1DrawCell(*painter, index.column(), index.row() + 1, option.rect, focused);
     painter->restore();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionViewItem>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -232,6 +233,29 @@ TEST_F(FileGridTest, HeaderIsGreen) {
   const QImage header = grid.horizontalHeader()->viewport()->grab().toImage();
   EXPECT_EQ(header.pixelColor(2, 2), QColor(0, 132, 0));
   EXPECT_EQ(grid.horizontalHeader()->height(), kGridRowHeight);
+}
+
+TEST_F(FileGridTest, CurrentCellShowsTheSelectionColourOnlyWithoutTheFocus) {
+  const QModelIndex nameCell = grid.model()->index(1, 1);
+  const QColor highlight = grid.palette().color(QPalette::Active, QPalette::Highlight);
+  auto backgroundOfCurrentCell = [&](bool gridHasFocus) {
+    QImage image(150, 21, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.palette = grid.palette();
+    option.font = grid.font();
+    option.widget = &grid;
+    option.showDecorationSelected = true;  // as a table view paints its cells
+    option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected;
+    if (gridHasFocus) option.state |= QStyle::State_HasFocus;
+    QPainter painter(&image);
+    grid.itemDelegate()->paint(&painter, option, nameCell);
+    painter.end();
+    return image.pixelColor(140, 10);
+  };
+  EXPECT_EQ(backgroundOfCurrentCell(false), highlight);
+  EXPECT_EQ(backgroundOfCurrentCell(true), QColor(Qt::white));
 }
 
 TEST_F(FileGridTest, HoverFollowsColumnZeroAndShowsTheHandOverTheBox) {
