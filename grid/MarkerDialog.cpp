@@ -13,6 +13,7 @@
 
 #include "app/DialogLayer.h"
 #include "common/Convert.h"
+#include "grid/FieldLabels.h"
 
 // The pictures live in a static library's resource objects, which the linker
 // drops unless something refers to them.
@@ -94,6 +95,7 @@ TForm3::TForm3(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   Edit3 = new QLineEdit(QStringLiteral("2"), GroupBox1);
   Edit3->setGeometry(114, 89, 31, 21);
   for (QLabel* l : {Label1, Label2, Label3}) l->adjustSize();
+  KeepLabelsLeftOfFields({{Label2, Edit1}, {Label3, Edit2}, {Label1, Edit3}});
   SetStyleFieldsVisible(false);
 
   // The swatches are coloured rectangles: no text cursor, no typing.

@@ -13,6 +13,7 @@
 
 #include "app/DialogLayer.h"
 #include "common/Convert.h"
+#include "grid/FieldLabels.h"
 
 namespace vx {
 namespace {
@@ -104,6 +105,7 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   for (QWidget* w : std::initializer_list<QWidget*>{CheckBox4, CheckBox5, Label3, Label4,
                                                     CheckBox2, CheckBox3})
     w->adjustSize();
+  KeepLabelsLeftOfFields({{Label3, Edit3}, {Label4, Edit4}});
 
   range_ = {CheckBox4, CheckBox5, {Edit3, Edit4, Label3, Label4}, {Edit3, Edit4}};
   step_ = {CheckBox2, CheckBox3, {Edit2}, {}};

@@ -209,6 +209,17 @@ TEST_F(ChartSettingsDialogTest, CheckBoxPairsKeepExactlyOneTicked) {
   EXPECT_EQ(form.Edit2->text(), "4");
 }
 
+TEST_F(ChartSettingsDialogTest, BoundLabelsEndBeforeTheirFields) {
+  const std::pair<QLabel*, QLineEdit*> rows[] = {{form.Label3, form.Edit3}, {form.Label4, form.Edit4}};
+  for (const auto& [label, field] : rows) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_LT(label->geometry().right(), field->x());
+    EXPECT_EQ(label->x(), form.Label3->x());
+    EXPECT_GT(label->x(), form.CheckBox5->geometry().right());
+  }
+}
+
 TEST_F(ChartSettingsDialogTest, TimeModeEnablesItsList) {
   form.RadioGroup2Item1->click();
   EXPECT_TRUE(form.ComboBox2->isEnabled());

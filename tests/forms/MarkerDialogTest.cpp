@@ -47,6 +47,19 @@ class MarkerDialogTest : public ::testing::Test {
   TForm3 form{state};
 };
 
+TEST_F(MarkerDialogTest, LabelsEndBeforeTheirFieldsAndClearOfTheRadioButtons) {
+  const std::pair<QLabel*, QLineEdit*> rows[] = {
+      {form.Label2, form.Edit1}, {form.Label3, form.Edit2}, {form.Label1, form.Edit3}};
+  for (const auto& [label, field] : rows) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_LT(label->geometry().right(), field->x());
+    EXPECT_EQ(label->x(), form.Label2->x());
+    const QPoint onDialog = label->mapTo(&form, QPoint(0, 0));
+    EXPECT_GT(onDialog.x(), form.RadioButton1->x() + form.RadioButton1->sizeHint().width());
+  }
+}
+
 TEST_F(MarkerDialogTest, UnstyledRowOpensWithoutMarkerAndStoresTheDesignSize) {
   Open(2, [this] {
     EXPECT_TRUE(form.RadioButton10->isChecked());
