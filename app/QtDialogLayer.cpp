@@ -16,6 +16,18 @@ QString Title() { return QApplication::applicationName(); }
 
 }  // namespace
 
+QStringList FileDialogNameFilters(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns)
+      if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    filters << parts[i] + " (" + patterns.join(' ') + ")";
+  }
+  return filters;
+}
+
 // The program's own messages are plain: no icon, one OK button.
 void QtDialogLayer::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, Title(), Q(text), QMessageBox::Ok,
@@ -37,13 +49,9 @@ bool QtDialogLayer::AskYesNo(const std::string& text) {
 }
 
 std::vector<std::string> QtDialogLayer::OpenFiles(const OpenFilesRequest& request) {
-  // "Description|pattern|Description|pattern" -> "Description (pattern);;..."
-  const QStringList parts = Q(request.filter).split('|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + parts[i + 1] + ")";
   QFileDialog dialog(QApplication::activeWindow(), Q(request.title), Q(request.startDir));
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters(filters);
+  dialog.setNameFilters(FileDialogNameFilters(request.filter));
   dialog.setSizeGripEnabled(true);
   std::vector<std::string> chosen;
   if (dialog.exec() == QDialog::Accepted)

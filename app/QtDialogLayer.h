@@ -1,7 +1,15 @@
 #pragma once
+#include <QStringList>
+
 #include "app/DialogLayer.h"
 
 namespace vx {
+
+// "Description|pattern|Description|pattern" as the file dialog's name filters,
+// "Description (pattern)". A pattern "*.*" means every file, as it does where
+// the filter texts come from; here it would leave out names without a dot, so
+// it becomes "*".
+QStringList FileDialogNameFilters(const std::string& filter);
 
 // The real dialogs, shown with Qt.
 class QtDialogLayer : public DialogLayer {

@@ -14,6 +14,7 @@
 #include "about/AboutBox.h"
 #include "app/Loader.h"
 #include "app/MainWindow.h"
+#include "app/QtDialogLayer.h"
 #include "app/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
 #include "grid/FileGrid.h"
@@ -185,6 +186,13 @@ TEST_F(MainWindowTest, LoadingAddsRowsOfAdmittedFilesAndRebuildsTheSelectors) {
   EXPECT_EQ(dialogs.lastOpenRequest.startDir, data.path());
   EXPECT_EQ(Names(), (std::vector<std::string>{"fridge", "freezer.txt", "shop"}));
   EXPECT_EQ(Selectors()[3], "05.01.2014");
+}
+
+// "All" must show every file, those without a dot in the name too.
+TEST(OpenDialogFilters, AllMeansEveryFile) {
+  EXPECT_EQ(FileDialogNameFilters(kOpenDialogFilter),
+            (QStringList{"Формат Vexplot (*.txt)", "All (*)"}));
+  EXPECT_EQ(FileDialogNameFilters("Таблицы|*.txt;*.csv"), QStringList{"Таблицы (*.txt *.csv)"});
 }
 
 TEST_F(MainWindowTest, CancelledOrRefusedLoadChangesNothing) {
