@@ -236,6 +236,9 @@ void ParseSeriesOption(const std::string& text, std::map<int, SeriesStyle>& seri
       value += "," + part;
     } else if (Trim(part).empty()) {
       throw UsageError("Неверный параметр --series: " + Quoted(text) + form);
+    } else if (eq == std::string::npos && IsSeriesKey(Lower(Trim(part)))) {
+      // A known key typed without "=": saying it is unknown would mislead.
+      throw UsageError("Ключу " + Trim(part) + " в --series нужно значение: " + Quoted(text) + form);
     } else {
       throw UsageError("Неизвестный ключ в --series: " + Quoted(Trim(part)) +
                        " (допустимо: name, color, marker, marker-color, marker-fill, "

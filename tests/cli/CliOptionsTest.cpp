@@ -138,6 +138,7 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--series", "1:color=#12345", "a"}, "Неверный цвет"},
       {{"--series", "1:marker=dot", "a"}, "Неизвестный маркер: \"dot\""},
       {{"--series", "1:colour=#FF0000", "a"}, "Неизвестный ключ в --series: \"colour=#FF0000\""},
+      {{"--series", "1:color=#FF0000,marker", "a"}, "Ключу marker в --series нужно значение"},
       {{"--series", "color=#FF0000", "a"}, "Неверный параметр --series"},
       {{"--series", "1:", "a"}, "Неверный параметр --series"},
       {{"--series", "0:color=#FF0000", "a"}, "Строка 0"},
