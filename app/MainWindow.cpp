@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -120,6 +122,33 @@ class ReportRunScope {
 
 }  // namespace
 
+// The day list of the two date selectors, its texts made as they are shown:
+// a range of many years costs no memory and no time to fill.
+class DateListModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  void SetSpan(const DaySpan& span) {
+    beginResetModel();
+    span_ = span;
+    endResetModel();
+  }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : span_.count;
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= span_.count ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+      return {};
+    return Q(DateItem(span_, index.row()));
+  }
+
+ private:
+  DaySpan span_;
+};
+
 bool AnyRowIncluded(const ProgramState& state, int rows) {
   for (int r = 1; r <= rows && r <= kMaxFileRows; ++r)
     if (state.SeriesInclude[r] == 1) return true;
@@ -188,6 +217,13 @@ void TForm1::CreateControls() {
   ComboBox4 = MakeSelector(this, 334, 446, 49, 21);
   Label5 = MakeLabel(this, "по", 389, 448, 408);
   ComboBox2 = MakeSelector(this, 408, 446, 89, 21);
+  dateList_ = new DateListModel(this);
+  for (QComboBox* combo : {ComboBox1, ComboBox2}) {
+    combo->setModel(dateList_);
+    // Neither the size nor the drop-down may measure every day of the list.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
+  }
   ComboBox5 = MakeSelector(this, 503, 446, 49, 21);
   ComboBox6 = MakeSelector(this, 558, 446, 49, 21);
 
@@ -420,24 +456,25 @@ void TForm1::SetRangeSelectorTexts(const RangeTexts& texts) {
 }
 
 void TForm1::RebuildRangeSelectors() {
-  QStringList dates;
-  for (const std::string& d : DateItems(state_.min, state_.m)) dates << Q(d);
   QStringList hours;
   for (const std::string& h : HourItems()) hours << Q(h);
   QStringList minutes;
   for (const std::string& m : MinuteItems()) minutes << Q(m);
-  const std::array<const QStringList*, 6> lists = {&dates, &dates, &hours, &minutes, &hours,
-                                                   &minutes};
-  const auto selectors = RangeSelectors();
-  for (size_t i = 0; i < selectors.size(); ++i) {
-    selectors[i]->clear();
-    selectors[i]->addItems(*lists[i]);
+  dateList_->SetSpan(DateSpan(state_.min, state_.m));
+  for (QComboBox* combo : {ComboBox3, ComboBox5}) {
+    combo->clear();
+    combo->addItems(hours);
+  }
+  for (QComboBox* combo : {ComboBox4, ComboBox6}) {
+    combo->clear();
+    combo->addItems(minutes);
   }
   SetRangeSelectorTexts(TextsForLoadedRange(state_.min, state_.m));
-  for (QComboBox* combo : selectors) combo->show();
+  for (QComboBox* combo : RangeSelectors()) combo->show();
 }
 
 void TForm1::ClearRangeSelectors() {
+  dateList_->SetSpan({});
   for (QComboBox* combo : RangeSelectors()) {
     combo->clear();
     combo->clearEditText();

@@ -24,6 +24,7 @@ class QShowEvent;
 
 namespace vx {
 
+class DateListModel;
 class FileGrid;
 class TForm2;
 class TForm3;
@@ -110,6 +111,7 @@ class TForm1 : public QWidget {
   ProgramState& state_;
   std::string programDir_;  // without trailing "/"
   bool shown_ = false;
+  DateListModel* dateList_ = nullptr;  // items of ComboBox1 and ComboBox2
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
   TForm4* form4_ = nullptr;

@@ -56,16 +56,25 @@ RangeBounds ReadBounds(const RangeTexts& texts) {
   return bounds;
 }
 
-std::vector<std::string> DateItems(TDateTime min, TDateTime m) {
-  std::vector<std::string> items;
+DaySpan DateSpan(TDateTime min, TDateTime m) {
+  const DateParts first = DecodeDateTime(min);
   const DateParts last = DecodeDateTime(m);
-  double lastDay = 0;
-  const DateParts firstParts = DecodeDateTime(min);
-  double day = 0;
-  if (!TryEncodeDate(firstParts.year, firstParts.month, firstParts.day, day) ||
-      !TryEncodeDate(last.year, last.month, last.day, lastDay))
-    return items;
-  for (; day <= lastDay; day += 1) items.push_back(FormatDate(day, '.'));
+  double firstDay = 0, lastDay = 0;
+  if (!TryEncodeDate(first.year, first.month, first.day, firstDay) ||
+      !TryEncodeDate(last.year, last.month, last.day, lastDay) || lastDay < firstDay)
+    return {};
+  return {firstDay, static_cast<int>(lastDay - firstDay) + 1};
+}
+
+std::string DateItem(const DaySpan& span, int index) {
+  return FormatDate(span.firstDay + index, '.');
+}
+
+std::vector<std::string> DateItems(TDateTime min, TDateTime m) {
+  const DaySpan span = DateSpan(min, m);
+  std::vector<std::string> items;
+  items.reserve(static_cast<size_t>(span.count));
+  for (int i = 0; i < span.count; ++i) items.push_back(DateItem(span, i));
   return items;
 }
 

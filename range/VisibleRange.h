@@ -27,6 +27,15 @@ RangeBounds ReadBounds(const RangeTexts& texts);
 // Items of the two date selectors: every calendar day from min's date to m's
 // date, "dd.mm.yyyy", ascending. Empty when m's date is before min's.
 std::vector<std::string> DateItems(TDateTime min, TDateTime m);
+// The same list as its first day and length, item i being DateItem(span, i):
+// one reading with a garbled year can stretch the range over thousands of
+// years, so the selectors make their texts only as they show them.
+struct DaySpan {
+  double firstDay = 0;  // day count of the first item
+  int count = 0;
+};
+DaySpan DateSpan(TDateTime min, TDateTime m);
+std::string DateItem(const DaySpan& span, int index);
 // "0" .. "23".
 std::vector<std::string> HourItems();
 // "00" .. "59".

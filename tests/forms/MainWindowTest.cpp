@@ -223,6 +223,28 @@ TEST_F(MainWindowTest, LoadStoppedByAFailingFileKeepsEarlierRowsAndSaysWhy) {
   EXPECT_TRUE(w.Button3->isEnabled());
 }
 
+// One garbled year must not fill memory with millions of texts: the lists
+// still hold every day, made as they are shown.
+TEST_F(MainWindowTest, DateListsSpanMillenniaFromOneGarbledYear) {
+  TForm1& w = Start();
+  Load({data.write("garbled.txt",
+                   test::Cp1251Lines({"Устройство - 21", "Значения температуры",
+                                      " 05/03/0001 09:00 -     4.00", " 05/03/2014 10:00 -     4.00",
+                                      " 31/12/9999 23:30 -     4.00"}))});
+  for (QComboBox* dates : {w.ComboBox1, w.ComboBox2}) {
+    ASSERT_EQ(dates->count(), 3651996);
+    EXPECT_EQ(dates->itemText(0).toStdString(), "05.03.0001");
+    EXPECT_EQ(dates->itemText(735233).toStdString(), "05.03.2014");
+    EXPECT_EQ(dates->itemText(dates->count() - 1).toStdString(), "31.12.9999");
+  }
+  EXPECT_EQ(Selectors(), (std::vector<std::string>{"05.03.0001", "9", "00", "31.12.9999", "23", "30"}));
+  w.ComboBox2->setCurrentIndex(1);
+  EXPECT_EQ(Text(w.ComboBox2), "06.03.0001");
+  w.Button6Click();
+  EXPECT_EQ(w.ComboBox1->count(), 0);
+  EXPECT_EQ(w.ComboBox2->count(), 0);
+}
+
 TEST_F(MainWindowTest, LoadPastTheCapacityTellsHowManyFilesWereLeftOut) {
   TForm1& w = Start();
   std::vector<std::string> files;

@@ -30,6 +30,17 @@ TEST(DateItems, EveryCalendarDayOnceInAscendingOrder) {
   EXPECT_EQ(leap, (std::vector<std::string>{"28.02.2016", "29.02.2016", "01.03.2016"}));
 }
 
+TEST(DateSpan, FirstDayAndLengthOfTheDateList) {
+  const DaySpan span = DateSpan(At("30.12.2013 22:00"), At("02.01.2014 01:30"));
+  EXPECT_EQ(span.count, 4);
+  EXPECT_EQ(DateItem(span, 0), "30.12.2013");
+  EXPECT_EQ(DateItem(span, 3), "02.01.2014");
+  EXPECT_EQ(DateSpan(At("06.03.2014 00:00"), At("05.03.2014 23:59")).count, 0);
+  const DaySpan all = DateSpan(At("01.01.0001 00:00"), At("31.12.9999 23:59"));
+  EXPECT_EQ(all.count, 3652059);
+  EXPECT_EQ(DateItem(all, all.count - 1), "31.12.9999");
+}
+
 TEST(TimeItems, HoursWithoutLeadingZeroMinutesWithTwoDigits) {
   const auto hours = HourItems();
   ASSERT_EQ(hours.size(), 24u);
