@@ -114,6 +114,7 @@ AxisScale ScaleOf(const ChartPicture& chart, const AxisPicture& axis, bool horiz
 struct ChartLayout {
   QRectF area;
   QRectF title;
+  QString titleText;  // as drawn: cut short when it would crowd out the plot
   QRectF plot;
   QRectF xTitle, yTitle;
   QRectF legend;
@@ -178,12 +179,11 @@ class ChartRenderer {
     double top = inner.top(), bottom = inner.bottom(), left = inner.left();
 
     if (HasText(chart_.title)) {
-      const QRectF box = Metrics(ToQFont(chart_.titleFont))
-                             .boundingRect(QRectF(inner.left(), top, inner.width(), inner.height() / 2),
-                                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                                           ToQString(*chart_.title));
-      L_.title = QRectF(inner.left(), top, inner.width(), box.height());
-      top += box.height() + kTitleGap;
+      const QFontMetricsF metrics = Metrics(ToQFont(chart_.titleFont));
+      L_.titleText = FittedTitle(metrics, inner.width(), std::max(metrics.height(), inner.height() / 2));
+      const double height = TitleHeight(metrics, inner.width(), L_.titleText);
+      L_.title = QRectF(inner.left(), top, inner.width(), height);
+      top += height + kTitleGap;
     }
     if (chart_.legend && !chart_.series.empty()) {
       const double height = LayoutLegend(inner);
@@ -242,6 +242,28 @@ class ChartRenderer {
   }
 
   static bool HasText(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+  static constexpr int kTitleFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+
+  static double TitleHeight(const QFontMetricsF& metrics, double width, const QString& text) {
+    return metrics.boundingRect(QRectF(0, 0, width, 0), kTitleFlags, text).height();
+  }
+
+  // The title wrapped to the chart's width; one that would take more than
+  // `maxHeight` is cut at the last character that still fits and ends in an
+  // ellipsis, so that the plot keeps its room.
+  QString FittedTitle(const QFontMetricsF& metrics, double width, double maxHeight) const {
+    const QString text = ToQString(*chart_.title);
+    if (TitleHeight(metrics, width, text) <= maxHeight) return text;
+    const QChar ellipsis(0x2026);
+    qsizetype fits = 0, tooLong = text.size();
+    while (tooLong - fits > 1) {
+      const qsizetype middle = (fits + tooLong) / 2;
+      if (TitleHeight(metrics, width, text.left(middle) + ellipsis) <= maxHeight) fits = middle;
+      else tooLong = middle;
+    }
+    return text.left(fits).trimmed() + ellipsis;
+  }
 
   // Legend rows: entries side by side, wrapped to the chart's width, each row
   // centred. Returns the legend's height.
@@ -559,7 +581,7 @@ class ChartRenderer {
     if (!HasText(chart_.title)) return;
     p_.setFont(ToQFont(chart_.titleFont));
     p_.setPen(Qt::black);
-    p_.drawText(L_.title, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, ToQString(*chart_.title));
+    p_.drawText(L_.title, kTitleFlags, L_.titleText);
   }
 
   void DrawLegend() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,37 @@ TEST_F(ReportChartPdf, TallChartIsShrunkIntoThePrintableArea) {
   EXPECT_LE(ink.right(), paper.paperHeight - paper.rightMargin + 1);
   // And it is not shrunk more than needed: the chart keeps nearly its height.
   EXPECT_GT(ink.height(), 480);
+}
+
+TEST(WriteChartPdf, OverlongTitleIsCutShortAndLeavesThePlotItsRoom) {
+  REQUIRE_POPPLER();
+  ChartPicture chart = ReportChart();
+  std::string title;
+  for (int i = 0; i < 80; ++i) title += "Длинный заголовок отчета ";
+  chart.title = title;
+  test::TempDir dir;
+  const std::string pdf = dir.file("title.pdf");
+  WriteChartPdf(pdf, PagePicture{}, {chart});
+
+  // Every word as pdftotext places it: the title's may reach no lower than
+  // the middle of the chart, and the axes below are still there.
+  const std::string words = RunTool("pdftotext", {"-enc", "UTF-8", "-bbox", QString::fromStdString(pdf), "-"});
+  const double middle = PagePicture{}.topMargin + chart.top + chart.height / 2;
+  const std::regex word(R"re(<word xMin="[^"]*" yMin="[^"]*" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re");
+  int titleWords = 0;
+  bool cutShort = false, timeTitle = false;
+  for (std::sregex_iterator it(words.begin(), words.end(), word), end; it != end; ++it) {
+    const std::string text = (*it)[2];
+    timeTitle = timeTitle || text == "Время";
+    // The last word may be cut: "заголово…".
+    if (text.rfind("Дл", 0) != 0 && text.rfind("за", 0) != 0 && text.rfind("от", 0) != 0) continue;
+    ++titleWords;
+    cutShort = cutShort || text.find("…") != std::string::npos;
+    EXPECT_LE(std::stod((*it)[1]), middle) << text;
+  }
+  EXPECT_GT(titleWords, 12);
+  EXPECT_TRUE(cutShort) << "the title does not end in an ellipsis";
+  EXPECT_TRUE(timeTitle);
 }
 
 TEST(WriteChartPdf, EverythingStaysInsideTheChartArea) {
