@@ -299,9 +299,21 @@ class XlsxWriter {
     return strings_.back()->c_str();
   }
 
+  // A text shown in the chart. The library escapes control characters in
+  // cells but writes them into chart texts as they are, which no XML reader
+  // accepts: a title pasted with one would make the whole workbook
+  // unreadable. They show as nothing, so they are left out.
+  const char* KeepChartText(std::string text) {
+    std::erase_if(text, [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
+    return Keep(std::move(text));
+  }
+
   lxw_chart_font Font(const FontFormat& font, double defaultSize, bool defaultBold) {
     lxw_chart_font f{};
-    if (font.Name()) f.name = const_cast<char*>(Keep(*font.Name()));
+    if (font.Name()) f.name = const_cast<char*>(KeepChartText(*font.Name()));
     f.size = font.Size().value_or(defaultSize);
     f.bold = font.Bold().value_or(defaultBold) ? LXW_TRUE : LXW_EXPLICIT_FALSE;
     return f;
@@ -330,7 +342,7 @@ class XlsxWriter {
       Reference(*s.Name().ref, r1, c1, r2, c2);
       chart_series_set_name_range(series, Keep(s.Name().ref->sheet->Name()), r1, c1);
     } else if (!s.Name().literal.empty()) {
-      chart_series_set_name(series, Keep(s.Name().literal));
+      chart_series_set_name(series, KeepChartText(s.Name().literal));
     }
     const LineFormat& border = s.GetBorder();
     lxw_chart_line line{};
@@ -361,7 +373,7 @@ class XlsxWriter {
 
   void SetAxis(lxw_chart_axis* axis, const Axis& a) {
     if (a.HasTitle()) {
-      chart_axis_set_name(axis, Keep(a.GetAxisTitle().Text()));
+      chart_axis_set_name(axis, KeepChartText(a.GetAxisTitle().Text()));
       lxw_chart_font f = Font(a.GetAxisTitle().GetFont(), 10, true);
       chart_axis_set_name_font(axis, &f);
     }
@@ -419,7 +431,7 @@ class XlsxWriter {
     }
     const TitleObject& title = chart.GetChartTitle();
     if (chart.HasTitle() && !title.Text().empty()) {
-      chart_title_set_name(c, Keep(title.Text()));
+      chart_title_set_name(c, KeepChartText(title.Text()));
       lxw_chart_font f = Font(title.GetFont(), 14, true);
       chart_title_set_name_font(c, &f);
     } else {

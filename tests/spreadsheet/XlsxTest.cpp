@@ -240,6 +240,25 @@ TEST(Xlsx, AChartLeftOnItsChartSheetIsSavedThere) {
   EXPECT_HAS(ZipPart(dir.file("sheet.xlsx"), "xl/charts/chart1.xml"), "<c:f>'Лист2'!$B$3:$B$4</c:f>");
 }
 
+// A control character typed or pasted into a chart text would make the chart
+// part, and with it the workbook, unreadable.
+TEST(Xlsx, ChartTextsNeverCarryCharactersXmlForbids) {
+  vx::test::TempDir dir;
+  vx::test::ReportBook book;
+  book.chart->SetHasTitle(true);
+  book.chart->ChartTitle().Characters().SetText("Склад\x01 А\x1f");
+  book.chart->Axes(xlValue).AxisTitle().Characters().SetText("\x02Температура");
+  book.chart->SeriesCollection(2).SetName("Ряд\x0b 2");
+  book.Finish();
+  book.wb->SaveAs(dir.file("control"));
+  const std::string chart = ZipPart(dir.file("control.xlsx"), "xl/charts/chart1.xml");
+  EXPECT_HAS(chart, "<a:t>Склад А</a:t>");
+  EXPECT_HAS(chart, "<a:t>Температура</a:t>");
+  EXPECT_HAS(chart, "<c:v>Ряд 2</c:v>");
+  const auto forbidden = [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+  EXPECT_EQ(std::find_if(chart.begin(), chart.end(), forbidden), chart.end());
+}
+
 TEST(Xlsx, VisibleOpensTheSavedWorkbook) {
   vx::test::TempDir dir;
   Application app;
