@@ -250,6 +250,7 @@ void TForm1::ConnectHandlers() {
   }
   ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
+  ComboBox1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
   ComboBox1->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
   ComboBox1->lineEdit()->setAcceptDrops(false);
 }
@@ -283,9 +284,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress &&
-      (watched == ComboBox1 || watched == ComboBox1->lineEdit()))
-    return ComboBox1KeyPress(static_cast<const QKeyEvent&>(*event));
+  if (watched == ComboBox1 || watched == ComboBox1->lineEdit()) {
+    if (event->type() == QEvent::KeyPress)
+      return ComboBox1KeyPress(static_cast<const QKeyEvent&>(*event));
+    // Text composed by an input method comes without key presses.
+    if (event->type() == QEvent::InputMethod) return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

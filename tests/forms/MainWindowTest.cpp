@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -276,6 +277,7 @@ TEST_F(MainWindowTest, StartReloadsRememberedFilesAndCloseWritesThemBack) {
   EXPECT_TRUE(SelectorsVisible());
   EXPECT_EQ(Selectors()[3], "07.03.2014");
   EXPECT_TRUE(dialogs.log.empty());
+  EXPECT_EQ(w.focusWidget(), w.Button1);
 
   w.close();
   ProgramState reread;
@@ -436,6 +438,10 @@ TEST_F(MainWindowTest, SelectorsTakeTypingExceptTheFromDateAndRepaintTheGrid) {
   type(w.ComboBox1->lineEdit(), "7");
   QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
   QApplication::sendEvent(w.ComboBox1->lineEdit(), &backspace);
+  // Text composed by an input method arrives without key presses.
+  QInputMethodEvent composed;
+  composed.setCommitString("7");
+  QApplication::sendEvent(w.ComboBox1->lineEdit(), &composed);
   EXPECT_EQ(Text(w.ComboBox1), "05.03.2014");
 
   // Typing a to-date before the second file starts takes it out at once.
