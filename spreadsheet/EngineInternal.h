@@ -35,6 +35,7 @@ struct Worksheet::Impl {
     std::vector<std::uint16_t> style;    // index into styles
     std::unordered_map<int, std::string> text;  // by 0-based row
     std::optional<double> width;
+    bool widthFromEntry = false;  // widened to show typed dates, never set
     int Rows() const { return static_cast<int>(kind.size()); }
   };
   std::vector<Column> columns;  // index = column - 1

@@ -298,6 +298,30 @@ void Range::SetValue2(double number) {
 
 namespace {
 
+// Width in characters that shows a date as its entry format writes it
+// ("05.03.2014 9:00"): a digit takes one character, a separator about half
+// of one, and the cell's margins one more.
+double DateEntryWidth(const TypedInput& input) {
+  double width = 8 + 2 * 0.5 + 1;
+  if (input.hasTime) {
+    const double dayFraction = std::fabs(input.value.number - std::trunc(input.value.number));
+    const int hour = static_cast<int>(dayFraction * 24 + 1e-9);
+    width += 0.5 + (hour >= 10 ? 2 : 1) + 0.5 + 2;
+  }
+  return width;
+}
+
+// A date typed into a column of standard width widens the column to show it,
+// as the application does: without that every date of a column left at its
+// default width shows as "###". A width that was set is kept.
+void WidenForDate(Worksheet::Impl::Column& column, const TypedInput& input) {
+  if (column.width && !column.widthFromEntry) return;
+  const double needed = DateEntryWidth(input);
+  if (column.width && *column.width >= needed) return;
+  column.width = needed;
+  column.widthFromEntry = true;
+}
+
 // One typed entry into one cell: a cell formatted as text keeps what was
 // typed; a date gets a date format unless the cell already has a format.
 void TypeInto(Worksheet::Impl& impl, int row, int col, const std::string& text,
@@ -326,6 +350,7 @@ void TypeInto(Worksheet::Impl& impl, int row, int col, const std::string& text,
       found = dateStyles.emplace(key, impl.StyleId(dated)).first;
     }
     impl.columns[col - 1].style[row - 1] = found->second;
+    WidenForDate(impl.columns[col - 1], input);
   }
 }
 
@@ -384,7 +409,11 @@ RangeFont Range::Font() { return RangeFont(*this); }
 void Range::SetColumnWidth(double width) {
   if (!std::isfinite(width) || width < 0 || width > 255)
     throw SheetError("Недопустимая ширина столбца: " + std::to_string(width));
-  for (int col = col1_; col <= col2_; ++col) sheet_->impl_->Touch(1, col).width = width;
+  for (int col = col1_; col <= col2_; ++col) {
+    Worksheet::Impl::Column& column = sheet_->impl_->Touch(1, col);
+    column.width = width;
+    column.widthFromEntry = false;
+  }
 }
 
 void Range::Select() { sheet_->Parent().Activate(*sheet_); }

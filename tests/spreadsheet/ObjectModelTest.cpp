@@ -104,6 +104,18 @@ TEST(Workbook, TypedInputFillsCellsAsTheApplicationReadsThem) {
   EXPECT_EQ(ws.Value(4, 1).text, "слово");
   EXPECT_EQ(ws.Value(4, 2).number, -7.25);
 
+  // A typed date widens a column of standard width until it shows whole
+  // ("05.03.2014 9:00"); numbers and a width that was set leave it.
+  EXPECT_EQ(ws.ColumnWidth(1), 14.0);
+  EXPECT_EQ(ws.ColumnWidth(2), std::nullopt);
+  ws.Cells(5, 1).SetFormulaR1C1Local("05.03.2014 12:00");
+  EXPECT_EQ(ws.ColumnWidth(1), 15.0);
+  ws.Cells(5, 1).SetFormulaR1C1Local("05.03.2014");
+  EXPECT_EQ(ws.ColumnWidth(1), 15.0);  // never narrowed
+  ws.Cells(1, 3).SetColumnWidth(8);
+  ws.Cells(3, 3).SetFormulaR1C1Local("05.03.2014 12:00");
+  EXPECT_EQ(ws.ColumnWidth(3), 8.0);
+
   // A date typed into a cell that has a format keeps that format; a text
   // format keeps what was typed as text.
   ws.Range(ws.Cells(3, 1), ws.Cells(4, 1)).SetNumberFormatLocal("ДД/ММ/ГГ Ч:ММ;@");

@@ -66,6 +66,7 @@ TEST(Xlsx, ReportWorkbookCarriesSheetsPageSetupDataAndChart) {
   const std::string data = ZipPart(path, "xl/worksheets/sheet2.xml");
   EXPECT_HAS(data, "<mergeCell ref=\"A1:B1\"/><mergeCell ref=\"E1:F1\"/>");
   EXPECT_HAS(data, "<c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Логгер 1</t></is></c><c r=\"B1\" s=\"1\"/>");
+  EXPECT_HAS(data, "<col min=\"1\" max=\"1\" width=\"14.7109375\" customWidth=\"1\"/>");  // widened by the dates
   EXPECT_HAS(data, "<col min=\"2\" max=\"2\" width=\"15.7109375\" customWidth=\"1\"/>");  // width 15
   EXPECT_HAS(data, "<c r=\"A3\" s=\"3\"><v>41703.375</v></c><c r=\"B3\" s=\"4\"><v>23.5</v></c>");
   EXPECT_HAS(data, "<c r=\"B4\" s=\"4\"><v>-7.25</v></c>");
