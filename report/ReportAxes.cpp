@@ -83,12 +83,17 @@ void SetAxisScales(Chart& chart, const ProgramState& state, const RangeTexts& ra
   }
 
   // The time axis always spans the chosen range, also where the files cover
-  // only part of it.
+  // only part of it. A range of one minute (a file with a single reading and
+  // the range the loader gave it) has no width to span: an axis from a time
+  // to the same time is refused, which would fail a good file, so the chart
+  // then chooses the scale around the readings itself.
   const RangeBounds bounds = ReadBounds(range);
-  time.SetMinimumScaleIsAuto(false);
-  time.SetMinimumScale(TimeAxisBound(bounds.from));
-  time.SetMaximumScaleIsAuto(false);
-  time.SetMaximumScale(TimeAxisBound(bounds.to));
+  if (bounds.from != bounds.to) {
+    time.SetMinimumScaleIsAuto(false);
+    time.SetMinimumScale(TimeAxisBound(bounds.from));
+    time.SetMaximumScaleIsAuto(false);
+    time.SetMaximumScale(TimeAxisBound(bounds.to));
+  }
   if (state.TimeAxisStep != AxisAuto) time.SetMajorUnit(state.TimeAxisStep);
 
   if (state.TempAxisMin != AxisAuto) {

@@ -184,6 +184,22 @@ TEST_F(ReportRunTest, ReadingsOnTheRangeBoundsLieExactlyOnTheTimeAxisEnds) {
   EXPECT_EQ(Attribute(Elements(xAxis, "c:max").at(0), "val"), cells.at("A5").value);
 }
 
+TEST_F(ReportRunTest, AOneMinuteRangeChartsItsReadingOnAnAutomaticTimeAxis) {
+  AddRow("a", Readings({4.5}));  // one reading, 09:00
+  request.range = {"05.03.2014", "9", "00", "05.03.2014", "9", "00"};
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_EQ(result.chartedRows, std::vector<int>{1});
+  const XlsxBook book(result.workbookPath);
+  EXPECT_EQ(Number(book.Cells(2), "B3"), 4.5);
+  const std::string xAxis = Elements(book.ChartXml(), "c:valAx").at(0);
+  EXPECT_TRUE(Elements(xAxis, "c:min").empty());
+  EXPECT_TRUE(Elements(xAxis, "c:max").empty());
+}
+
 TEST_F(ReportRunTest, AFailingRowIsReportedAndTheNextRowIsProcessed) {
   // Row 1: wholly outside the range; row 2: excluded and its file deleted;
   // row 3: a malformed date after good readings; row 4 is fine and so makes
