@@ -84,16 +84,16 @@ void SetAxisScales(Chart& chart, const ProgramState& state, const RangeTexts& ra
 
   // The time axis always spans the chosen range, also where the files cover
   // only part of it. A range of one minute (a file with a single reading and
-  // the range the loader gave it) has no width to span: an axis from a time
-  // to the same time is refused, which would fail a good file, so the chart
-  // then chooses the scale around the readings itself.
+  // the range the loader gave it) has no width: an axis from a time to the
+  // same time is refused, which would fail a good file, so such a range is
+  // shown with a minute either side and its readings in the middle.
   const RangeBounds bounds = ReadBounds(range);
-  if (bounds.from != bounds.to) {
-    time.SetMinimumScaleIsAuto(false);
-    time.SetMinimumScale(TimeAxisBound(bounds.from));
-    time.SetMaximumScaleIsAuto(false);
-    time.SetMaximumScale(TimeAxisBound(bounds.to));
-  }
+  const bool oneMinute = bounds.from == bounds.to;
+  constexpr double kMinute = 1.0 / (24 * 60);
+  time.SetMinimumScaleIsAuto(false);
+  time.SetMinimumScale(TimeAxisBound(oneMinute ? bounds.from - kMinute : bounds.from));
+  time.SetMaximumScaleIsAuto(false);
+  time.SetMaximumScale(TimeAxisBound(oneMinute ? bounds.to + kMinute : bounds.to));
   if (state.TimeAxisStep != AxisAuto) time.SetMajorUnit(state.TimeAxisStep);
 
   if (state.TempAxisMin != AxisAuto) {

@@ -184,7 +184,7 @@ TEST_F(ReportRunTest, ReadingsOnTheRangeBoundsLieExactlyOnTheTimeAxisEnds) {
   EXPECT_EQ(Attribute(Elements(xAxis, "c:max").at(0), "val"), cells.at("A5").value);
 }
 
-TEST_F(ReportRunTest, AOneMinuteRangeChartsItsReadingOnAnAutomaticTimeAxis) {
+TEST_F(ReportRunTest, AOneMinuteRangeChartsItsReadingWithAMinuteEitherSide) {
   AddRow("a", Readings({4.5}));  // one reading, 09:00
   request.range = {"05.03.2014", "9", "00", "05.03.2014", "9", "00"};
 
@@ -196,8 +196,8 @@ TEST_F(ReportRunTest, AOneMinuteRangeChartsItsReadingOnAnAutomaticTimeAxis) {
   const XlsxBook book(result.workbookPath);
   EXPECT_EQ(Number(book.Cells(2), "B3"), 4.5);
   const std::string xAxis = Elements(book.ChartXml(), "c:valAx").at(0);
-  EXPECT_TRUE(Elements(xAxis, "c:min").empty());
-  EXPECT_TRUE(Elements(xAxis, "c:max").empty());
+  EXPECT_NEAR(std::stod(Attribute(Elements(xAxis, "c:min").at(0), "val")), kNine - kMinute, 1e-9);
+  EXPECT_NEAR(std::stod(Attribute(Elements(xAxis, "c:max").at(0), "val")), kNine + kMinute, 1e-9);
 }
 
 TEST_F(ReportRunTest, AFailingRowIsReportedAndTheNextRowIsProcessed) {
