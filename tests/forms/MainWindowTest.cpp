@@ -450,6 +450,12 @@ TEST_F(MainWindowTest, SelectorsTakeTypingExceptTheFromDateAndRepaintTheGrid) {
   EXPECT_EQ(Text(w.ComboBox2), "06.03.2014");
   EXPECT_EQ(state.SeriesInclude[1], 1);
   EXPECT_EQ(state.SeriesInclude[2], 0);
+
+  // The from-date is still chosen from its list with the keyboard.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(w.ComboBox1->lineEdit(), &down);
+  EXPECT_EQ(Text(w.ComboBox1), "06.03.2014");
+  EXPECT_EQ(state.SeriesInclude[1], 0);
 }
 
 TEST_F(MainWindowTest, DialogButtonsShowTheirWindowsModally) {
