@@ -135,8 +135,12 @@ FileError MakeFileError(const std::string& what, const std::string& path, int er
 
 std::string ReadFileBytes(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    throw MakeFileError("Не удается открыть файл", path, EISDIR);
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) throw MakeFileError("Не удается открыть файл", path, EISDIR);
+    // A pipe or a device would block the program on opening or never end.
+    throw FileError("Не удается открыть файл \"" + path +
+                    "\". Указанный путь не является обычным файлом");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw MakeFileError("Не удается открыть файл", path, errno ? errno : ENOENT);
   std::string data;

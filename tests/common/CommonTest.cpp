@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "common/Convert.h"
 #include "common/DateTime.h"
@@ -80,6 +81,18 @@ TEST(TextFile, ReadsWindows1251AndUtf8WithEitherLineEnd) {
   EXPECT_FALSE(Utf8ToCp1251("日本").has_value());
   EXPECT_THROW(ReadTextLines(dir.file("missing.txt")), FileError);
   EXPECT_THROW(ReadTextLines(dir.path()), FileError);
+}
+
+TEST(TextFile, APipeIsRefusedInsteadOfWaitedOn) {
+  test::TempDir dir;
+  const std::string pipe = dir.file("logger.txt");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  try {
+    ReadFileBytes(pipe);
+    ADD_FAILURE() << "a pipe was read";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("не является обычным файлом"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
