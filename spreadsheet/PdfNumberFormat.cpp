@@ -92,8 +92,8 @@ DateParts SplitSerial(double value) {
 
 std::string Padded(int value, size_t width) {
   std::string digits = std::to_string(value);
-  while (digits.size() < width) digits.insert(0, "0");
-  return digits;
+  if (digits.size() >= width) return digits;
+  return std::string(width - digits.size(), '0') + digits;
 }
 
 std::string FormatDate(double value, std::string_view code) {
