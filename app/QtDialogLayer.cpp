@@ -70,7 +70,9 @@ std::optional<std::string> QtDialogLayer::ChooseFolder(const std::string& captio
                                                        const std::string& startDir) {
   const QString dir = QFileDialog::getExistingDirectory(
       QApplication::activeWindow(), Q(caption), Q(startDir),
-      QFileDialog::ShowDirsOnly);
+      // Read-only: the folder is only chosen here, never made, renamed or
+      // deleted, so the dialog offers no new-folder button.
+      QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
   if (dir.isEmpty()) return std::nullopt;
   return dir.toStdString();
 }
