@@ -13,7 +13,21 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
+std::string WithVisibleNuls(const std::string& message) {
+  if (message.find('\0') == std::string::npos) return message;
+  std::string visible;
+  visible.reserve(message.size() + 8);
+  for (char c : message) {
+    if (c == '\0') visible += "\xEF\xBF\xBD";
+    else visible += c;
+  }
+  return visible;
+}
+
 }  // namespace
+
+ConversionError::ConversionError(const std::string& message)
+    : std::runtime_error(WithVisibleNuls(message)) {}
 
 bool TryStrToInt(std::string_view text, int& value) {
   std::string_view s = TrimBlanks(text);

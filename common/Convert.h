@@ -10,7 +10,10 @@ namespace vx {
 
 class ConversionError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // A NUL byte cut from a damaged file would end the message where it is read
+  // as C text, losing the words after it: it is shown as U+FFFD instead.
+  explicit ConversionError(const std::string& message);
+  explicit ConversionError(const char* message) : ConversionError(std::string(message)) {}
 };
 
 // Decimal integer, optional sign, blanks around allowed.

@@ -173,13 +173,15 @@ TEST(SummaryReader, ReadingWithoutDashHasEmptyTextButItsTimeIsRead) {
 // A line whose time cannot be read fails the file; what was read before it
 // has widened the range already.
 TEST(SummaryReader, UnreadableReadingTimeFailsNamingTheText) {
-  const char* bad[] = {"Ярлык",                      // a label line inside the table
-                       " 05/03/2014",                // cut short after the date
-                       " 05/03/2014 09",             // cut short in the hour
-                       " 31/02/2014 09:00 - 1",      // no such day
-                       " 05/03/2014 24:00 - 1",      // no such hour
-                       "x"};
-  for (const char* line : bad) {
+  const std::string bad[] = {"Ярлык",                      // a label line inside the table
+                              " 05/03/2014",                // cut short after the date
+                              " 05/03/2014 09",             // cut short in the hour
+                              " 31/02/2014 09:00 - 1",      // no such day
+                              " 05/03/2014 24:00 - 1",      // no such hour
+                              "x",
+                              // a NUL must not cut the message short
+                              std::string(" 05/03/2014 \0" "09:00 - 1", 22)};
+  for (const std::string& line : bad) {
     TempDir dir;
     TDateTime min = 0, m = 0, a = 0;
     const std::string path =
