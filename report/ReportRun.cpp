@@ -29,6 +29,21 @@ void CheckReadable(const std::string& path) {
   if (!in) throw MakeFileError("Не удается открыть файл", path, errno ? errno : ENOENT);
 }
 
+// A cell holds at most 32767 characters (UTF-16 units). A longer series name
+// would be found only when the finished workbook is saved, and fail the whole
+// report: it fails its own row instead.
+void CheckFitsInCell(const std::string& text) {
+  constexpr size_t kMaxCellText = 32767;
+  if (text.size() <= kMaxCellText) return;
+  size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;
+    if (c >= 0xF0) ++units;  // outside the BMP: a surrogate pair
+  }
+  if (units > kMaxCellText)
+    throw std::length_error("Имя ряда длиннее " + std::to_string(kMaxCellText) + " знаков");
+}
+
 void SetCaptionStyle(Range range) {
   range.Borders().SetLineStyle(xlContinuous);
   range.SetHorizontalAlignment(xlCenter);
@@ -113,12 +128,14 @@ class ReportRun {
   }
 
   void WriteHeaders(int r) {
+    const std::string name = SeriesName(r);
+    CheckFitsInCell(name);
     Worksheet& ws = *sheet_;
     const int dateColumn = 2 * r - 1, temperatureColumn = 2 * r;
     Range title = ws.Range(ws.Cells(1, dateColumn), ws.Cells(1, temperatureColumn));
     title.Merge(false);
     title.SetNumberFormat("@");
-    title.SetValue2(SeriesName(r));
+    title.SetValue2(name);
     SetCaptionStyle(title);
 
     Range date = ws.Cells(2, dateColumn);

@@ -255,6 +255,19 @@ TEST_F(ReportRunTest, AValueTheChartRefusesFailsOnlyItsRow) {
   EXPECT_EQ(chart.find("Заголовок"), std::string::npos);
 }
 
+TEST_F(ReportRunTest, ANameTooLongForACellFailsOnlyItsRow) {
+  AddRow("long", Readings({1, 2}));
+  AddRow("next", Readings({3, 4}));
+  request.seriesNames[0] = std::string(32768, 'x');
+
+  const ReportResult result = Run();
+
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{RowMessage(1)});
+  EXPECT_EQ(result.chartedRows, std::vector<int>{2});
+  EXPECT_EQ(Number(XlsxBook(result.workbookPath).Cells(2), "D4"), 4);
+}
+
 TEST_F(ReportRunTest, EachFileIsCorrectedWithItsOwnCoefficients) {
   bench::LoggerFileSpec corrected = Readings({20.0});
   corrected.multiplier = "1.5";
