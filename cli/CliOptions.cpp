@@ -360,8 +360,11 @@ void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
 }
 
 void SetRangeTexts(const RangeBound& bound, bool isEnd, RangeTexts& texts) {
-  const std::string date = TwoDigits(bound.day) + "." + TwoDigits(bound.month) + "." +
-                           std::to_string(bound.year);
+  // Four year digits also before the year 1000: the selectors' dates are read
+  // back with a two- or four-digit year.
+  std::string year = std::to_string(bound.year);
+  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
+  const std::string date = TwoDigits(bound.day) + "." + TwoDigits(bound.month) + "." + year;
   // The hour as the range selectors list it: no leading zero.
   const std::string hour = std::to_string(bound.hour);
   const std::string minute = TwoDigits(bound.minute);

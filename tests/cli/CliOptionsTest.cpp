@@ -105,6 +105,13 @@ struct BadCase {
   const char* message;  // part of the message the user sees
 };
 
+TEST(CliOptions, RangeTextsOfAnEarlyYearReadBackAsTheGivenBound) {
+  RangeTexts texts{"05.03.2014", "9", "00", "05.03.2014", "10", "00"};
+  SetRangeTexts(ParseRangeBound("01.01.0999 07:05", false), false, texts);
+  EXPECT_EQ(texts.fromDate, "01.01.0999");
+  EXPECT_EQ(ReadBounds(texts).from, ParseRangeBound("01.01.0999 07:05", false).Value());
+}
+
 TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
   const std::vector<BadCase> cases = {
       {{}, "Не заданы файлы данных"},
