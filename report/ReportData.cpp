@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -67,10 +68,17 @@ std::string DataSheetDateText(std::string_view line) {
 }  // namespace
 
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds) {
+  return ReadValueTable(path, bounds, std::numeric_limits<size_t>::max());
+}
+
+ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings) {
   const std::string bytes = ReadFileBytes(path);
   const FileReadings readings = KeepReadingsInRange(bytes, bounds);
   if (readings.kept.empty())
     throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
+  if (readings.kept.size() > maxReadings)
+    throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: " +
+                            std::to_string(readings.kept.size()));
 
   const double multiplier = StrToFloat(readings.coefficients.multiplier);
   const double addend = StrToFloat(readings.coefficients.addend);

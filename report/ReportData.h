@@ -22,5 +22,10 @@ using ValueTable = std::vector<std::vector<std::string>>;
 // read, ConversionError when a reading time, a temperature or a coefficient
 // cannot be read, and std::runtime_error when no reading lies in the range.
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds);
+// The same, refusing with std::length_error, before any cell text is made,
+// more than `maxReadings` readings in the range: a file of millions of
+// readings that no sheet holds fails at once instead of after taking
+// gigabytes of memory.
+ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings);
 
 }  // namespace vx

@@ -19,6 +19,7 @@ namespace {
 using namespace sheet;
 
 constexpr int kFirstDataRow = 3;
+constexpr int kSheetRows = 1048576;
 constexpr double kTemperatureColumnWidth = 15;
 constexpr const char* kDateFormatLocal = "ДД/ММ/ГГ Ч:ММ;@";
 
@@ -115,7 +116,7 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range));
+    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1);
     const int lastDataRow = WriteDataBlock(r, table);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);

@@ -55,6 +55,9 @@ TEST(ReadValueTable, KeepsReadingsOnBothBoundsOfTheRange) {
   ASSERT_EQ(table.size(), 3u);
   EXPECT_EQ(table[0][1], "2,00000");
   EXPECT_EQ(table[2][1], "4,00000");
+  // More readings in the range than the sheet holds: refused before the cells are made.
+  EXPECT_EQ(ReadValueTable(path, Bounds(kNine, kNine + 2 * kQuarter), 3).size(), 3u);
+  EXPECT_THROW(ReadValueTable(path, Bounds(kNine, kNine + 2 * kQuarter), 2), std::length_error);
 }
 
 TEST(ReadValueTable, UnreadableContentFailsTheWholeFile) {
