@@ -1,5 +1,6 @@
 #pragma once
 #include <QStringList>
+#include <QTranslator>
 
 #include "app/DialogLayer.h"
 
@@ -10,6 +11,18 @@ namespace vx {
 // the filter texts come from; here it would leave out names without a dot, so
 // it becomes "*".
 QStringList FileDialogNameFilters(const std::string& filter);
+
+// The texts of Qt's own dialogs and buttons (message box buttons, the open,
+// folder and colour dialogs) in Russian, as the program's users see them in
+// every other program; Qt's own translation files are not needed. Texts not
+// listed stay as they are.
+class StandardDialogTexts : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* sourceText,
+                    const char* disambiguation = nullptr, int n = -1) const override;
+};
 
 // The real dialogs, shown with Qt.
 class QtDialogLayer : public DialogLayer {

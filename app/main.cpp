@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
   // must keep the '.' of the C locale.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Vexplot");
+  vx::StandardDialogTexts standardTexts;
+  QApplication::installTranslator(&standardTexts);
   vx::QtDialogLayer dialogs;
   vx::SetDialogs(&dialogs);
 

@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QInputMethodEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -194,6 +197,35 @@ TEST(OpenDialogFilters, AllMeansEveryFile) {
   EXPECT_EQ(FileDialogNameFilters(kOpenDialogFilter),
             (QStringList{"Формат Vexplot (*.txt)", "All (*)"}));
   EXPECT_EQ(FileDialogNameFilters("Таблицы|*.txt;*.csv"), QStringList{"Таблицы (*.txt *.csv)"});
+}
+
+// Qt's own dialogs speak the program's language: the one question answers
+// "Да" / "Нет", and the open and colour dialogs are labelled in Russian.
+TEST(StandardDialogTextsTest, QtDialogsShowRussianTexts) {
+  StandardDialogTexts texts;
+  ASSERT_TRUE(QCoreApplication::installTranslator(&texts));
+  QMessageBox question(QMessageBox::Question, "Vexplot", "?", QMessageBox::Yes | QMessageBox::No);
+  QMessageBox message(QMessageBox::NoIcon, "Vexplot", "!", QMessageBox::Ok);
+  QFileDialog open;
+  open.setOption(QFileDialog::DontUseNativeDialog);
+  open.setFileMode(QFileDialog::ExistingFiles);
+  QColorDialog colour;
+  colour.setOption(QColorDialog::DontUseNativeDialog);
+  const QString yes = question.button(QMessageBox::Yes)->text();
+  const QString no = question.button(QMessageBox::No)->text();
+  const QString ok = message.button(QMessageBox::Ok)->text();
+  const QString lookIn = open.labelText(QFileDialog::LookIn);
+  const QString accept = open.labelText(QFileDialog::Accept);
+  const QString colourTitle = colour.windowTitle();
+  const QString unlisted = QCoreApplication::translate("QFileDialog", "Unlisted text");
+  QCoreApplication::removeTranslator(&texts);
+  EXPECT_EQ(yes, "&Да");
+  EXPECT_EQ(no, "&Нет");
+  EXPECT_EQ(ok, "ОК");
+  EXPECT_EQ(lookIn, "Папка:");
+  EXPECT_EQ(accept, "&Открыть");
+  EXPECT_EQ(colourTitle, "Цвет");
+  EXPECT_EQ(unlisted, "Unlisted text");
 }
 
 TEST_F(MainWindowTest, CancelledOrRefusedLoadChangesNothing) {
