@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -289,6 +290,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       return ComboBox1KeyPress(static_cast<const QKeyEvent&>(*event));
     // Text composed by an input method comes without key presses.
     if (event->type() == QEvent::InputMethod) return true;
+    if (event->type() == QEvent::MouseButtonRelease)
+      return ComboBox1MouseUp(static_cast<const QMouseEvent&>(*event));
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -443,6 +446,10 @@ bool TForm1::ComboBox1KeyPress(const QKeyEvent& key) {
   return !key.text().isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete ||
          key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Cut) ||
          key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo);
+}
+
+bool TForm1::ComboBox1MouseUp(const QMouseEvent& mouse) {
+  return mouse.button() == Qt::MiddleButton;
 }
 
 RangeTexts TForm1::RangeSelectorTexts() const {

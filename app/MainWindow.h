@@ -18,6 +18,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
@@ -85,6 +86,9 @@ class TForm1 : public QWidget {
   void ComboBoxChange();  // ComboBox1Change .. ComboBox6Change
   // True when the key is thrown away: the from-date is chosen from its list.
   bool ComboBox1KeyPress(const QKeyEvent& key);
+  // True when the release is thrown away: the middle button would paste the
+  // desktop's selected text into the from-date.
+  bool ComboBox1MouseUp(const QMouseEvent& mouse);
 
   // The six selector texts and their writing.
   RangeTexts RangeSelectorTexts() const;

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -475,6 +476,14 @@ TEST_F(MainWindowTest, SelectorsTakeTypingExceptTheFromDateAndRepaintTheGrid) {
   composed.setCommitString("7");
   QApplication::sendEvent(w.ComboBox1->lineEdit(), &composed);
   EXPECT_EQ(Text(w.ComboBox1), "05.03.2014");
+  // The middle button pastes the desktop's selection on release; the left
+  // button still places the cursor and opens the list.
+  auto release = [](Qt::MouseButton button) {
+    return QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), button,
+                       Qt::NoButton, Qt::NoModifier);
+  };
+  EXPECT_TRUE(w.ComboBox1MouseUp(release(Qt::MiddleButton)));
+  EXPECT_FALSE(w.ComboBox1MouseUp(release(Qt::LeftButton)));
 
   // Typing a to-date before the second file starts takes it out at once.
   w.ComboBox2->lineEdit()->selectAll();
