@@ -133,7 +133,7 @@ FileError MakeFileError(const std::string& what, const std::string& path, int er
   return FileError(what + " \"" + path + "\". " + RussianReason(err));
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::ifstream OpenFileBytes(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) throw MakeFileError("Не удается открыть файл", path, EISDIR);
@@ -143,6 +143,11 @@ std::string ReadFileBytes(const std::string& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw MakeFileError("Не удается открыть файл", path, errno ? errno : ENOENT);
+  return in;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in = OpenFileBytes(path);
   std::string data;
   in.seekg(0, std::ios::end);
   const auto size = in.tellg();

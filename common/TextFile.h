@@ -3,6 +3,7 @@
 // They come in Windows-1251 (the read-out package's code page) or, from newer
 // tools, in UTF-8; inside the program all text is UTF-8.
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,9 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
 // Whole file as bytes; throws FileError.
 std::string ReadFileBytes(const std::string& path);
+// A regular file opened for reading its bytes piece by piece; throws
+// FileError as ReadFileBytes does (also for a pipe or a device).
+std::ifstream OpenFileBytes(const std::string& path);
 // The decoded lines of a file. CR LF and LF alone both end a line; a final
 // line end does not start another (empty) line.
 std::vector<std::string> ReadTextLines(const std::string& path);

@@ -1,6 +1,8 @@
 #include "loggerfile/LoggerFile.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -159,14 +161,58 @@ bool LineBeginsWith(std::string_view line, std::string_view key) {
   return BeginsWith(line, FormsOf(key));
 }
 
+// The file is read piece by piece, never whole: a large file of another kind
+// chosen by mistake (the open dialog lists every file) must not take its size
+// in memory only to be refused. Only the first bytes of each line matter, so
+// a line start near a piece's end carries that line's beginning over.
 bool PassesDeviceTest(const std::string& path) {
-  const std::string bytes = ReadFileBytes(path);
+  std::ifstream in = OpenFileBytes(path);
   const KeyForms& key = FormsOf(kAcceptedDeviceKey);
-  bool passes = false;
-  ForEachLine(bytes, [&](std::string_view line) {
-    if (!passes && BeginsWith(line, key)) passes = true;
-  });
-  return passes;
+  const size_t keyBytes = std::max(key.utf8.size(), key.cp1251.size());
+  constexpr size_t kPiece = 64 * 1024;
+  std::string buffer(kPiece + keyBytes, '\0');
+  size_t carried = 0;        // bytes of a line's beginning kept at the buffer's front
+  bool atLineStart = true;   // the buffer's front begins a line
+  bool fileStart = true;
+  for (;;) {
+    in.read(buffer.data() + carried, static_cast<std::streamsize>(kPiece));
+    if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
+    const size_t size = carried + static_cast<size_t>(in.gcount());
+    const bool end = in.eof() || size == carried;
+    std::string_view data(buffer.data(), size);
+    if (fileStart && StartsWith(data, "\xEF\xBB\xBF")) data.remove_prefix(3);
+    fileStart = false;
+
+    size_t start = 0;
+    if (!atLineStart) {
+      const size_t nl = data.find('\n');
+      start = nl == std::string_view::npos ? data.size() : nl + 1;
+      if (nl == std::string_view::npos) {
+        if (end) return false;
+        carried = 0;
+        continue;  // still inside the same long line
+      }
+    }
+    carried = 0;
+    atLineStart = true;
+    while (start < data.size()) {
+      const size_t nl = data.find('\n', start);
+      if (nl == std::string_view::npos && !end && data.size() - start < keyBytes) {
+        // Too little of this line to test: it goes to the front for the next piece.
+        carried = data.size() - start;
+        std::memmove(buffer.data(), data.data() + start, carried);
+        break;
+      }
+      const size_t stop = nl == std::string_view::npos ? data.size() : nl;
+      if (BeginsWith(data.substr(start, stop - start), key)) return true;
+      if (nl == std::string_view::npos) {
+        atLineStart = false;
+        break;
+      }
+      start = nl + 1;
+    }
+    if (end) return false;
+  }
 }
 
 FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a) {

@@ -255,6 +255,27 @@ TEST(DeviceTest, AcceptsOnlyLinesBeginningWithDevice21) {
   EXPECT_THROW(PassesDeviceTest(dir.file("missing.txt")), FileError);
 }
 
+// The test reads a file in pieces: a device line is found wherever a piece
+// ends, and a device text inside a long line is not taken for one.
+TEST(DeviceTest, FindsTheDeviceLineAcrossTheEndsOfThePiecesItReads) {
+  const std::string utf8Key = "Устройство - 21";
+  const std::string cpKey = *Utf8ToCp1251(utf8Key);
+  TempDir dir;
+  for (const std::string& key : {cpKey, utf8Key}) {
+    for (size_t lineStart : {65536u, 65535u, 65530u, 65536u - 14, 65536u - 15, 65536u - 27,
+                             65536u + 1, 200000u}) {
+      const std::string bytes = std::string(lineStart - 2, 'x') + "\r\n" + key + "\r\n";
+      EXPECT_TRUE(PassesDeviceTest(dir.write("a.txt", bytes))) << lineStart;
+      EXPECT_TRUE(PassesDeviceTest(dir.write("b.txt", bytes.substr(0, bytes.size() - 2))))
+          << lineStart;
+      EXPECT_FALSE(PassesDeviceTest(dir.write("c.txt", std::string(lineStart, 'x') + key)))
+          << lineStart;
+    }
+  }
+  EXPECT_TRUE(PassesDeviceTest(dir.write("bom.txt", "\xEF\xBB\xBF" + utf8Key)));
+  EXPECT_FALSE(PassesDeviceTest(dir.write("short.txt", "Устр")));
+}
+
 TEST(LabelBlockReader, CollectsFromLabelThroughDataReadLineAndKeepsLastDeviceLine) {
   TempDir dir;
   const LabelBlock block = ReadLabelBlock(dir.write(
