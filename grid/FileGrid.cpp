@@ -333,6 +333,9 @@ void FileGrid::ColourAndMarker(int row) {
 }
 
 void FileGrid::TakeInterval(int row) {
+  // A file without readings has no interval to offer: taking its " - " would
+  // leave the selectors without a range, and the from-date cannot be typed.
+  if (PlaceInterval(Cells(4, row), RangeBounds{}) == RowPlacement::Unknown) return;
   if (!Dialogs().AskYesNo(kAskTakeInterval)) return;
   if (WriteRange) WriteRange(TextsFromInterval(Cells(4, row)));
 }

@@ -349,6 +349,13 @@ TEST_F(FileGridTest, IntervalCellOffersTheFilesIntervalAsTheRange) {
                                       t.toMinute}),
             (std::vector<std::string>{"12.03.2014", "10", "15", "15.03.2014", "09", "30"}));
   EXPECT_EQ(dialogs.log.front(), std::string("question: ") + kAskTakeInterval);
+
+  // A file without readings offers no interval: no question, the range stays.
+  grid.SetCells(4, 1, " - ");
+  dialogs.log.clear();
+  Click(4, 1);
+  EXPECT_TRUE(dialogs.log.empty());
+  EXPECT_EQ(written.size(), 1u);
 }
 
 TEST_F(FileGridTest, NameCellEditsTheSeriesNameInTheIdentifierDialog) {
