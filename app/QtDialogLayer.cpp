@@ -65,24 +65,35 @@ QStringList FileDialogNameFilters(const std::string& filter) {
   return filters;
 }
 
+namespace {
+
+// Texts are shown as they stand: a file name or a typed text holding "<b>"
+// must not be taken for markup.
+QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const std::string& text,
+                                          QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, Title(), Q(text), buttons, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
 // The program's own messages are plain: no icon, one OK button.
 void QtDialogLayer::ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, Title(), Q(text), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  box.exec();
+  RunMessageBox(QMessageBox::NoIcon, text, QMessageBox::Ok);
 }
 
 void QtDialogLayer::ShowError(const std::string& text) {
-  QMessageBox::critical(QApplication::activeWindow(), Title(), Q(text));
+  RunMessageBox(QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 void QtDialogLayer::ShowStopError(const std::string& text) {
-  QMessageBox::critical(QApplication::activeWindow(), Title(), Q(text));
+  RunMessageBox(QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 bool QtDialogLayer::AskYesNo(const std::string& text) {
-  return QMessageBox::question(QApplication::activeWindow(), Title(), Q(text),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return RunMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 std::vector<std::string> QtDialogLayer::OpenFiles(const OpenFilesRequest& request) {

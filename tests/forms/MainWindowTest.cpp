@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +228,34 @@ TEST(StandardDialogTextsTest, QtDialogsShowRussianTexts) {
   EXPECT_EQ(accept, "&Открыть");
   EXPECT_EQ(colourTitle, "Цвет");
   EXPECT_EQ(unlisted, "Unlisted text");
+}
+
+// A file name or a typed text that looks like markup is shown as it stands.
+TEST(QtDialogLayerTest, MessagesShowTheirTextAsItStands) {
+  QtDialogLayer layer;
+  const std::string text = "Ошибка файла - /tmp/<b>x</b>.txt";
+  std::vector<std::pair<Qt::TextFormat, QString>> shown;
+  auto answer = [&shown] {
+    QTimer::singleShot(0, [&shown] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      shown.emplace_back(box->textFormat(), box->text());
+      box->done(QMessageBox::No);
+    });
+  };
+  answer();
+  layer.ShowMessage(text);
+  answer();
+  layer.ShowError(text);
+  answer();
+  layer.ShowStopError(text);
+  answer();
+  EXPECT_FALSE(layer.AskYesNo(text));
+  ASSERT_EQ(shown.size(), 4u);
+  for (const auto& [format, shownText] : shown) {
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shownText.toStdString(), text);
+  }
 }
 
 TEST_F(MainWindowTest, CancelledOrRefusedLoadChangesNothing) {
