@@ -235,6 +235,41 @@ TEST_F(ReportExe, PdfIsWrittenBesideTheWorkbook) {
   EXPECT_EQ(head, "%PDF-");
 }
 
+// Whatever a file holds, the run names it and ends with the report of the
+// files it could use: no crash, no hang, no report lost to one bad file.
+TEST_F(ReportExe, HostileFilesAmongGoodOnesLeaveTheReportOfTheGoodOnes) {
+  const std::string header =
+      test::Cp1251Lines({"Устройство - 21", "Ярлык", "Камера", "Значения температуры"});
+  const std::string good = " 05/03/2014 09:00 -    4.00\r\n";
+  const std::string hostile[] = {
+      header + std::string("\0\xFF\x01\x80 05/03/2014\0\r\n\0", 19),   // binary and NUL bytes
+      header + " 05/03/2014 09:00 - " + std::string(2 << 20, '9') + "\r\n",  // a 2 MB reading line
+      header + " 05/03/2014 09:00 -   abc\r\n",                              // letters for a value
+      header + " 05/03/2014 09:00 - 9e307\r\n 05/03/2014 09:15 - -9e307\r\n",  // huge values
+      header + " 05/03/2014 09:00 -",                                          // cut short
+      header + " 31/12/9999 23:59 -    1.00\r\n" + good,                    // the last year there is
+      "\xEF\xBB\xBF" + header + good,                                       // byte-order mark
+      "\xD3\xF1\xF2\xF0\xEE\xE9\xF1\xF2\xE2\xEE - 21\r" + good,     // CR alone
+      header,
+      "",
+  };
+  std::vector<std::string> args{"-q", "--pdf", "-o", out};
+  for (size_t i = 0; i < std::size(hostile); ++i)
+    args.push_back(in.write("h" + std::to_string(i) + ".txt", hostile[i]));
+  args.push_back(WriteNumbered(in, "a.txt", k05March0900));
+
+  const ExeRun run = RunReportExe(args);
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  // A sanitized build ends with status 1 too when it finds a fault.
+  EXPECT_FALSE(Has(run.err, "Sanitizer") || Has(run.err, "runtime error:")) << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + args[6])) << run.err;  // letters for a value
+  const auto lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 2u) << run.out << run.err;
+  EXPECT_TRUE(Has(WorkbookXml(lines[0]), "<v>100.25</v>"));
+  EXPECT_TRUE(fs::exists(lines[1]));
+}
+
 }  // namespace
 }  // namespace vx::cli
 
