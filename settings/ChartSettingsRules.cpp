@@ -5,12 +5,27 @@
 
 namespace vx {
 
+namespace {
+
+bool RefuseAxisValue() {
+  Dialogs().ShowMessage(kAxisValueInvalid);
+  return false;
+}
+
+}  // namespace
+
 double ReadAxisBound(const std::string& text) { return StrToFloat(ReplaceAll(text, ".", ",")); }
 
 bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state) {
   state.TimeAxisMode = choice.timeMode;
 
-  state.TempAxisStep = choice.fixedStep ? StrToInt(choice.stepText) : 0;
+  // A step the chart cannot take (below zero; for the time axis zero too) is
+  // refused here like bounds that form no range: stored, it would fail the
+  // report at every file as if the file were at fault. A temperature step of
+  // 0 is the automatic one.
+  const int tempStep = choice.fixedStep ? StrToInt(choice.stepText) : 0;
+  if (tempStep < 0) return RefuseAxisValue();
+  state.TempAxisStep = tempStep;
 
   if (!choice.fixedRange) {
     state.TempAxisMin = AxisAuto;
@@ -27,14 +42,20 @@ bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state) 
   }
 
   switch (choice.timeMode) {
-    case 1:
+    case 1: {
       state.TimeStepIndex = std::to_string(choice.hoursIndex);
-      state.TimeAxisStep = StrToFloat(choice.hoursText) / 24.0;
+      const double hours = StrToFloat(choice.hoursText);
+      if (hours <= 0) return RefuseAxisValue();
+      state.TimeAxisStep = hours / 24.0;
       break;
-    case 2:
+    }
+    case 2: {
       state.TimeStepIndex = std::to_string(choice.daysIndex);
-      state.TimeAxisStep = StrToInt(choice.daysText);
+      const int days = StrToInt(choice.daysText);
+      if (days <= 0) return RefuseAxisValue();
+      state.TimeAxisStep = days;
       break;
+    }
     default:
       state.TimeAxisStep = AxisAuto;
       break;

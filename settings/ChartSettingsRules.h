@@ -31,8 +31,10 @@ double ReadAxisBound(const std::string& text);
 
 // The OK steps in their order, storing into `state` step by step. The two
 // axis messages go to the dialog layer. Returns whether the dialog may close.
-// A text that cannot be read throws ConversionError; what the earlier steps
-// stored stays stored.
+// A text that cannot be read throws ConversionError, and a step the chart
+// cannot take (temperature below 0, time 0 or below) is refused with the
+// invalid-value message; either way what the earlier steps stored stays
+// stored and the later steps do not run.
 bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state);
 
 // On every closing: bounds that do not form a range become automatic, so the

@@ -156,6 +156,46 @@ TEST(ChartSettingsOk, UnreadableTextKeepsWhatEarlierStepsStored) {
   }
 }
 
+// A step the chart cannot take would fail the report at every file; it is
+// refused like a range with min above max, the settings stored before it
+// stay and the stored step keeps its earlier value.
+TEST(ChartSettingsOk, StepTheChartCannotTakeIsRefused) {
+  ChartSettingsChoice negativeTempStep = Step("-1");
+  negativeTempStep.timeMode = 1;
+  ChartSettingsChoice zeroHours = Hours(0, "0");
+  zeroHours.fixedStep = true;
+  zeroHours.stepText = "3";
+  const struct {
+    const char* name;
+    ChartSettingsChoice choice;
+    int tempStep;
+    double timeStep;
+  } cases[] = {
+      {"temperature step below zero", negativeTempStep, 4, 0.5},
+      {"zero hours", zeroHours, 3, 0.5},
+      {"hours below zero", Hours(0, "-2"), 0, 0.5},
+      {"zero days", Days(0, "0"), 0, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    ProgramState state;
+    state.TempAxisStep = 4;
+    state.TimeAxisStep = 0.5;
+    EXPECT_FALSE(StoreChartSettings(c.choice, state));
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{kAxisValueInvalid});
+    EXPECT_EQ(state.TimeAxisMode, c.choice.timeMode);
+    EXPECT_EQ(state.TempAxisStep, c.tempStep);
+    EXPECT_EQ(state.TimeAxisStep, c.timeStep);
+  }
+  // A temperature step of 0 is the automatic one, as before.
+  ScriptedDialogs dialogs;
+  ProgramState state;
+  EXPECT_TRUE(StoreChartSettings(Step("0"), state));
+  EXPECT_EQ(state.TempAxisStep, 0);
+  EXPECT_TRUE(dialogs.log.empty());
+}
+
 TEST(ChartSettingsClose, BoundsThatFormNoRangeBecomeAutomatic) {
   const struct {
     double min, max, wantMin, wantMax;
