@@ -228,12 +228,20 @@ bool TForm3::FormClose() {
   if (!RowValid()) return true;
   const int m = state_.MarkerRow;
   state_.SeriesMarkerStyle[m] = CheckedKind();
+  int size = 0;
   try {
-    state_.SeriesMarkerSize[m] = StrToInt(Edit3->text().toStdString());
+    size = StrToInt(Edit3->text().toStdString());
   } catch (const ConversionError& e) {
     Dialogs().ShowError(e.what());
     return false;
   }
+  // The chart refuses any other size, and the report would then blame the
+  // row's file. Without a marker the size is not used and stays as typed.
+  if (CheckedKind() != 0 && (size < kMinMarkerSize || size > kMaxMarkerSize)) {
+    Dialogs().ShowMessage(kMarkerSizeOutOfRange);
+    return false;
+  }
+  state_.SeriesMarkerSize[m] = size;
   return true;
 }
 

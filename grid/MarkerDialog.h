@@ -17,6 +17,11 @@ class QShowEvent;
 
 namespace vx {
 
+// The marker sizes a chart takes.
+constexpr int kMinMarkerSize = 2;
+constexpr int kMaxMarkerSize = 72;
+inline constexpr const char* kMarkerSizeOutOfRange = "Размер маркера должен быть от 2 до 72.";
+
 class TForm3 : public QDialog {
   Q_OBJECT
 

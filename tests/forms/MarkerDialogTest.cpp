@@ -190,5 +190,28 @@ TEST_F(MarkerDialogTest, SizeThatIsNoWholeNumberKeepsTheDialogOpen) {
   EXPECT_EQ(state.SeriesMarkerSize[2], 12);
 }
 
+TEST_F(MarkerDialogTest, SizeTheChartCannotTakeKeepsTheDialogOpen) {
+  state.SeriesMarkerStyle[2] = 1;
+  state.SeriesMarkerSize[2] = 6;
+  Open(2, [this] {
+    for (const char* text : {"1", "73", "-5"}) {
+      form.Edit3->setText(text);
+      form.Button2->click();
+      EXPECT_TRUE(form.isVisible()) << text;
+    }
+    EXPECT_EQ(state.SeriesMarkerSize[2], 6);
+    form.Edit3->setText("72");
+    form.Button2->click();
+    EXPECT_FALSE(form.isVisible());
+  });
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>(3, kMarkerSizeOutOfRange));
+  EXPECT_EQ(state.SeriesMarkerSize[2], 72);
+
+  // Without a marker the size is not used: the hidden text is stored as it is.
+  Open(3, [this] { form.Edit3->setText("100"); });
+  EXPECT_EQ(state.SeriesMarkerStyle[3], 0);
+  EXPECT_EQ(state.SeriesMarkerSize[3], 100);
+}
+
 }  // namespace
 }  // namespace vx
