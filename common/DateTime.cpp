@@ -146,7 +146,7 @@ std::string TwoDigits(int value) {
 std::string FormatDate(TDateTime value, char separator) {
   const DateParts p = DecodeDateTime(value);
   std::string year = std::to_string(p.year);
-  while (year.size() < 4) year.insert(0, "0");
+  if (year.size() < 4) year = std::string(4 - year.size(), '0') + year;
   return TwoDigits(p.day) + separator + TwoDigits(p.month) + separator + year;
 }
 

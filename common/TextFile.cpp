@@ -155,6 +155,8 @@ std::string ReadFileBytes(const std::string& path) {
     data.resize(static_cast<size_t>(size));
     in.seekg(0);
     in.read(data.data(), size);
+    // A file that shrank while it was read ends where the reading ended.
+    data.resize(static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
   return data;

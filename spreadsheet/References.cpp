@@ -102,7 +102,13 @@ std::optional<CellRef> ParseReference(const Workbook& workbook, const std::strin
 }
 
 std::string CellRef::FormulaR1C1() const {
-  const auto cell = [](int r, int c) { return "R" + std::to_string(r) + "C" + std::to_string(c); };
+  const auto cell = [](int r, int c) {
+    std::string text(1, 'R');
+    text += std::to_string(r);
+    text += 'C';
+    text += std::to_string(c);
+    return text;
+  };
   return "=" + FormulaSheetName(sheet ? sheet->Name() : std::string()) + "!" + cell(row1, col1) + ":" +
          cell(row2, col2);
 }
