@@ -15,10 +15,14 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
+
 #include "about/AboutBox.h"
 #include "app/DialogLayer.h"
 #include "app/Loader.h"
 #include "app/SettingsFile.h"
+#include "common/Convert.h"
+#include "common/DateTime.h"
 #include "grid/FileGrid.h"
 #include "grid/IdentifierDialog.h"
 #include "grid/LabelListWindow.h"
@@ -137,6 +141,14 @@ class DateListModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : span_.count;
+  }
+
+  // The item of a day text ("dd.mm.yyyy"), or -1 when the list has no such day.
+  int IndexOf(const std::string& text) const {
+    TDateTime day = 0;
+    if (!TryStrToDateTime(text, day, '.')) return -1;
+    const double index = std::floor(day) - span_.firstDay;
+    return index >= 0 && index < span_.count ? static_cast<int>(index) : -1;
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
@@ -458,12 +470,27 @@ RangeTexts TForm1::RangeSelectorTexts() const {
 }
 
 void TForm1::SetRangeSelectorTexts(const RangeTexts& texts) {
-  ComboBox1->setEditText(Q(texts.fromDate));
-  ComboBox3->setEditText(Q(texts.fromHour));
-  ComboBox4->setEditText(Q(texts.fromMinute));
-  ComboBox2->setEditText(Q(texts.toDate));
-  ComboBox5->setEditText(Q(texts.toHour));
-  ComboBox6->setEditText(Q(texts.toMinute));
+  SetSelectorText(ComboBox1, texts.fromDate);
+  SetSelectorText(ComboBox3, texts.fromHour);
+  SetSelectorText(ComboBox4, texts.fromMinute);
+  SetSelectorText(ComboBox2, texts.toDate);
+  SetSelectorText(ComboBox5, texts.toHour);
+  SetSelectorText(ComboBox6, texts.toMinute);
+}
+
+void TForm1::SetSelectorText(QComboBox* combo, const std::string& text) {
+  // The list item of the text becomes the current one, so that the opened
+  // list and the arrow keys go on from the day or hour shown, not from the
+  // top of the list. The text itself stays as written ("09" over item "9").
+  int index = -1;
+  if (combo == ComboBox1 || combo == ComboBox2) {
+    index = dateList_->IndexOf(text);
+  } else {
+    int value = 0;  // hour and minute items are their own numbers
+    if (TryStrToInt(text, value) && value >= 0 && value < combo->count()) index = value;
+  }
+  combo->setCurrentIndex(index);
+  combo->setEditText(Q(text));
 }
 
 void TForm1::RebuildRangeSelectors() {

@@ -107,6 +107,7 @@ class TForm1 : public QWidget {
   void CreateControls();
   void ConnectHandlers();
   std::array<QComboBox*, 6> RangeSelectors() const;
+  void SetSelectorText(QComboBox* combo, const std::string& text);
   void AppendLoadedRows(const LoadResult& result);
   void ReloadRememberedFiles();
   ReportRequest MakeReportRequest() const;

@@ -528,6 +528,32 @@ TEST_F(MainWindowTest, SelectorsTakeTypingExceptTheFromDateAndRepaintTheGrid) {
   EXPECT_EQ(state.SeriesInclude[1], 0);
 }
 
+// The lists open at the day and hour shown and the arrow keys go on from
+// there, after a load as after taking a file's interval.
+TEST_F(MainWindowTest, SelectorListsGoOnFromTheShownText) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 9, 9, 0))});
+  auto down = [](QComboBox* combo) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(combo->lineEdit(), &key);
+  };
+  EXPECT_EQ(w.ComboBox2->currentIndex(), 4);  // 09.03.2014, the last day
+  EXPECT_EQ(w.ComboBox5->currentIndex(), 10);
+  down(w.ComboBox5);
+  EXPECT_EQ(Text(w.ComboBox5), "11");
+
+  // Rows of the grid: a.txt 05.03 09:00 - 10:30, b.txt 09.03 09:00 - 10:30.
+  dialogs.yesNoAnswers = {true};
+  w.StringGrid1->SetCurrentCell(4, 1);
+  w.StringGrid1->StringGrid1MouseDown(Qt::LeftButton);
+  EXPECT_EQ(Selectors(), (std::vector<std::string>{"05.03.2014", "09", "00", "05.03.2014", "10",
+                                                   "30"}));
+  down(w.ComboBox2);
+  EXPECT_EQ(Text(w.ComboBox2), "06.03.2014");
+  down(w.ComboBox3);
+  EXPECT_EQ(Text(w.ComboBox3), "10");
+}
+
 TEST_F(MainWindowTest, DialogButtonsShowTheirWindowsModally) {
   TForm1& w = Start();
   w.Button4Click();
