@@ -15,7 +15,7 @@
 
 namespace vx::bench {
 
-struct LoggerFileSpec {
+struct LoggerFileRecipe {
   std::string deviceLine = "Устройство - 21, серийный номер 10001";
   // The line after "Ярлык"; no label line at all when nullopt.
   std::optional<std::string> label = std::string("Холодильная камера 2, склад А");
@@ -67,43 +67,43 @@ inline void AppendTemperatureField(std::string& text, double value, char decimal
 
 }  // namespace detail
 
-inline std::string MakeLoggerFileText(const LoggerFileSpec& spec) {
-  const std::string eol = spec.crlf ? "\r\n" : "\n";
-  const long long firstMinute = std::llround(spec.firstReading * 1440.0);
+inline std::string MakeLoggerFileText(const LoggerFileRecipe& recipe) {
+  const std::string eol = recipe.crlf ? "\r\n" : "\n";
+  const long long firstMinute = std::llround(recipe.firstReading * 1440.0);
 
   std::string header;
   auto line = [&](const std::string& text) { header += text + eol; };
   line("Отчёт о считывании данных");
-  line(spec.deviceLine);
+  line(recipe.deviceLine);
   line("Версия встроенного ПО: 3.1");
-  if (spec.label) {
+  if (recipe.label) {
     line("Ярлык");
-    line(*spec.label);
+    line(*recipe.label);
   }
   line("Ответственный: кладовщик смены");
-  line("Интервал регистрации: " + std::to_string(spec.stepMinutes) + " мин");
+  line("Интервал регистрации: " + std::to_string(recipe.stepMinutes) + " мин");
   line("Данные считаны: 13.03.2014 11:00");
-  if (!spec.multiplier.empty() || !spec.addend.empty())
-    line("Коэффициенты: Мультипликативный: " + spec.multiplier + "; Аддитивный: " + spec.addend +
+  if (!recipe.multiplier.empty() || !recipe.addend.empty())
+    line("Коэффициенты: Мультипликативный: " + recipe.multiplier + "; Аддитивный: " + recipe.addend +
          ";");
   line("");
   line("Значения температуры");
 
-  std::string text = detail::Encode(header, spec.utf8);
-  text.reserve(text.size() + static_cast<size_t>(spec.count) * (27 + eol.size()));
+  std::string text = detail::Encode(header, recipe.utf8);
+  text.reserve(text.size() + static_cast<size_t>(recipe.count) * (27 + eol.size()));
   long long cachedDay = -1;
   std::string dayText;
-  for (long long i = 0; i < spec.count; ++i) {
-    const long long minute = firstMinute + i * spec.stepMinutes;
+  for (long long i = 0; i < recipe.count; ++i) {
+    const long long minute = firstMinute + i * recipe.stepMinutes;
     const long long day = minute / 1440;
     const int minuteOfDay = static_cast<int>(minute % 1440);
     if (day != cachedDay) {
       dayText = detail::DayText(day);
       cachedDay = day;
     }
-    const double value = spec.temperature
-                             ? spec.temperature(i)
-                             : spec.base + spec.amplitude * std::sin(i / 48.0 * 2 * M_PI);
+    const double value = recipe.temperature
+                             ? recipe.temperature(i)
+                             : recipe.base + recipe.amplitude * std::sin(i / 48.0 * 2 * M_PI);
     text += ' ';
     text += dayText;
     text += ' ';
@@ -111,14 +111,14 @@ inline std::string MakeLoggerFileText(const LoggerFileSpec& spec) {
     text += ':';
     detail::AppendTwoDigits(text, minuteOfDay % 60);
     text += " -";
-    detail::AppendTemperatureField(text, value, spec.decimalComma ? ',' : '.');
+    detail::AppendTemperatureField(text, value, recipe.decimalComma ? ',' : '.');
     text += eol;
   }
   return text;
 }
 
-inline void WriteLoggerFile(const std::string& path, const LoggerFileSpec& spec) {
-  const std::string text = MakeLoggerFileText(spec);
+inline void WriteLoggerFile(const std::string& path, const LoggerFileRecipe& recipe) {
+  const std::string text = MakeLoggerFileText(recipe);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (!out) throw std::runtime_error("cannot write " + path);

@@ -62,15 +62,15 @@ long PeakMemoryKb() {
 std::string MakeFiles(const std::filesystem::path& dir, vx::ProgramState& state,
                       vx::ReportRequest& request) {
   for (int i = 1; i <= kFiles; ++i) {
-    vx::bench::LoggerFileSpec spec;
-    spec.count = kReadings;
-    spec.stepMinutes = kStepMinutes;
-    spec.firstReading = kFirstReading;
-    spec.base = 2.0 + i;
-    spec.multiplier = "1.002";
-    spec.addend = "-0.15";
+    vx::bench::LoggerFileRecipe recipe;
+    recipe.count = kReadings;
+    recipe.stepMinutes = kStepMinutes;
+    recipe.firstReading = kFirstReading;
+    recipe.base = 2.0 + i;
+    recipe.multiplier = "1.002";
+    recipe.addend = "-0.15";
     const std::string path = (dir / ("logger" + std::to_string(i) + ".txt")).string();
-    vx::bench::WriteLoggerFile(path, spec);
+    vx::bench::WriteLoggerFile(path, recipe);
     state.SourceFiles.push_back(path);
     state.SeriesInclude[i] = 1;
     ++state.StrokaSt;

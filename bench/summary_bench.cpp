@@ -34,12 +34,12 @@ int main(int argc, char** argv) {
   const std::string path =
       (std::filesystem::temp_directory_path() / "vexplot-summary-bench.txt").string();
   for (bool utf8 : {false, true}) {
-    vx::bench::LoggerFileSpec spec;
-    spec.count = readings;
-    spec.stepMinutes = 1;
-    spec.decimalComma = !utf8;
-    spec.utf8 = utf8;
-    vx::bench::WriteLoggerFile(path, spec);
+    vx::bench::LoggerFileRecipe recipe;
+    recipe.count = readings;
+    recipe.stepMinutes = 1;
+    recipe.decimalComma = !utf8;
+    recipe.utf8 = utf8;
+    vx::bench::WriteLoggerFile(path, recipe);
     Measure(path, readings, utf8 ? "UTF-8" : "Windows-1251");
   }
   std::filesystem::remove(path);

@@ -61,17 +61,17 @@ QColor ToQColor(Color color) {
 
 // "Arial Cyr" is the Cyrillic Arial of older systems and Calibri the
 // spreadsheet's default; Liberation Sans has Arial's metrics and Cyrillic.
-QFont ToQFont(const FontSpec& spec) {
+QFont ToQFont(const FontSpec& face) {
   QFont font;
-  const QString name = QString::fromStdString(spec.name);
+  const QString name = QString::fromStdString(face.name);
   QStringList families;
   const QString lower = name.toLower();
   if (!(lower == "arial cyr" || lower == "arial" || lower == "calibri" || name.isEmpty()))
     families << name;
   families << "Liberation Sans" << "DejaVu Sans";
   font.setFamilies(families);
-  font.setPointSizeF(spec.size > 0 ? spec.size : 10.0);
-  font.setBold(spec.bold);
+  font.setPointSizeF(face.size > 0 ? face.size : 10.0);
+  font.setBold(face.bold);
   font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }

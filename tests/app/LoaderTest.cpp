@@ -20,23 +20,23 @@ const double k05Mar2014 = 41703;
 std::string Logger(const TempDir& dir, const std::string& name, TDateTime first, int count = 6,
                    const std::string& device = "Устройство - 21, серийный номер 10001",
                    const std::string& label = "Камера") {
-  bench::LoggerFileSpec spec;
-  spec.deviceLine = device;
-  spec.label = label;
-  spec.firstReading = first;
-  spec.stepMinutes = 10;
-  spec.count = count;
+  bench::LoggerFileRecipe recipe;
+  recipe.deviceLine = device;
+  recipe.label = label;
+  recipe.firstReading = first;
+  recipe.stepMinutes = 10;
+  recipe.count = count;
   const std::string path = dir.file(name);
-  bench::WriteLoggerFile(path, spec);
+  bench::WriteLoggerFile(path, recipe);
   return path;
 }
 
 // A file that passes the device test and breaks off in its readings.
 std::string Broken(const TempDir& dir, const std::string& name) {
-  bench::LoggerFileSpec spec;
-  spec.firstReading = k05Mar2014 - 30;  // would widen the range by a month
-  spec.count = 3;
-  return dir.write(name, bench::MakeLoggerFileText(spec) + *Utf8ToCp1251("Ярлык\r\n"));
+  bench::LoggerFileRecipe recipe;
+  recipe.firstReading = k05Mar2014 - 30;  // would widen the range by a month
+  recipe.count = 3;
+  return dir.write(name, bench::MakeLoggerFileText(recipe) + *Utf8ToCp1251("Ярлык\r\n"));
 }
 
 std::vector<std::string> Names(const LoadResult& r) {

@@ -11,18 +11,18 @@
 namespace vx::cli {
 namespace {
 
-using bench::LoggerFileSpec;
+using bench::LoggerFileRecipe;
 
 constexpr TDateTime k05March0900 = 41703.375;
 
 // A logger file of `count` quarter-hour readings from `first`.
 std::string WriteLogger(const test::TempDir& dir, const std::string& name, TDateTime first,
                         long long count = 8) {
-  LoggerFileSpec spec;
-  spec.firstReading = first;
-  spec.count = count;
+  LoggerFileRecipe recipe;
+  recipe.firstReading = first;
+  recipe.count = count;
   const std::string path = dir.file(name);
-  bench::WriteLoggerFile(path, spec);
+  bench::WriteLoggerFile(path, recipe);
   return path;
 }
 
@@ -40,7 +40,7 @@ struct Captured {
 TEST(BatchLoad, SkipsEachFailingFileWithItsReasonAndLoadsTheRest) {
   test::TempDir dir;
   const std::string first = WriteLogger(dir, "first.txt", k05March0900);
-  LoggerFileSpec otherDevice;
+  LoggerFileRecipe otherDevice;
   otherDevice.deviceLine = "Устройство - 3001, серийный номер 10004";
   bench::WriteLoggerFile(dir.file("other.txt"), otherDevice);
   // Its first readings lie a year earlier; the bad line after them makes the

@@ -18,7 +18,7 @@ namespace vx::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using bench::LoggerFileSpec;
+using bench::LoggerFileRecipe;
 
 constexpr TDateTime k05March0900 = 41703.375;
 
@@ -85,12 +85,12 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 // which reading it was.
 std::string WriteNumbered(const test::TempDir& dir, const std::string& name, TDateTime first,
                           double base = 100.25) {
-  LoggerFileSpec spec;
-  spec.firstReading = first;
-  spec.count = 12;
-  spec.temperature = [base](long long i) { return base + static_cast<double>(i); };
+  LoggerFileRecipe recipe;
+  recipe.firstReading = first;
+  recipe.count = 12;
+  recipe.temperature = [base](long long i) { return base + static_cast<double>(i); };
   const std::string path = dir.file(name);
-  bench::WriteLoggerFile(path, spec);
+  bench::WriteLoggerFile(path, recipe);
   return path;
 }
 

@@ -120,16 +120,16 @@ class FileGridTest : public ::testing::Test {
   }
 
   void AddFile(const std::string& name, TDateTime first, int count, const std::string& label) {
-    bench::LoggerFileSpec spec;
-    spec.firstReading = first;
-    spec.count = count > 0 ? count : 2;
-    spec.label = label;
-    spec.stepMinutes = 15;
+    bench::LoggerFileRecipe recipe;
+    recipe.firstReading = first;
+    recipe.count = count > 0 ? count : 2;
+    recipe.label = label;
+    recipe.stepMinutes = 15;
     const std::string path = dir.file(name);
-    bench::WriteLoggerFile(path, spec);
+    bench::WriteLoggerFile(path, recipe);
     state.SourceFiles.push_back(path);
     state.SeriesInclude[state.StrokaSt++] = 1;
-    TDateTime last = first + (spec.count - 1) * 15.0 / 1440.0;
+    TDateTime last = first + (recipe.count - 1) * 15.0 / 1440.0;
     auto text = [](TDateTime t) {
       const DateParts p = DecodeDateTime(t + 1e-9);
       char s[32];

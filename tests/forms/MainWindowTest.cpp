@@ -72,14 +72,14 @@ class MainWindowTest : public ::testing::Test {
   // A logger file of `count` readings every 30 minutes.
   std::string Logger(const std::string& name, TDateTime first, int count = 4,
                      const std::string& device = "Устройство - 21, серийный номер 10001") {
-    bench::LoggerFileSpec spec;
-    spec.firstReading = first;
-    spec.count = count;
-    spec.stepMinutes = 30;
-    spec.deviceLine = device;
-    spec.label = "Камера " + name;
+    bench::LoggerFileRecipe recipe;
+    recipe.firstReading = first;
+    recipe.count = count;
+    recipe.stepMinutes = 30;
+    recipe.deviceLine = device;
+    recipe.label = "Камера " + name;
     const std::string path = data.file(name);
-    bench::WriteLoggerFile(path, spec);
+    bench::WriteLoggerFile(path, recipe);
     return path;
   }
 

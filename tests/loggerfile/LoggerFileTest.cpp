@@ -369,14 +369,14 @@ TEST(SeriesName, DropsDirectoryAndFirstOccurrenceOfTheExtension) {
 TEST(LoggerFileMaker, GeneratedFilesReadBackInEveryEncoding) {
   for (bool utf8 : {false, true}) {
     for (bool crlf : {false, true}) {
-      bench::LoggerFileSpec spec;
-      spec.utf8 = utf8;
-      spec.crlf = crlf;
-      spec.count = 200;
-      spec.firstReading = k05Mar2014 + 23.0 / 24;
+      bench::LoggerFileRecipe recipe;
+      recipe.utf8 = utf8;
+      recipe.crlf = crlf;
+      recipe.count = 200;
+      recipe.firstReading = k05Mar2014 + 23.0 / 24;
       TempDir dir;
       const std::string path = dir.file("gen.txt");
-      bench::WriteLoggerFile(path, spec);
+      bench::WriteLoggerFile(path, recipe);
       TDateTime min = 0, m = 0, a = 0;
       const FileSummary s = ReadSummary(path, min, m, a);
       EXPECT_TRUE(PassesDeviceTest(path));

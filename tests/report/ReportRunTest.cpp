@@ -33,9 +33,9 @@ class ReportRunTest : public ::testing::Test {
   }
 
   // Appends a grid row for a new file; readings every 15 minutes from 09:00.
-  int AddRow(const std::string& name, bench::LoggerFileSpec spec = {}) {
+  int AddRow(const std::string& name, bench::LoggerFileRecipe recipe = {}) {
     const std::string path = dir.file(name + ".txt");
-    bench::WriteLoggerFile(path, spec);
+    bench::WriteLoggerFile(path, recipe);
     return AddRowFor(path, name);
   }
   int AddRowFor(const std::string& path, const std::string& name) {
@@ -46,12 +46,12 @@ class ReportRunTest : public ::testing::Test {
     return r;
   }
 
-  static bench::LoggerFileSpec Readings(std::vector<double> values, double first = kNine) {
-    bench::LoggerFileSpec spec;
-    spec.firstReading = first;
-    spec.count = static_cast<long long>(values.size());
-    spec.temperature = [values](long long i) { return values[static_cast<size_t>(i)]; };
-    return spec;
+  static bench::LoggerFileRecipe Readings(std::vector<double> values, double first = kNine) {
+    bench::LoggerFileRecipe recipe;
+    recipe.firstReading = first;
+    recipe.count = static_cast<long long>(values.size());
+    recipe.temperature = [values](long long i) { return values[static_cast<size_t>(i)]; };
+    return recipe;
   }
 
   ReportResult Run() { return RunReport(request, progress); }
@@ -269,11 +269,11 @@ TEST_F(ReportRunTest, ANameTooLongForACellFailsOnlyItsRow) {
 }
 
 TEST_F(ReportRunTest, EachFileIsCorrectedWithItsOwnCoefficients) {
-  bench::LoggerFileSpec corrected = Readings({20.0});
+  bench::LoggerFileRecipe corrected = Readings({20.0});
   corrected.multiplier = "1.5";
   corrected.addend = "-0.5";
   AddRow("corrected", corrected);
-  bench::LoggerFileSpec plain = Readings({20.0});
+  bench::LoggerFileRecipe plain = Readings({20.0});
   plain.multiplier.clear();
   plain.addend.clear();  // no coefficient line at all
   AddRow("plain", plain);
