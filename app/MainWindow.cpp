@@ -359,6 +359,10 @@ void TForm1::Button1Click() {
   const std::vector<std::string> chosen =
       Dialogs().OpenFiles({kOpenDialogTitle, kOpenDialogFilter, state_.StartupDir});
   if (chosen.empty()) return;
+  LoadFiles(chosen);
+}
+
+void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
   LoadResult result;
   try {
     result = LoadChosenFiles(state_, chosen);

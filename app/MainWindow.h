@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ProgramState.h"
 #include "range/VisibleRange.h"
@@ -78,6 +79,10 @@ class TForm1 : public QWidget {
   void FormShow();
   void FormClose();
   void Button1Click();
+  // Loads files as "Ввести файлы" loads those chosen in its dialog: device
+  // test, messages, row limit, the grid's header after a load. Files given
+  // on the command line or dropped on a window come here too.
+  void LoadFiles(const std::vector<std::string>& chosen);
   void Button3Click();
   void Button4Click();
   void Button5Click();
