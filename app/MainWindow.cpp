@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -178,6 +181,7 @@ TForm1::TForm1(ProgramState& state, const std::string& programDir, QWidget* pare
       state_(state),
       programDir_(programDir.empty() ? S(QCoreApplication::applicationDirPath()) : programDir) {
   while (programDir_.size() > 1 && programDir_.back() == '/') programDir_.pop_back();
+  UsesUserFolders = ProgramUsesUserFolders(programDir_);
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   setFont(WindowFont());
   setFixedSize(kMainClientWidth, kMainClientHeight);
@@ -308,10 +312,19 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+std::string TForm1::HomeDir() const {
+  if (!UsesUserFolders) return programDir_ + "/";
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::homePath();
+  std::string home = S(dir);
+  if (home.empty() || home.back() != '/') home += '/';
+  return home;
+}
+
 void TForm1::FormShow() {
-  state_.StartupDir = programDir_ + "/";
+  state_.StartupDir = HomeDir();
   Edit3->setText(Q(state_.StartupDir));
-  Edit2->setText(Q(programDir_ + "/"));
+  Edit2->setText(Q(HomeDir()));
   state_.SourceFiles.clear();
   state_.UnloadedRememberedFiles.clear();
   state_.StrokaSt = 1;
@@ -322,7 +335,7 @@ void TForm1::FormShow() {
 
   std::string saveDir = S(Edit2->text());
   try {
-    ReadSettingsFile(programDir_, saveDir, state_);
+    ReadSettingsFile(SettingsPlace{programDir_, UsesUserFolders}, saveDir, state_);
   } catch (const std::exception& e) {
     Dialogs().ShowError(e.what());
   }
@@ -343,7 +356,8 @@ void TForm1::ReloadRememberedFiles() {
 }
 
 void TForm1::FormClose() {
-  if (WriteSettingsFile(programDir_, S(Edit2->text()), state_).empty())
+  if (WriteSettingsFile(SettingsPlace{programDir_, UsesUserFolders}, S(Edit2->text()), state_)
+          .empty())
     Dialogs().ShowError("Не удалось сохранить файл настроек " + std::string(kSettingsFileName));
 }
 
@@ -443,7 +457,8 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button7Click() {
-  if (const auto folder = Dialogs().ChooseFolder(kFolderDialogCaption, programDir_))
+  if (const auto folder = Dialogs().ChooseFolder(
+          kFolderDialogCaption, UsesUserFolders ? HomeDir() : programDir_))
     Edit2->setText(Q(*folder));
 }
 
@@ -534,6 +549,11 @@ std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::str
   Form6 = new TForm6(state, form1.get());
   form1->UseDialogs(Form2, Form3, Form4, Form5, Form6);
   return form1;
+}
+
+void ShowProgramWindow(TForm1& window, const std::vector<std::string>& files) {
+  window.show();
+  if (!files.empty()) window.LoadFiles(files);
 }
 
 }  // namespace vx

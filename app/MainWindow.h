@@ -74,6 +74,11 @@ class TForm1 : public QWidget {
   bool ShowReportWhenDone = true;
 
   const std::string& ProgramDir() const { return programDir_; }
+  // The installed program (or one whose directory cannot be written) keeps
+  // its settings under the user's configuration directory and starts in the
+  // user's documents folder; a program run from its own folder keeps both
+  // there. Decided when the window is made; tests set it.
+  bool UsesUserFolders = false;
 
   // Handlers.
   void FormShow();
@@ -115,6 +120,9 @@ class TForm1 : public QWidget {
   void SetSelectorText(QComboBox* combo, const std::string& text);
   void AppendLoadedRows(const LoadResult& result);
   void ReloadRememberedFiles();
+  // The directory the save directory, the open dialog and the folder dialog
+  // start from, with its trailing "/".
+  std::string HomeDir() const;
   ReportRequest MakeReportRequest() const;
   void RunReportWithProgress();
 
@@ -134,6 +142,10 @@ class TForm1 : public QWidget {
 // windows, all hidden. The five dialogs belong to the main window.
 std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state,
                                              const std::string& programDir = {});
+
+// Shows the main window, whose start-up reloads the remembered files, and
+// then loads `files` as "Ввести файлы" loads the files chosen in its dialog.
+void ShowProgramWindow(TForm1& window, const std::vector<std::string>& files);
 
 // The form variables.
 extern TForm1* Form1;

@@ -44,25 +44,6 @@ bool ValueOf(std::string_view line, std::string_view key, std::string& value) {
   return true;
 }
 
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
-}
-
-// The fallback file is read instead of the one beside the program when only
-// it exists, or when it was written later (the program's directory could not
-// be written then, so its file holds an older state).
-std::string FileToRead(const std::string& programDir) {
-  const std::string own = SettingsFilePath(programDir);
-  const std::string fallback = FallbackSettingsFilePath();
-  if (!Exists(fallback)) return own;
-  if (!Exists(own)) return fallback;
-  std::error_code e1, e2;
-  const auto ownTime = fs::last_write_time(own, e1);
-  const auto fallbackTime = fs::last_write_time(fallback, e2);
-  return !e1 && !e2 && fallbackTime > ownTime ? fallback : own;
-}
-
 // SourceFiles with the remembered files that were not loaded put back in their places.
 std::vector<std::string> RememberedFiles(const ProgramState& state) {
   auto unloaded = state.UnloadedRememberedFiles;
@@ -124,10 +105,41 @@ std::string FallbackSettingsFilePath() {
   return JoinPath(JoinPath(base, "Vexplot"), kSettingsFileName);
 }
 
+bool DirectoryWritable(const std::string& dir) {
+  std::error_code ec;
+  return !dir.empty() && fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+bool ProgramUsesUserFolders(const std::string& programDir) {
+  const fs::path dir = fs::path(programDir).lexically_normal();
+  const fs::path bin = dir.has_filename() ? dir : dir.parent_path();
+  std::error_code ec;
+  const bool installed =
+      bin.filename() == "bin" &&
+      fs::is_regular_file(bin.parent_path() / "share" / "applications" /
+                              (std::string(VX_APP_ID) + ".desktop"),
+                          ec);
+  return installed || !DirectoryWritable(programDir);
+}
+
+std::string SettingsPlace::FilePath() const {
+  return userConfig ? FallbackSettingsFilePath() : SettingsFilePath(programDir);
+}
+
+SettingsPlace PlaceOfSettings(const std::string& programDir) {
+  return {programDir, ProgramUsesUserFolders(programDir)};
+}
+
 void ReadSettingsFile(const std::string& programDir, std::string& saveDir, ProgramState& state) {
+  ReadSettingsFile(PlaceOfSettings(programDir), saveDir, state);
+}
+
+void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramState& state) {
   std::vector<std::string> lines;
   try {
-    lines = ReadTextLines(FileToRead(programDir));
+    const std::string path = place.FilePath();
+    if (path.empty()) return;
+    lines = ReadTextLines(path);
   } catch (const std::exception&) {
     return;  // no settings yet, or unreadable: the defaults stay
   }
@@ -158,15 +170,20 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
 
 std::string WriteSettingsFile(const std::string& programDir, const std::string& saveDir,
                               const ProgramState& state) {
+  return WriteSettingsFile(PlaceOfSettings(programDir), saveDir, state);
+}
+
+std::string WriteSettingsFile(const SettingsPlace& place, const std::string& saveDir,
+                              const ProgramState& state) {
   try {
     const std::string bytes = SettingsFileBytes(saveDir, state);
-    const std::string own = SettingsFilePath(programDir);
-    if (ReplaceFile(own, bytes)) return own;
-    const std::string fallback = FallbackSettingsFilePath();
-    if (fallback.empty()) return {};
-    std::error_code ec;
-    fs::create_directories(fs::path(fallback).parent_path(), ec);
-    if (ReplaceFile(fallback, bytes)) return fallback;
+    const std::string path = place.FilePath();
+    if (path.empty()) return {};
+    if (place.userConfig) {
+      std::error_code ec;
+      fs::create_directories(fs::path(path).parent_path(), ec);
+    }
+    if (ReplaceFile(path, bytes)) return path;
   } catch (...) {
     // The program ends all the same; the settings of this run are not kept.
   }

@@ -12,22 +12,47 @@ inline constexpr const char* kSettingsFileName = "Vexplot.ini";
 
 // The file beside the program: programDir + "/Vexplot.ini".
 std::string SettingsFilePath(const std::string& programDir);
-// The fallback when the program's directory cannot be written:
-// $XDG_CONFIG_HOME/Vexplot/Vexplot.ini (default ~/.config/Vexplot/Vexplot.ini).
+// The file of an installed program, or of one whose directory cannot be
+// written: $XDG_CONFIG_HOME/Vexplot/Vexplot.ini (default
+// ~/.config/Vexplot/Vexplot.ini).
 std::string FallbackSettingsFilePath();
+
+// True when the program keeps its files in the user's folders rather than in
+// its own directory: it was installed (its directory is a "bin" directory
+// whose "../share/applications" holds the program's desktop entry), or its
+// directory cannot be written.
+bool ProgramUsesUserFolders(const std::string& programDir);
+// True when this process may create files in `dir`.
+bool DirectoryWritable(const std::string& dir);
+
+// Where a run keeps its settings file.
+struct SettingsPlace {
+  std::string programDir;
+  // Under the user's configuration directory instead of beside the program.
+  bool userConfig = false;
+
+  std::string FilePath() const;
+};
+
+// The place for a program in `programDir`, decided by ProgramUsesUserFolders.
+SettingsPlace PlaceOfSettings(const std::string& programDir);
 
 // Reads the settings into saveDir, state.StartupDir and state.SourceFiles
 // (appended). The caller sets the defaults first; a missing or unreadable
-// file changes nothing and shows nothing. Reads the program directory's file,
-// or the fallback file when that one is missing or older than the fallback.
+// file changes nothing and shows nothing. Only the place's own file is read:
+// a copy of the program in a writable directory never takes up the settings
+// another copy left in the user's configuration directory.
+void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramState& state);
 void ReadSettingsFile(const std::string& programDir, std::string& saveDir, ProgramState& state);
 
 // The settings file's whole contents for these values, as bytes.
 std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& state);
 
-// Writes the file anew beside the program, or at the fallback place when that
-// fails. The old file is replaced only by a complete new one. Never throws;
-// returns the path written, empty when both places failed.
+// Writes the file anew at its place, creating the configuration directory
+// where needed. The old file is replaced only by a complete new one. Never
+// throws; returns the path written, empty when it could not be written.
+std::string WriteSettingsFile(const SettingsPlace& place, const std::string& saveDir,
+                              const ProgramState& state);
 std::string WriteSettingsFile(const std::string& programDir, const std::string& saveDir,
                               const ProgramState& state);
 

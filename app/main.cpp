@@ -1,6 +1,11 @@
 #include <QApplication>
+#include <algorithm>
 #include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/QtDialogLayer.h"
 
@@ -15,9 +20,16 @@ int main(int argc, char** argv) {
   vx::QtDialogLayer dialogs;
   vx::SetDialogs(&dialogs);
 
+  // QApplication has taken its own options out of argv; the rest are files,
+  // kept as the bytes the system gave.
+  std::error_code ec;
+  const std::vector<std::string> files = vx::FilesFromArguments(
+      std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+      std::filesystem::current_path(ec).string());
+
   vx::ProgramState state;
   std::unique_ptr<vx::TForm1> mainWindow = vx::CreateProgramWindows(state);
-  mainWindow->show();
+  vx::ShowProgramWindow(*mainWindow, files);
   const int exitCode = app.exec();
   mainWindow.reset();
   vx::SetDialogs(nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -157,9 +158,10 @@ TEST(SettingsFile, ReplacesTheOldFileWholeAndLeavesNoTemporaryFile) {
 
 // When the program's directory cannot be written the settings go to the
 // user's configuration directory, and are read from there next time.
-TEST(SettingsFile, FallsBackToTheUserConfigurationDirectory) {
+TEST(SettingsFile, UnwritableProgramDirectoryKeepsItsSettingsInTheUserConfiguration) {
   TempDir config, dir;
   ConfigHome home(config.path() + "/cfg");
+  // Not a directory: nobody can create a file in it, not even root.
   const std::string programDir = dir.path() + "/not-a-directory";
   dir.write("not-a-directory", "");
   ProgramState state;
@@ -169,17 +171,75 @@ TEST(SettingsFile, FallsBackToTheUserConfigurationDirectory) {
   EXPECT_EQ(FallbackSettingsFilePath(), fallback);
   EXPECT_EQ(WriteSettingsFile(programDir, "/s", state), fallback);
   EXPECT_EQ(Read(programDir).state.SourceFiles, state.SourceFiles);
+}
 
-  // A file beside the program that is older than the fallback gives way to it.
-  TempDir program;
-  program.write("Vexplot.ini", Cp1251Lines({"Директория запуска=/old"}));
-  std::filesystem::last_write_time(program.file("Vexplot.ini"),
+// The file in the configuration directory belongs to the program that cannot
+// write its own directory: a copy in a writable directory neither reads nor
+// writes it. A read-only directory is given as its place, since permission
+// bits do not stop a test that runs as root.
+TEST(SettingsFile, FallbackIsReadOnlyWhereTheProgramDirectoryCannotBeWritten) {
+  TempDir config, writable, readOnly;
+  ConfigHome home(config.path());
+  ProgramState other;
+  other.StartupDir = "/другая копия";
+  other.SourceFiles = {"/other.txt"};
+  const std::string fallback = config.path() + "/Vexplot/Vexplot.ini";
+  ASSERT_EQ(WriteSettingsFile(SettingsPlace{readOnly.path(), true}, "/s", other), fallback);
+  EXPECT_FALSE(std::filesystem::exists(readOnly.file("Vexplot.ini")));
+
+  // A fresh copy in a writable directory starts with the defaults.
+  Settings fresh = Read(writable.path());
+  EXPECT_EQ(fresh.saveDir, "/default/");
+  EXPECT_EQ(fresh.state.StartupDir, "/default/");
+  EXPECT_TRUE(fresh.state.SourceFiles.empty());
+
+  // Its own file is read, however much newer the fallback is, and written
+  // back beside it.
+  writable.write("Vexplot.ini", Cp1251Lines({"Директория запуска=/own"}));
+  std::filesystem::last_write_time(writable.file("Vexplot.ini"),
                                    std::filesystem::last_write_time(fallback) - std::chrono::hours(1));
-  EXPECT_EQ(Read(program.path()).state.StartupDir, "/st");
-  // A newer one is read.
-  std::filesystem::last_write_time(program.file("Vexplot.ini"),
-                                   std::filesystem::last_write_time(fallback) + std::chrono::hours(1));
-  EXPECT_EQ(Read(program.path()).state.StartupDir, "/old");
+  EXPECT_EQ(Read(writable.path()).state.StartupDir, "/own");
+  ProgramState mine;
+  EXPECT_EQ(WriteSettingsFile(writable.path(), "/mine", mine), writable.file("Vexplot.ini"));
+  EXPECT_EQ(ReadFileBytes(fallback), SettingsFileBytes("/s", other));
+
+  // The read-only directory's program reads the fallback.
+  Settings s;
+  ReadSettingsFile(SettingsPlace{readOnly.path(), true}, s.saveDir, s.state);
+  EXPECT_EQ(s.saveDir, "/s");
+  EXPECT_EQ(s.state.StartupDir, "/другая копия");
+  EXPECT_EQ(s.state.SourceFiles, other.SourceFiles);
+}
+
+TEST(SettingsFile, InstalledOrUnwritableProgramUsesTheUserFolders) {
+  TempDir dir;
+  EXPECT_FALSE(ProgramUsesUserFolders(dir.path()));
+  EXPECT_FALSE(ProgramUsesUserFolders(dir.path() + "/"));
+
+  dir.write("file", "");
+  EXPECT_TRUE(ProgramUsesUserFolders(dir.file("file")));
+  EXPECT_TRUE(ProgramUsesUserFolders(dir.path() + "/missing"));
+
+  // An installed program: bin/ beside share/applications/ with its entry,
+  // whether or not this user may write bin/.
+  std::filesystem::create_directories(dir.path() + "/usr/bin");
+  EXPECT_FALSE(ProgramUsesUserFolders(dir.path() + "/usr/bin"));
+  std::filesystem::create_directories(dir.path() + "/usr/share/applications");
+  dir.write("usr/share/applications/" VX_APP_ID_FOR_TESTS ".desktop", "");
+  EXPECT_TRUE(ProgramUsesUserFolders(dir.path() + "/usr/bin"));
+  EXPECT_TRUE(ProgramUsesUserFolders(dir.path() + "/usr/bin/"));
+  // Another program's entry does not make this one installed.
+  std::filesystem::create_directories(dir.path() + "/opt/bin");
+  std::filesystem::create_directories(dir.path() + "/opt/share/applications");
+  dir.write("opt/share/applications/other.desktop", "");
+  EXPECT_FALSE(ProgramUsesUserFolders(dir.path() + "/opt/bin"));
+
+  // Permission bits stop every user but root.
+  const std::string locked = dir.path() + "/locked";
+  std::filesystem::create_directory(locked);
+  ::chmod(locked.c_str(), 0555);
+  EXPECT_EQ(ProgramUsesUserFolders(locked), ::geteuid() != 0);
+  ::chmod(locked.c_str(), 0755);
 }
 
 TEST(SettingsFile, NowhereToWriteReturnsEmptyWithoutThrowing) {

@@ -582,3 +582,69 @@ TEST_F(MainWindowTest, GridPressesReachTheProgramsDialogs) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// `vexplot FILE...`: the files come after the remembered ones, admitted and
+// reported as the open dialog's choice would be; without files the start is
+// the plain one.
+TEST_F(MainWindowTest, FilesGivenToTheProgramLoadAfterTheStartUpReload) {
+  const std::string a = Logger("a.txt", At(2014, 3, 5, 9, 0));
+  const std::string b = Logger("b.txt", At(2014, 3, 6, 9, 0));
+  const std::string other = Logger("other.txt", At(2014, 3, 6, 9, 0), 4, "Устройство - 22");
+  const std::string c = Logger("c.txt", At(2014, 3, 8, 9, 0));
+  {
+    ProgramState remembered;
+    remembered.StartupDir = "/start";
+    remembered.SourceFiles = {a};
+    std::ofstream(program.file("Vexplot.ini"), std::ios::binary)
+        << SettingsFileBytes("/save", remembered);
+  }
+  window = CreateProgramWindows(state, program.path());
+  ShowProgramWindow(*window, {});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(window->StringGrid1->Cells(4, 0), "Интервал регистрации");
+  EXPECT_EQ(Text(window->Edit3), "/start");
+  window.reset();
+
+  window = CreateProgramWindows(state, program.path());
+  ShowProgramWindow(*window, {b, other, c, data.file("missing.txt")});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b, c}));
+  EXPECT_EQ(window->StringGrid1->Cells(4, 0), "Диапазон дат");
+  EXPECT_EQ(Text(window->Edit3), data.path());
+  EXPECT_EQ(Selectors()[3], "08.03.2014");
+  // The missing file stops the load with the open error, as in the dialog's load.
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_NE(dialogs.log[0].find("missing.txt"), std::string::npos) << dialogs.log[0];
+}
+
+// An installed program keeps its settings in the user's configuration
+// directory and offers the documents folder for the reports and the files.
+TEST_F(MainWindowTest, InstalledProgramUsesTheDocumentsFolderAndTheUserConfiguration) {
+  const std::string docs = data.path() + "/Документы";
+  std::filesystem::create_directory(docs);
+  std::ofstream(config.file("user-dirs.dirs")) << "XDG_DOCUMENTS_DIR=\"" << docs << "\"\n";
+  window = CreateProgramWindows(state, program.path());
+  EXPECT_FALSE(window->UsesUserFolders);  // a writable folder of its own
+  window->UsesUserFolders = true;
+  window->show();
+  EXPECT_EQ(Text(window->Edit2), docs + "/");
+  EXPECT_EQ(Text(window->Edit3), docs + "/");
+  EXPECT_EQ(state.StartupDir, docs + "/");
+  dialogs.folderAnswers.push_back(std::nullopt);
+  window->Button7Click();
+  EXPECT_EQ(dialogs.lastFolderStart, docs + "/");
+
+  window->close();
+  EXPECT_FALSE(std::filesystem::exists(program.file("Vexplot.ini")));
+  ProgramState reread;
+  std::string saveDir;
+  ReadSettingsFile(SettingsPlace{program.path(), true}, saveDir, reread);
+  EXPECT_EQ(saveDir, docs + "/");
+  EXPECT_TRUE(std::filesystem::exists(config.file("Vexplot/Vexplot.ini")));
+}
+
+}  // namespace
+}  // namespace vx
