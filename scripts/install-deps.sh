@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Installs what Vexplot needs to build, run and test on Debian 12 (run as root).
-# Usage: scripts/install-deps.sh [--tests]
+# Usage: scripts/install-deps.sh [--tests] [--package]
+#   --tests    also what the tests need
+#   --package  also what building and checking the Debian package needs
 set -euo pipefail
+tests=false
+package=false
+for arg in "$@"; do
+  case "$arg" in
+    --tests) tests=true ;;
+    --package) package=true ;;
+    *) echo "usage: $0 [--tests] [--package]" >&2; exit 2 ;;
+  esac
+done
 packages=(
   cmake g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libxlsxwriter-dev zlib1g-dev
   fonts-liberation2 fonts-dejavu-core
 )
-if [ "${1:-}" = "--tests" ]; then
+if $package; then
+  packages+=(dpkg-dev file desktop-file-utils appstream man-db)
+fi
+if $tests; then
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev
              unzip poppler-utils locales xvfb xauth)
 fi
@@ -21,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-if [ "${1:-}" = "--tests" ]; then
+if $tests; then
   # The report is tested under a Russian locale with a decimal comma.
   if ! locale -a 2>/dev/null | grep -qi '^ru_RU.utf8$'; then
     sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "cli/CliOptions.h"
+
+namespace vx::cli {
+namespace {
+
+// The options a text names: "-o", "--output-dir", ... where a word starts.
+std::set<std::string> OptionsNamed(const std::string& text) {
+  static const std::regex option(R"((^|[\s(\[,|])(--?[a-z][a-z-]*))");
+  std::set<std::string> names;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator();
+       ++it)
+    names.insert((*it)[2]);
+  return names;
+}
+
+// The manual page is written by hand; it must name exactly the options that
+// --help names, so that neither is left behind when an option comes or goes.
+TEST(ManualPage, NamesTheOptionsOfTheHelp) {
+  std::ifstream in(VX_MANUAL_PAGE);
+  ASSERT_TRUE(in) << VX_MANUAL_PAGE;
+  std::stringstream page;
+  page << in.rdbuf();
+  // roff writes the minus sign of an option as "\-".
+  const std::string text = std::regex_replace(page.str(), std::regex(R"(\\-)"), "-");
+  const std::set<std::string> help = OptionsNamed(UsageText());
+  EXPECT_TRUE(help.count("--output-dir") && help.count("-o") && help.count("--series"));
+  EXPECT_EQ(OptionsNamed(text), help);
+}
+
+}  // namespace
+}  // namespace vx::cli
