@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <algorithm>
 #include <clocale>
 #include <filesystem>
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   // must keep the '.' of the C locale.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Vexplot");
+  // Lets the desktop match the windows with the installed menu entry and
+  // icon; a program run from its build folder finds no such icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(VX_APP_ID));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VX_APP_ID)));
   vx::StandardDialogTexts standardTexts;
   QApplication::installTranslator(&standardTexts);
   vx::QtDialogLayer dialogs;
