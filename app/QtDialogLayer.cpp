@@ -100,6 +100,9 @@ std::vector<std::string> QtDialogLayer::OpenFiles(const OpenFilesRequest& reques
   QFileDialog dialog(QApplication::activeWindow(), Q(request.title), Q(request.startDir));
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(FileDialogNameFilters(request.filter));
+  // The list shows the names alone ("Формат Vexplot", "All"); the patterns
+  // still decide which files are listed.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setSizeGripEnabled(true);
   std::vector<std::string> chosen;
   if (dialog.exec() == QDialog::Accepted)

@@ -201,6 +201,26 @@ TEST(OpenDialogFilters, AllMeansEveryFile) {
   EXPECT_EQ(FileDialogNameFilters("Таблицы|*.txt;*.csv"), QStringList{"Таблицы (*.txt *.csv)"});
 }
 
+// The open dialog lists its filters by name alone, the patterns hidden, and
+// the first is chosen.
+TEST(QtDialogLayerTest, OpenDialogShowsTheFilterNamesAlone) {
+  QtDialogLayer layer;
+  QStringList entries;
+  QString current;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    for (int i = 0; i < types->count(); ++i) entries << types->itemText(i);
+    current = types->currentText();
+    dialog->reject();
+  });
+  EXPECT_TRUE(layer.OpenFiles({"Загрузить данные из файла", kOpenDialogFilter, "/"}).empty());
+  EXPECT_EQ(entries, (QStringList{"Формат Vexplot", "All"}));
+  EXPECT_EQ(current, "Формат Vexplot");
+}
+
 // Qt's own dialogs speak the program's language: the one question answers
 // "Да" / "Нет", and the open and colour dialogs are labelled in Russian.
 TEST(StandardDialogTextsTest, QtDialogsShowRussianTexts) {
