@@ -143,4 +143,8 @@ void QtDialogLayer::OpenUrl(const std::string& url) {
   QDesktopServices::openUrl(u.startsWith('/') ? QUrl::fromLocalFile(u) : QUrl(u));
 }
 
+bool QtDialogLayer::OpenDocument(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+}
+
 }  // namespace vx

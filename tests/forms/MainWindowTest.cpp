@@ -495,6 +495,26 @@ TEST_F(MainWindowTest, ReportButtonWritesTheWorkbookAndOpensIt) {
   EXPECT_EQ(chart.find("'Данные'!$C$"), std::string::npos) << "the excluded row has no series";
 }
 
+// A range bound typed so that it cannot be read is told once; no workbook is
+// written and the window is ready again, as after any failed run.
+TEST_F(MainWindowTest, ReportButtonWithAnUnreadableRangeWritesNoWorkbook) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 5, 9, 0))});
+  w.ComboBox6->setEditText("3o");
+
+  w.Button3Click();
+
+  EXPECT_EQ(dialogs.Messages(),
+            std::vector<std::string>{
+                "Неверно задан конец визуализируемого диапазона: \"3o\" не является допустимым "
+                "значением минут"});
+  for (const auto& entry : std::filesystem::directory_iterator(program.path()))
+    EXPECT_NE(entry.path().extension(), ".xlsx") << entry.path();
+  EXPECT_TRUE(dialogs.openedUrls.empty());
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
+}
+
 TEST_F(MainWindowTest, FolderDialogSetsTheSaveDirectoryUnlessCancelled) {
   TForm1& w = Start();
   dialogs.folderAnswers = {std::nullopt, std::string("/home/user/Отчёты")};
