@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QInputMethodEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -513,6 +514,60 @@ TEST_F(MainWindowTest, ReportButtonWithAnUnreadableRangeWritesNoWorkbook) {
   EXPECT_TRUE(dialogs.openedUrls.empty());
   EXPECT_TRUE(w.Button3->isEnabled());
   EXPECT_TRUE(w.ProgressBar1->isHidden());
+}
+
+void PressEnter(QWidget* target, int key = Qt::Key_Return,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+}
+
+// Enter and the keypad's Enter press the focused button of the main window,
+// whose buttons have no default among them; a disabled button stays unpressed.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButton) {
+  TForm1& w = Start();
+  ASSERT_EQ(w.focusWidget(), w.Button1);
+  dialogs.openAnswers.push_back({});
+  PressEnter(w.Button1);
+  PressEnter(w.Button5, Qt::Key_Enter, Qt::KeypadModifier);
+  PressEnter(w.Button3);
+  EXPECT_EQ(dialogs.log,
+            (std::vector<std::string>{"open: Загрузить данные из файла", "modal: О программе"}));
+}
+
+// Every window gets the same, a window made later too: Enter presses the
+// focused button once, not the dialog's default button as well, and the
+// focus is drawn from the first showing, before any Tab.
+TEST(ButtonKeysTest, AnyWindowsFocusedButtonTakesEnterAndShowsItsFocus) {
+  ProgramState state;
+  const auto windows = CreateProgramWindows(state, "/nowhere");
+  QDialog dialog;
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  auto* other = new QPushButton(QStringLiteral("Другая"), &dialog);
+  ok->setDefault(true);
+  QWidget window;
+  auto* plain = new QPushButton(QStringLiteral("Кнопка"), &window);
+  plain->setAutoDefault(false);
+  int okPressed = 0, otherPressed = 0, plainPressed = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++okPressed; });
+  QObject::connect(other, &QPushButton::clicked, [&] { ++otherPressed; });
+  QObject::connect(plain, &QPushButton::clicked, [&] { ++plainPressed; });
+  dialog.show();
+  other->setFocus();
+  window.show();
+  plain->setFocus();
+
+  PressEnter(other);
+  PressEnter(plain);
+  PressEnter(plain, Qt::Key_Return, Qt::ControlModifier);
+
+  EXPECT_EQ(otherPressed, 1);
+  EXPECT_EQ(okPressed, 0);
+  EXPECT_EQ(plainPressed, 1);
+  EXPECT_TRUE(window.testAttribute(Qt::WA_KeyboardFocusChange));
+  EXPECT_TRUE(dialog.testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 TEST_F(MainWindowTest, FolderDialogSetsTheSaveDirectoryUnlessCancelled) {
