@@ -43,6 +43,13 @@ class DialogLayer {
   // Opens a URL ("http://...", "mailto:...") or a document with the desktop's
   // default application.
   virtual void OpenUrl(const std::string& url) = 0;
+  // Opens a saved file (the finished report) with the desktop's default
+  // application; false when the desktop could not open it. A layer that
+  // cannot tell hands it to OpenUrl and answers true.
+  virtual bool OpenDocument(const std::string& path) {
+    OpenUrl(path);
+    return true;
+  }
 };
 
 // The layer in use; the program installs the Qt one at start.

@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "about/AboutBox.h"
+#include "app/ButtonKeys.h"
 #include "app/DialogLayer.h"
 #include "app/Loader.h"
 #include "app/SettingsFile.h"
@@ -540,6 +541,7 @@ void TForm1::ClearRangeSelectors() {
 }
 
 std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::string& programDir) {
+  InstallButtonKeys();
   auto form1 = std::make_unique<TForm1>(state, programDir);
   Form1 = form1.get();
   Form2 = new TForm2(state, form1.get());

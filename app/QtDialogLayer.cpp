@@ -100,6 +100,9 @@ std::vector<std::string> QtDialogLayer::OpenFiles(const OpenFilesRequest& reques
   QFileDialog dialog(QApplication::activeWindow(), Q(request.title), Q(request.startDir));
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(FileDialogNameFilters(request.filter));
+  // The list shows the names alone ("Формат Vexplot", "All"); the patterns
+  // still decide which files are listed.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setSizeGripEnabled(true);
   std::vector<std::string> chosen;
   if (dialog.exec() == QDialog::Accepted)
@@ -138,6 +141,10 @@ void QtDialogLayer::ShowModal(QWidget& window) {
 void QtDialogLayer::OpenUrl(const std::string& url) {
   const QString u = Q(url);
   QDesktopServices::openUrl(u.startsWith('/') ? QUrl::fromLocalFile(u) : QUrl(u));
+}
+
+bool QtDialogLayer::OpenDocument(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
 }
 
 }  // namespace vx

@@ -37,6 +37,7 @@ class QtDialogLayer : public DialogLayer {
                                           const std::string& startDir) override;
   void ShowModal(QWidget& window) override;
   void OpenUrl(const std::string& url) override;
+  bool OpenDocument(const std::string& path) override;
 };
 
 }  // namespace vx

@@ -63,7 +63,11 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
     // an unattended run names it and goes on.
     const LoadResult result = LoadChosenFiles(state, {path});
     if (!result.error.empty()) {
-      console.Message("Файл пропущен - " + path + ": " + result.error);
+      // A reading's error names the file and the line on a second line; it
+      // is printed as a line of its own, not as an escaped line break.
+      const size_t lineEnd = result.error.find('\n');
+      console.Message("Файл пропущен - " + path + ": " + result.error.substr(0, lineEnd));
+      if (lineEnd != std::string::npos) console.Message(result.error.substr(lineEnd + 1));
     } else if (result.admitted == 0) {
       console.Message("Файл пропущен - " + path + ": нет строки \"Устройство - 21\" (файл другого устройства)");
     } else if (result.rows.empty()) {

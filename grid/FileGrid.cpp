@@ -107,6 +107,17 @@ class FileGridHeader : public QHeaderView {
     grid_.StringGrid1MouseUp();
   }
 
+  // The grid's columns are only ever sized by dragging: a double click on a
+  // border would fit a column to its longest text and push the colour and
+  // interval columns out of view, with no scroll bar to bring them back.
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (OnColumnBorder(event->position().toPoint().x())) {
+      event->accept();
+      return;
+    }
+    QHeaderView::mouseDoubleClickEvent(event);
+  }
+
  private:
   bool OnColumnBorder(int x) const {
     const int margin = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);

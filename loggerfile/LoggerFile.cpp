@@ -137,6 +137,12 @@ std::string TimeError(std::string_view field) {
   return "\"" + text + "\" не является допустимой датой и временем";
 }
 
+// The second line of a reading's error: the conversion error alone does not
+// say which of the chosen files holds the text, nor where in it.
+std::string WhereInFile(const std::string& path, size_t lineNumber) {
+  return "Файл " + path + ", строка " + std::to_string(lineNumber);
+}
+
 // Byte length of the UTF-8 character that starts with `lead` (1 for stray bytes).
 size_t Utf8Length(unsigned char lead) {
   if ((lead & 0xE0) == 0xC0) return 2;
@@ -224,13 +230,16 @@ FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, T
   std::string_view label, first, last;
   bool labelPending = false, inTable = false;
   DateCache cache;
+  size_t lineNumber = 0;
   ForEachLine(bytes, [&](std::string_view line) {
+    ++lineNumber;
     if (inTable && !line.empty()) {
       if (!summary.hasReadings) first = ReadingText(line);
       last = ReadingText(line);
       const std::string_view field = ReadingTimeField(line);
       TDateTime t = 0;
-      if (!ReadTimeField(field, t, cache)) throw ConversionError(TimeError(field));
+      if (!ReadTimeField(field, t, cache))
+        throw ConversionError(TimeError(field) + "\n" + WhereInFile(path, lineNumber));
       a = t;
       if (min == 0) min = t;
       if (t > m) m = t;

@@ -47,7 +47,8 @@ struct FileSummary {
 // means nothing loaded yet (then min := time); later times raise `m`, earlier
 // lower `min`; `a` is set to each reading's time. Throws FileError when the
 // file cannot be read, ConversionError when a reading line's time cannot be
-// read; readings before the failing line have already widened min/m/a.
+// read (the conversion error, then a line naming the path and the line
+// number); readings before the failing line have already widened min/m/a.
 FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a);
 
 struct LabelBlock {

@@ -56,6 +56,24 @@ RangeBounds ReadBounds(const RangeTexts& texts) {
   return bounds;
 }
 
+std::string RangeFault(const RangeTexts& texts) {
+  TDateTime from = 0, to = 0;
+  try {
+    from = ReadBound(texts.fromDate, texts.fromHour, texts.fromMinute);
+  } catch (const ConversionError& e) {
+    return std::string("Неверно задано начало визуализируемого диапазона: ") + e.what();
+  }
+  try {
+    to = ReadBound(texts.toDate, texts.toHour, texts.toMinute);
+  } catch (const ConversionError& e) {
+    return std::string("Неверно задан конец визуализируемого диапазона: ") + e.what();
+  }
+  if (from <= to) return {};
+  return "Неверно задан визуализируемый диапазон: его начало (" + texts.fromDate + " " +
+         texts.fromHour + ":" + texts.fromMinute + ") позже его конца (" + texts.toDate + " " +
+         texts.toHour + ":" + texts.toMinute + ")";
+}
+
 DaySpan DateSpan(TDateTime min, TDateTime m) {
   const DateParts first = DecodeDateTime(min);
   const DateParts last = DecodeDateTime(m);

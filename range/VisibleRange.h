@@ -24,6 +24,11 @@ struct RangeBounds {
 // cannot be read.
 RangeBounds ReadBounds(const RangeTexts& texts);
 
+// Empty when both bounds read and the start is not after the end; otherwise
+// the one message for the user, naming the bound at fault. A report over such
+// a range would fail every file alike, though no file is at fault.
+std::string RangeFault(const RangeTexts& texts);
+
 // Items of the two date selectors: every calendar day from min's date to m's
 // date, "dd.mm.yyyy", ascending. Empty when m's date is before min's.
 std::vector<std::string> DateItems(TDateTime min, TDateTime m);

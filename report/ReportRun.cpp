@@ -57,6 +57,7 @@ class ReportRun {
       : request_(request), state_(*request.state), progress_(progress) {}
 
   ReportResult Run() {
+    if (!RangeReadable()) return std::move(result_);
     if (!Guarded([&] { SetUp(); })) return std::move(result_);
     const int rows = static_cast<int>(state_.SourceFiles.size());
     for (int r = 1; r <= rows; ++r) ProcessRowReportingFailure(r);
@@ -79,8 +80,27 @@ class ReportRun {
     return false;
   }
 
+  // A range that cannot be read, or that ends before it starts, would fail
+  // every row alike and blame the files: it is told once, before any
+  // workbook exists.
+  bool RangeReadable() {
+    const std::string fault = RangeFault(request_.range);
+    if (fault.empty()) return true;
+    Dialogs().ShowMessage(fault);
+    return false;
+  }
+
+  // Where the desktop cannot open the report, the user still learns where
+  // it went.
+  void OpenFinishedReport(const std::string& path) {
+    if (Dialogs().OpenDocument(path)) return;
+    std::string message = "Не удалось открыть отчет. Он сохранен в файле:\n" + path;
+    if (!result_.pdfPath.empty()) message += "\nКопия в формате PDF:\n" + result_.pdfPath;
+    Dialogs().ShowMessage(message);
+  }
+
   void SetUp() {
-    app_.SetOpenDocumentHandler([](const std::string& path) { Dialogs().OpenUrl(path); });
+    app_.SetOpenDocumentHandler([this](const std::string& path) { OpenFinishedReport(path); });
     app_.SetSheetsInNewWorkbook(3);
     const std::string stamp = ReportTimeStampNow();
     workbook_ = &app_.Workbooks().Add();

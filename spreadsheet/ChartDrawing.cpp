@@ -175,6 +175,9 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName) {
   if (fileName.empty()) throw SheetError("Не задано имя файла PDF");
   const bool hasExtension = fileName.size() >= 4 && LowerAscii(fileName.substr(fileName.size() - 4)) == ".pdf";
   const std::string path = hasExtension ? fileName : fileName + ".pdf";
+  // A sheet with nothing to print is refused, as a spreadsheet application
+  // refuses it, rather than written as a blank page that looks like a report.
+  if (charts_.empty() && UsedRows() == 0) throw SheetError("Лист \"" + name_ + "\" пуст: печатать нечего");
   std::vector<ChartPicture> charts;
   for (const Chart* chart : charts_) charts.push_back(ToChartPicture(*chart));
   const auto fit = pageSetup_.FitToPages();

@@ -134,6 +134,10 @@ std::string FormatDate(double value, std::string_view code) {
       const bool minutes = lastWasHour || (next < code.size() && Lower(code[next]) == 's');
       out += Padded(minutes ? p.minute : p.month, run >= 2 ? 2 : 1);
       lastWasHour = false;
+    } else if (c == '/') {
+      // "/" stands for the regional date separator, "." under the Russian
+      // settings the report is made for ("\/" above is a literal slash).
+      out.append(run, '.');
     } else if (code[i] == '[' || code[i] == '_' || code[i] == '*') {
       // Colour/locale tags and spacing directives print nothing themselves.
       const size_t end = code[i] == '[' ? code.find(']', i) : i + 1;

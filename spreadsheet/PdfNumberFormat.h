@@ -1,7 +1,8 @@
 #pragma once
 // Texts of axis tick labels as a Russian spreadsheet shows a cell's value in
 // its number format: date-time codes such as "DD/MM/YY h:mm;@", fixed
-// decimals such as "0,00", and "General", all with the decimal comma.
+// decimals such as "0,00", and "General", all with the decimal comma and
+// "." for the date separator "/".
 #include <string>
 #include <string_view>
 

@@ -105,6 +105,7 @@ TEST(InteractiveLoad, FailingFileStopsTheLoadAndLeavesNoTrace) {
 
   EXPECT_EQ(Names(r), std::vector<std::string>{"good"});
   EXPECT_NE(r.error.find("не является допустимой датой"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("\nФайл " + broken + ", строка "), std::string::npos) << r.error;
   EXPECT_EQ(state.SourceFiles, std::vector<std::string>{good});
   EXPECT_EQ(state.StrokaSt, 2);
   EXPECT_DOUBLE_EQ(state.min, k05Mar2014);

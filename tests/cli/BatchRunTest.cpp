@@ -68,11 +68,12 @@ TEST(BatchLoad, SkipsEachFailingFileWithItsReasonAndLoadsTheRest) {
   EXPECT_DOUBLE_EQ(state.min, k05March0900);
 
   const auto lines = io.ErrLines();
-  ASSERT_EQ(lines.size(), 3u) << io.err.str();
+  ASSERT_EQ(lines.size(), 4u) << io.err.str();
   EXPECT_EQ(lines[0].rfind("Файл пропущен - " + dir.file("other.txt") + ": нет строки", 0), 0u);
   EXPECT_EQ(lines[1].rfind("Файл пропущен - " + dir.file("missing.txt") + ": ", 0), 0u);
-  EXPECT_EQ(lines[2].rfind("Файл пропущен - " + broken + ": ", 0), 0u);
-  EXPECT_GT(lines[2].size(), ("Файл пропущен - " + broken + ": ").size()) << "reason missing";
+  EXPECT_EQ(lines[2], "Файл пропущен - " + broken +
+                          ": \"3x/03/2013 09:15\" не является допустимой датой и временем");
+  EXPECT_EQ(lines[3], "Файл " + broken + ", строка 4");
   EXPECT_TRUE(io.out.str().empty());
 }
 

@@ -33,11 +33,22 @@ struct ExeRun {
   }
 };
 
-ExeRun RunReportExe(const std::vector<std::string>& args, const std::string& workingDir = "") {
+// With `fileSizeLimit` (KiB), run under a shell that caps the size of the
+// files the program may write, so that a save fails part-way as on a full
+// disk; the signal such a write raises is ignored, so the write just fails.
+ExeRun RunReportExe(const std::vector<std::string>& args, const std::string& workingDir = "",
+                    int fileSizeLimit = 0) {
   QProcess process;
   if (!workingDir.empty()) process.setWorkingDirectory(QString::fromStdString(workingDir));
   QStringList list;
   for (const auto& a : args) list << QString::fromStdString(a);
+  QString program = VX_REPORT_EXE;
+  if (fileSizeLimit > 0) {
+    list.prepend(program);
+    list.prepend(QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(fileSizeLimit));
+    list.prepend(QStringLiteral("-c"));
+    program = QStringLiteral("bash");
+  }
   // The program must find its own way without a display, whatever platform
   // the desktop set.
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -48,7 +59,7 @@ ExeRun RunReportExe(const std::vector<std::string>& args, const std::string& wor
   // with a point (where the machine has that locale).
   env.insert("LC_ALL", "ru_RU.UTF-8");
   process.setProcessEnvironment(env);
-  process.start(VX_REPORT_EXE, list);
+  process.start(program, list);
   process.closeWriteChannel();
   ExeRun run;
   if (!process.waitForFinished(60000)) {
@@ -202,6 +213,52 @@ TEST_F(ReportExe, BadArgumentsStopBeforeAnythingIsWritten) {
   EXPECT_EQ(missing.status, 2) << missing.err;
   EXPECT_TRUE(Has(missing.err, in.file("missing.txt")));
   EXPECT_TRUE(FilesIn(out).empty());
+}
+
+// Range options that leave out every file: each is named, and nothing is
+// written.
+TEST_F(ReportExe, ARangeThatLeavesOutEveryFileWritesNothing) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);        // 05.03 09:00 .. 11:45
+  const std::string b = WriteNumbered(in, "b.txt", k05March0900 + 1);    // 06.03 09:00 .. 11:45
+  const ExeRun run =
+      RunReportExe({"-q", "-o", out, "--from", "07.03.2014", "--to", "08.03.2014", a, b});
+
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(Has(run.err, "Файл вне диапазона, в отчет не входит - " + a)) << run.err;
+  EXPECT_TRUE(Has(run.err, "Файл вне диапазона, в отчет не входит - " + b)) << run.err;
+  EXPECT_TRUE(Has(run.err, "Ни один файл не попадает в диапазон, отчет не записан")) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_TRUE(FilesIn(out).empty());
+}
+
+// A report whose workbook cannot be saved (as on a full disk) is no report:
+// exit status 2 and no file of it left behind, not even a partial one.
+TEST_F(ReportExe, AReportThatCannotBeWrittenLeavesNothing) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const ExeRun run = RunReportExe({"-q", "-o", out, a}, "", 4);
+
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_TRUE(Has(run.err, "Не удается сохранить книгу")) << run.err;
+  EXPECT_TRUE(Has(run.err, "Отчет не записан")) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_TRUE(FilesIn(out).empty());
+}
+
+// With --pdf and no file that reached the chart, the chart sheet is empty:
+// the PDF is refused and said so, the workbook is still written.
+TEST_F(ReportExe, NoPdfWhenNoFileReachedTheChart) {
+  const std::string letters = in.write(
+      "letters.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
+                                        " 05/03/2014 09:00 -   abc", " 05/03/2014 09:15 -   abc"}));
+  const ExeRun run = RunReportExe({"-q", "--pdf", "-o", out, letters});
+
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + letters)) << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка создания PDF")) << run.err;
+  const auto lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 1u) << run.out;
+  EXPECT_EQ(fs::path(lines[0]).extension(), ".xlsx");
+  EXPECT_EQ(FilesIn(out), std::vector<std::string>{fs::path(lines[0]).filename().string()});
 }
 
 TEST_F(ReportExe, UsageErrorShowsTheUsageAndHelpPrintsIt) {

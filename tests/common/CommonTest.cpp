@@ -77,10 +77,24 @@ TEST(TextFile, ReadsWindows1251AndUtf8WithEitherLineEnd) {
   EXPECT_EQ(a[0], expected[0]);
   EXPECT_EQ(a[1], expected[1]);
   EXPECT_EQ(ReadTextLines(u8), expected);
-  EXPECT_EQ(*Utf8ToCp1251("Ёё№°"), "\xA8\xB8\xB9\xB0");
+  const auto encoded = Utf8ToCp1251("Ёё№°");
+  ASSERT_TRUE(encoded.has_value());
+  EXPECT_EQ(*encoded, "\xA8\xB8\xB9\xB0");
   EXPECT_FALSE(Utf8ToCp1251("日本").has_value());
   EXPECT_THROW(ReadTextLines(dir.file("missing.txt")), FileError);
   EXPECT_THROW(ReadTextLines(dir.path()), FileError);
+}
+
+// "Ё" and "ё" lie outside the code page's block of the other Cyrillic
+// letters (0xA8 and 0xB8), so a decoder that maps that block alone misses them.
+TEST(TextFile, DecodesYoFromWindows1251) {
+  EXPECT_EQ(Cp1251ToUtf8("\xA8"), "Ё");
+  EXPECT_EQ(Cp1251ToUtf8("\xB8"), "ё");
+  EXPECT_EQ(Cp1251ToUtf8("\xC5\xEB\xEA\xE0 \xA8\xEB\xEA\xE0 \xB8\xEB\xEA\xE0"), "Елка Ёлка ёлка");
+  EXPECT_EQ(DecodeText("\xA8\xB8"), "Ёё");
+  test::TempDir dir;
+  EXPECT_EQ(ReadTextLines(dir.write("yo.txt", "\xD1\xF7\xB8\xF2\r\n\xA8\xEC\xEA\xEE\xF1\xF2\xFC\r\n")),
+            (std::vector<std::string>{"Счёт", "Ёмкость"}));
 }
 
 TEST(TextFile, APipeIsRefusedInsteadOfWaitedOn) {

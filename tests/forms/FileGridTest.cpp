@@ -338,6 +338,24 @@ TEST_F(FileGridTest, HeaderPressOrPressBelowTheRowsRepeatsTheCurrentCellsAction)
   EXPECT_EQ(dialogs.log.size(), 6u);
 }
 
+// Columns are sized by dragging only: a double click on a border leaves the
+// widths as they are, however long the texts beside it.
+TEST_F(FileGridTest, DoubleClickOnAHeaderBorderSizesNothing) {
+  grid.SetCells(2, 1, std::string(200, 'W'));
+  grid.SetCells(1, 2, "x");
+  QWidget* header = grid.horizontalHeader()->viewport();
+  const std::vector<int> widths = {50, 150, 300, 50, 200};
+  for (int col : {1, 2}) {
+    const QPoint border(grid.columnViewportPosition(col) + grid.columnWidth(col), 10);
+    Mouse(QEvent::MouseButtonPress, border, Qt::LeftButton, header);
+    Mouse(QEvent::MouseButtonRelease, border, Qt::LeftButton, header);
+    Mouse(QEvent::MouseButtonDblClick, border, Qt::LeftButton, header);
+    Mouse(QEvent::MouseButtonRelease, border, Qt::LeftButton, header);
+  }
+  for (int col = 0; col < 5; ++col) EXPECT_EQ(grid.columnWidth(col), widths[col]) << col;
+  EXPECT_TRUE(dialogs.log.empty());
+}
+
 TEST_F(FileGridTest, IntervalCellOffersTheFilesIntervalAsTheRange) {
   dialogs.yesNoAnswers = {false, true};
   Click(4, 3);

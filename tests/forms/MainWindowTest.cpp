@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QInputMethodEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -199,6 +200,26 @@ TEST(OpenDialogFilters, AllMeansEveryFile) {
   EXPECT_EQ(FileDialogNameFilters(kOpenDialogFilter),
             (QStringList{"Формат Vexplot (*.txt)", "All (*)"}));
   EXPECT_EQ(FileDialogNameFilters("Таблицы|*.txt;*.csv"), QStringList{"Таблицы (*.txt *.csv)"});
+}
+
+// The open dialog lists its filters by name alone, the patterns hidden, and
+// the first is chosen.
+TEST(QtDialogLayerTest, OpenDialogShowsTheFilterNamesAlone) {
+  QtDialogLayer layer;
+  QStringList entries;
+  QString current;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    for (int i = 0; i < types->count(); ++i) entries << types->itemText(i);
+    current = types->currentText();
+    dialog->reject();
+  });
+  EXPECT_TRUE(layer.OpenFiles({"Загрузить данные из файла", kOpenDialogFilter, "/"}).empty());
+  EXPECT_EQ(entries, (QStringList{"Формат Vexplot", "All"}));
+  EXPECT_EQ(current, "Формат Vexplot");
 }
 
 // Qt's own dialogs speak the program's language: the one question answers
@@ -473,6 +494,80 @@ TEST_F(MainWindowTest, ReportButtonWritesTheWorkbookAndOpensIt) {
   EXPECT_NE(chart.find("Склад"), std::string::npos);
   EXPECT_NE(chart.find("'Данные'!$A$3:$A$6"), std::string::npos) << chart;
   EXPECT_EQ(chart.find("'Данные'!$C$"), std::string::npos) << "the excluded row has no series";
+}
+
+// A range bound typed so that it cannot be read is told once; no workbook is
+// written and the window is ready again, as after any failed run.
+TEST_F(MainWindowTest, ReportButtonWithAnUnreadableRangeWritesNoWorkbook) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 5, 9, 0))});
+  w.ComboBox6->setEditText("3o");
+
+  w.Button3Click();
+
+  EXPECT_EQ(dialogs.Messages(),
+            std::vector<std::string>{
+                "Неверно задан конец визуализируемого диапазона: \"3o\" не является допустимым "
+                "значением минут"});
+  for (const auto& entry : std::filesystem::directory_iterator(program.path()))
+    EXPECT_NE(entry.path().extension(), ".xlsx") << entry.path();
+  EXPECT_TRUE(dialogs.openedUrls.empty());
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
+}
+
+void PressEnter(QWidget* target, int key = Qt::Key_Return,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(target, &press);
+  QApplication::sendEvent(target, &release);
+}
+
+// Enter and the keypad's Enter press the focused button of the main window,
+// whose buttons have no default among them; a disabled button stays unpressed.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButton) {
+  TForm1& w = Start();
+  ASSERT_EQ(w.focusWidget(), w.Button1);
+  dialogs.openAnswers.push_back({});
+  PressEnter(w.Button1);
+  PressEnter(w.Button5, Qt::Key_Enter, Qt::KeypadModifier);
+  PressEnter(w.Button3);
+  EXPECT_EQ(dialogs.log,
+            (std::vector<std::string>{"open: Загрузить данные из файла", "modal: О программе"}));
+}
+
+// Every window gets the same, a window made later too: Enter presses the
+// focused button once, not the dialog's default button as well, and the
+// focus is drawn from the first showing, before any Tab.
+TEST(ButtonKeysTest, AnyWindowsFocusedButtonTakesEnterAndShowsItsFocus) {
+  ProgramState state;
+  const auto windows = CreateProgramWindows(state, "/nowhere");
+  QDialog dialog;
+  auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+  auto* other = new QPushButton(QStringLiteral("Другая"), &dialog);
+  ok->setDefault(true);
+  QWidget window;
+  auto* plain = new QPushButton(QStringLiteral("Кнопка"), &window);
+  plain->setAutoDefault(false);
+  int okPressed = 0, otherPressed = 0, plainPressed = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++okPressed; });
+  QObject::connect(other, &QPushButton::clicked, [&] { ++otherPressed; });
+  QObject::connect(plain, &QPushButton::clicked, [&] { ++plainPressed; });
+  dialog.show();
+  other->setFocus();
+  window.show();
+  plain->setFocus();
+
+  PressEnter(other);
+  PressEnter(plain);
+  PressEnter(plain, Qt::Key_Return, Qt::ControlModifier);
+
+  EXPECT_EQ(otherPressed, 1);
+  EXPECT_EQ(okPressed, 0);
+  EXPECT_EQ(plainPressed, 1);
+  EXPECT_TRUE(window.testAttribute(Qt::WA_KeyboardFocusChange));
+  EXPECT_TRUE(dialog.testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 TEST_F(MainWindowTest, FolderDialogSetsTheSaveDirectoryUnlessCancelled) {

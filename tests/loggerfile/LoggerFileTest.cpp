@@ -190,7 +190,16 @@ TEST(SummaryReader, UnreadableReadingTimeFailsNamingTheText) {
       ReadSummary(path, min, m, a);
       ADD_FAILURE() << "accepted: " << line;
     } catch (const ConversionError& e) {
-      EXPECT_NE(std::string(e.what()).find("не является допустимой датой"), std::string::npos);
+      // The conversion error as it stands, then where the text is: the file
+      // and the line (the header's 8 lines, one good reading, this one).
+      const std::string message = e.what();
+      const size_t lineEnd = message.find('\n');
+      ASSERT_NE(lineEnd, std::string::npos) << message;
+      EXPECT_EQ(message.rfind("\"", 0), 0u) << message;
+      EXPECT_NE(message.substr(0, lineEnd).find("\" не является допустимой датой и временем"),
+                std::string::npos)
+          << message;
+      EXPECT_EQ(message.substr(lineEnd + 1), "Файл " + path + ", строка 10");
       EXPECT_DOUBLE_EQ(min, k05Mar2014 - 4 + 0.5 / 24) << line;
     }
   }

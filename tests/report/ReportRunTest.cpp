@@ -334,6 +334,102 @@ TEST_F(ReportRunTest, PdfIsWrittenOnlyWhenAskedAndReportsNeverOverwriteEachOther
   EXPECT_NEAR(std::stod(Attribute(margins, "header")), 53.0 / 72, 1e-6);
 }
 
+// No included row reached the chart: the PDF is refused as an empty sheet,
+// "Ошибка создания PDF" is shown and the saved workbook stays.
+TEST_F(ReportRunTest, NoPdfOfAnEmptyChartSheet) {
+  AddRow("outside", Readings({1, 2}, kNine - 2));
+  request.pdf = true;
+
+  const ReportResult result = Run();
+
+  EXPECT_TRUE(result.completed);
+  EXPECT_TRUE(result.chartedRows.empty());
+  EXPECT_TRUE(result.pdfPath.empty());
+  EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{RowMessage(1), "Ошибка создания PDF"}));
+  EXPECT_TRUE(std::filesystem::exists(result.workbookPath));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
+}
+
+// Where the desktop cannot open the finished report, the user is told where
+// it was saved: the workbook, and the PDF when one was written.
+TEST_F(ReportRunTest, AReportTheDesktopCannotOpenIsNamedInAMessage) {
+  AddRow("a", Readings({1, 2}));
+  request.showWhenDone = true;
+  dialogs.openDocumentSucceeds = false;
+  const ReportResult plain = Run();
+  request.pdf = true;
+  const ReportResult withPdf = Run();
+
+  ASSERT_TRUE(plain.completed && withPdf.completed);
+  ASSERT_FALSE(withPdf.pdfPath.empty());
+  EXPECT_EQ(dialogs.openedUrls, (std::vector<std::string>{plain.workbookPath, withPdf.workbookPath}));
+  EXPECT_EQ(dialogs.Messages(),
+            (std::vector<std::string>{
+                "Не удалось открыть отчет. Он сохранен в файле:\n" + plain.workbookPath,
+                "Не удалось открыть отчет. Он сохранен в файле:\n" + withPdf.workbookPath +
+                    "\nКопия в формате PDF:\n" + withPdf.pdfPath}));
+}
+
+// A range that cannot be read, or that ends before it starts, is one message
+// naming the bound at fault; no workbook is made and no file is blamed.
+TEST_F(ReportRunTest, AWrongRangeIsToldOnceAndMakesNoWorkbook) {
+  AddRow("a", Readings({1, 2}));
+  AddRow("b", Readings({3, 4}));
+  const struct {
+    RangeTexts range;
+    const char* message;
+  } cases[] = {
+      {{"05.03.2014", "9x", "00", "05.03.2014", "23", "59"},
+       "Неверно задано начало визуализируемого диапазона: \"9x\" не является допустимым значением часа"},
+      {{"05.03.2014", "9", "00", "35.03.2014", "23", "59"},
+       "Неверно задан конец визуализируемого диапазона: \"35.03.2014\" не является допустимой датой"},
+      {{"05.03.2014", "9", "00", "05.03.2014", "8", "59"},
+       "Неверно задан визуализируемый диапазон: его начало (05.03.2014 9:00) позже его конца "
+       "(05.03.2014 8:59)"},
+  };
+  for (const auto& c : cases) {
+    dialogs.log.clear();
+    request.range = c.range;
+    const ReportResult result = Run();
+    EXPECT_FALSE(result.completed);
+    EXPECT_TRUE(result.workbookPath.empty());
+    EXPECT_EQ(dialogs.log, std::vector<std::string>{std::string("message: ") + c.message});
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().extension(), ".txt") << entry.path();
+}
+
+// Every marker kind of the marker dialog, as the symbol of its series in the
+// written chart: a swap of two kinds shows here.
+TEST_F(ReportRunTest, EveryMarkerKindBecomesItsChartSymbol) {
+  const char* const symbols[] = {"square", "diamond", "triangle", "circle", "star",
+                                 "dot",    "dash",    "x",        "plus"};
+  for (int kind = 1; kind <= 9; ++kind) {
+    const int r = AddRow("kind" + std::to_string(kind), Readings({1, 2}));
+    state.SeriesMarkerStyle[r] = kind;
+  }
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  EXPECT_EQ(result.chartedRows.size(), 9u);
+  const std::string chart = XlsxBook(result.workbookPath).ChartXml();
+  // Series in row order: row r's temperatures are column 2r.
+  EXPECT_EQ(SeriesFormulas(chart, "c:yVal"),
+            (std::vector<std::string>{"Данные!$B$3:$B$4", "Данные!$D$3:$D$4", "Данные!$F$3:$F$4",
+                                      "Данные!$H$3:$H$4", "Данные!$J$3:$J$4", "Данные!$L$3:$L$4",
+                                      "Данные!$N$3:$N$4", "Данные!$P$3:$P$4", "Данные!$R$3:$R$4"}));
+  const std::vector<std::string> series = Elements(chart, "c:ser");
+  ASSERT_EQ(series.size(), 9u);
+  for (int kind = 1; kind <= 9; ++kind) {
+    const std::string& ser = series[kind - 1];
+    const auto symbol = Elements(ser, "c:symbol");
+    ASSERT_EQ(symbol.size(), 1u) << kind;
+    EXPECT_EQ(Attribute(symbol[0], "val"), symbols[kind - 1]) << "kind " << kind;
+  }
+}
+
 TEST_F(ReportRunTest, MarkersColoursAndAxisSettingsReachTheChart) {
   AddRow("circle", Readings({1, 2}));
   AddRow("plain", Readings({3, 4}));

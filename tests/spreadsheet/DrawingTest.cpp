@@ -113,6 +113,8 @@ TEST(Drawing, ExportAddsTheExtensionAndRefusesWhatCannotBeWritten) {
   EXPECT_EQ(head, "%PDF-");
 
   EXPECT_THROW(sheet.ExportAsFixedFormat(1, dir.file("other")), SheetError);
+  // A sheet with nothing on it has nothing to print.
+  EXPECT_THROW(book.app.Sheets(3).ExportAsFixedFormat(xlTypePDF, dir.file("empty")), SheetError);
   EXPECT_THROW(sheet.ExportAsFixedFormat(xlTypePDF, dir.file("missing/report")), SheetError);
   std::filesystem::create_directory(dir.file("taken.pdf"));
   EXPECT_THROW(sheet.ExportAsFixedFormat(xlTypePDF, dir.file("taken")), SheetError);

@@ -13,12 +13,16 @@ TEST(FormatAxisNumber, ShowsValuesAsTheirCellsDo) {
     const char* code;
     const char* text;
   } cases[] = {
-      {march5at9, "DD/MM/YY h:mm;@", "05/03/14 9:00"},
+      // "/" is the regional date separator: "." under Russian settings; a
+      // slash escaped or quoted is a slash.
+      {march5at9, "DD/MM/YY h:mm;@", "05.03.14 9:00"},
+      {march5at9, "DD\\/MM\\/YY", "05/03/14"},
+      {march5at9, "DD\"/\"MM", "05/03"},
       {march5at9 + 5.0 / 1440, "dd.mm.yyyy hh:mm", "05.03.2014 09:05"},
       // A serial a hair below midnight reads as the next day, as on the sheet.
-      {41703.99999999, "DD/MM/YY h:mm;@", "06/03/14 0:00"},
+      {41703.99999999, "DD/MM/YY h:mm;@", "06.03.14 0:00"},
       {0.5 + 1.0 / 86400, "h:mm:ss", "12:00:01"},
-      {march5at9, "mm/yyyy", "03/2014"},
+      {march5at9, "mm/yyyy", "03.2014"},
       {march5at9, "d\\-m\\-yy", "5-3-14"},
       {2.5, "General", "2,5"},
       {-10, "General", "-10"},

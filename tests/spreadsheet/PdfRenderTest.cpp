@@ -162,7 +162,7 @@ TEST_F(ReportChartPdf, IsOneLandscapeA4PageWithSearchableText) {
 
   const std::string text = RunTool("pdftotext", {"-enc", "UTF-8", QString::fromStdString(pdf_), "-"});
   for (const char* expected : {"Склад №3: температура в марте", "Время", "Температура, °С", "Логгер 9",
-                               "05/03/14 9:00", "05/03/14 13:00", "06/03/14 9:00", "-2,5", "7,5"})
+                               "05.03.14 9:00", "05.03.14 13:00", "06.03.14 9:00", "-2,5", "7,5"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
 }
 

@@ -92,4 +92,9 @@ void ScriptedDialogs::OpenUrl(const std::string& url) {
   openedUrls.push_back(url);
 }
 
+bool ScriptedDialogs::OpenDocument(const std::string& path) {
+  OpenUrl(path);
+  return openDocumentSucceeds;
+}
+
 }  // namespace vx::test

@@ -43,6 +43,9 @@ class ScriptedDialogs : public DialogLayer {
                                           const std::string& startDir) override;
   void ShowModal(QWidget& window) override;
   void OpenUrl(const std::string& url) override;
+  // Logged and recorded as OpenUrl is; answers openDocumentSucceeds.
+  bool OpenDocument(const std::string& path) override;
+  bool openDocumentSucceeds = true;
 
   // Last request seen by OpenFiles / initial colour seen by ChooseColor.
   OpenFilesRequest lastOpenRequest;
