@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -116,11 +117,33 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1);
+    const ValueTable table = TakeReadings(r);
     const int lastDataRow = WriteDataBlock(r, table);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
     sheet_ = &app_.Sheets(2);
+  }
+
+  // The next included row's file is read on a second thread while this
+  // row's cells are filled; its failure, if any, comes out at its own turn.
+  ValueTable TakeReadings(int r) {
+    std::future<ValueTable> readings =
+        prefetchedRow_ == r ? std::move(prefetched_) : ReadingsInBackground(r, std::launch::deferred);
+    prefetchedRow_ = 0;
+    const int rows = static_cast<int>(state_.SourceFiles.size());
+    for (int next = r + 1; next <= std::min(rows, kMaxFileRows); ++next)
+      if (state_.SeriesInclude[next] == 1) {
+        prefetched_ = ReadingsInBackground(next, std::launch::async);
+        prefetchedRow_ = next;
+        break;
+      }
+    return readings.get();
+  }
+
+  std::future<ValueTable> ReadingsInBackground(int r, std::launch policy) const {
+    return std::async(policy, [path = state_.SourceFiles[r - 1], range = request_.range] {
+      return ReadValueTable(path, ReadBounds(range), kSheetRows - kFirstDataRow + 1);
+    });
   }
 
   std::string SeriesName(int r) const {
@@ -207,6 +230,8 @@ class ReportRun {
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
   std::unique_ptr<ReportChartStep> chart_;
+  std::future<ValueTable> prefetched_;
+  int prefetchedRow_ = 0;
 };
 
 }  // namespace
