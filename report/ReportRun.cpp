@@ -1,6 +1,7 @@
 #include "report/ReportRun.h"
 
 #include <cerrno>
+#include <deque>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -124,19 +125,25 @@ class ReportRun {
     sheet_ = &app_.Sheets(2);
   }
 
-  // The next included row's file is read on a second thread while this
-  // row's cells are filled; its failure, if any, comes out at its own turn.
+  // The next included rows' files are read on other threads while this
+  // row's cells are filled; a failure among them comes out at its own turn.
   ValueTable TakeReadings(int r) {
-    std::future<ValueTable> readings =
-        prefetchedRow_ == r ? std::move(prefetched_) : ReadingsInBackground(r, std::launch::deferred);
-    prefetchedRow_ = 0;
-    const int rows = static_cast<int>(state_.SourceFiles.size());
-    for (int next = r + 1; next <= std::min(rows, kMaxFileRows); ++next)
-      if (state_.SeriesInclude[next] == 1) {
-        prefetched_ = ReadingsInBackground(next, std::launch::async);
-        prefetchedRow_ = next;
-        break;
-      }
+    std::future<ValueTable> readings;
+    if (!prefetched_.empty() && prefetched_.front().first == r) {
+      readings = std::move(prefetched_.front().second);
+      prefetched_.pop_front();
+    } else {
+      prefetched_.clear();
+      readings = ReadingsInBackground(r, std::launch::deferred);
+    }
+    const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
+    int next = prefetched_.empty() ? r : prefetched_.back().first;
+    while (prefetched_.size() < kReadAhead) {
+      do ++next;
+      while (next <= rows && state_.SeriesInclude[next] != 1);
+      if (next > rows) break;
+      prefetched_.emplace_back(next, ReadingsInBackground(next, std::launch::async));
+    }
     return readings.get();
   }
 
@@ -230,8 +237,8 @@ class ReportRun {
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
   std::unique_ptr<ReportChartStep> chart_;
-  std::future<ValueTable> prefetched_;
-  int prefetchedRow_ = 0;
+  static constexpr size_t kReadAhead = 2;
+  std::deque<std::pair<int, std::future<ValueTable>>> prefetched_;  // row, its readings
 };
 
 }  // namespace

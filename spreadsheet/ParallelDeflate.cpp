@@ -37,27 +37,55 @@ ParallelDeflate::~ParallelDeflate() {
   for (std::thread& t : workers_) t.join();
 }
 
+namespace {
+
+// One deflate state per thread, reset for each piece: setting one up anew
+// costs more than compressing a small piece.
+class ThreadDeflater {
+ public:
+  ~ThreadDeflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+  z_stream* For(int level) {
+    if (ready_ && level_ == level) {
+      deflateReset(&z_);
+      return &z_;
+    }
+    if (ready_) deflateEnd(&z_);
+    z_ = z_stream{};
+    ready_ = deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    level_ = level;
+    return ready_ ? &z_ : nullptr;
+  }
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+  int level_ = 0;
+};
+
+}  // namespace
+
 void ParallelDeflate::Compress(Job& job, int level) {
   job.crc = static_cast<std::uint32_t>(
       crc32_z(0, reinterpret_cast<const Bytef*>(job.input.data()), job.input.size()));
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  thread_local ThreadDeflater deflater;
+  z_stream* z = deflater.For(level);
+  if (!z) {
     job.failed = true;
     return;
   }
   if (!job.dictionary.empty())
-    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(job.dictionary.data()),
+    deflateSetDictionary(z, reinterpret_cast<const Bytef*>(job.dictionary.data()),
                          static_cast<uInt>(job.dictionary.size()));
   // Room for the worst case and the sync marker.
-  job.output.resize(deflateBound(&z, static_cast<uLong>(job.input.size())) + 16);
-  z.next_in = reinterpret_cast<Bytef*>(job.input.data());
-  z.avail_in = static_cast<uInt>(job.input.size());
-  z.next_out = reinterpret_cast<Bytef*>(job.output.data());
-  z.avail_out = static_cast<uInt>(job.output.size());
-  const int result = deflate(&z, job.last ? Z_FINISH : Z_SYNC_FLUSH);
-  job.failed = job.last ? result != Z_STREAM_END : (result != Z_OK || z.avail_in != 0 || z.avail_out == 0);
-  job.output.resize(z.total_out);
-  deflateEnd(&z);
+  job.output.resize(deflateBound(z, static_cast<uLong>(job.input.size())) + 16);
+  z->next_in = reinterpret_cast<Bytef*>(job.input.data());
+  z->avail_in = static_cast<uInt>(job.input.size());
+  z->next_out = reinterpret_cast<Bytef*>(job.output.data());
+  z->avail_out = static_cast<uInt>(job.output.size());
+  const int result = deflate(z, job.last ? Z_FINISH : Z_SYNC_FLUSH);
+  job.failed = job.last ? result != Z_STREAM_END : (result != Z_OK || z->avail_in != 0 || z->avail_out == 0);
+  job.output.resize(z->total_out);
   std::string().swap(job.input);
   std::string().swap(job.dictionary);
 }
