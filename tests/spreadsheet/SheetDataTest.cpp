@@ -213,3 +213,27 @@ TEST(SheetData, AStreamedEntryLargerThanItsBoundIsRefused) {
   zip.BeginStreamedEntry(entry, 10);
   EXPECT_THROW(zip.EndStreamedEntry(0, 500, 5000), SheetError);
 }
+
+// The rows as the part holds them, for a small sheet: numbers in their
+// shortest exact form, inline texts, blanks that only carry a format, and
+// rows without cells left out.
+TEST(SheetData, WritesRowsOfNumbersTextsAndFormattedBlanks) {
+  Application app;
+  Worksheet& sheet = app.Workbooks().Add().Sheets(1);
+  sheet.Cells(1, 1).SetValue2(1.5);
+  sheet.Cells(1, 1).Font().SetBold(true);
+  sheet.Cells(1, 28).SetValue2("a < b");
+  sheet.Cells(4, 2).Borders().SetLineStyle(xlContinuous);
+  sheet.Cells(4, 3).SetValue2(0.1 + 0.2);
+  const auto& styles = sheet.Storage().styles;
+  ASSERT_EQ(styles.size(), 3u);
+  const SheetDataWriter writer(sheet, {0, 7, 9});
+  std::string rows;
+  writer.Write([&](std::string&& piece) { rows += piece; }, 16);
+  EXPECT_EQ(rows,
+            "<row r=\"1\"><c r=\"A1\" s=\"7\"><v>1.5</v></c>"
+            "<c r=\"AB1\" t=\"inlineStr\"><is><t>a &lt; b</t></is></c></row>"
+            "<row r=\"4\"><c r=\"B4\" s=\"9\"/><c r=\"C4\"><v>0.30000000000000004</v></c></row>");
+  EXPECT_EQ(writer.Dimension(), "A1:AB4");
+  EXPECT_GE(writer.SizeBound(), rows.size());
+}
