@@ -7,7 +7,7 @@
 
 #include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/ParallelDeflate.h"
-#include "spreadsheet/PartFixups.h"
+#include "spreadsheet/LibraryOutputFixups.h"
 #include "spreadsheet/SheetDataWriter.h"
 #include "spreadsheet/XlsxBridge.h"
 #include "spreadsheet/ZipReader.h"

@@ -20,8 +20,8 @@ class SheetDataWriter {
   // sheet's styles (0 for the default, which the cell then does not name).
   SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32_t> xfIndexes);
 
-  // "A1:AN50002"; `mergeCorners` are merged areas' bottom-right cells,
-  // counted in as the library counts them. "A1" for a sheet without cells.
+  // "A1:AN50002": the written cells and, as the library counts them, the
+  // bottom-right cell of each merged area. "A1" for a sheet without cells.
   std::string Dimension() const;
   bool HasCells() const { return lastRow_ > 0; }
   // Upper bound of the bytes Write() produces.

@@ -1,5 +1,5 @@
 #pragma once
-// Fix-ups of parts the library writes (see PartFixups.cpp).
+// Fix-ups of parts the library writes (see LibraryOutputFixups.cpp).
 #include <string>
 
 #include "spreadsheet/EngineInternal.h"

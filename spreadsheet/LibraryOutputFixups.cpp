@@ -1,7 +1,7 @@
 // Parts of the library's output that are set right afterwards: marker
 // names in charts, the axes' linked number formats, and the exact anchors
 // of embedded charts in drawings.
-#include "spreadsheet/PartFixups.h"
+#include "spreadsheet/LibraryOutputFixups.h"
 
 #include <cmath>
 
