@@ -1,10 +1,14 @@
 // Times a whole report of 20 files × 50,000 readings (reading, correcting,
 // the workbook and its save, as the report button runs it, without a window)
-// against a bare libxlsxwriter program writing the same 2,000,000 cells, and
-// reports the peak memory of the report.
+// against a bare libxlsxwriter program writing the same 2,000,000 cells
+// (constant-memory mode), and against the compressor alone deflating the
+// report's data sheet part at the level the save uses: the floor the save
+// can approach. Rounds of the three are interleaved and the best of each is
+// compared, since the machine is shared. Also reports the peak memory.
 #include <sys/resource.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,8 @@
 #include "app/DialogLayer.h"
 #include "bench/LoggerFileMaker.h"
 #include "report/ReportRun.h"
+#include "spreadsheet/ParallelDeflate.h"
+#include "spreadsheet/ZipReader.h"
 
 namespace {
 
@@ -113,6 +119,22 @@ Timing WriteBareWorkbook(const std::string& path) {
   return {Seconds(start), CpuSeconds() - cpuStart};
 }
 
+// One thread deflating the whole part in one call, at the save's level.
+Timing CompressAlone(const std::string& xml) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuSeconds();
+  z_stream z{};
+  deflateInit2(&z, vx::sheet::ParallelDeflate::kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(xml.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(xml.data()));
+  z.avail_in = static_cast<uInt>(xml.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  deflateEnd(&z);
+  return {Seconds(start), CpuSeconds() - cpuStart};
+}
+
 }  // namespace
 
 int main() {
@@ -128,28 +150,38 @@ int main() {
   request.showWhenDone = false;
   request.saveDir = MakeFiles(dir, state, request);
 
-  // Best of a few rounds of each: the machine is shared, and the slowest
-  // round mostly measures the neighbours.
-  constexpr int kRounds = 2;
+  // Rounds of the three interleaved, best of each: the machine is shared,
+  // and the slowest rounds mostly measure the neighbours.
+  constexpr int kRounds = 5;
   const long memoryBefore = PeakMemoryKb();
-  Timing report{1e300, 1e300};
+  Timing report{1e300, 1e300}, bare{1e300, 1e300}, compressor{1e300, 1e300};
   bool ok = true;
   long reportPeakKb = 0;
+  std::string dataSheet;
+  double compressedMb = 0;
+  const auto best = [](Timing& b, const Timing& t) {
+    b.wall = std::min(b.wall, t.wall);
+    b.cpu = std::min(b.cpu, t.cpu);
+  };
   for (int round = 0; round < kRounds; ++round) {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
     const vx::ReportResult result = vx::RunReport(request);
-    report.wall = std::min(report.wall, Seconds(start));
-    report.cpu = std::min(report.cpu, CpuSeconds() - cpuStart);
+    best(report, {Seconds(start), CpuSeconds() - cpuStart});
     ok = ok && result.completed && result.chartedRows.size() == kFiles && dialogs.shown == 0;
-    if (round == 0) reportPeakKb = PeakMemoryKb();
-  }
-
-  Timing bare{1e300, 1e300};
-  for (int round = 0; round < kRounds; ++round) {
-    const Timing t = WriteBareWorkbook((dir / "bare.xlsx").string());
-    bare.wall = std::min(bare.wall, t.wall);
-    bare.cpu = std::min(bare.cpu, t.cpu);
+    if (round == 0) {
+      reportPeakKb = PeakMemoryKb();
+      // The part the compressor alone is timed on, read once (outside the
+      // timings and after the report's peak memory was taken).
+      dataSheet = vx::sheet::ReadZipEntry(result.workbookPath, "xl/worksheets/sheet2.xml").value_or("");
+      const vx::sheet::ZipReader workbook(result.workbookPath);
+      for (const auto& e : workbook.Entries())
+        if (e.name == "xl/worksheets/sheet2.xml") compressedMb = e.compressedSize / 1048576.0;
+    }
+    std::error_code removed;
+    std::filesystem::remove(result.workbookPath, removed);
+    best(bare, WriteBareWorkbook((dir / "bare.xlsx").string()));
+    best(compressor, CompressAlone(dataSheet));
   }
 
   const double readings = static_cast<double>(kFiles) * kReadings;
@@ -157,12 +189,17 @@ int main() {
               "(%.0f per processor second)%s\n",
               kFiles, kReadings, report.wall, report.cpu, readings / report.wall,
               readings / report.cpu, ok ? "" : " (RUN FAILED)");
-  std::printf("bare libxlsxwriter, same %.0f cells: %.3f s (%.3f s processor)\n", 2 * readings,
-              bare.wall, bare.cpu);
-  std::printf("ratio report / bare: %.2f wall, %.2f processor (target <= 1.3)\n",
-              report.wall / bare.wall, report.cpu / bare.cpu);
-  std::printf("peak memory: %.1f MB after the report (%.1f MB before it; target < 200 MB)\n",
-              reportPeakKb / 1024.0, memoryBefore / 1024.0);
+  std::printf("bare libxlsxwriter (constant memory), same %.0f cells: %.3f s (%.3f s processor)\n",
+              2 * readings, bare.wall, bare.cpu);
+  std::printf("zlib level %d alone on the data sheet part (%.1f MB -> %.1f MB in the workbook): %.3f s\n",
+              vx::sheet::ParallelDeflate::kLevel, dataSheet.size() / 1048576.0, compressedMb, compressor.wall);
+  const double bareRatio = report.wall / bare.wall, compressorRatio = report.wall / compressor.wall;
+  std::printf("ratio report / bare libxlsxwriter: %.2f wall, %.2f processor (target <= 0.4) %s\n", bareRatio,
+              report.cpu / bare.cpu, bareRatio <= 0.4 ? "ok" : "OVER");
+  std::printf("ratio report / compressor alone: %.2f wall (target <= 1.6) %s\n", compressorRatio,
+              compressorRatio <= 1.6 ? "ok" : "OVER");
+  std::printf("peak memory: %.1f MB after the report (%.1f MB before it; target < 100 MB) %s\n",
+              reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

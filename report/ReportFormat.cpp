@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -36,6 +37,26 @@ int RoundedExponent(double value, std::array<char, 64>& buf, std::string_view& d
   return exponent;
 }
 
+// The same exponent for the usual readings (0.1 to 10^7) by comparisons
+// alone, without formatting the value: every reading of a report passes
+// here. nullopt where the value lies too close to a rounding boundary for
+// the comparisons to decide, or outside that span.
+std::optional<int> QuickRoundedExponent(double value) {
+  const double a = std::fabs(value);
+  if (!(a >= 0.1 && a < 1e7)) return std::nullopt;
+  int exponent = -1;
+  double next = 1;  // 10^(exponent + 1), exact
+  while (a >= next) {
+    ++exponent;
+    next *= 10;
+  }
+  // Eight significant digits round up to the next power from here on.
+  const double roundsUp = next * (1 - 5e-9);
+  if (a < roundsUp * (1 - 1e-12)) return exponent;
+  if (a > roundsUp * (1 + 1e-12)) return exponent + 1;
+  return std::nullopt;
+}
+
 std::string WithComma(std::string text) {
   for (char& c : text)
     if (c == '.') c = ',';
@@ -60,7 +81,8 @@ std::string FormatCorrectedValue(double value) {
   if (value == 0) return "0,00000";
   std::array<char, 64> buf{};
   std::string_view mantissa;
-  const int exponent = RoundedExponent(value, buf, mantissa);
+  const std::optional<int> quick = QuickRoundedExponent(value);
+  const int exponent = quick ? *quick : RoundedExponent(value, buf, mantissa);
   const int integerDigits = exponent + 1;
   if (integerDigits > kSignificantDigits) return ExponentForm(mantissa, exponent);
 

@@ -1,7 +1,9 @@
 #include "report/ReportRun.h"
 
 #include <cerrno>
+#include <deque>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -136,11 +138,39 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1);
+    const ValueTable table = TakeReadings(r);
     const int lastDataRow = WriteDataBlock(r, table);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
     sheet_ = &app_.Sheets(2);
+  }
+
+  // The next included rows' files are read on other threads while this
+  // row's cells are filled; a failure among them comes out at its own turn.
+  ValueTable TakeReadings(int r) {
+    std::future<ValueTable> readings;
+    if (!prefetched_.empty() && prefetched_.front().first == r) {
+      readings = std::move(prefetched_.front().second);
+      prefetched_.pop_front();
+    } else {
+      prefetched_.clear();
+      readings = ReadingsInBackground(r, std::launch::deferred);
+    }
+    const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
+    int next = prefetched_.empty() ? r : prefetched_.back().first;
+    while (prefetched_.size() < kReadAhead) {
+      do ++next;
+      while (next <= rows && state_.SeriesInclude[next] != 1);
+      if (next > rows) break;
+      prefetched_.emplace_back(next, ReadingsInBackground(next, std::launch::async));
+    }
+    return readings.get();
+  }
+
+  std::future<ValueTable> ReadingsInBackground(int r, std::launch policy) const {
+    return std::async(policy, [path = state_.SourceFiles[r - 1], range = request_.range] {
+      return ReadValueTable(path, ReadBounds(range), kSheetRows - kFirstDataRow + 1);
+    });
   }
 
   std::string SeriesName(int r) const {
@@ -227,6 +257,8 @@ class ReportRun {
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
   std::unique_ptr<ReportChartStep> chart_;
+  static constexpr size_t kReadAhead = 2;
+  std::deque<std::pair<int, std::future<ValueTable>>> prefetched_;  // row, its readings
 };
 
 }  // namespace

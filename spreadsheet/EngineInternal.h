@@ -96,14 +96,17 @@ class FileReplacement {
   bool committed_ = false;
 };
 
-// Copies the zip archive `source` to `destination`, passing the entries that
-// `select` picks through `edit`; every other entry is copied as it is,
-// without recompressing. Throws SheetError.
-void EditZipEntries(const std::string& source, const std::string& destination,
-                    const std::function<bool(const std::string& name)>& select,
-                    const std::function<std::string(const std::string& name, std::string xml)>& edit);
+// How a save writes the cells: by default our sheet data writer; the
+// library's own cell writing is the reference form that tests compare with.
+struct SaveOptions {
+  bool cellsThroughLibrary = false;
+  // Sizes and offsets from here on are written in the ZIP64 form (lowered
+  // only by tests).
+  std::uint64_t zip64From = 0xFFFFFFFF;
+};
 
-// Inflated contents of one zip entry (tests and the fix-ups read with it).
-std::optional<std::string> ReadZipEntry(const std::string& zipPath, const std::string& name);
+// Writes `workbook` to `path` as .xlsx, replacing the file only when the new
+// one is complete. Throws SheetError.
+void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOptions& options = {});
 
 }  // namespace vx::sheet

@@ -70,9 +70,28 @@ bool ReadDateTime(std::string_view s, TypedInput& out) {
 
 // "-7,25000", "1 234,5", "1,5E+3" with the decimal comma; blanks (also
 // no-break spaces) are taken as group separators between digits.
+// The digits are gathered into a small buffer on the stack: every reading
+// of a report passes through here.
+class PlainNumber {
+ public:
+  explicit PlainNumber(size_t size) : large_(size > sizeof small_) {
+    if (large_) text_.reserve(size);
+  }
+  void operator+=(char c) {
+    if (large_) text_ += c;
+    else small_[size_++] = c;
+  }
+  const char* data() const { return large_ ? text_.data() : small_; }
+  size_t size() const { return large_ ? text_.size() : size_; }
+ private:
+  bool large_;
+  char small_[64];
+  size_t size_ = 0;
+  std::string text_;
+};
+
 bool ReadNumber(std::string_view s, double& value) {
-  std::string plain;
-  plain.reserve(s.size());
+  PlainNumber plain(s.size());
   size_t i = 0;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) plain += s[i++];
   bool digits = false, comma = false, exponent = false;

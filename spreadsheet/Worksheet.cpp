@@ -208,10 +208,18 @@ template <class Edit>
 void EditStyles(Worksheet::Impl& impl, int row1, int col1, int row2, int col2, Edit edit) {
   CheckCellCount(row1, col1, row2, col2);
   std::unordered_map<std::uint16_t, std::uint16_t> edited;
+  // Neighbouring cells mostly share a style: the last edit is reused.
+  std::uint16_t lastFrom = 0, lastTo = 0;
+  bool haveLast = false;
   for (int col = col1; col <= col2; ++col) {
     Worksheet::Impl::Column& c = impl.Touch(row2, col);
     for (int row = row1; row <= row2; ++row) {
       std::uint16_t& id = c.style[row - 1];
+      if (haveLast && id == lastFrom) {
+        id = lastTo;
+        continue;
+      }
+      lastFrom = id;
       auto found = edited.find(id);
       if (found == edited.end()) {
         Worksheet::Style style = impl.styles[id];
@@ -219,6 +227,8 @@ void EditStyles(Worksheet::Impl& impl, int row1, int col1, int row2, int col2, E
         found = edited.emplace(id, impl.StyleId(style)).first;
       }
       id = found->second;
+      lastTo = id;
+      haveLast = true;
     }
   }
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "report/ReportFormat.h"
 #include "tests/support/TempDir.h"
@@ -26,6 +31,38 @@ TEST(FormatCorrectedValue, FixedFiveDecimalsAfterEightSignificantDigits) {
       {99999999.7, "1E8"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatCorrectedValue(c.value), c.text) << c.value;
+}
+
+// The value's rounded exponent is found without formatting it for the usual
+// readings; every value, also those right at a rounding boundary, comes out
+// as formatting it in full gives.
+TEST(FormatCorrectedValue, MatchesTheFullRoundingNearEveryBoundary) {
+  const auto reference = [](double v) {
+    char e[64];
+    std::snprintf(e, sizeof e, "%.7e", v);
+    const int exponent = std::atoi(std::strchr(e, 'e') + 1);
+    const int decimals = std::min(5, 8 - (exponent + 1));
+    char f[64];
+    std::snprintf(f, sizeof f, "%.*f", decimals, v);
+    std::string text = f;
+    if (decimals == 0) text += '.';
+    text.append(static_cast<size_t>(5 - decimals), '0');
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    for (char& c : text)
+      if (c == '.') c = ',';
+    return text;
+  };
+  std::vector<double> values;
+  for (double power = 0.01; power < 2e7; power *= 10)
+    for (const double edge : {1 - 5e-9, 1.0, 1 - 5e-10, 1 - 4.9e-9, 1 - 5.1e-9})
+      for (int ulps = -3; ulps <= 3; ++ulps) {
+        double v = power * edge;
+        for (int i = 0; i < std::abs(ulps); ++i) v = std::nextafter(v, ulps < 0 ? 0.0 : 1e300);
+        values.push_back(v);
+        values.push_back(-v);
+      }
+  for (int i = 0; i < 20000; ++i) values.push_back((i * 7919 % 200003) / 1000.0 - 100 + i * 1e-7);
+  for (const double v : values) EXPECT_EQ(FormatCorrectedValue(v), reference(v)) << std::hexfloat << v;
 }
 
 TEST(CorrectReading, NeutralCorrectionGivesTheReadingBack) {

@@ -114,6 +114,9 @@ TEST(Xlsx, ReportWorkbookCarriesSheetsPageSetupDataAndChart) {
   // 670 x 490 points from (1, 1), in EMU (12,700 to the point) over the
   // default columns (64 px) and rows (20 px): 671 pt = 13 columns + 596,900.
   const std::string drawing = ZipPart(path, "xl/drawings/drawing1.xml");
+  // Moves and sizes with its cells (a two-cell anchor without "editAs").
+  EXPECT_HAS(drawing, "<xdr:twoCellAnchor><xdr:from>");
+  EXPECT_EQ(Count(drawing, "editAs"), 0);
   EXPECT_HAS(drawing, "<xdr:from><xdr:col>0</xdr:col><xdr:colOff>12700</xdr:colOff><xdr:row>0</xdr:row>"
                       "<xdr:rowOff>12700</xdr:rowOff></xdr:from>");
   EXPECT_HAS(drawing, "<xdr:to><xdr:col>13</xdr:col><xdr:colOff>596900</xdr:colOff><xdr:row>32</xdr:row>"

@@ -1,0 +1,15 @@
+#pragma once
+// Fix-ups of parts the library writes (see LibraryOutputFixups.cpp).
+#include <string>
+
+#include "spreadsheet/EngineInternal.h"
+
+namespace vx::sheet {
+
+// A chart part: valid marker names, the time axis showing its linked format.
+void FixChartPart(std::string& xml, const Workbook& workbook);
+// A drawing part of `sheet`: each chart's anchor from its shape's points,
+// exactly, over the sheet's columns and rows.
+void PlaceChartsExactly(std::string& xml, const Worksheet& sheet);
+
+}  // namespace vx::sheet

@@ -1,0 +1,51 @@
+#pragma once
+// The cells of one worksheet as the rows of its sheet part (<sheetData>),
+// written straight from the sheet's column storage: numbers (dates are
+// numbers) in the shortest text that reads back to the same double, texts
+// inline, blank cells that carry only a format. The library's own cell
+// writing reads the same as this: the same cells, types, texts and format
+// indexes.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/Spreadsheet.h"
+
+namespace vx::sheet {
+
+class SheetDataWriter {
+ public:
+  // `xfIndexes[styleId]`: the workbook's cell format index of each of the
+  // sheet's styles (0 for the default, which the cell then does not name).
+  SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32_t> xfIndexes);
+
+  // "A1:AN50002": the written cells and, as the library counts them, the
+  // bottom-right cell of each merged area. "A1" for a sheet without cells.
+  std::string Dimension() const;
+  bool HasCells() const { return lastRow_ > 0; }
+  // Upper bound of the bytes Write() produces.
+  std::uint64_t SizeBound() const;
+
+  // The rows, handed to `emit` in pieces of about `pieceSize` bytes.
+  void Write(const std::function<void(std::string&& piece)>& emit, size_t pieceSize) const;
+
+  // Styles in the order the library meets them when it writes the cells
+  // row by row: its format indexes are given in that order.
+  static std::vector<std::uint16_t> StylesInWritingOrder(const Worksheet& sheet);
+
+ private:
+  const Worksheet& sheet_;
+  std::vector<std::uint32_t> xfIndexes_;
+  int firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;
+  std::uint64_t textBytes_ = 0, cells_ = 0;
+};
+
+// A cell text as the sheet part writes it inside <t>: control characters as
+// _xHHHH_, then &, < and >; `preserve` when it begins or ends with a blank.
+std::string EscapeCellText(const std::string& text, bool& preserve);
+
+// Column letters: 1 -> "A", 27 -> "AA".
+std::string ColumnLetters(int column);
+
+}  // namespace vx::sheet
