@@ -11,6 +11,8 @@
 #include "report/ReportChart.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
+#include "report/ReportStatistics.h"
+#include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
 
 namespace vx {
@@ -54,7 +56,8 @@ void SetCaptionStyle(Range range) {
 class ReportRun {
  public:
   ReportRun(const ReportRequest& request, const ReportProgress& progress)
-      : request_(request), state_(*request.state), progress_(progress) {}
+      : request_(request), state_(*request.state), progress_(progress), limits_(LimitsOf(*request.state)),
+        collectStatistics_(request.statisticsSheet || request.collectStatistics) {}
 
   ReportResult Run() {
     if (!Guarded([&] { SetUp(); })) return std::move(result_);
@@ -81,7 +84,9 @@ class ReportRun {
 
   void SetUp() {
     app_.SetOpenDocumentHandler([](const std::string& path) { Dialogs().OpenUrl(path); });
-    app_.SetSheetsInNewWorkbook(3);
+    // The limit lines' points get a fourth sheet of their own, so that the
+    // data sheet's column pairs and the third sheet stay as they are.
+    app_.SetSheetsInNewWorkbook(limits_.Any() ? 4 : 3);
     const std::string stamp = ReportTimeStampNow();
     workbook_ = &app_.Workbooks().Add();
     sheet_ = &app_.ActiveSheet();
@@ -116,10 +121,14 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1);
+    std::vector<Reading> readings;
+    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1,
+                                            collectStatistics_ ? &readings : nullptr);
     const int lastDataRow = WriteDataBlock(r, table);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
+    if (collectStatistics_)
+      result_.statistics.push_back({r, SeriesName(r), ComputeStatistics(readings, limits_)});
     sheet_ = &app_.Sheets(2);
   }
 
@@ -169,6 +178,9 @@ class ReportRun {
     app_.ActiveWindow().SetZoom(130);
     app_.Sheets(1).SetName("График");
     app_.Sheets(2).SetName("Данные");
+    if (request_.statisticsSheet) WriteStatisticsSheet(app_.Sheets(3), result_.statistics, limits_);
+    if (limits_.Any() && chart_->ReportChart())
+      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), limits_, ReadBounds(request_.range));
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
     if (request_.pdf) ExportPdf();
@@ -191,7 +203,10 @@ class ReportRun {
 
   void ExportPdf() {
     try {
-      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_);
+      if (request_.statisticsSheet)
+        sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, StatisticsPages(PageContent()));
+      else
+        sheet_->ExportAsFixedFormat(xlTypePDF, baseName_);
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
@@ -207,6 +222,18 @@ class ReportRun {
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
   std::unique_ptr<ReportChartStep> chart_;
+  AlarmLimits limits_;
+  bool collectStatistics_;
+
+  StatisticsPageContent PageContent() const {
+    const RangeTexts& r = request_.range;
+    const auto bound = [](const std::string& date, const std::string& hour, const std::string& minute) {
+      return date + " " + hour + ":" + minute;
+    };
+    return {request_.title,
+            bound(r.fromDate, r.fromHour, r.fromMinute) + " - " + bound(r.toDate, r.toHour, r.toMinute),
+            limits_, result_.statistics};
+  }
 };
 
 }  // namespace
