@@ -11,10 +11,10 @@ namespace vx {
 namespace {
 
 constexpr double kMargin = 36;         // points around the page's content
-constexpr double kCellFontSize = 7;    // points
+constexpr double kCellFontSize = 6.5;  // points
 constexpr double kHeadingFontSize = 12;
-constexpr double kRowHeight = 12;
-constexpr double kCellPadding = 2;
+constexpr double kRowHeight = 19;     // two lines: a date above its time
+constexpr double kCellPadding = 1.5;
 constexpr double kMaxCaptionHeight = 96;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -26,18 +26,36 @@ QFont Font(double size, bool bold) {
   return font;
 }
 
-// Relative widths: the name and the times need more room than the figures.
-std::vector<double> ColumnWidths(const std::vector<std::string>& captions,
+// The widest word of a text: cells and captions wrap between words only.
+double WidestWord(const QFontMetricsF& metrics, const QString& text) {
+  double widest = 0;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    widest = std::max(widest, metrics.horizontalAdvance(word));
+  return widest;
+}
+
+// Each column as wide as its widest word, the room left shared out in
+// proportion. A table wider than the page is drawn smaller as a whole.
+std::vector<double> ColumnWidths(const QFontMetricsF& captionMetrics, const QFontMetricsF& cellMetrics,
+                                 const std::vector<std::string>& captions,
                                  const std::vector<std::vector<StatisticsCell>>& rows, double total) {
-  std::vector<double> weights(captions.size(), 1.0);
-  weights[0] = 1.8;
-  for (const auto& row : rows)
-    for (size_t i = 0; i < row.size() && i < weights.size(); ++i)
-      if (row[i].kind == StatisticsCell::Kind::DateTime) weights[i] = 1.6;
+  std::vector<double> widths(captions.size(), 0);
+  for (size_t i = 0; i < captions.size(); ++i) {
+    widths[i] = WidestWord(captionMetrics, Q(captions[i]));
+    // Series names are kept on one line, as far as the page allows.
+    for (const auto& row : rows) {
+      if (i >= row.size()) continue;
+      const QString text = Q(StatisticsCellText(row[i]));
+      widths[i] = std::max(widths[i], i == 0 ? cellMetrics.horizontalAdvance(text) : WidestWord(cellMetrics, text));
+    }
+    // Text set on the page runs a little wider than measured.
+    widths[i] = widths[i] * 1.1 + 2 * kCellPadding + 2;
+  }
   double sum = 0;
-  for (double w : weights) sum += w;
-  for (double& w : weights) w = w / sum * total;
-  return weights;
+  for (double w : widths) sum += w;
+  if (sum < total)
+    for (double& w : widths) w = w / sum * total;
+  return widths;
 }
 
 class PageTable {
@@ -74,43 +92,49 @@ class PageTable {
     std::vector<std::vector<StatisticsCell>> rows;
     for (size_t i = firstRow_; i < firstRow_ + rowCount_; ++i)
       rows.push_back(StatisticsRow(content_.series[i], content_.limits));
-    const std::vector<double> widths = ColumnWidths(captions, rows, width);
-
-    // Captions wrap inside their columns; the row is as high as the tallest.
+    // Captions and cells wrap inside their columns; the caption row is as
+    // high as its tallest caption.
     const QFont captionFont = Font(kCellFontSize, true);
     const QFontMetricsF metrics(captionFont, p.device());
+    const QFontMetricsF cellMetrics(Font(kCellFontSize, false), p.device());
+    const std::vector<double> widths = ColumnWidths(metrics, cellMetrics, captions, rows, width);
     double captionHeight = kRowHeight;
     for (size_t i = 0; i < captions.size(); ++i) {
       const QRectF room(0, 0, widths[i] - 2 * kCellPadding, kMaxCaptionHeight);
       const QRectF need = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, Q(captions[i]));
       captionHeight = std::max(captionHeight, std::min(kMaxCaptionHeight, need.height() + 2 * kCellPadding));
     }
+    double tableWidth = 0;
+    for (double w : widths) tableWidth += w;
+    const double scale = std::min(1.0, width / tableWidth);
+    p.save();
+    p.translate(kMargin, y);
+    p.scale(scale, scale);
+    y = 0;
     p.setFont(captionFont);
     DrawRow(p, y, captionHeight, widths, [&](size_t i) { return Q(captions[i]); },
             Qt::TextWordWrap);
     y += captionHeight;
 
     p.setFont(Font(kCellFontSize, false));
-    const QFontMetricsF cellMetrics(p.font(), p.device());
     for (const auto& row : rows) {
       // A series with an alarm stands out.
       const bool alarm = std::any_of(row.begin(), row.end(), [](const StatisticsCell& c) {
         return c.kind == StatisticsCell::Kind::Text && c.text == kAlarmText;
       });
-      if (alarm) p.fillRect(QRectF(kMargin, y, width, kRowHeight), QColor(255, 220, 220));
-      DrawRow(p, y, kRowHeight, widths, [&](size_t i) {
-        const QString text = Q(StatisticsCellText(row[i]));
-        return cellMetrics.elidedText(text, Qt::ElideRight, widths[i] - 2 * kCellPadding);
-      }, 0);
+      if (alarm) p.fillRect(QRectF(0, y, tableWidth, kRowHeight), QColor(255, 220, 220));
+      DrawRow(p, y, kRowHeight, widths, [&](size_t i) { return Q(StatisticsCellText(row[i])); },
+              Qt::TextWordWrap);
       y += kRowHeight;
     }
+    p.restore();
   }
 
  private:
   template <class TextOf>
   void DrawRow(QPainter& p, double y, double height, const std::vector<double>& widths, TextOf textOf,
                int flags) {
-    double x = kMargin;
+    double x = 0;
     p.setPen(QPen(Qt::black, 0.5));
     for (size_t i = 0; i < widths.size(); ++i) {
       const QRectF cell(x, y, widths[i], height);

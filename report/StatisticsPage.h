@@ -18,7 +18,7 @@ struct StatisticsPageContent {
 };
 
 // Series rows on one page.
-inline constexpr size_t kStatisticsRowsPerPage = 28;
+inline constexpr size_t kStatisticsRowsPerPage = 20;
 
 // One drawer per page of the table (at least one, also for no series).
 std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content);
