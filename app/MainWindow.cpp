@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 #include "about/AboutBox.h"
@@ -227,6 +228,9 @@ void TForm1::CreateControls() {
   CheckBox8 = new QCheckBox(QStringLiteral("Сделать копию в формате PDF"), this);
   CheckBox8->setFont(CaptionFont());
   CheckBox8->setGeometry(9, 423, 233, 17);
+  CheckBox9 = new QCheckBox(QStringLiteral("Лист статистики"), this);
+  CheckBox9->setFont(CaptionFont());
+  CheckBox9->setGeometry(260, 423, std::max(150, CheckBox9->sizeHint().width()), 17);
 
   Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448, 184);
   ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
@@ -266,6 +270,7 @@ void TForm1::ConnectHandlers() {
     connect(combo, &QComboBox::activated, this, [this] { ComboBoxChange(); });
     connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBoxChange(); });
   }
+  connect(CheckBox9, &QCheckBox::toggled, this, [this](bool on) { state_.StatisticsSheet = on; });
   ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
   ComboBox1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -342,6 +347,7 @@ void TForm1::FormShow() {
   }
   Edit2->setText(Q(saveDir));
   Edit3->setText(Q(state_.StartupDir));
+  CheckBox9->setChecked(state_.StatisticsSheet);
   if (!state_.SourceFiles.empty()) ReloadRememberedFiles();
 }
 
@@ -405,6 +411,7 @@ ReportRequest TForm1::MakeReportRequest() const {
   request.saveDir = S(Edit2->text());
   request.title = S(Edit1->text());
   request.pdf = CheckBox8->isChecked();
+  request.statisticsSheet = CheckBox9->isChecked();
   request.showWhenDone = ShowReportWhenDone;
   return request;
 }

@@ -64,6 +64,7 @@ class TForm1 : public QWidget {
   QLineEdit *Edit1, *Edit2, *Edit3;
   QPushButton *Button1, *Button3, *Button4, *Button5, *Button6, *Button7;
   QCheckBox* CheckBox8;
+  QCheckBox* CheckBox9;  // "Лист статистики", remembered in the program state
   // From-date, to-date, from-hour, from-minute, to-hour, to-minute.
   QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6;
   QProgressBar* ProgressBar1;

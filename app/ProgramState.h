@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,15 @@ struct ProgramState {
   std::int32_t TempAxisStep = 0;
   double TempAxisMin = AxisAuto;
   double TempAxisMax = AxisAuto;
+
+  // Alarm limits in °С (none when not set), the alarm delay in whole minutes
+  // and the main window's statistics sheet box. Unlike the chart settings
+  // they are remembered in the settings file, and Reset keeps them: they
+  // belong to the store being watched, not to the files loaded.
+  std::optional<double> UpperLimit;
+  std::optional<double> LowerLimit;
+  std::int32_t AlarmDelay = 0;
+  bool StatisticsSheet = false;
 
   // Texts exchanged between the grid and the label dialogs.
   std::string EditedSeriesName;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
+#include "common/Convert.h"
 #include "common/TextFile.h"
 
 namespace vx {
@@ -20,6 +22,11 @@ namespace fs = std::filesystem;
 constexpr std::string_view kSaveDirKey = "Директория сохранения";
 constexpr std::string_view kStartupDirKey = "Директория запуска";
 constexpr std::string_view kSourceFileKey = "Исходный файл";
+// Our own lines, after the remembered files.
+constexpr std::string_view kUpperLimitKey = "Верхний предел";
+constexpr std::string_view kLowerLimitKey = "Нижний предел";
+constexpr std::string_view kAlarmDelayKey = "Задержка тревоги";
+constexpr std::string_view kStatisticsSheetKey = "Лист статистики";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
   if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
@@ -42,6 +49,20 @@ bool ValueOf(std::string_view line, std::string_view key, std::string& value) {
   if (start < line.size()) start += CharLength(static_cast<unsigned char>(line[start]));
   value = start < line.size() ? std::string(line.substr(start)) : std::string();
   return true;
+}
+
+// An empty value is no limit; a value that cannot be read keeps the default.
+void ReadLimit(const std::string& value, std::optional<double>& limit) {
+  if (value.empty()) {
+    limit.reset();
+    return;
+  }
+  double number = 0;
+  if (TryStrToFloat(ReplaceAll(value, ".", ","), number) && std::isfinite(number)) limit = number;
+}
+
+std::string LimitText(const std::optional<double>& limit) {
+  return limit ? FloatToStr(*limit) : std::string();
 }
 
 // SourceFiles with the remembered files that were not loaded put back in their places.
@@ -148,6 +169,18 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     if (ValueOf(line, kSaveDirKey, value)) saveDir = value;
     if (ValueOf(line, kSourceFileKey, value)) state.SourceFiles.push_back(value);
     if (ValueOf(line, kStartupDirKey, value)) state.StartupDir = value;
+    if (ValueOf(line, kUpperLimitKey, value)) ReadLimit(value, state.UpperLimit);
+    if (ValueOf(line, kLowerLimitKey, value)) ReadLimit(value, state.LowerLimit);
+    int delay = 0;
+    if (ValueOf(line, kAlarmDelayKey, value) && TryStrToInt(value, delay) && delay >= 0)
+      state.AlarmDelay = delay;
+    if (ValueOf(line, kStatisticsSheetKey, value) && (value == "true" || value == "false"))
+      state.StatisticsSheet = value == "true";
+  }
+  // Limits that form no band (a hand-edited file) are dropped together.
+  if (state.UpperLimit && state.LowerLimit && !(*state.LowerLimit < *state.UpperLimit)) {
+    state.UpperLimit.reset();
+    state.LowerLimit.reset();
   }
 }
 
@@ -163,6 +196,13 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   line(kSaveDirKey, saveDir);
   line(kStartupDirKey, state.StartupDir);
   for (const std::string& path : RememberedFiles(state)) line(kSourceFileKey, path);
+  // Our own lines only where they differ from the defaults, which is all a
+  // missing line means: a file of someone who uses none of it stays the
+  // specified one.
+  if (state.UpperLimit) line(kUpperLimitKey, LimitText(state.UpperLimit));
+  if (state.LowerLimit) line(kLowerLimitKey, LimitText(state.LowerLimit));
+  if (state.AlarmDelay != 0) line(kAlarmDelayKey, std::to_string(state.AlarmDelay));
+  if (state.StatisticsSheet) line(kStatisticsSheetKey, "true");
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.
   return Utf8ToCp1251(text).value_or(text);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,7 @@
 #include "report/ReportRun.h"
 #include "spreadsheet/ParallelDeflate.h"
 #include "spreadsheet/ZipReader.h"
+#include "stats/Statistics.h"
 
 namespace {
 
@@ -135,6 +137,47 @@ Timing CompressAlone(const std::string& xml) {
   return {Seconds(start), CpuSeconds() - cpuStart};
 }
 
+// Statistics of the same 1,000,000 readings, with both limits set: alone
+// over readings already in memory, and as the report makes them beside its
+// sheets; each against the report's own time (target: at most 5 % more).
+void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
+  std::vector<std::vector<vx::Reading>> series(kFiles);
+  for (int f = 0; f < kFiles; ++f)
+    for (long long i = 0; i < kReadings; ++i)
+      series[f].push_back({kFirstReading + i * kStepMinutes / 1440.0, 2.0 + f + 3.0 * std::sin(i / 48.0)});
+  const vx::AlarmLimits limits{7.0, 0.0, 60};
+  double alone = 1e300;
+  int alarms = 0;
+  for (int round = 0; round < 3; ++round) {
+    const double cpuStart = CpuSeconds();
+    alarms = 0;
+    for (const auto& readings : series) alarms += vx::ComputeStatistics(readings, limits).Alarm();
+    alone = std::min(alone, CpuSeconds() - cpuStart);
+  }
+  vx::ProgramState state = *plain.state;
+  state.UpperLimit = limits.upper;
+  state.LowerLimit = limits.lower;
+  state.AlarmDelay = limits.delayMinutes;
+  vx::ReportRequest request = plain;
+  request.state = &state;
+  request.collectStatistics = true;
+  Timing withStats{1e300, 1e300};
+  for (int round = 0; round < 2; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    const vx::ReportResult result = vx::RunReport(request);
+    withStats.wall = std::min(withStats.wall, Seconds(start));
+    withStats.cpu = std::min(withStats.cpu, CpuSeconds() - cpuStart);
+    if (result.statistics.size() != kFiles) std::printf("statistics: RUN FAILED\n");
+  }
+  std::printf("statistics of %lld readings from memory: %.3f s processor (%d alarms), %.1f %% of the "
+              "report's processor time (target <= 5 %%)\n",
+              kFiles * kReadings, alone, alarms, 100 * alone / report.cpu);
+  std::printf("report with statistics and limit lines: %.3f s (%.3f s processor), %+.1f %% processor "
+              "against the report without\n",
+              withStats.wall, withStats.cpu, 100 * (withStats.cpu - report.cpu) / report.cpu);
+}
+
 }  // namespace
 
 int main() {
@@ -200,6 +243,8 @@ int main() {
               compressorRatio <= 1.6 ? "ok" : "OVER");
   std::printf("peak memory: %.1f MB after the report (%.1f MB before it; target < 100 MB) %s\n",
               reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
+
+  TimeStatistics(request, report);
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 
 #include "app/Loader.h"
 #include "common/Convert.h"
@@ -44,6 +45,20 @@ std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   return ec ? path : absolute.lexically_normal().string();
+}
+
+// The CSV file is replaced only by a complete one.
+bool WriteCsvFile(const std::string& path, const std::string& csv, Console& console) {
+  const std::string temp = path + ".new";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << csv;
+    out.close();
+    if (out && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  }
+  std::remove(temp.c_str());
+  console.Message("Не удается записать файл статистики - " + path);
+  return false;
 }
 
 bool Contains(const std::vector<int>& rows, int row) {
@@ -160,6 +175,8 @@ int RunBatch(const CliOptions& options, Console& console) {
   request.title = options.title;
   request.pdf = options.pdf;
   request.showWhenDone = false;
+  request.statisticsSheet = options.stats;
+  request.collectStatistics = options.statsCsv.has_value() || options.failOnAlarm;
   ReportProgress progress;
   progress.setRange = [&console](int maximum) { console.Progress(0, maximum); };
   progress.setPosition = [&console](int position) { console.Progress(position, 0); };
@@ -178,10 +195,32 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitUsage;
   }
 
-  console.Path(AbsolutePath(result.workbookPath));
-  if (!result.pdfPath.empty()) console.Path(AbsolutePath(result.pdfPath));
+  // With the CSV on standard output, the paths step aside to standard error.
+  const bool csvToOutput = options.statsCsv && *options.statsCsv == "-";
+  const auto path = [&](const std::string& p) {
+    if (csvToOutput) console.Message(AbsolutePath(p));
+    else console.Path(AbsolutePath(p));
+  };
+  path(result.workbookPath);
+  if (!result.pdfPath.empty()) path(result.pdfPath);
+  bool csvWritten = true;
+  if (options.statsCsv) {
+    const std::string csv = StatisticsCsv(result.statistics);
+    if (csvToOutput) {
+      console.Data(csv);
+    } else {
+      csvWritten = WriteCsvFile(*options.statsCsv, csv, console);
+      if (csvWritten) path(*options.statsCsv);
+    }
+  }
 
-  bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty());
+  if (options.failOnAlarm && result.Alarm()) {
+    for (const NamedStatistics& s : result.statistics)
+      if (s.stats.Alarm()) console.Message("Тревога - " + s.name);
+    return kExitAlarm;
+  }
+  bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty()) &&
+               csvWritten;
   for (const BatchRow& row : loaded.rows)
     if (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row))
       allIn = false;

@@ -13,7 +13,7 @@
 
 namespace vx::cli {
 
-enum ExitStatus { kExitAllIn = 0, kExitSomeLeftOut = 1, kExitUsage = 2 };
+enum ExitStatus { kExitAllIn = 0, kExitSomeLeftOut = 1, kExitUsage = 2, kExitAlarm = 3 };
 
 // A file that became a grid row.
 struct BatchRow {

@@ -56,6 +56,22 @@ double ParseTemperature(const std::string& option, const std::string& text) {
   return value;
 }
 
+double ParseLimit(const std::string& option, const std::string& text) {
+  double value = 0;
+  if (!TryStrToFloat(ReplaceAll(Trim(text), ".", ","), value) || !std::isfinite(value))
+    throw UsageError("Неверный предел для " + option + ": " + Quoted(text) +
+                     " (ожидается температура, например 8 или -2,5)");
+  return value;
+}
+
+int ParseAlarmDelay(const std::string& text) {
+  const std::string t = Trim(text);
+  if (!AllDigits(t) || t.size() > 9)
+    throw UsageError("Неверная задержка тревоги: " + Quoted(text) +
+                     " (ожидается целое число минут от 0, например 30)");
+  return DigitsValue(t);
+}
+
 int ParseTempStep(const std::string& text) {
   int value = 0;
   if (!TryStrToInt(Trim(text), value) || value < 1)
@@ -108,8 +124,9 @@ void SetSeriesValue(const std::string& key, const std::string& value, SeriesStyl
 
 // Options that take a value, by every spelling; the value is the next argument
 // or follows "=" ("--title=Склад") or, for -o, the letter itself ("-o/tmp").
-enum class Opt { OutputDir, From, To, Title, TempMin, TempMax, TempStep, TimeStep, Series,
-                 Pdf, Grid, Quiet, Help, Version, Unknown };
+enum class Opt { OutputDir, From, To, Title, TempMin, TempMax, TempStep, TimeStep, Upper, Lower,
+                 AlarmDelay, StatsCsv, Series, Pdf, Grid, Stats, FailOnAlarm, Quiet, Help, Version,
+                 Unknown };
 
 Opt OptionFor(const std::string& name) {
   if (name == "-o" || name == "--output-dir") return Opt::OutputDir;
@@ -120,6 +137,12 @@ Opt OptionFor(const std::string& name) {
   if (name == "--temp-max") return Opt::TempMax;
   if (name == "--temp-step") return Opt::TempStep;
   if (name == "--time-step") return Opt::TimeStep;
+  if (name == "--upper") return Opt::Upper;
+  if (name == "--lower") return Opt::Lower;
+  if (name == "--alarm-delay") return Opt::AlarmDelay;
+  if (name == "--stats-csv") return Opt::StatsCsv;
+  if (name == "--stats") return Opt::Stats;
+  if (name == "--fail-on-alarm") return Opt::FailOnAlarm;
   if (name == "--series") return Opt::Series;
   if (name == "--pdf") return Opt::Pdf;
   if (name == "--grid") return Opt::Grid;
@@ -303,6 +326,15 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
       case Opt::TempMax: options.tempMax = ParseTemperature(name, value); break;
       case Opt::TempStep: options.tempStep = ParseTempStep(value); break;
       case Opt::TimeStep: ParseTimeStep(value, options); break;
+      case Opt::Upper: options.upper = ParseLimit(name, value); break;
+      case Opt::Lower: options.lower = ParseLimit(name, value); break;
+      case Opt::AlarmDelay: options.alarmDelay = ParseAlarmDelay(value); break;
+      case Opt::StatsCsv:
+        if (value.empty()) throw UsageError("Параметру " + name + " нужно значение");
+        options.statsCsv = value;
+        break;
+      case Opt::Stats: options.stats = true; break;
+      case Opt::FailOnAlarm: options.failOnAlarm = true; break;
       case Opt::Series: ParseSeriesOption(value, options.series); break;
       case Opt::Pdf: options.pdf = true; break;
       case Opt::Grid: options.grid = true; break;
@@ -321,6 +353,9 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
                      " должен быть меньше --temp-max " + FloatToStr(*options.tempMax));
   if (options.from && options.to && options.from->Value() > options.to->Value())
     throw UsageError("Начало визуализируемого диапазона (--from) позже его конца (--to)");
+  if (options.upper && options.lower && !(*options.lower < *options.upper))
+    throw UsageError("Значение оси задано не верно: --lower " + FloatToStr(*options.lower) +
+                     " должен быть меньше --upper " + FloatToStr(*options.upper));
   if (options.files.size() > static_cast<size_t>(kMaxFileRows))
     throw UsageError("Слишком много файлов: " + std::to_string(options.files.size()) +
                      ", в отчет входит не более " + std::to_string(kMaxFileRows));
@@ -347,6 +382,10 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
     state.TimeAxisStep = AxisAuto;
   }
   if (options.timeAxisMode != 0) state.TimeStepIndex = std::to_string(options.timeStepCount - 1);
+  state.UpperLimit = options.upper;
+  state.LowerLimit = options.lower;
+  state.AlarmDelay = options.alarmDelay;
+  state.StatisticsSheet = options.stats;
 }
 
 void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
@@ -404,14 +443,24 @@ std::string UsageText() {
       "                                     short-bar|long-bar|x|plus,\n"
       "                              marker-color=#RRGGBB, marker-fill=#RRGGBB,\n"
       "                              marker-size=2..72\n"
+      "  --upper T                   верхний предел тревоги, °С (точка или запятая)\n"
+      "  --lower T                   нижний предел тревоги, °С (меньше верхнего)\n"
+      "  --alarm-delay MIN           задержка тревоги, целых минут (по умолчанию 0: тревога\n"
+      "                              при любом выходе за предел)\n"
+      "  --stats                     лист \"Статистика\" в книге и лист статистики в PDF\n"
+      "  --stats-csv PATH            статистика рядов в файл CSV (UTF-8, через запятую,\n"
+      "                              десятичная точка); \"-\" - в стандартный вывод\n"
+      "  --fail-on-alarm             код завершения 3, если хотя бы у одного ряда тревога\n"
       "  -q, --quiet                 не показывать ход работы\n"
       "  -h, --help                  эта справка\n"
       "  --version                   версия программы\n"
       "\n"
-      "Пути записанных файлов выводятся в стандартный вывод, по одному в строке;\n"
+      "Пути записанных файлов выводятся в стандартный вывод, по одному в строке\n"
+      "(при \"--stats-csv -\" стандартный вывод занят CSV, и пути идут в поток ошибок);\n"
       "сообщения - в стандартный поток ошибок.\n"
       "Код завершения: 0 - все файлы в отчете; 1 - какой-то файл пропущен или не вошел\n"
-      "в отчет, или не записан PDF; 2 - ошибка в параметрах или отчет не записан.\n";
+      "в отчет, или не записан PDF или CSV; 2 - ошибка в параметрах или отчет не записан;\n"
+      "3 - при --fail-on-alarm у какого-то ряда тревога (все файлы уже записаны).\n";
 }
 
 }  // namespace vx::cli

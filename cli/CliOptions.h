@@ -50,6 +50,12 @@ struct CliOptions {
   std::optional<int> tempStep;
   int timeAxisMode = 0;   // 0 automatic, 1 hours, 2 days
   int timeStepCount = 0;  // hours (1..23) or days (1..31)
+  // Alarm limits and the statistics.
+  std::optional<double> upper, lower;
+  int alarmDelay = 0;            // whole minutes
+  bool stats = false;            // the sheet "Статистика" and the PDF's page
+  std::optional<std::string> statsCsv;  // "-" for standard output
+  bool failOnAlarm = false;
   // Keyed by the file's position among the FILE arguments, from 1.
   std::map<int, SeriesStyle> series;
   std::vector<std::string> files;
@@ -69,7 +75,7 @@ int ParseMarkerName(const std::string& text);         // "circle" -> 4
 // "R:KEY=VALUE,..." merged into `series`.
 void ParseSeriesOption(const std::string& text, std::map<int, SeriesStyle>& series);
 
-// The chart settings as the settings dialog would store them.
+// The chart settings and alarm limits as the settings dialog would store them.
 void ApplyChartSettings(const CliOptions& options, ProgramState& state);
 // Colour and marker of grid row `row`; the name, if any, is returned through
 // `seriesName`.

@@ -64,6 +64,11 @@ void Console::Path(const std::string& path) {
   out_.flush();
 }
 
+void Console::Data(std::string_view bytes) {
+  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out_.flush();
+}
+
 void Console::Message(const std::string& text) {
   ClearProgress();
   err_ << PrintableText(text) << '\n';

@@ -25,6 +25,8 @@ class Console {
   // One line on standard output: the path exactly, unless a control character
   // would break the one-path-per-line promise.
   void Path(const std::string& path);
+  // Bytes on standard output as they are (a CSV asked for with "-").
+  void Data(std::string_view bytes);
   // One line on standard error; a progress line shown is cleared first.
   void Message(const std::string& text);
   void Progress(int position, int maximum);

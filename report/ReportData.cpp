@@ -1,5 +1,7 @@
 #include "report/ReportData.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,9 +23,10 @@ std::string ToUtf8(std::string_view raw) {
 struct FileReadings {
   CoefficientTexts coefficients{"1", "0"};  // no coefficient line: the reading as it stands
   std::vector<std::string_view> kept;       // views into the file's bytes
+  std::vector<TDateTime> times;             // of the kept lines, when asked for
 };
 
-FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& bounds) {
+FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& bounds, bool keepTimes) {
   FileReadings readings;
   bool inTable = false;
   ForEachLine(bytes, [&](std::string_view line) {
@@ -36,7 +39,10 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
       if (!TryReadingTime(line, t))
         throw ConversionError("\"" + ToUtf8(ReadingTimeField(line)) +
                               "\" не является допустимой датой и временем");
-      if (bounds.from <= t && t <= bounds.to) readings.kept.push_back(line);
+      if (bounds.from <= t && t <= bounds.to) {
+        readings.kept.push_back(line);
+        if (keepTimes) readings.times.push_back(t);
+      }
       return;
     }
     if (LineBeginsWith(line, kCoefficientLineKey))
@@ -65,6 +71,16 @@ std::string DataSheetDateText(std::string_view line) {
   return text;
 }
 
+// The number the sheet reads from a corrected value's text.
+double SheetNumber(std::string_view text) {
+  char plain[64];
+  const size_t n = std::min(text.size(), sizeof plain);
+  for (size_t i = 0; i < n; ++i) plain[i] = text[i] == ',' ? '.' : text[i];
+  double value = 0;
+  std::from_chars(plain, plain + n, value);
+  return value;
+}
+
 }  // namespace
 
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds) {
@@ -72,8 +88,13 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds) {
 }
 
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings) {
+  return ReadValueTable(path, bounds, maxReadings, nullptr);
+}
+
+ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings,
+                          std::vector<Reading>* sheetReadings) {
   const std::string bytes = ReadFileBytes(path);
-  const FileReadings readings = KeepReadingsInRange(bytes, bounds);
+  const FileReadings readings = KeepReadingsInRange(bytes, bounds, sheetReadings != nullptr);
   if (readings.kept.empty())
     throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
   if (readings.kept.size() > maxReadings)
@@ -84,7 +105,12 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
   const double addend = StrToFloat(readings.coefficients.addend);
   ValueTable table;
   table.reserve(readings.kept.size());
-  for (const std::string_view line : readings.kept) {
+  if (sheetReadings) {
+    sheetReadings->clear();
+    sheetReadings->reserve(readings.kept.size());
+  }
+  for (size_t i = 0; i < readings.kept.size(); ++i) {
+    const std::string_view line = readings.kept[i];
     const double value = CorrectReading(ReadTemperature(line), multiplier, addend);
     // An overflowing correction would reach the sheet as text; refuse it like
     // any other value that cannot be written as a number.
@@ -95,6 +121,7 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
     row.reserve(2);
     row.push_back(DataSheetDateText(line));
     row.push_back(FormatCorrectedValue(value));
+    if (sheetReadings) sheetReadings->push_back({readings.times[i], SheetNumber(row.back())});
   }
   return table;
 }

@@ -13,6 +13,8 @@
 #include "report/ReportChart.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
+#include "report/ReportStatistics.h"
+#include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
 
 namespace vx {
@@ -53,10 +55,18 @@ void SetCaptionStyle(Range range) {
   range.Font().SetBold(true);
 }
 
+// A row's readings as the data sheet takes them, with the readings themselves
+// when statistics are made.
+struct RowReadings {
+  ValueTable table;
+  std::vector<Reading> readings;
+};
+
 class ReportRun {
  public:
   ReportRun(const ReportRequest& request, const ReportProgress& progress)
-      : request_(request), state_(*request.state), progress_(progress) {}
+      : request_(request), state_(*request.state), progress_(progress), limits_(LimitsOf(*request.state)),
+        collectStatistics_(request.statisticsSheet || request.collectStatistics) {}
 
   ReportResult Run() {
     if (!RangeReadable()) return std::move(result_);
@@ -103,7 +113,9 @@ class ReportRun {
 
   void SetUp() {
     app_.SetOpenDocumentHandler([this](const std::string& path) { OpenFinishedReport(path); });
-    app_.SetSheetsInNewWorkbook(3);
+    // The limit lines' points get a fourth sheet of their own, so that the
+    // data sheet's column pairs and the third sheet stay as they are.
+    app_.SetSheetsInNewWorkbook(limits_.Any() ? 4 : 3);
     const std::string stamp = ReportTimeStampNow();
     workbook_ = &app_.Workbooks().Add();
     sheet_ = &app_.ActiveSheet();
@@ -138,17 +150,20 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    const ValueTable table = TakeReadings(r);
+    const RowReadings taken = TakeReadings(r);
+    const ValueTable& table = taken.table;
     const int lastDataRow = WriteDataBlock(r, table);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
+    if (collectStatistics_)
+      result_.statistics.push_back({r, SeriesName(r), ComputeStatistics(taken.readings, limits_)});
     sheet_ = &app_.Sheets(2);
   }
 
   // The next included rows' files are read on other threads while this
   // row's cells are filled; a failure among them comes out at its own turn.
-  ValueTable TakeReadings(int r) {
-    std::future<ValueTable> readings;
+  RowReadings TakeReadings(int r) {
+    std::future<RowReadings> readings;
     if (!prefetched_.empty() && prefetched_.front().first == r) {
       readings = std::move(prefetched_.front().second);
       prefetched_.pop_front();
@@ -167,9 +182,14 @@ class ReportRun {
     return readings.get();
   }
 
-  std::future<ValueTable> ReadingsInBackground(int r, std::launch policy) const {
-    return std::async(policy, [path = state_.SourceFiles[r - 1], range = request_.range] {
-      return ReadValueTable(path, ReadBounds(range), kSheetRows - kFirstDataRow + 1);
+  // The readings themselves are kept only when figures are made from them.
+  std::future<RowReadings> ReadingsInBackground(int r, std::launch policy) const {
+    return std::async(policy, [path = state_.SourceFiles[r - 1], range = request_.range,
+                               keep = collectStatistics_] {
+      RowReadings taken;
+      taken.table = ReadValueTable(path, ReadBounds(range), kSheetRows - kFirstDataRow + 1,
+                                   keep ? &taken.readings : nullptr);
+      return taken;
     });
   }
 
@@ -219,6 +239,9 @@ class ReportRun {
     app_.ActiveWindow().SetZoom(130);
     app_.Sheets(1).SetName("График");
     app_.Sheets(2).SetName("Данные");
+    if (request_.statisticsSheet) WriteStatisticsSheet(app_.Sheets(3), result_.statistics, limits_);
+    if (limits_.Any() && chart_->ReportChart())
+      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), limits_, ReadBounds(request_.range));
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
     if (request_.pdf) ExportPdf();
@@ -241,7 +264,10 @@ class ReportRun {
 
   void ExportPdf() {
     try {
-      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_);
+      if (request_.statisticsSheet)
+        sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, StatisticsPages(PageContent()));
+      else
+        sheet_->ExportAsFixedFormat(xlTypePDF, baseName_);
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
@@ -258,7 +284,19 @@ class ReportRun {
   std::string baseName_;
   std::unique_ptr<ReportChartStep> chart_;
   static constexpr size_t kReadAhead = 2;
-  std::deque<std::pair<int, std::future<ValueTable>>> prefetched_;  // row, its readings
+  std::deque<std::pair<int, std::future<RowReadings>>> prefetched_;  // row, its readings
+  AlarmLimits limits_;
+  bool collectStatistics_;
+
+  StatisticsPageContent PageContent() const {
+    const RangeTexts& r = request_.range;
+    const auto bound = [](const std::string& date, const std::string& hour, const std::string& minute) {
+      return date + " " + hour + ":" + minute;
+    };
+    return {request_.title,
+            bound(r.fromDate, r.fromHour, r.fromMinute) + " - " + bound(r.toDate, r.toHour, r.toMinute),
+            limits_, result_.statistics};
+  }
 };
 
 }  // namespace

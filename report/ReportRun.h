@@ -8,6 +8,7 @@
 
 #include "app/ProgramState.h"
 #include "range/VisibleRange.h"
+#include "stats/StatisticsTable.h"
 
 namespace vx {
 
@@ -23,6 +24,10 @@ struct ReportRequest {
   bool pdf = false;     // also write the PDF copy of the chart sheet
   // Open the finished workbook with the desktop's default application.
   bool showWhenDone = true;
+  // The third sheet "Статистика" and, with the PDF, its second page.
+  bool statisticsSheet = false;
+  // The figures of every charted series in the result, also without the sheet.
+  bool collectStatistics = false;
 };
 
 struct ReportProgress {
@@ -38,6 +43,13 @@ struct ReportResult {
   // Grid rows whose series is on the chart and styled; a row that failed
   // part-way through its chart step is in failedRows only.
   std::vector<int> chartedRows;
+  // Per charted series, in grid order, when the sheet or the figures were asked for.
+  std::vector<NamedStatistics> statistics;
+  bool Alarm() const {
+    for (const NamedStatistics& s : statistics)
+      if (s.stats.Alarm()) return true;
+    return false;
+  }
 };
 
 ReportResult RunReport(const ReportRequest& request, const ReportProgress& progress = {});

@@ -42,7 +42,7 @@ QComboBox* NumberList(QWidget* parent, int last, int top) {
 
 TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setWindowTitle(QStringLiteral("Настройка вида графика"));
-  setFixedSize(289, 415);
+  setFixedSize(289, 533);
   QFont font("Tahoma");
   font.setPixelSize(11);
   setFont(font);
@@ -97,15 +97,32 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   CheckBox1->setFont(BoldSerif());
   CheckBox1->setGeometry(8, 359, std::max(180, CheckBox1->sizeHint().width()), 17);
 
+  // The alarm limits below the chart settings; OK moves below them.
+  GroupBox3 = new QGroupBox(QStringLiteral("Пределы тревоги"), this);
+  GroupBox3->setGeometry(8, 382, 274, 113);
+  GroupBox3->setFont(BoldSerif());
+  const auto limitRow = [this](const char* caption, int top, QLabel*& label, QLineEdit*& edit) {
+    label = new QLabel(QString::fromUtf8(caption), GroupBox3);
+    label->move(11, top + 2);
+    label->adjustSize();
+    edit = new QLineEdit(GroupBox3);
+    edit->setGeometry(186, top, 60, 23);
+  };
+  limitRow("Верхний предел, °С", 22, Label5, Edit5);
+  limitRow("Нижний предел, °С", 52, Label6, Edit6);
+  limitRow("Задержка тревоги, мин", 82, Label7, Edit7);
+  Edit7->setText(QStringLiteral("0"));
+
   Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setGeometry(108, 382, 75, 25);
+  Button1->setGeometry(108, 501, 75, 25);
   Button1->setFont(BoldSerif());
   Button1->setDefault(true);
 
   for (QWidget* w : std::initializer_list<QWidget*>{CheckBox4, CheckBox5, Label3, Label4,
                                                     CheckBox2, CheckBox3})
     w->adjustSize();
-  KeepLabelsLeftOfFields({{Label3, Edit3}, {Label4, Edit4}});
+  KeepLabelsLeftOfFields({{Label3, Edit3}, {Label4, Edit4}, {Label5, Edit5}, {Label6, Edit6},
+                          {Label7, Edit7}});
 
   range_ = {CheckBox4, CheckBox5, {Edit3, Edit4, Label3, Label4}, {Edit3, Edit4}};
   step_ = {CheckBox2, CheckBox3, {Edit2}, {}};
@@ -184,6 +201,22 @@ void TForm4::FormShow() {
   int index = 0;
   if (list && TryStrToInt(state_.TimeStepIndex, index) && index >= 0 && index < list->count())
     list->setCurrentIndex(index);
+  ShowAlarmLimits();
+}
+
+// The limits are remembered between runs, so the fields always show what is
+// stored, not what was last typed.
+void TForm4::ShowAlarmLimits() {
+  const auto text = [](const std::optional<double>& limit) {
+    return limit ? QString::fromStdString(FloatToStr(*limit)) : QString();
+  };
+  Edit5->setText(text(state_.UpperLimit));
+  Edit6->setText(text(state_.LowerLimit));
+  Edit7->setText(QString::number(state_.AlarmDelay));
+}
+
+AlarmLimitsChoice TForm4::LimitsChoice() const {
+  return {Edit5->text().toStdString(), Edit6->text().toStdString(), Edit7->text().toStdString()};
 }
 
 ChartSettingsChoice TForm4::Choice() const {
@@ -205,7 +238,7 @@ ChartSettingsChoice TForm4::Choice() const {
 void TForm4::Button1Click() {
   bool mayClose = false;
   try {
-    mayClose = StoreChartSettings(Choice(), state_);
+    mayClose = StoreChartSettings(Choice(), state_) && StoreAlarmLimits(LimitsChoice(), state_);
   } catch (const ConversionError& e) {
     Dialogs().ShowError(e.what());
     return;

@@ -39,6 +39,10 @@ class TForm4 : public QDialog {
   QComboBox *ComboBox2, *ComboBox3;
   QCheckBox* CheckBox1;
   QPushButton* Button1;
+  // "Пределы тревоги": upper and lower limit, alarm delay in minutes.
+  QGroupBox* GroupBox3;
+  QLabel *Label5, *Label6, *Label7;
+  QLineEdit *Edit5, *Edit6, *Edit7;
 
   // The selected item of RadioGroup2 (0 automatic, 1 hours, 2 days).
   int RadioGroup2ItemIndex() const;
@@ -76,6 +80,8 @@ class TForm4 : public QDialog {
 
   // What the controls hold, as OK reads them.
   ChartSettingsChoice Choice() const;
+  AlarmLimitsChoice LimitsChoice() const;
+  void ShowAlarmLimits();
 
   ProgramState& state_;
   QButtonGroup* timeModes_;

@@ -1,5 +1,7 @@
 #include "settings/ChartSettingsRules.h"
 
+#include <cmath>
+
 #include "app/DialogLayer.h"
 #include "common/Convert.h"
 
@@ -68,6 +70,35 @@ bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state) 
     Dialogs().ShowMessage(kAxisValueInvalid);
     return false;
   }
+  return true;
+}
+
+namespace {
+
+std::optional<double> ReadLimit(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+  return ReadAxisBound(text);
+}
+
+}  // namespace
+
+bool StoreAlarmLimits(const AlarmLimitsChoice& choice, ProgramState& state) {
+  const std::optional<double> upper = ReadLimit(choice.upperText);
+  const std::optional<double> lower = ReadLimit(choice.lowerText);
+  const bool blankDelay = choice.delayText.find_first_not_of(' ') == std::string::npos;
+  int delay = 0;
+  if (!blankDelay && (!TryStrToInt(choice.delayText, delay) || delay < 0)) {
+    Dialogs().ShowMessage(kAlarmDelayInvalid);
+    return false;
+  }
+  if ((upper && !std::isfinite(*upper)) || (lower && !std::isfinite(*lower)) ||
+      (upper && lower && !(*lower < *upper))) {
+    Dialogs().ShowMessage(kAxisValueInvalid);
+    return false;
+  }
+  state.UpperLimit = upper;
+  state.LowerLimit = lower;
+  state.AlarmDelay = delay;
   return true;
 }
 

@@ -72,6 +72,30 @@ double LineFormat::WeightPoints(int weight) {
   }
 }
 
+void LineFormatObject::SetDashStyle(int style) {
+  switch (style) {
+    case msoLineSolid: case msoLineSquareDot: case msoLineRoundDot: case msoLineDash:
+    case msoLineDashDot: case msoLineLongDash: case msoLineLongDashDot: case msoLineLongDashDotDot:
+      dash_ = style;
+      return;
+    default:
+      throw SheetError("Недопустимый тип штриха линии: " + std::to_string(style));
+  }
+}
+
+LineDash LineDashOf(std::optional<int> msoDashStyle) {
+  switch (msoDashStyle.value_or(msoLineSolid)) {
+    case msoLineSquareDot: return LineDash::SquareDot;
+    case msoLineRoundDot: return LineDash::RoundDot;
+    case msoLineDash: return LineDash::Dash;
+    case msoLineDashDot: return LineDash::DashDot;
+    case msoLineLongDash: return LineDash::LongDash;
+    case msoLineLongDashDot: return LineDash::LongDashDot;
+    case msoLineLongDashDotDot: return LineDash::LongDashDotDot;
+    default: return LineDash::Solid;
+  }
+}
+
 void InteriorFormat::SetColorIndex(int index) {
   if (index != xlColorIndexAutomatic && index != xlColorIndexNone && (index < 1 || index > 56))
     throw SheetError("Недопустимый индекс цвета: " + std::to_string(index));

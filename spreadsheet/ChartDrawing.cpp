@@ -135,6 +135,7 @@ ChartPicture ToChartPicture(const Chart& chart) {
     p.lineColor = border.GetColor().value_or(DefaultSeriesColor(i - 1));
     p.lineWidth = border.LineStyle() == xlLineStyleNone ? 0.0
                                                         : LineFormat::WeightPoints(border.Weight().value_or(xlMedium));
+    p.dash = LineDashOf(s.GetFormat().GetLine().DashStyle());
     const auto style = s.MarkerStyle();
     p.marker = style && *style != xlMarkerStyleAutomatic ? KindOf(*style) : AutomaticMarker(chart.ChartType(), i - 1);
     p.markerForeground = s.MarkerForegroundColor().value_or(p.lineColor);
@@ -171,6 +172,11 @@ PagePicture ToPagePicture(const PageSetupObject& setup, bool fitToOnePage) {
 }
 
 void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName) {
+  ExportAsFixedFormat(type, fileName, {});
+}
+
+void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
+                                    const std::vector<PageDrawer>& followingPages) {
   if (type != xlTypePDF) throw SheetError("Формат экспорта " + std::to_string(type) + " не поддерживается");
   if (fileName.empty()) throw SheetError("Не задано имя файла PDF");
   const bool hasExtension = fileName.size() >= 4 && LowerAscii(fileName.substr(fileName.size() - 4)) == ".pdf";
@@ -187,7 +193,7 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName) {
   FileReplacement file(path, "Не удается создать файл PDF");
   try {
     const NumericLocaleGuard numbersInC;
-    WriteChartPdf(file.TempPath(), ToPagePicture(pageSetup_, fitToOne), charts);
+    WriteChartPdf(file.TempPath(), ToPagePicture(pageSetup_, fitToOne), charts, followingPages);
   } catch (const SheetError&) {
     throw;
   } catch (const std::exception& e) {

@@ -4,9 +4,12 @@
 // the PDF export draws it. Lengths are in points (1/72 inch); colours are
 // 0x00BBGGRR, red in the low byte.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QPainter;
 
 namespace vx::sheet {
 
@@ -32,11 +35,15 @@ enum class MarkerKind {
   X,         // -4168
 };
 
+// Dash kinds of a line, in the order the file format lists them.
+enum class LineDash { Solid, RoundDot, SquareDot, Dash, DashDot, LongDash, LongDashDot, LongDashDotDot };
+
 struct SeriesPicture {
   std::string name;            // legend text
   std::vector<double> x, y;    // points in order; a pair with a non-number is skipped
   Color lineColor = 0;
   double lineWidth = 2.25;     // points; medium weight
+  LineDash dash = LineDash::Solid;
   MarkerKind marker = MarkerKind::None;
   Color markerForeground = 0;
   Color markerBackground = 0xFFFFFF;
@@ -80,9 +87,15 @@ struct PagePicture {
   bool fitToOnePage = true;
 };
 
-// Draws the page with its charts into a PDF file; throws std::runtime_error
-// with a message naming the file when it cannot be written.
+// Draws one more page of the same paper after the charts' page: the painter
+// works in points from the paper's top-left corner.
+using PageDrawer = std::function<void(QPainter& painter, double paperWidth, double paperHeight)>;
+
+// Draws the page with its charts into a PDF file, then the following pages;
+// throws std::runtime_error with a message naming the file when it cannot be
+// written.
 void WriteChartPdf(const std::string& path, const PagePicture& page,
-                   const std::vector<ChartPicture>& charts);
+                   const std::vector<ChartPicture>& charts,
+                   const std::vector<PageDrawer>& followingPages = {});
 
 }  // namespace vx::sheet

@@ -58,6 +58,9 @@ std::optional<CellRef> ParseReference(const Workbook& workbook, const std::strin
 // Sheet name as a formula writes it, quoted where the name needs it.
 std::string FormulaSheetName(const std::string& name);
 
+// The dash kind of a line format's dash style (nullopt: solid).
+LineDash LineDashOf(std::optional<int> msoDashStyle);
+
 // Colour checks shared by the chart members.
 void CheckRgb(Color color);
 

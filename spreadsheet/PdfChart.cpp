@@ -20,6 +20,7 @@
 #include <unordered_set>
 
 #include "common/TextFile.h"
+#include "spreadsheet/PdfLineDash.h"
 #include "spreadsheet/ChartPicture.h"
 #include "spreadsheet/ChartScale.h"
 #include "spreadsheet/PdfCurve.h"
@@ -420,7 +421,7 @@ class ChartRenderer {
     }
     p_.save();
     p_.scale(1 / kPathUnits, 1 / kPathUnits);
-    p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth * kPathUnits, Qt::SolidLine, Qt::RoundCap,
+    p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth * kPathUnits, PenStyleOf(series.dash), Qt::RoundCap,
                    Qt::RoundJoin));
     p_.drawPath(path);
     p_.restore();
@@ -591,7 +592,7 @@ class ChartRenderer {
       const SeriesPicture& series = chart_.series[entry.series];
       const QPointF from = entry.origin, to = entry.origin + QPointF(kLegendSampleLength, 0);
       if (series.lineWidth > 0) {
-        p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth, Qt::SolidLine, Qt::FlatCap));
+        p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth, PenStyleOf(series.dash), Qt::FlatCap));
         p_.drawLine(from, to);
       }
       if (series.marker != MarkerKind::None) {
@@ -639,7 +640,8 @@ double FitScale(const PagePicture& page, const QSizeF& paper, const std::vector<
   return scale;
 }
 
-QByteArray RenderPdf(const std::string& title, const PagePicture& page, const std::vector<ChartPicture>& charts) {
+QByteArray RenderPdf(const std::string& title, const PagePicture& page, const std::vector<ChartPicture>& charts,
+                     const std::vector<PageDrawer>& followingPages) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   {
@@ -661,6 +663,11 @@ QByteArray RenderPdf(const std::string& title, const PagePicture& page, const st
       painter.translate(chart.left, chart.top);
       ChartRenderer(painter, chart).Draw();
       painter.restore();
+    }
+    for (const PageDrawer& draw : followingPages) {
+      writer.newPage();
+      painter.resetTransform();
+      draw(painter, paper.width(), paper.height());
     }
     painter.end();
   }
@@ -687,7 +694,8 @@ void SaveWhole(const std::string& path, const QByteArray& bytes) {
 
 }  // namespace
 
-void WriteChartPdf(const std::string& path, const PagePicture& page, const std::vector<ChartPicture>& charts) {
+void WriteChartPdf(const std::string& path, const PagePicture& page, const std::vector<ChartPicture>& charts,
+                   const std::vector<PageDrawer>& followingPages) {
   // Text is laid out with the fonts of the Qt GUI application; without one
   // Qt would abort the process instead of failing.
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -698,7 +706,7 @@ void WriteChartPdf(const std::string& path, const PagePicture& page, const std::
       title = *chart.title;
       break;
     }
-  SaveWhole(path, RenderPdf(title, page, charts));
+  SaveWhole(path, RenderPdf(title, page, charts, followingPages));
 }
 
 }  // namespace vx::sheet

@@ -103,6 +103,15 @@ inline constexpr int xlLandscape = 2;
 inline constexpr int xlPaperA4 = 9;
 inline constexpr int xlPaperLetter = 1;
 inline constexpr int xlTypePDF = 0;
+// Dash styles of a line's format (Format.Line.DashStyle).
+inline constexpr int msoLineSolid = 1;
+inline constexpr int msoLineSquareDot = 2;
+inline constexpr int msoLineRoundDot = 3;
+inline constexpr int msoLineDash = 4;
+inline constexpr int msoLineDashDot = 5;
+inline constexpr int msoLineLongDash = 7;
+inline constexpr int msoLineLongDashDot = 8;
+inline constexpr int msoLineLongDashDotDot = 9;
 
 class Application;
 class Workbook;
@@ -269,6 +278,23 @@ class LineFormat {  // a border of a chart element
   std::optional<int> style_;
 };
 
+// The line of a chart element's format (Format.Line): its dash style.
+class LineFormatObject {
+ public:
+  void SetDashStyle(int style);  // msoLine...; refuses other values
+  std::optional<int> DashStyle() const { return dash_; }  // nullopt: solid
+ private:
+  std::optional<int> dash_;
+};
+
+class ChartFormatObject {  // Format of a chart element
+ public:
+  LineFormatObject& Line() { return line_; }
+  const LineFormatObject& GetLine() const { return line_; }
+ private:
+  LineFormatObject line_;
+};
+
 class InteriorFormat {
  public:
   void SetColorIndex(int index);  // xlColorIndexAutomatic or xlColorIndexNone
@@ -364,6 +390,7 @@ class Series {
   // A reference formula ("=Лист2!R1C1:R1C1") or a plain text.
   void SetName(const std::string& nameOrFormula);
   LineFormat& Border() { return border_; }
+  ChartFormatObject& Format() { return format_; }
   void SetMarkerStyle(int style);  // xlMarkerStyle...; refuses other values
   void SetMarkerSize(int size);    // 2..72, refuses others
   void SetMarkerForegroundColor(Color color);  // refuses values above 0xFFFFFF
@@ -373,6 +400,7 @@ class Series {
   const SeriesSource& Values() const { return y_; }
   const SeriesSource& Name() const { return name_; }
   const LineFormat& GetBorder() const { return border_; }
+  const ChartFormatObject& GetFormat() const { return format_; }
   std::optional<int> MarkerStyle() const { return markerStyle_; }  // nullopt: the chart type's
   int MarkerSize() const { return markerSize_; }
   std::optional<Color> MarkerForegroundColor() const { return markerFg_; }
@@ -383,6 +411,7 @@ class Series {
   Chart* chart_;
   SeriesSource x_, y_, name_;
   LineFormat border_;
+  ChartFormatObject format_;
   std::optional<int> markerStyle_;
   int markerSize_ = 5;
   std::optional<Color> markerFg_, markerBg_;
@@ -548,6 +577,9 @@ class Worksheet {
   // type xlTypePDF; ".pdf" is added to a name without it. The page and the
   // embedded charts are drawn; a failure throws SheetError naming the file.
   void ExportAsFixedFormat(int type, const std::string& fileName);
+  // The same, with further pages of the same paper drawn after the sheet's.
+  void ExportAsFixedFormat(int type, const std::string& fileName,
+                           const std::vector<PageDrawer>& followingPages);
 
   Workbook& Parent() const { return *workbook_; }
   double Zoom() const { return zoom_; }

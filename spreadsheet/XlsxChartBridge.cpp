@@ -50,6 +50,8 @@ lxw_chart_line SeriesLine(const Series& s, int index) {
   } else {
     line.color = LxwColor(border.GetColor().value_or(DefaultSeriesColor(index)));
     line.width = static_cast<float>(LineFormat::WeightPoints(border.Weight().value_or(xlMedium)));
+    // LineDash follows the file format's list of dash types.
+    line.dash_type = static_cast<uint8_t>(LineDashOf(s.GetFormat().GetLine().DashStyle()));
   }
   return line;
 }

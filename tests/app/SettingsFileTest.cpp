@@ -262,3 +262,66 @@ TEST(SettingsFile, FallbackPathFollowsXdgConfigHomeOrHome) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// The limits, the alarm delay and the statistics box follow the remembered
+// files, each only where it differs from its default.
+TEST(SettingsFile, LimitLinesFollowTheSpecifiedOnesAndReadBack) {
+  test::TempDir dir, config;
+  ConfigHome home(config.path());
+  ProgramState state;
+  state.StartupDir = "/d/";
+  state.SourceFiles = {"/d/a.txt"};
+  state.UpperLimit = 8.5;
+  state.LowerLimit = -2;
+  state.AlarmDelay = 30;
+  state.StatisticsSheet = true;
+  EXPECT_EQ(SettingsFileBytes("/s/", state),
+            test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                               "#################################", " ", "Директория сохранения=/s/",
+                               "Директория запуска=/d/", "Исходный файл=/d/a.txt",
+                               "Верхний предел=8,5", "Нижний предел=-2", "Задержка тревоги=30",
+                               "Лист статистики=true"}));
+  ASSERT_FALSE(WriteSettingsFile(dir.path(), "/s/", state).empty());
+  const Settings s = Read(dir.path());
+  EXPECT_EQ(s.state.UpperLimit, 8.5);
+  EXPECT_EQ(s.state.LowerLimit, -2);
+  EXPECT_EQ(s.state.AlarmDelay, 30);
+  EXPECT_TRUE(s.state.StatisticsSheet);
+
+  state.LowerLimit.reset();
+  state.StatisticsSheet = false;
+  state.AlarmDelay = 0;
+  EXPECT_EQ(SettingsFileBytes("/s/", state),
+            test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                               "#################################", " ", "Директория сохранения=/s/",
+                               "Директория запуска=/d/", "Исходный файл=/d/a.txt",
+                               "Верхний предел=8,5"}));
+}
+
+TEST(SettingsFile, UnreadableLimitValuesKeepTheDefaults) {
+  test::TempDir dir, config;
+  ConfigHome home(config.path());
+  {
+    std::ofstream out(dir.file("Vexplot.ini"), std::ios::binary);
+    out << "Верхний предел=8.25\r\nНижний предел=холодно\r\nЗадержка тревоги=-5\r\n"
+           "Лист статистики=да\r\n";
+  }
+  Settings s = Read(dir.path());
+  EXPECT_EQ(s.state.UpperLimit, 8.25);
+  EXPECT_FALSE(s.state.LowerLimit);
+  EXPECT_EQ(s.state.AlarmDelay, 0);
+  EXPECT_FALSE(s.state.StatisticsSheet);
+  {
+    std::ofstream out(dir.file("Vexplot.ini"), std::ios::binary);
+    out << "Верхний предел=2\r\nНижний предел=5\r\n";  // no band: both dropped
+  }
+  s = Read(dir.path());
+  EXPECT_FALSE(s.state.UpperLimit);
+  EXPECT_FALSE(s.state.LowerLimit);
+}
+
+}  // namespace
+}  // namespace vx

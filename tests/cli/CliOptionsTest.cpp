@@ -150,6 +150,14 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--series", "1:", "a"}, "Неверный параметр --series"},
       {{"--series", "0:color=#FF0000", "a"}, "Строка 0"},
       {{"--series", "3:color=#FF0000", "a", "b"}, "Строка 3 в --series не существует"},
+      {{"--upper", "тепло", "a"}, "Неверный предел для --upper"},
+      {{"--lower", "inf", "a"}, "Неверный предел для --lower"},
+      {{"--upper", "2", "--lower", "8", "a"}, "должен быть меньше --upper"},
+      {{"--upper", "5", "--lower", "5", "a"}, "должен быть меньше --upper"},
+      {{"--alarm-delay", "-5", "a"}, "Неверная задержка тревоги"},
+      {{"--alarm-delay", "1.5", "a"}, "Неверная задержка тревоги"},
+      {{"--stats-csv", "", "a"}, "Параметру --stats-csv нужно значение"},
+      {{"--stats=1", "a"}, "не принимает значения"},
   };
   for (const BadCase& c : cases) {
     std::string shown;
@@ -192,6 +200,35 @@ TEST(CliOptions, ChartSettingsAreStoredAsTheSettingsDialogStoresThem) {
   EXPECT_EQ(state.TempAxisMax, AxisAuto);
   EXPECT_EQ(state.TempAxisStep, 0);
   EXPECT_EQ(state.VerticalGridlines, "false");
+}
+
+}  // namespace
+}  // namespace vx::cli
+
+namespace vx::cli {
+namespace {
+
+TEST(CliOptions, LimitsAndStatisticsOptions) {
+  const CliOptions o = ParseArguments({"--upper", "8.5", "--lower=-2,5", "--alarm-delay", "30", "--stats",
+                                       "--stats-csv", "-", "--fail-on-alarm", "a"});
+  EXPECT_EQ(o.upper, 8.5);
+  EXPECT_EQ(o.lower, -2.5);
+  EXPECT_EQ(o.alarmDelay, 30);
+  EXPECT_TRUE(o.stats);
+  EXPECT_EQ(o.statsCsv, "-");
+  EXPECT_TRUE(o.failOnAlarm);
+  ProgramState state;
+  ApplyChartSettings(o, state);
+  EXPECT_EQ(state.UpperLimit, 8.5);
+  EXPECT_EQ(state.LowerLimit, -2.5);
+  EXPECT_EQ(state.AlarmDelay, 30);
+  EXPECT_TRUE(state.StatisticsSheet);
+
+  const CliOptions none = ParseArguments({"a"});
+  EXPECT_FALSE(none.upper || none.lower || none.stats || none.statsCsv || none.failOnAlarm);
+  for (const char* option : {"--upper T", "--lower T", "--alarm-delay MIN", "--stats ", "--stats-csv PATH",
+                             "--fail-on-alarm"})
+    EXPECT_NE(UsageText().find(option), std::string::npos) << option;
 }
 
 }  // namespace

@@ -327,6 +327,44 @@ TEST_F(ReportExe, HostileFilesAmongGoodOnesLeaveTheReportOfTheGoodOnes) {
   EXPECT_TRUE(fs::exists(lines[1]));
 }
 
+// The statistics as CSV on standard output or in a file, the sheet, and the
+// alarm's exit status after everything was written.
+TEST_F(ReportExe, StatisticsCsvAndFailOnAlarm) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);           // 100.25 .. 111.25
+  const std::string b = WriteNumbered(in, "b.txt", k05March0900, -20.5);    // -20.5 .. -9.5
+  ExeRun run = RunReportExe({"-o", out, "-q", "--upper", "110", "--alarm-delay", "30", "--stats",
+                             "--stats-csv", "-", "--fail-on-alarm", a, b});
+  EXPECT_EQ(run.status, 3) << run.err;
+  const std::string header =
+      "series,readings,first,last,interval_min,min,min_time,max,max_time,mean,stdev,mkt,"
+      "upper_excursions,upper_minutes,upper_longest_min,upper_first,upper_alarm,"
+      "lower_excursions,lower_minutes,lower_longest_min,lower_first,lower_alarm\n";
+  // a: 110.25 and 111.25 above 110, two quarter hours in a row from 11:30.
+  EXPECT_EQ(run.out, header +
+                         "a,12,2014-03-05 09:00,2014-03-05 11:45,15,100.25,2014-03-05 09:00,111.25,"
+                         "2014-03-05 11:45,105.75,3.61,106.13,1,30,30,2014-03-05 11:30,yes,,,,,\n"
+                         "b,12,2014-03-05 09:00,2014-03-05 11:45,15,-20.50,2014-03-05 09:00,-9.50,"
+                         "2014-03-05 11:45,-15.00,3.61,-14.18,0,0,0,,no,,,,,\n");
+  EXPECT_TRUE(Has(run.err, "Тревога - a")) << run.err;
+  EXPECT_TRUE(Has(run.err, out + "/Vexplot-")) << run.err;  // the path steps aside
+  const std::vector<std::string> files = FilesIn(out);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(Has(WorkbookXml(out + "/" + files[0], "xl/workbook.xml"), "Статистика"));
+
+  // A longer delay: no alarm, the CSV goes to its file, whose path is printed.
+  const std::string csv = out + "/stats.csv";
+  run = RunReportExe({"-o", out, "-q", "--upper", "110", "--alarm-delay", "31", "--stats-csv", csv,
+                      "--fail-on-alarm", a});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.OutLines().size(), 2u) << run.out;
+  EXPECT_EQ(run.OutLines()[1], csv);
+  std::ifstream file(csv);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_TRUE(text.str().starts_with(header));
+  EXPECT_TRUE(Has(text.str(), ",1,30,30,2014-03-05 11:30,no,")) << text.str();
+}
+
 }  // namespace
 }  // namespace vx::cli
 

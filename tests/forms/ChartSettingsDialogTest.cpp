@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,6 +380,93 @@ TEST_F(ChartSettingsDialogTest, AfterResetAFixedRangeStaysTickedAndIsStoredAgain
   Dialogs().ShowModal(form);
   EXPECT_EQ(state.TempAxisMin, 1);
   EXPECT_EQ(state.TempAxisMax, 9);
+}
+
+TEST(AlarmLimitsOk, StoresAllThreeOrNothing) {
+  struct Case {
+    const char* name;
+    AlarmLimitsChoice choice;
+    bool closes;
+    const char* message;
+    std::optional<double> upper, lower;
+    int delay;
+  };
+  const std::optional<double> none;
+  const Case cases[] = {
+      {"all empty", {"", "", ""}, true, nullptr, none, none, 0},
+      {"point and comma", {"8.5", "-2,25", "30"}, true, nullptr, 8.5, -2.25, 30},
+      {"upper only", {"8", " ", "0"}, true, nullptr, 8.0, none, 0},
+      {"lower only", {"", "2", "15"}, true, nullptr, none, 2.0, 15},
+      {"lower above upper", {"2", "8", "0"}, false, kAxisValueInvalid, 1.0, 0.0, 5},
+      {"equal limits", {"5", "5", "0"}, false, kAxisValueInvalid, 1.0, 0.0, 5},
+      {"negative delay", {"8", "2", "-1"}, false, kAlarmDelayInvalid, 1.0, 0.0, 5},
+      {"fractional delay", {"8", "2", "1,5"}, false, kAlarmDelayInvalid, 1.0, 0.0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    ProgramState state;
+    state.UpperLimit = 1;  // held before OK
+    state.LowerLimit = 0;
+    state.AlarmDelay = 5;
+    EXPECT_EQ(StoreAlarmLimits(c.choice, state), c.closes);
+    if (c.message) EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    else EXPECT_TRUE(dialogs.log.empty());
+    EXPECT_EQ(state.UpperLimit, c.upper);
+    EXPECT_EQ(state.LowerLimit, c.lower);
+    EXPECT_EQ(state.AlarmDelay, c.delay);
+  }
+  ScriptedDialogs dialogs;
+  ProgramState state;
+  EXPECT_THROW(StoreAlarmLimits({"тепло", "", ""}, state), ConversionError);
+  EXPECT_FALSE(state.UpperLimit);
+}
+
+// The group sits below the specified controls, which keep their places; OK
+// is at the bottom of the grown dialog.
+TEST_F(ChartSettingsDialogTest, AlarmLimitsGroupBelowTheSpecifiedControls) {
+  EXPECT_EQ(form.GroupBox2->geometry(), QRect(8, 8, 274, 122));
+  EXPECT_EQ(form.GroupBox1->geometry(), QRect(8, 136, 274, 88));
+  EXPECT_EQ(form.RadioGroup2->geometry(), QRect(8, 230, 274, 123));
+  EXPECT_EQ(form.CheckBox1->pos(), QPoint(8, 359));
+  EXPECT_EQ(form.GroupBox3->title(), "Пределы тревоги");
+  EXPECT_GT(form.GroupBox3->y(), form.CheckBox1->geometry().bottom());
+  EXPECT_GT(form.Button1->y(), form.GroupBox3->geometry().bottom());
+  EXPECT_LE(form.Button1->geometry().bottom(), form.height());
+  EXPECT_EQ(form.Label5->text(), "Верхний предел, °С");
+  EXPECT_EQ(form.Label6->text(), "Нижний предел, °С");
+  EXPECT_EQ(form.Label7->text(), "Задержка тревоги, мин");
+  for (const auto& [label, field] : {std::pair{form.Label5, form.Edit5}, std::pair{form.Label6, form.Edit6},
+                                     std::pair{form.Label7, form.Edit7}})
+    EXPECT_LT(label->geometry().right(), field->x());
+}
+
+TEST_F(ChartSettingsDialogTest, LimitsAreStoredByOkAndShownNextTime) {
+  dialogs.modalActions.push_back([this](QWidget&) {
+    EXPECT_EQ(form.Edit7->text(), "0");
+    form.Edit5->setText("2");
+    form.Edit6->setText("8");
+    form.Button1->click();
+    EXPECT_TRUE(form.isVisible());  // lower above upper: refused
+    form.Edit5->setText("8.5");
+    form.Edit6->setText("2");
+    form.Edit7->setText("30");
+    form.Button1->click();
+    EXPECT_FALSE(form.isVisible());
+  });
+  Dialogs().ShowModal(form);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{kAxisValueInvalid});
+  EXPECT_EQ(state.UpperLimit, 8.5);
+  EXPECT_EQ(state.LowerLimit, 2);
+  EXPECT_EQ(state.AlarmDelay, 30);
+  state.Reset();  // the limits are kept like the directories
+  TForm4 again(state);
+  dialogs.modalActions.push_back([&again](QWidget&) {
+    EXPECT_EQ(again.Edit5->text(), "8,5");
+    EXPECT_EQ(again.Edit6->text(), "2");
+    EXPECT_EQ(again.Edit7->text(), "30");
+  });
+  Dialogs().ShowModal(again);
 }
 
 }  // namespace

@@ -675,6 +675,40 @@ TEST_F(MainWindowTest, GridPressesReachTheProgramsDialogs) {
   EXPECT_EQ(state.SeriesInclude[2], 0);
 }
 
+// "Лист статистики" sits beside the PDF box, goes into the report request
+// and is remembered, with the limits, in the settings file.
+TEST_F(MainWindowTest, StatisticsBoxIsAskedForAndRemembered) {
+  TForm1& w = Start();
+  EXPECT_EQ(w.CheckBox9->text(), "Лист статистики");
+  EXPECT_EQ(w.CheckBox9->pos(), QPoint(260, 423));
+  EXPECT_EQ(w.CheckBox9->height(), w.CheckBox8->height());
+  EXPECT_EQ(w.CheckBox9->font(), w.CheckBox8->font());
+  EXPECT_GT(w.CheckBox9->x(), w.CheckBox8->geometry().right());
+  EXPECT_FALSE(w.CheckBox9->isChecked());
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0))});
+  w.CheckBox9->setChecked(true);
+  state.UpperLimit = 8;
+  state.AlarmDelay = 15;
+  std::vector<ReportRequest> requests;
+  w.RunReportFn = [&](const ReportRequest& request, const ReportProgress&) {
+    requests.push_back(request);
+    return ReportResult{};
+  };
+  w.Button3Click();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].statisticsSheet);
+  w.close();
+
+  ProgramState next;
+  std::unique_ptr<TForm1> again = CreateProgramWindows(next, program.path());
+  again->show();
+  EXPECT_TRUE(again->CheckBox9->isChecked());
+  EXPECT_EQ(next.UpperLimit, 8);
+  EXPECT_FALSE(next.LowerLimit);
+  EXPECT_EQ(next.AlarmDelay, 15);
+  again->close();
+}
+
 }  // namespace
 }  // namespace vx
 

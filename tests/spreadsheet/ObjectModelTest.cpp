@@ -188,3 +188,19 @@ TEST(Application, VisibleOpensTheSavedWorkbookUnlessSwitchedOff) {
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(batch.Visible());
 }
+
+// A series' line keeps its dash style through to the drawing; a style the
+// format has no dash for is refused.
+TEST(Chart, SeriesDashStyleReachesTheDrawing) {
+  ReportLikeBook book;
+  Series& s = book.chart->SeriesCollection(1);
+  EXPECT_EQ(ToChartPicture(*book.chart).series.at(0).dash, LineDash::Solid);
+  s.Format().Line().SetDashStyle(msoLineDash);
+  EXPECT_EQ(s.GetFormat().GetLine().DashStyle(), msoLineDash);
+  EXPECT_EQ(ToChartPicture(*book.chart).series.at(0).dash, LineDash::Dash);
+  s.Format().Line().SetDashStyle(msoLineRoundDot);
+  EXPECT_EQ(ToChartPicture(*book.chart).series.at(0).dash, LineDash::RoundDot);
+  EXPECT_THROW(s.Format().Line().SetDashStyle(6), SheetError);
+  EXPECT_THROW(s.Format().Line().SetDashStyle(0), SheetError);
+  EXPECT_EQ(s.GetFormat().GetLine().DashStyle(), msoLineRoundDot);
+}
