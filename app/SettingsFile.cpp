@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kSaveDirKey = "Директория сохранения";
 constexpr std::string_view kStartupDirKey = "Директория запуска";
 constexpr std::string_view kSourceFileKey = "Исходный файл";
+// Our own line, after the specified ones; older files lack it.
+constexpr std::string_view kPreviewWindowKey = "Окно графика";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
   if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
@@ -42,6 +45,23 @@ bool ValueOf(std::string_view line, std::string_view key, std::string& value) {
   if (start < line.size()) start += CharLength(static_cast<unsigned char>(line[start]));
   value = start < line.size() ? std::string(line.substr(start)) : std::string();
   return true;
+}
+
+// "x,y,w,h" in whole pixels; anything else leaves the place as it was.
+void ReadWindowPlace(const std::string& text, ProgramState::WindowPlace& place) {
+  int values[4] = {};
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t end = i < 3 ? text.find(',', at) : text.size();
+    if (end == std::string::npos) return;
+    const char* first = text.data() + at;
+    const char* last = text.data() + end;
+    const auto [ptr, ec] = std::from_chars(first, last, values[i]);
+    if (ec != std::errc() || ptr != last) return;
+    at = end + 1;
+  }
+  if (values[2] <= 0 || values[3] <= 0) return;
+  place = {values[0], values[1], values[2], values[3]};
 }
 
 bool Exists(const std::string& path) {
@@ -136,6 +156,7 @@ void ReadSettingsFile(const std::string& programDir, std::string& saveDir, Progr
     if (ValueOf(line, kSaveDirKey, value)) saveDir = value;
     if (ValueOf(line, kSourceFileKey, value)) state.SourceFiles.push_back(value);
     if (ValueOf(line, kStartupDirKey, value)) state.StartupDir = value;
+    if (ValueOf(line, kPreviewWindowKey, value)) ReadWindowPlace(value, state.PreviewWindowPlace);
   }
 }
 
@@ -151,6 +172,9 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   line(kSaveDirKey, saveDir);
   line(kStartupDirKey, state.StartupDir);
   for (const std::string& path : RememberedFiles(state)) line(kSourceFileKey, path);
+  if (const auto& place = state.PreviewWindowPlace; place.width > 0)
+    line(kPreviewWindowKey, std::to_string(place.x) + "," + std::to_string(place.y) + "," +
+                                std::to_string(place.width) + "," + std::to_string(place.height));
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.
   return Utf8ToCp1251(text).value_or(text);
