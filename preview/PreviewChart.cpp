@@ -126,27 +126,42 @@ PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache
     const auto readings = std::find_if(charted.begin(), charted.end(),
                                        [&](const RowReadings& c) { return c.row == row; });
     if (readings == charted.end()) continue;
-    picture.series[i - 1].x = std::move(readings->x);
-    picture.series[i - 1].y = std::move(readings->y);
+    picture.series[i - 1].x.clear();
+    picture.series[i - 1].y.clear();
+    result.points.push_back({std::move(readings->x), std::move(readings->y)});
     result.seriesRows.push_back(row);
   }
+  picture.series.resize(result.points.size());
   result.chart = std::move(picture);
   return result;
 }
 
-ChartPicture ThinnedChart(const ChartPicture& chart, int columns) {
-  ChartPicture thinned = chart;  // the frame; series data follows
-  const double minimum = chart.xAxis.minimum.value_or(0), maximum = chart.xAxis.maximum.value_or(0);
+ChartPicture PreviewChart::FullChart() const {
+  ChartPicture full = chart.value_or(ChartPicture{});
+  for (size_t s = 0; s < full.series.size() && s < points.size(); ++s) {
+    full.series[s].x = points[s].x;
+    full.series[s].y = points[s].y;
+  }
+  return full;
+}
+
+ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
+  ChartPicture thinned = preview.chart.value_or(ChartPicture{});  // without points
+  const double minimum = thinned.xAxis.minimum.value_or(0), maximum = thinned.xAxis.maximum.value_or(0);
   const double width = columns > 0 ? (maximum - minimum) / columns : 0;
-  for (size_t s = 0; s < chart.series.size(); ++s) {
-    const SeriesPicture& series = chart.series[s];
+  std::vector<CurvePoint> points;
+  for (size_t s = 0; s < thinned.series.size() && s < preview.points.size(); ++s) {
+    const PreviewChart::Points& source = preview.points[s];
     SeriesPicture& out = thinned.series[s];
-    if (!(width > 0) || series.x.size() <= static_cast<size_t>(4 * columns)) continue;
-    std::vector<CurvePoint> points;
-    const size_t count = std::min(series.x.size(), series.y.size());
-    points.reserve(count);
+    if (!(width > 0) || source.x.size() <= static_cast<size_t>(4 * columns)) {
+      out.x = source.x;
+      out.y = source.y;
+      continue;
+    }
+    const size_t count = std::min(source.x.size(), source.y.size());
+    points.resize(count);
     // Counted from the axis' start, so that the columns are those of the plot.
-    for (size_t i = 0; i < count; ++i) points.push_back({series.x[i] - minimum, series.y[i]});
+    for (size_t i = 0; i < count; ++i) points[i] = {source.x[i] - minimum, source.y[i]};
     const std::vector<CurvePoint> kept = ThinToColumns(points, width);
     out.x.resize(kept.size());
     out.y.resize(kept.size());

@@ -23,9 +23,16 @@ struct PreviewInputs {
 };
 
 struct PreviewChart {
-  // The chart as the report's PDF draws it (on its page at left, top), with
-  // every reading in the range; nullopt when there is nothing to draw.
+  // The chart as the report's PDF draws it (on its page at left, top), its
+  // series without their points, which are kept apart in `points` so that a
+  // redraw copies only what it draws; nullopt when there is nothing to draw.
   std::optional<sheet::ChartPicture> chart;
+  struct Points {
+    std::vector<double> x, y;
+  };
+  std::vector<Points> points;  // every reading in the range, per series
+  // The chart with all its points (for the PDF page).
+  sheet::ChartPicture FullChart() const;
   std::vector<int> seriesRows;  // grid row of each series of `chart`
   // Said in the window instead of a chart without lines.
   std::string emptyText;
@@ -41,9 +48,9 @@ inline constexpr const char* kPreviewFileGone = "Файл не найден - ";
 // Builds the chart from the cache; reads only files not yet kept or changed.
 PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache);
 
-// A copy of `chart` with its series thinned for drawing `columns` columns
-// across its time axis: of the readings falling into one column the first,
-// the lowest, the highest and the last are kept, so that no spike is lost.
-sheet::ChartPicture ThinnedChart(const sheet::ChartPicture& chart, int columns);
+// The chart with its series thinned for drawing `columns` columns across its
+// time axis: of the readings falling into one column the first, the lowest,
+// the highest and the last are kept, so that no spike is lost.
+sheet::ChartPicture ThinnedChart(const PreviewChart& chart, int columns);
 
 }  // namespace vx

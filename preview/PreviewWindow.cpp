@@ -175,7 +175,7 @@ QImage TForm7::ShownImage() {
   const QSize size = PaintBox1->size();
   if (!image_.isNull() && image_.size() == size) return image_;
   if (chart_.chart) {
-    shown_ = ThinnedChart(*chart_.chart, size.width());
+    shown_ = ThinnedChart(chart_, size.width());
     image_ = RenderChartImage(*shown_, size, PixelsPerPoint(), &geometry_);
     return image_;
   }
@@ -277,7 +277,7 @@ void TForm7::SaveChart(const std::string& path) {
   try {
     if (EndsWithPdf(path)) {
       // The report's page: A4 landscape with its margins, the chart on it.
-      sheet::WriteChartPdf(path, sheet::PagePicture{}, {*chart_.chart});
+      sheet::WriteChartPdf(path, sheet::PagePicture{}, {chart_.FullChart()});
     } else if (!ShownImage().save(Q(path), "PNG")) {
       failure = "Не удается записать файл";
     }

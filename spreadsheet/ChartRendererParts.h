@@ -177,6 +177,7 @@ class ChartRenderer {
   std::vector<CurvePoint> PagePoints(const SeriesPicture& series) const;
   void DrawSeries();
   void DrawLine(const SeriesPicture& series, const std::vector<CurvePoint>& points);
+  bool DrawLineByPixelColumns(const SeriesPicture& series, const std::vector<CurveSegment>& segments);
   void DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points);
   std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell) const;
   void SetMarkerStyle(const SeriesPicture& series, double units = 1);

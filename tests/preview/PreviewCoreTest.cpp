@@ -112,7 +112,7 @@ TEST(PreviewChart, IsTheReportsChartWithTheReadingsInRange) {
   ReadingsCache cache;
   const PreviewChart chart = BuildPreviewChart(inputs, cache);
   ASSERT_TRUE(chart.chart) << chart.emptyText;
-  const sheet::ChartPicture& c = *chart.chart;
+  const sheet::ChartPicture c = chart.FullChart();
   EXPECT_EQ(chart.seriesRows, (std::vector<int>{1, 3}));
   ASSERT_EQ(c.series.size(), 2u);
   EXPECT_EQ(c.series[0].name, "Ряд 1");
@@ -185,8 +185,13 @@ TEST(PreviewChart, ThinningKeepsEveryColumnsExtremes) {
     series.x.push_back(i / 100.0);
     series.y.push_back(i == 5555 ? 50.0 : i == 7777 ? -50.0 : 1.0);
   }
+  PreviewChart preview;
+  preview.points.push_back({series.x, series.y});
+  series.x.clear();
+  series.y.clear();
   chart.series.push_back(series);
-  const sheet::ChartPicture thinned = ThinnedChart(chart, 200);
+  preview.chart = chart;
+  const sheet::ChartPicture thinned = ThinnedChart(preview, 200);
   const auto& y = thinned.series[0].y;
   EXPECT_LE(y.size(), 4u * 200);
   EXPECT_EQ(*std::max_element(y.begin(), y.end()), 50.0);

@@ -14,7 +14,10 @@
 #include <QCheckBox>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -70,8 +73,10 @@ class PreviewWindowTest : public ::testing::Test {
   }
   void TearDown() override { window.reset(); }
 
-  std::string Logger(const std::string& name, double base, TDateTime first = kFirst, long long count = 96) {
+  std::string Logger(const std::string& name, double base, TDateTime first = kFirst, long long count = 96,
+                     std::function<double(long long)> temperature = {}) {
     bench::LoggerFileRecipe recipe;
+    recipe.temperature = std::move(temperature);
     recipe.firstReading = first;
     recipe.count = count;
     recipe.stepMinutes = 30;
@@ -106,7 +111,7 @@ class PreviewWindowTest : public ::testing::Test {
     Shown();
     sheet::PlotGeometry geometry;
     const double scale = Form7->PixelsPerPoint();
-    RenderChartImage(*Form7->Chart().chart, Form7->PaintBox1->size(), scale, &geometry);
+    RenderChartImage(Form7->Chart().FullChart(), Form7->PaintBox1->size(), scale, &geometry);
     return QRectF(geometry.plot.topLeft() * scale, geometry.plot.bottomRight() * scale);
   }
 
@@ -144,34 +149,26 @@ TEST_F(PreviewWindowTest, ButtonFollowsTheReportButtonAndOpensTheHiddenWindow) {
   EXPECT_GT(CountNear(Shown(), QColor(0, 0, 0x80)), 200);  // row 1's navy line
 }
 
-TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
-  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
-  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8)});
-  state.SeriesMarkerStyle[2] = 1;
-  window->Edit1->setText("Склад №3");
-  TForm7& form = OpenChart();
-  form.UpdateChart();
-  ASSERT_TRUE(form.Chart().chart);
-  sheet::ChartPicture chart = *form.Chart().chart;
+// Share of pixels of the window's picture of the current chart that differ
+// from the PDF export's page holding exactly that chart, rasterised at 72 dpi.
+double DifferenceFromPdf(const sheet::ChartPicture& full, const std::string& dir) {
+  sheet::ChartPicture chart = full;
   chart.left = chart.top = 0;
-
-  // The PDF export's page holding exactly the chart, rasterised at 72 dpi,
-  // against the window's picture of the same size.
   sheet::PagePicture page;
   page.landscape = false;
   page.paperWidth = chart.width;
   page.paperHeight = chart.height;
   page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = 0;
   page.fitToOnePage = false;
-  const std::string pdf = data.file("twin.pdf");
+  const std::string pdf = dir + "/twin.pdf";
   sheet::WriteChartPdf(pdf, page, {chart});
   QProcess pdftoppm;
   pdftoppm.start("pdftoppm", {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf),
-                              QString::fromStdString(data.file("twin"))});
-  ASSERT_TRUE(pdftoppm.waitForFinished(60000));
-  const QImage printed = QImage(QString::fromStdString(data.file("twin.png"))).convertToFormat(QImage::Format_RGB32);
+                              QString::fromStdString(dir + "/twin")});
+  if (!pdftoppm.waitForFinished(60000)) return 1;
+  const QImage printed = QImage(QString::fromStdString(dir + "/twin.png")).convertToFormat(QImage::Format_RGB32);
+  if (printed.size() != QSize(670, 490)) return 1;
   const QImage shown = RenderChartImage(chart, printed.size(), 1.0).convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(printed.size(), QSize(670, 490));
   long differing = 0;
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x) {
@@ -184,8 +181,28 @@ TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
     shown.save(QString::fromStdString(::testing::TempDir() + "preview-twin-shown.png"));
     printed.save(QString::fromStdString(::testing::TempDir() + "preview-twin-printed.png"));
   }
-  // Text is smoothed a little differently by the PDF rasteriser.
-  EXPECT_LT(share, 0.03) << "pictures kept in " << ::testing::TempDir();
+  return share;
+}
+
+TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
+  // Few readings (the lines stroked as in the PDF) and many more readings
+  // than pixel columns (drawn column by column in the window).
+  const auto slowWave = [](long long i) { return 12 + 2 * std::sin(i * 2 * M_PI / 1000) + 0.3 * std::sin(i * 0.7); };
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 4000, slowWave)});
+  state.SeriesMarkerStyle[2] = 1;
+  window->Edit1->setText("Склад №3");
+  TForm7& form = OpenChart();
+  for (const auto& [rows, what] : std::vector<std::pair<std::vector<int>, const char*>>{{{1, 2}, "few readings"},
+                                                                                       {{3}, "many readings"}}) {
+    for (int r = 1; r <= 3; ++r) state.SeriesInclude[r] = std::count(rows.begin(), rows.end(), r) ? 1 : 0;
+    window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, rows.front() == 3 ? state.m : kFirst + 2));
+    form.UpdateChart();
+    ASSERT_TRUE(form.Chart().chart) << what;
+    // Text is smoothed a little differently by the PDF rasteriser.
+    EXPECT_LT(DifferenceFromPdf(form.Chart().FullChart(), data.path()), 0.03)
+        << what << "; pictures kept in " << ::testing::TempDir();
+  }
 }
 
 TEST_F(PreviewWindowTest, FollowsEveryKindOfChange) {
