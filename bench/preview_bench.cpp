@@ -44,12 +44,12 @@ long ResidentKb() {
 
 // What the window does on a change: the chart from the kept readings, thinned
 // to the window's columns and drawn.
-QImage Picture(const PreviewInputs& inputs, ReadingsCache& cache) {
+QImage Picture(const PreviewInputs& inputs, ReadingsCache& cache, ThinnedChartMemo& thinning) {
   const auto t0 = std::chrono::steady_clock::now();
   const PreviewChart chart = BuildPreviewChart(inputs, cache);
   if (!chart.chart) std::abort();
   const auto t1 = std::chrono::steady_clock::now();
-  const sheet::ChartPicture thinned = ThinnedChart(chart, kWindow.width());
+  const sheet::ChartPicture thinned = thinning.Thinned(chart, kWindow.width());
   const auto t2 = std::chrono::steady_clock::now();
   QImage image = RenderChartImage(thinned, kWindow, kPixelsPerPoint);
   if (std::getenv("VX_BENCH_PHASES"))
@@ -93,29 +93,31 @@ int main(int argc, char** argv) {
   size_t keptBytes = 0;
   for (int round = 0; round < rounds; ++round) {
     ReadingsCache cache;
+    ThinnedChartMemo thinning;
     const long before = ResidentKb();
     const auto began = std::chrono::steady_clock::now();
     cache.Prefetch(state.SourceFiles);
-    Picture(inputs, cache);
+    Picture(inputs, cache, thinning);
     firstPicture = std::min(firstPicture, Seconds(began));
     readingsKb = std::max(readingsKb, ResidentKb() - before);
     keptBytes = cache.MemoryBytes();
   }
 
   ReadingsCache cache;
+  ThinnedChartMemo thinning;
   cache.Prefetch(state.SourceFiles);
-  Picture(inputs, cache);
+  Picture(inputs, cache, thinning);
   double colourRedraw = 1e9, rangeRedraw = 1e9;
   for (int round = 0; round < rounds * 4; ++round) {
     state.SeriesColor[1 + round % kFiles] ^= 0x00FF00;
     auto began = std::chrono::steady_clock::now();
-    Picture(inputs, cache);
+    Picture(inputs, cache, thinning);
     colourRedraw = std::min(colourRedraw, Seconds(began));
 
     // A day's span moved along the readings.
     inputs.range = TextsForLoadedRange(first + round, first + round + 1);
     began = std::chrono::steady_clock::now();
-    Picture(inputs, cache);
+    Picture(inputs, cache, thinning);
     rangeRedraw = std::min(rangeRedraw, Seconds(began));
     inputs.range = TextsForLoadedRange(first, last);
   }
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
       inputs.range = round % 2 ? TextsForLoadedRange(first, last) : TextsForLoadedRange(first + 1, last - 1);
       const auto began = std::chrono::steady_clock::now();
-      Picture(inputs, cache);
+      Picture(inputs, cache, thinning);
       best = std::min(best, Seconds(began));
     }
     return best;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "common/Convert.h"
 #include "report/ReportChart.h"
@@ -169,6 +170,36 @@ ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
       out.x[i] = kept[i].x + minimum;
       out.y[i] = kept[i].y;
     }
+  }
+  return thinned;
+}
+
+ChartPicture ThinnedChartMemo::Thinned(const PreviewChart& chart, int columns) {
+  const std::optional<double> minimum = chart.chart ? chart.chart->xAxis.minimum : std::nullopt;
+  const std::optional<double> maximum = chart.chart ? chart.chart->xAxis.maximum : std::nullopt;
+  // A digest of the points rather than a copy: the points in the range may
+  // be most of the kept readings.
+  std::size_t hash = chart.points.size();
+  for (const PreviewChart::Points& points : chart.points)
+    for (const std::vector<double>* values : {&points.x, &points.y})
+      hash = hash * 1000003u ^ std::hash<std::string_view>()(std::string_view(
+                                   reinterpret_cast<const char*>(values->data()), values->size() * sizeof(double)));
+  const bool same = columns == columns_ && minimum == minimum_ && maximum == maximum_ && hash == sourceHash_ &&
+                    thinned_.size() == chart.points.size();
+  if (!same) {
+    const ChartPicture thinned = ThinnedChart(chart, columns);
+    sourceHash_ = hash;
+    thinned_.clear();
+    for (const SeriesPicture& series : thinned.series) thinned_.push_back({series.x, series.y});
+    columns_ = columns;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    return thinned;
+  }
+  ChartPicture thinned = chart.chart.value_or(ChartPicture{});
+  for (size_t s = 0; s < thinned.series.size() && s < thinned_.size(); ++s) {
+    thinned.series[s].x = thinned_[s].x;
+    thinned.series[s].y = thinned_[s].y;
   }
   return thinned;
 }

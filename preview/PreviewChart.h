@@ -53,4 +53,17 @@ PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache
 // the highest and the last are kept, so that no spike is lost.
 sheet::ChartPicture ThinnedChart(const PreviewChart& chart, int columns);
 
+// ThinnedChart that remembers its last points: a change of colour, marker,
+// name or title brings the same points again, and they are not thinned anew.
+class ThinnedChartMemo {
+ public:
+  sheet::ChartPicture Thinned(const PreviewChart& chart, int columns);
+
+ private:
+  std::size_t sourceHash_ = 0;  // of the points last thinned
+  std::vector<PreviewChart::Points> thinned_;
+  std::optional<double> minimum_, maximum_;
+  int columns_ = 0;
+};
+
 }  // namespace vx

@@ -175,7 +175,7 @@ QImage TForm7::ShownImage() {
   const QSize size = PaintBox1->size();
   if (!image_.isNull() && image_.size() == size) return image_;
   if (chart_.chart) {
-    shown_ = ThinnedChart(chart_, size.width());
+    shown_ = thinning_.Thinned(chart_, size.width());
     image_ = RenderChartImage(*shown_, size, PixelsPerPoint(), &geometry_);
     return image_;
   }

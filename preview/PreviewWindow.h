@@ -111,6 +111,7 @@ class TForm7 : public QWidget {
   // The picture at the panel's size, made again after a change or a resize.
   QImage image_;
   std::optional<sheet::ChartPicture> shown_;  // thinned to the panel's columns
+  ThinnedChartMemo thinning_;
   sheet::PlotGeometry geometry_;
   std::optional<double> dragFrom_, dragTo_;  // panel x of the span being dragged
   QLabel* readingLabel_;

@@ -198,6 +198,17 @@ TEST(PreviewChart, ThinningKeepsEveryColumnsExtremes) {
   EXPECT_EQ(*std::min_element(y.begin(), y.end()), -50.0);
   EXPECT_EQ(thinned.series[0].x.front(), 0.0);
   EXPECT_EQ(thinned.series[0].x.back(), 99.99);
+
+  // The memo gives the same points again, and follows when they change.
+  ThinnedChartMemo memo;
+  preview.chart->series[0].lineColor = 0xFF;
+  EXPECT_EQ(memo.Thinned(preview, 200).series[0].y, y);
+  const sheet::ChartPicture again = memo.Thinned(preview, 200);
+  EXPECT_EQ(again.series[0].y, y);
+  EXPECT_EQ(again.series[0].lineColor, 0xFFu);
+  preview.points[0].y[3333] = 80;
+  const sheet::ChartPicture changed = memo.Thinned(preview, 200);
+  EXPECT_EQ(*std::max_element(changed.series[0].y.begin(), changed.series[0].y.end()), 80.0);
 }
 
 TEST(PlotPicking, ASpanBecomesWholeMinutesInsideTheLoadedRange) {
