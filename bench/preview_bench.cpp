@@ -24,6 +24,7 @@ using namespace vx;
 namespace {
 
 constexpr int kFiles = 20;
+constexpr int kStepMinutes = 15;
 constexpr long long kReadings = 50000;
 constexpr double kFirstPictureTarget = 0.5, kRedrawTarget = 0.030, kMemoryTargetMb = 40;
 const QSize kWindow(1200, 800);
@@ -70,9 +71,12 @@ int main(int argc, char** argv) {
   ProgramState state;
   for (int f = 0; f < kFiles; ++f) {
     bench::LoggerFileRecipe recipe;
+    // The files of the report's benchmark.
     recipe.count = kReadings;
-    recipe.stepMinutes = 1;
-    recipe.base = 2.0 + f * 0.5;
+    recipe.stepMinutes = kStepMinutes;
+    recipe.base = 2.0 + f;
+    recipe.multiplier = "1.002";
+    recipe.addend = "-0.15";
     const std::string path = (dir / ("logger" + std::to_string(f + 1) + ".txt")).string();
     bench::WriteLoggerFile(path, recipe);
     state.SourceFiles.push_back(path);
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
   }
   state.StrokaSt = kFiles + 1;
   bench::LoggerFileRecipe recipe;
-  const TDateTime first = recipe.firstReading, last = first + (kReadings - 1) / 1440.0;
+  const TDateTime first = recipe.firstReading, last = first + (kReadings - 1) * kStepMinutes / 1440.0;
   PreviewInputs inputs;
   inputs.state = &state;
   for (int f = 0; f < kFiles; ++f) inputs.seriesNames.push_back("logger" + std::to_string(f + 1));
