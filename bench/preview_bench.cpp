@@ -112,18 +112,19 @@ int main(int argc, char** argv) {
   cache.Prefetch(state.SourceFiles);
   Picture(inputs, cache, thinning);
   double colourRedraw = 1e9, rangeRedraw = 1e9;
+  // Colours changed one after the other over the whole range.
   for (int round = 0; round < rounds * 4; ++round) {
     state.SeriesColor[1 + round % kFiles] ^= 0x00FF00;
-    auto began = std::chrono::steady_clock::now();
+    const auto began = std::chrono::steady_clock::now();
     Picture(inputs, cache, thinning);
     colourRedraw = std::min(colourRedraw, Seconds(began));
-
-    // A day's span moved along the readings.
+  }
+  // A day's span moved along the readings.
+  for (int round = 0; round < rounds * 4; ++round) {
     inputs.range = TextsForLoadedRange(first + round, first + round + 1);
-    began = std::chrono::steady_clock::now();
+    const auto began = std::chrono::steady_clock::now();
     Picture(inputs, cache, thinning);
     rangeRedraw = std::min(rangeRedraw, Seconds(began));
-    inputs.range = TextsForLoadedRange(first, last);
   }
   const double rangeWhole = [&] {
     double best = 1e9;
