@@ -17,6 +17,12 @@ struct OpenFilesRequest {
   std::string startDir;
 };
 
+struct SaveFileRequest {
+  std::string title;
+  std::string filter;      // as OpenFilesRequest::filter; the first entry is the default
+  std::string startPath;   // folder, or folder and suggested name
+};
+
 class DialogLayer {
  public:
   virtual ~DialogLayer() = default;
@@ -37,6 +43,15 @@ class DialogLayer {
   // Folder browser; nullopt when cancelled.
   virtual std::optional<std::string> ChooseFolder(const std::string& caption,
                                                   const std::string& startDir) = 0;
+
+  // File name to save under; nullopt when cancelled. A name typed without an
+  // extension gets the one of the chosen filter. The dialog asks nothing
+  // about an existing file: the caller asks with AskYesNo. Layers without
+  // windows offer no file.
+  virtual std::optional<std::string> SaveFile(const SaveFileRequest& request) {
+    (void)request;
+    return std::nullopt;
+  }
 
   // Shows a window modally and returns when it has been closed.
   virtual void ShowModal(QWidget& window) = 0;

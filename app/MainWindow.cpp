@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -32,6 +36,7 @@
 #include "grid/IdentifierDialog.h"
 #include "grid/LabelListWindow.h"
 #include "grid/MarkerDialog.h"
+#include "preview/PreviewWindow.h"
 #include "settings/ChartSettingsDialog.h"
 
 namespace vx {
@@ -202,6 +207,7 @@ TForm1::~TForm1() {
   Form4 = nullptr;
   Form5 = nullptr;
   Form6 = nullptr;
+  Form7 = nullptr;
 }
 
 void TForm1::CreateControls() {
@@ -224,6 +230,12 @@ void TForm1::CreateControls() {
   Button4 = MakeButton(this, "Настройка вида графика", 320, 391, 148, 25);
   Button3 = MakeButton(this, "Excel", 693, 391, 75, 25);
   Button3->setEnabled(false);
+  // The chart window's button goes with the report's: enabled exactly when
+  // it is (Button3 is watched for that in eventFilter).
+  Button2 = MakeButton(this, "График", 183, 391, 75, 25);
+  Button2->setEnabled(false);
+  Button3->installEventFilter(this);
+  setAcceptDrops(true);
 
   CheckBox8 = new QCheckBox(QStringLiteral("Сделать копию в формате PDF"), this);
   CheckBox8->setFont(CaptionFont());
@@ -265,6 +277,11 @@ void TForm1::ConnectHandlers() {
   connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
   connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
   connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  // The chart window follows: every grid change ends in a repaint of the
+  // grid, the title is typed here.
+  connect(StringGrid1, &FileGrid::Repainted, this, &TForm1::ChartInputsChanged);
+  connect(Edit1, &QLineEdit::textChanged, this, &TForm1::ChartInputsChanged);
   // Only the user's changes repaint: a choice from the list or typed text.
   for (QComboBox* combo : RangeSelectors()) {
     connect(combo, &QComboBox::activated, this, [this] { ComboBoxChange(); });
@@ -307,6 +324,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Button3 && event->type() == QEvent::EnabledChange) Button2->setEnabled(Button3->isEnabled());
   if (watched == ComboBox1 || watched == ComboBox1->lineEdit()) {
     if (event->type() == QEvent::KeyPress)
       return ComboBox1KeyPress(static_cast<const QKeyEvent&>(*event));
@@ -348,6 +366,11 @@ void TForm1::FormShow() {
   Edit2->setText(Q(saveDir));
   Edit3->setText(Q(state_.StartupDir));
   CheckBox9->setChecked(state_.StatisticsSheet);
+  if (form7_ && state_.PreviewWindowPlace.width > 0) {
+    const ProgramState::WindowPlace& place = state_.PreviewWindowPlace;
+    form7_->move(place.x, place.y);
+    form7_->resize(place.width, place.height);
+  }
   if (!state_.SourceFiles.empty()) ReloadRememberedFiles();
 }
 
@@ -363,6 +386,8 @@ void TForm1::ReloadRememberedFiles() {
 }
 
 void TForm1::FormClose() {
+  if (form7_)
+    state_.PreviewWindowPlace = {form7_->x(), form7_->y(), form7_->width(), form7_->height()};
   if (WriteSettingsFile(SettingsPlace{programDir_, UsesUserFolders}, S(Edit2->text()), state_)
           .empty())
     Dialogs().ShowError("Не удалось сохранить файл настроек " + std::string(kSettingsFileName));
@@ -449,7 +474,9 @@ void TForm1::RunReportWithProgress() {
 }
 
 void TForm1::Button4Click() {
-  if (form4_) Dialogs().ShowModal(*form4_);
+  if (!form4_) return;
+  Dialogs().ShowModal(*form4_);
+  emit ChartInputsChanged();  // OK has written the chart settings
 }
 
 void TForm1::Button5Click() {
@@ -462,6 +489,64 @@ void TForm1::Button6Click() {
   StringGrid1->SetUp(kIntervalHeaderAtStart);
   StringGrid1->LoadImages();
   Button1->setFocus();
+  emit ChartInputsChanged();
+}
+
+void TForm1::Button2Click() {
+  if (!form7_) return;
+  form7_->show();
+  form7_->raise();
+  form7_->activateWindow();
+}
+
+namespace {
+
+// Local files among the dragged URLs, in the order given.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+// Dropped files load as the files chosen in the open dialog do.
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> files = DroppedFiles(event->mimeData());
+  if (files.empty()) return;
+  event->acceptProposedAction();
+  LoadFiles(files);
+}
+
+void TForm1::UseChartWindow(TForm7* form7) {
+  form7_ = form7;
+  // What the report would read now.
+  form7->ReadInputs = [this] {
+    ReportRequest request = MakeReportRequest();
+    PreviewInputs inputs;
+    inputs.state = &state_;
+    inputs.seriesNames = std::move(request.seriesNames);
+    inputs.range = request.range;
+    inputs.title = request.title;
+    return inputs;
+  };
+  // As if the user had chosen the items: the texts, then the change handler.
+  form7->ChooseRange = [this](const RangeTexts& texts) {
+    SetRangeSelectorTexts(texts);
+    ComboBoxChange();
+  };
+  form7->ChooseWholeRange = [this] {
+    SetRangeSelectorTexts(TextsForLoadedRange(state_.min, state_.m));
+    ComboBoxChange();
+  };
+  form7->LoadFiles = [this](const std::vector<std::string>& files) { LoadFiles(files); };
+  connect(this, &TForm1::ChartInputsChanged, form7, &TForm7::ScheduleUpdate);
 }
 
 void TForm1::Button7Click() {
@@ -557,6 +642,8 @@ std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::str
   Form5 = new TForm5(state, form1.get());
   Form6 = new TForm6(state, form1.get());
   form1->UseDialogs(Form2, Form3, Form4, Form5, Form6);
+  Form7 = new TForm7(state, form1.get());
+  form1->UseChartWindow(Form7);
   return form1;
 }
 

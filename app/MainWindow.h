@@ -16,6 +16,8 @@
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,7 @@ class TForm3;
 class TForm4;
 class TForm5;
 class TForm6;
+class TForm7;
 struct LoadResult;
 
 inline constexpr const char* kMainWindowCaption = "Vexplot (Quillaplot)";
@@ -58,11 +61,14 @@ class TForm1 : public QWidget {
 
   // The dialogs the window and its grid open; they belong to the window.
   void UseDialogs(TForm2* form2, TForm3* form3, TForm4* form4, TForm5* form5, TForm6* form6);
+  // The chart window, which follows the window's changes.
+  void UseChartWindow(TForm7* form7);
 
   FileGrid* StringGrid1;
   QLabel *Label1, *Label2, *Label3, *Label4, *Label5;
   QLineEdit *Edit1, *Edit2, *Edit3;
   QPushButton *Button1, *Button3, *Button4, *Button5, *Button6, *Button7;
+  QPushButton* Button2;  // "График": the chart window
   QCheckBox* CheckBox8;
   QCheckBox* CheckBox9;  // "Лист статистики", remembered in the program state
   // From-date, to-date, from-hour, from-minute, to-hour, to-minute.
@@ -94,6 +100,7 @@ class TForm1 : public QWidget {
   void Button5Click();
   void Button6Click();
   void Button7Click();
+  void Button2Click();
   void ComboBoxChange();  // ComboBox1Change .. ComboBox6Change
   // True when the key is thrown away: the from-date is chosen from its list.
   bool ComboBox1KeyPress(const QKeyEvent& key);
@@ -109,10 +116,18 @@ class TForm1 : public QWidget {
   // Empties and hides them.
   void ClearRangeSelectors();
 
+ signals:
+  // Something the report's chart is made of may have changed: a row's flag,
+  // colour, marker or name, the range, the chart settings, the title, the
+  // files loaded.
+  void ChartInputsChanged();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
@@ -136,6 +151,7 @@ class TForm1 : public QWidget {
   TForm4* form4_ = nullptr;
   TForm5* form5_ = nullptr;
   TForm6* form6_ = nullptr;
+  TForm7* form7_ = nullptr;
 };
 
 // The program's six windows, created in the program's order: the main window
@@ -155,5 +171,6 @@ extern TForm3* Form3;
 extern TForm4* Form4;
 extern TForm5* Form5;
 extern TForm6* Form6;
+extern TForm7* Form7;
 
 }  // namespace vx

@@ -77,6 +77,14 @@ struct ProgramState {
   TDateTime tm = 0;
   std::int32_t StrokaSt = 1;
 
+  // Place and size of the chart window (x, y, width, height), remembered
+  // between runs; width 0 while none is known. Reset leaves it.
+  struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowPlace&) const = default;
+  };
+  WindowPlace PreviewWindowPlace;
+
   ProgramState();
 
   // Chart settings, colour palette and marker defaults (the part of Reset that

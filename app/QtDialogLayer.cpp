@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 #include <cstring>
@@ -126,6 +127,30 @@ std::optional<std::string> QtDialogLayer::ChooseFolder(const std::string& captio
       QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
   if (dir.isEmpty()) return std::nullopt;
   return dir.toStdString();
+}
+
+std::optional<std::string> QtDialogLayer::SaveFile(const SaveFileRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow(), Q(request.title));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = FileDialogNameFilters(request.filter);
+  dialog.setNameFilters(filters);
+  dialog.selectFile(Q(request.startPath));
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  QString path = dialog.selectedFiles().front();
+  if (QFileInfo(path).suffix().isEmpty()) {
+    // "PNG (*.png)": the pattern's extension.
+    const QString chosen = dialog.selectedNameFilter();
+    const qsizetype dot = chosen.lastIndexOf("*.");
+    const qsizetype end = chosen.indexOf(')', dot);
+    if (dot >= 0 && end > dot + 2) {
+      const QString extension = chosen.mid(dot + 1, end - dot - 1);
+      if (extension != ".*") path += extension;
+    }
+  }
+  return path.toStdString();
 }
 
 void QtDialogLayer::ShowModal(QWidget& window) {

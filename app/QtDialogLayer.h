@@ -35,6 +35,7 @@ class QtDialogLayer : public DialogLayer {
   std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
   std::optional<std::string> ChooseFolder(const std::string& caption,
                                           const std::string& startDir) override;
+  std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
   void ShowModal(QWidget& window) override;
   void OpenUrl(const std::string& url) override;
   bool OpenDocument(const std::string& path) override;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kSaveDirKey = "Директория сохранения";
 constexpr std::string_view kStartupDirKey = "Директория запуска";
 constexpr std::string_view kSourceFileKey = "Исходный файл";
+// Our own line, after the specified ones; older files lack it.
+constexpr std::string_view kPreviewWindowKey = "Окно графика";
 // Our own lines, after the remembered files.
 constexpr std::string_view kUpperLimitKey = "Верхний предел";
 constexpr std::string_view kLowerLimitKey = "Нижний предел";
@@ -49,6 +52,23 @@ bool ValueOf(std::string_view line, std::string_view key, std::string& value) {
   if (start < line.size()) start += CharLength(static_cast<unsigned char>(line[start]));
   value = start < line.size() ? std::string(line.substr(start)) : std::string();
   return true;
+}
+
+// "x,y,w,h" in whole pixels; anything else leaves the place as it was.
+void ReadWindowPlace(const std::string& text, ProgramState::WindowPlace& place) {
+  int values[4] = {};
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t end = i < 3 ? text.find(',', at) : text.size();
+    if (end == std::string::npos) return;
+    const char* first = text.data() + at;
+    const char* last = text.data() + end;
+    const auto [ptr, ec] = std::from_chars(first, last, values[i]);
+    if (ec != std::errc() || ptr != last) return;
+    at = end + 1;
+  }
+  if (values[2] <= 0 || values[3] <= 0) return;
+  place = {values[0], values[1], values[2], values[3]};
 }
 
 // An empty value is no limit; a value that cannot be read keeps the default.
@@ -169,6 +189,7 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     if (ValueOf(line, kSaveDirKey, value)) saveDir = value;
     if (ValueOf(line, kSourceFileKey, value)) state.SourceFiles.push_back(value);
     if (ValueOf(line, kStartupDirKey, value)) state.StartupDir = value;
+    if (ValueOf(line, kPreviewWindowKey, value)) ReadWindowPlace(value, state.PreviewWindowPlace);
     if (ValueOf(line, kUpperLimitKey, value)) ReadLimit(value, state.UpperLimit);
     if (ValueOf(line, kLowerLimitKey, value)) ReadLimit(value, state.LowerLimit);
     int delay = 0;
@@ -196,6 +217,9 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   line(kSaveDirKey, saveDir);
   line(kStartupDirKey, state.StartupDir);
   for (const std::string& path : RememberedFiles(state)) line(kSourceFileKey, path);
+  if (const auto& place = state.PreviewWindowPlace; place.width > 0)
+    line(kPreviewWindowKey, std::to_string(place.x) + "," + std::to_string(place.y) + "," +
+                                std::to_string(place.width) + "," + std::to_string(place.height));
   // Our own lines only where they differ from the defaults, which is all a
   // missing line means: a file of someone who uses none of it stays the
   // specified one.

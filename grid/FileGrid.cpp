@@ -261,6 +261,7 @@ void FileGrid::ApplyRangeRule() {
 void FileGrid::RepaintGrid(int times) {
   ApplyRangeRule();
   for (int i = 0; i < times; ++i) viewport()->repaint();
+  emit Repainted();
 }
 
 void FileGrid::DrawIncludePicture(QPainter& painter, int row) {

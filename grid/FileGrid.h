@@ -113,6 +113,11 @@ class FileGrid : public QTableWidget {
   QRect IncludeBox(int row) const;
   bool ShowsHandPointer() const { return handPointer_; }
 
+ signals:
+  // After every repaint of RepaintGrid: what the grid shows (flags, colours,
+  // markers, names, the range rule) may have changed.
+  void Repainted();
+
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -14,6 +14,9 @@ namespace vx {
 // formulas name the data sheet literally.
 inline constexpr const char* kNewChartSheetName = "Лист1";
 inline constexpr const char* kNewDataSheetName = "Лист2";
+// The display format of the data sheet's date-time cells, which the chart's
+// time axis labels take over.
+inline constexpr const char* kDataSheetDateFormatLocal = "ДД/ММ/ГГ Ч:ММ;@";
 
 // The chart's marker style for a stored marker kind 1..9 (4 is the circle,
 // 8 the X); nullopt for 0 and for values outside 1..9.

@@ -25,7 +25,6 @@ using namespace sheet;
 constexpr int kFirstDataRow = 3;
 constexpr int kSheetRows = 1048576;
 constexpr double kTemperatureColumnWidth = 15;
-constexpr const char* kDateFormatLocal = "ДД/ММ/ГГ Ч:ММ;@";
 
 // Opens and closes the file at once: a file that went away since loading is
 // reported even when its row is left out of the report.
@@ -229,7 +228,7 @@ class ReportRun {
     block.Borders().SetLineStyle(xlContinuous);
     block.SetHorizontalAlignment(xlCenter);
     ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(lastDataRow, dateColumn))
-        .SetNumberFormatLocal(kDateFormatLocal);
+        .SetNumberFormatLocal(kDataSheetDateFormatLocal);
     return lastDataRow;
   }
 

@@ -63,6 +63,17 @@ std::optional<std::uint32_t> ScriptedDialogs::ChooseColor(std::uint32_t initial)
   return a;
 }
 
+std::optional<std::string> ScriptedDialogs::SaveFile(const SaveFileRequest& request) {
+  log.push_back("save: " + request.title);
+  if (saveAnswers.empty()) {
+    ADD_FAILURE() << "unexpected save dialog";
+    return std::nullopt;
+  }
+  auto a = saveAnswers.front();
+  saveAnswers.pop_front();
+  return a;
+}
+
 std::optional<std::string> ScriptedDialogs::ChooseFolder(const std::string& caption,
                                                          const std::string& startDir) {
   log.push_back("folder: " + caption);

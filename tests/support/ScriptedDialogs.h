@@ -17,7 +17,7 @@ class ScriptedDialogs : public DialogLayer {
   ~ScriptedDialogs();  // and uninstalls
 
   // What was shown, in order: "message: ...", "error: ...", "stop: ...",
-  // "question: ...", "open: <title>", "color", "folder: <caption>",
+  // "question: ...", "open: <title>", "color", "folder: <caption>", "save: <title>",
   // "modal: <window title>", "url: ...".
   std::vector<std::string> log;
   std::vector<std::string> Messages() const;  // texts of plain messages
@@ -27,6 +27,7 @@ class ScriptedDialogs : public DialogLayer {
   std::deque<std::vector<std::string>> openAnswers;
   std::deque<std::optional<std::uint32_t>> colorAnswers;
   std::deque<std::optional<std::string>> folderAnswers;
+  std::deque<std::optional<std::string>> saveAnswers;
   // Called with the window while it is "shown" modally; the window is then
   // closed (if the callback left it open) before ShowModal returns. With no
   // callback queued the window is just closed.
@@ -41,6 +42,7 @@ class ScriptedDialogs : public DialogLayer {
   std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
   std::optional<std::string> ChooseFolder(const std::string& caption,
                                           const std::string& startDir) override;
+  std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
   void ShowModal(QWidget& window) override;
   void OpenUrl(const std::string& url) override;
   // Logged and recorded as OpenUrl is; answers openDocumentSucceeds.

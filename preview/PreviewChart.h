@@ -1,0 +1,69 @@
+#pragma once
+// The chart the report would make now, built without writing anything: the
+// included rows in grid order with their readings inside the visualized
+// range, made into a chart by the report's own chart and axes steps, for the
+// chart window to draw with the PDF export's renderer.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "preview/ReadingsCache.h"
+#include "range/VisibleRange.h"
+#include "spreadsheet/ChartPicture.h"
+
+namespace vx {
+
+// What the report reads from the main window.
+struct PreviewInputs {
+  const ProgramState* state = nullptr;
+  std::vector<std::string> seriesNames;  // name cells of grid rows 1..n
+  RangeTexts range;                      // the six selector texts
+  std::string title;                     // the title field
+};
+
+struct PreviewChart {
+  // The chart as the report's PDF draws it (on its page at left, top), its
+  // series without their points, which are kept apart in `points` so that a
+  // redraw copies only what it draws; nullopt when there is nothing to draw.
+  std::optional<sheet::ChartPicture> chart;
+  struct Points {
+    std::vector<double> x, y;
+  };
+  std::vector<Points> points;  // every reading in the range, per series
+  // The chart with all its points (for the PDF page).
+  sheet::ChartPicture FullChart() const;
+  std::vector<int> seriesRows;  // grid row of each series of `chart`
+  // Said in the window instead of a chart without lines.
+  std::string emptyText;
+  // Rows that the report could not draw: their file went away or cannot be
+  // read. One text each, for the window's status line.
+  std::vector<std::string> problems;
+};
+
+inline constexpr const char* kPreviewNothingIncluded = "Не выбран ни один файл";
+inline constexpr const char* kPreviewNoReadings = "Нет показаний внутри визуализируемого диапазона";
+inline constexpr const char* kPreviewFileGone = "Файл не найден - ";
+
+// Builds the chart from the cache; reads only files not yet kept or changed.
+PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache);
+
+// The chart with its series thinned for drawing `columns` columns across its
+// time axis: of the readings falling into one column the first, the lowest,
+// the highest and the last are kept, so that no spike is lost.
+sheet::ChartPicture ThinnedChart(const PreviewChart& chart, int columns);
+
+// ThinnedChart that remembers its last points: a change of colour, marker,
+// name or title brings the same points again, and they are not thinned anew.
+class ThinnedChartMemo {
+ public:
+  sheet::ChartPicture Thinned(const PreviewChart& chart, int columns);
+
+ private:
+  std::size_t sourceHash_ = 0;  // of the points last thinned
+  std::vector<PreviewChart::Points> thinned_;
+  std::optional<double> minimum_, maximum_;
+  int columns_ = 0;
+};
+
+}  // namespace vx

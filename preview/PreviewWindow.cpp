@@ -1,0 +1,309 @@
+#include "preview/PreviewWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "app/DialogLayer.h"
+#include "preview/ChartImage.h"
+#include "preview/PlotPicking.h"
+
+namespace vx {
+
+TForm7* Form7 = nullptr;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A drag shorter than this is a click, not a span.
+constexpr double kShortestSpan = 3;
+
+bool EndsWithPdf(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".pdf";
+}
+
+// Local files among the dragged URLs, in the order given.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+}  // namespace
+
+ChartPanel::ChartPanel(TForm7& form) : QWidget(&form), form_(form) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(200, 150);
+}
+
+void ChartPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  form_.PaintPanel(painter);
+}
+
+void ChartPanel::resizeEvent(QResizeEvent* event) {
+  form_.ForgetPicture();
+  QWidget::resizeEvent(event);
+}
+
+void ChartPanel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) form_.PaintBox1MouseDown(event->position());
+}
+
+void ChartPanel::mouseMoveEvent(QMouseEvent* event) {
+  form_.PaintBox1MouseMove(event->position(), event->buttons() & Qt::LeftButton);
+}
+
+void ChartPanel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) form_.PaintBox1MouseUp(event->position());
+}
+
+void ChartPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) form_.PaintBox1DblClick();
+}
+
+void ChartPanel::leaveEvent(QEvent* event) {
+  form_.readingLabel_->clear();
+  QWidget::leaveEvent(event);
+}
+
+TForm7::TForm7(ProgramState& state, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
+      state_(state) {
+  setWindowTitle(QString::fromUtf8(kPreviewCaption));
+  setAcceptDrops(true);
+  resize(kPreviewWidth, kPreviewHeight);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(6, 4, 6, 4);
+  Button1 = new QPushButton(QStringLiteral("Весь диапазон"), this);
+  Button2 = new QPushButton(QStringLiteral("Сохранить как..."), this);
+  for (QPushButton* button : {Button1, Button2}) {
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  PaintBox1 = new ChartPanel(*this);
+  layout->addWidget(PaintBox1, 1);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setSizeGripEnabled(true);
+  readingLabel_ = new QLabel(StatusBar1);
+  problemLabel_ = new QLabel(StatusBar1);
+  problemLabel_->setStyleSheet(QStringLiteral("color: #B00000"));
+  StatusBar1->addWidget(readingLabel_, 1);
+  StatusBar1->addPermanentWidget(problemLabel_);
+  layout->addWidget(StatusBar1);
+
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  auto* copy = new QShortcut(QKeySequence::Copy, this);
+  connect(copy, &QShortcut::activated, this, [this] { CopyChart(); });
+
+  updateTimer_.setSingleShot(true);
+  updateTimer_.setInterval(0);
+  connect(&updateTimer_, &QTimer::timeout, this, [this] { UpdateChart(); });
+}
+
+void TForm7::ScheduleUpdate() {
+  stale_ = true;
+  // A hidden window catches up when it is shown.
+  if (isVisible()) updateTimer_.start();
+}
+
+void TForm7::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) UpdateChart();
+}
+
+void TForm7::UpdateChart() {
+  updateTimer_.stop();
+  stale_ = false;
+  if (!ReadInputs) return;
+  const PreviewInputs inputs = ReadInputs();
+  // Readings of files no longer loaded (after Reset) are let go; those of
+  // the included rows are read two at a time where not yet kept.
+  cache_.KeepOnly(state_.SourceFiles);
+  std::vector<std::string> included;
+  for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
+    if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);
+  cache_.Prefetch(included);
+  chart_ = BuildPreviewChart(inputs, cache_);
+
+  std::string problems;
+  for (const std::string& problem : chart_.problems) problems += (problems.empty() ? "" : "; ") + problem;
+  problemLabel_->setText(Q(problems));
+  problemLabel_->setToolTip(Q(problems));
+  Button2->setEnabled(chart_.chart.has_value());
+  ForgetPicture();
+  PaintBox1->update();
+}
+
+void TForm7::ForgetPicture() {
+  image_ = QImage();
+  shown_.reset();
+}
+
+double TForm7::PixelsPerPoint() const { return PaintBox1->logicalDpiX() / 72.0; }
+
+QImage TForm7::ShownImage() {
+  if (stale_) UpdateChart();
+  const QSize size = PaintBox1->size();
+  if (!image_.isNull() && image_.size() == size) return image_;
+  if (chart_.chart) {
+    shown_ = thinning_.Thinned(chart_, size.width());
+    image_ = RenderChartImage(*shown_, size, PixelsPerPoint(), &geometry_);
+    return image_;
+  }
+  image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  image_.fill(Qt::white);
+  QPainter painter(&image_);
+  QFont font = painter.font();
+  font.setPointSizeF(14);
+  painter.setFont(font);
+  painter.setPen(QColor(0x60, 0x60, 0x60));
+  painter.drawText(image_.rect(), Qt::AlignCenter | Qt::TextWordWrap, Q(chart_.emptyText));
+  return image_;
+}
+
+void TForm7::PaintPanel(QPainter& painter) {
+  painter.drawImage(0, 0, ShownImage());
+  if (const std::optional<QRectF> span = DraggedSpan()) {
+    painter.setPen(QPen(QColor(0x30, 0x60, 0xC0), 1));
+    painter.setBrush(QColor(0x30, 0x60, 0xC0, 0x40));
+    painter.drawRect(*span);
+  }
+}
+
+std::optional<QRectF> TForm7::DraggedSpan() const {
+  if (!dragFrom_ || !dragTo_ || !shown_) return std::nullopt;
+  const double scale = PixelsPerPoint();
+  const QRectF plot(geometry_.plot.topLeft() * scale, geometry_.plot.bottomRight() * scale);
+  const double left = std::min(*dragFrom_, *dragTo_), right = std::max(*dragFrom_, *dragTo_);
+  return QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom()));
+}
+
+void TForm7::PaintBox1MouseDown(QPointF at) {
+  if (!shown_) return;
+  const double scale = PixelsPerPoint();
+  const QRectF plot(geometry_.plot.topLeft() * scale, geometry_.plot.bottomRight() * scale);
+  if (!plot.contains(at)) return;
+  dragFrom_ = dragTo_ = at.x();
+}
+
+void TForm7::PaintBox1MouseMove(QPointF at, bool leftDown) {
+  if (!shown_) return;
+  const double scale = PixelsPerPoint();
+  if (dragFrom_ && leftDown) {
+    const QRectF plot(geometry_.plot.topLeft() * scale, geometry_.plot.bottomRight() * scale);
+    dragTo_ = std::clamp(at.x(), plot.left(), plot.right());
+    const RangeTexts span = RangeForSpan(TimeAtX(geometry_, *dragFrom_ / scale),
+                                         TimeAtX(geometry_, *dragTo_ / scale), state_.min, state_.m);
+    readingLabel_->setText(Q(span.fromDate + " " + span.fromHour + ":" + span.fromMinute + " - " + span.toDate +
+                             " " + span.toHour + ":" + span.toMinute));
+    PaintBox1->update();
+    return;
+  }
+  const NearestReading nearest = FindNearestReading(*shown_, geometry_, at / scale);
+  if (nearest.series < 0) {
+    readingLabel_->clear();
+    return;
+  }
+  readingLabel_->setText(Q(ReadingStatusText(shown_->series[nearest.series].name, nearest.x, nearest.y)));
+}
+
+void TForm7::PaintBox1MouseUp(QPointF at) {
+  if (!dragFrom_) return;
+  PaintBox1MouseMove(at, true);
+  const double from = *dragFrom_, to = *dragTo_;
+  dragFrom_.reset();
+  dragTo_.reset();
+  readingLabel_->clear();
+  PaintBox1->update();
+  if (std::abs(to - from) < kShortestSpan || !ChooseRange) return;
+  const double scale = PixelsPerPoint();
+  ChooseRange(RangeForSpan(TimeAtX(geometry_, from / scale), TimeAtX(geometry_, to / scale), state_.min, state_.m));
+}
+
+void TForm7::PaintBox1DblClick() {
+  dragFrom_.reset();
+  dragTo_.reset();
+  Button1Click();
+}
+
+void TForm7::Button1Click() {
+  if (ChooseWholeRange && state_.min != 0) ChooseWholeRange();
+}
+
+void TForm7::CopyChart() { QApplication::clipboard()->setImage(ShownImage()); }
+
+void TForm7::Button2Click() {
+  if (!chart_.chart) return;
+  const std::optional<std::string> path = Dialogs().SaveFile({kSaveChartTitle, kSaveChartFilter, state_.StartupDir});
+  if (!path || path->empty()) return;
+  std::error_code ignored;
+  if (std::filesystem::exists(*path, ignored) &&
+      !Dialogs().AskYesNo("Файл \"" + *path + "\" уже существует. Заменить его?"))
+    return;
+  SaveChart(*path);
+}
+
+void TForm7::SaveChart(const std::string& path) {
+  std::string failure;
+  try {
+    if (EndsWithPdf(path)) {
+      // The report's page: A4 landscape with its margins, the chart on it.
+      sheet::WriteChartPdf(path, sheet::PagePicture{}, {chart_.FullChart()});
+    } else if (!ShownImage().save(Q(path), "PNG")) {
+      failure = "Не удается записать файл";
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  // Said in the status line, as everything else this window has to say.
+  readingLabel_->setText(failure.empty() ? Q("Сохранено: " + path) : Q("Ошибка сохранения - " + path + ": " + failure));
+}
+
+std::string TForm7::StatusText() const {
+  std::string text = readingLabel_->text().toStdString();
+  const std::string problems = problemLabel_->text().toStdString();
+  if (!problems.empty()) text += (text.empty() ? "" : " ") + problems;
+  return text;
+}
+
+void TForm7::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void TForm7::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> files = DroppedFiles(event->mimeData());
+  if (files.empty() || !LoadFiles) return;
+  event->acceptProposedAction();
+  LoadFiles(files);
+}
+
+}  // namespace vx

@@ -1,0 +1,110 @@
+#include "preview/ReadingsCache.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <future>
+#include <limits>
+
+#include "common/Convert.h"
+#include "common/TextFile.h"
+#include "report/ReportData.h"
+#include "spreadsheet/Spreadsheet.h"
+
+namespace vx {
+
+std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
+  auto readings = std::make_shared<FileReadings>();
+  const RangeBounds everything{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()};
+  ValueTable table;
+  try {
+    table = ReadValueTable(path, everything);
+  } catch (const FileError& e) {
+    readings->error = e.what();
+    return readings;
+  } catch (const ConversionError& e) {
+    readings->error = e.what();
+    return readings;
+  } catch (const std::runtime_error&) {
+    return readings;  // no reading at all: nothing to draw, and nothing wrong
+  }
+  readings->time.reserve(table.size());
+  readings->value.reserve(table.size());
+  for (const std::vector<std::string>& row : table) {
+    // The texts go through the engine's reading of typed input, as in the
+    // data sheet, so that each point is the very value of its two cells.
+    const sheet::TypedInput time = sheet::ReadTypedInput(row[0]);
+    const sheet::TypedInput value = sheet::ReadTypedInput(row[1]);
+    if (time.value.kind != sheet::CellValue::Kind::Number || value.value.kind != sheet::CellValue::Kind::Number)
+      continue;  // the chart skips a pair that is not two numbers
+    readings->time.push_back(time.value.number);
+    readings->value.push_back(value.value.number);
+  }
+  return readings;
+}
+
+bool ReadingsCache::StampOf(const std::string& path, Stamp& stamp) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  stamp.size = static_cast<std::uintmax_t>(info.st_size);
+  stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
+bool ReadingsCache::IsCurrent(const std::string& path, const Stamp& stamp) const {
+  const auto it = entries_.find(path);
+  return it != entries_.end() && it->second.stamp == stamp;
+}
+
+std::shared_ptr<const FileReadings> ReadingsCache::Get(const std::string& path) {
+  Stamp stamp;
+  if (!StampOf(path, stamp)) {
+    entries_.erase(path);
+    return nullptr;
+  }
+  if (IsCurrent(path, stamp)) return entries_[path].readings;
+  Entry entry{stamp, ReadFileReadings(path)};
+  ++filesRead_;
+  return entries_[path] = entry, entries_[path].readings;
+}
+
+void ReadingsCache::Prefetch(const std::vector<std::string>& paths) {
+  std::vector<std::pair<std::string, Stamp>> missing;
+  for (const std::string& path : paths) {
+    Stamp stamp;
+    if (!StampOf(path, stamp) || IsCurrent(path, stamp)) continue;
+    if (std::none_of(missing.begin(), missing.end(), [&](const auto& m) { return m.first == path; }))
+      missing.emplace_back(path, stamp);
+  }
+  // Two readers: the machine this runs on has at least two cores, and more
+  // readers would only wait for the disk.
+  for (size_t i = 0; i < missing.size(); i += 2) {
+    std::future<std::shared_ptr<const FileReadings>> second;
+    if (i + 1 < missing.size())
+      second = std::async(std::launch::async, ReadFileReadings, missing[i + 1].first);
+    entries_[missing[i].first] = {missing[i].second, ReadFileReadings(missing[i].first)};
+    ++filesRead_;
+    if (second.valid()) {
+      entries_[missing[i + 1].first] = {missing[i + 1].second, second.get()};
+      ++filesRead_;
+    }
+  }
+}
+
+void ReadingsCache::KeepOnly(const std::vector<std::string>& paths) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (std::find(paths.begin(), paths.end(), it->first) == paths.end())
+      it = entries_.erase(it);
+    else
+      ++it;
+  }
+}
+
+std::size_t ReadingsCache::MemoryBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [path, entry] : entries_)
+    bytes += (entry.readings->time.capacity() + entry.readings->value.capacity()) * sizeof(double);
+  return bytes;
+}
+
+}  // namespace vx

@@ -1,0 +1,60 @@
+#pragma once
+// The readings of the loaded files, read once and kept: the chart window
+// redraws from here without reading any file. A file is read again when its
+// size or modification time has changed since.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vx {
+
+// Every reading of one file as the report's data sheet cells hold it: the
+// date-time cell's day count and the corrected temperature cell's number, in
+// file order (16 bytes a reading).
+struct FileReadings {
+  std::vector<double> time, value;
+  // Why the file's readings could not be read (a reading time or temperature
+  // that does not convert, a bad coefficient line); empty when they could.
+  std::string error;
+};
+
+class ReadingsCache {
+ public:
+  // The readings of `path`: kept ones while the file's size and modification
+  // time are unchanged, else read now. nullptr when the file is gone.
+  std::shared_ptr<const FileReadings> Get(const std::string& path);
+  // Reads the files not yet kept (or changed) two at a time, so that the
+  // first picture after a load does not wait for one file after the other.
+  void Prefetch(const std::vector<std::string>& paths);
+  // Drops the files not in `paths` (after Reset, nothing is kept).
+  void KeepOnly(const std::vector<std::string>& paths);
+
+  // Files read so far, counting every re-read.
+  std::size_t FilesRead() const { return filesRead_; }
+  // Bytes taken by the kept readings.
+  std::size_t MemoryBytes() const;
+
+ private:
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Entry {
+    Stamp stamp;
+    std::shared_ptr<const FileReadings> readings;
+  };
+  static bool StampOf(const std::string& path, Stamp& stamp);
+  bool IsCurrent(const std::string& path, const Stamp& stamp) const;
+
+  std::unordered_map<std::string, Entry> entries_;
+  std::size_t filesRead_ = 0;
+};
+
+// Reads every reading of the file at `path` with the report's own reading and
+// correction, as numbers the data sheet's cells would hold.
+std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path);
+
+}  // namespace vx

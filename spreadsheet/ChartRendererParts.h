@@ -1,0 +1,201 @@
+#pragma once
+// The chart renderer's pieces, shared by its steps (layout, axes and labels,
+// series, legend), each in its own source. Not for use outside the renderer.
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/ChartPicture.h"
+#include "spreadsheet/ChartRenderer.h"
+#include "spreadsheet/ChartScale.h"
+#include "spreadsheet/PdfCurve.h"
+
+namespace vx::sheet {
+
+inline constexpr double kChartPadding = 7;    // chart area edge to its contents
+inline constexpr double kTickLength = 4.5;    // major tick marks, outside the plot
+inline constexpr double kLabelGap = 3;        // tick mark to its label
+inline constexpr double kTitleGap = 6;        // between the blocks of the layout
+inline constexpr double kAxisLineWidth = 0.75;
+inline constexpr double kGridLineWidth = 0.75;
+inline constexpr double kMarkerLineWidth = 0.75;
+inline constexpr double kLegendSampleLength = 22;  // line sample in front of a legend name
+inline constexpr double kLegendEntryGap = 12;
+// Points of a series closer together than this across the page are thinned,
+// and a marker landing in a cell of this size that already holds one of its
+// series' markers is left out: half a point is below what paper shows, and
+// the largest report (20 x 50,000 readings) is drawn in well under a second.
+// Each column keeps its first, lowest, highest and last point, so no spike
+// is lost.
+inline constexpr double kThinningCell = 0.5;
+// A piece of line shorter than this is drawn straight: its curve would bend
+// less than the line is wide.
+inline constexpr double kShortestCurve = 1.0;
+inline constexpr double kPathUnits = 10;  // series are written in tenths of a point
+// More markers than this in one series are drawn as one shape.
+inline constexpr size_t kMarkersOneByOne = 2000;
+
+inline const QColor kChartBorderColor(0x86, 0x86, 0x86);
+inline const QColor kMajorGridColor(0xA6, 0xA6, 0xA6);
+inline const QColor kMinorGridColor(0xD9, 0xD9, 0xD9);
+
+inline QColor ToQColor(Color color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+// "Arial Cyr" is the Cyrillic Arial of older systems and Calibri the
+// spreadsheet's default; Liberation Sans has Arial's metrics and Cyrillic.
+inline QFont ToQFont(const FontSpec& face) {
+  QFont font;
+  const QString name = QString::fromStdString(face.name);
+  QStringList families;
+  const QString lower = name.toLower();
+  if (!(lower == "arial cyr" || lower == "arial" || lower == "calibri" || name.isEmpty()))
+    families << name;
+  families << "Liberation Sans" << "DejaVu Sans";
+  font.setFamilies(families);
+  font.setPointSizeF(face.size > 0 ? face.size : 10.0);
+  font.setBold(face.bold);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+inline QString ToQString(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+struct Extent {
+  bool any = false;
+  double minimum = 0, maximum = 0;
+  void Add(double v) {
+    if (!std::isfinite(v)) return;
+    minimum = any ? std::min(minimum, v) : v;
+    maximum = any ? std::max(maximum, v) : v;
+    any = true;
+  }
+};
+
+// The sizes a marker can have; the engine refuses others, this keeps a stray
+// value from drawing a page-sized symbol.
+inline double MarkerSize(const SeriesPicture& series) { return std::clamp(series.markerSize, 2, 72); }
+
+// Both values of a pair must be numbers for the point to be drawn; the scales
+// are chosen from such points alone.
+template <typename Visit>
+void ForEachPoint(const SeriesPicture& series, Visit visit) {
+  const size_t count = std::min(series.x.size(), series.y.size());
+  for (size_t i = 0; i < count; ++i)
+    if (std::isfinite(series.x[i]) && std::isfinite(series.y[i])) visit(series.x[i], series.y[i]);
+}
+
+AxisScale ScaleOf(const ChartPicture& chart, const AxisPicture& axis, bool horizontal);
+
+// Where everything of one chart goes, in the chart's own coordinates.
+struct ChartLayout {
+  QRectF area;
+  QRectF title;
+  QString titleText;  // as drawn: cut short when it would crowd out the plot
+  QRectF plot;
+  QRectF xTitle, yTitle;
+  QRectF legend;
+  AxisScale xScale, yScale;
+  std::vector<double> xTicks, yTicks;
+  std::vector<QString> xLabels, yLabels;
+  bool xLabelsTilted = false;
+  size_t xLabelEvery = 1;  // 2: every other label, when even tilted ones crowd
+  double xLabelBand = 0;   // height taken by the time labels below the plot
+  struct LegendEntry {
+    size_t series;
+    QString text;
+    QPointF origin;  // left end of the line sample, on the text's middle
+  };
+  std::vector<LegendEntry> legendEntries;
+};
+
+class ChartRenderer {
+ public:
+  ChartRenderer(QPainter& painter, const ChartPicture& chart) : p_(painter), chart_(chart) {}
+
+  PlotGeometry Draw() {
+    Layout();
+    DrawChartArea();
+    DrawGridlines();
+    DrawPlotBorder();
+    DrawAxisLines();
+    DrawSeries();
+    DrawTickLabels();
+    DrawAxisTitles();
+    DrawTitle();
+    DrawLegend();
+    return {L_.plot, L_.xScale, L_.yScale};
+  }
+
+ private:
+  // Layout (ChartLayout.cpp).
+  QFontMetricsF Metrics(const QFont& font) const { return QFontMetricsF(font, p_.device()); }
+  double MaxWidth(const std::vector<QString>& texts, const QFont& font) const;
+  static std::vector<QString> Labels(const std::vector<double>& ticks, const AxisPicture& axis);
+  void Layout();
+  double PlaceTimeLabels(const QRectF& inner, double& left);
+  static bool HasText(const std::optional<std::string>& text) { return text && !text->empty(); }
+  static constexpr int kTitleFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+  static double TitleHeight(const QFontMetricsF& metrics, double width, const QString& text);
+  QString FittedTitle(const QFontMetricsF& metrics, double width, double maxHeight) const;
+  double ToPageX(double x) const {
+    const AxisScale& s = L_.xScale;
+    return L_.plot.left() + (x - s.minimum) / (s.maximum - s.minimum) * L_.plot.width();
+  }
+  double ToPageY(double y) const {
+    const AxisScale& s = L_.yScale;
+    return L_.plot.bottom() - (y - s.minimum) / (s.maximum - s.minimum) * L_.plot.height();
+  }
+
+  // Axes and labels (ChartAxesDrawing.cpp).
+  void DrawChartArea();
+  void DrawGridlines();
+  void DrawPlotBorder();
+  // The vertical axis stands where the horizontal scale crosses it and the
+  // other way round: at 0 when a scale spans 0, else at its bound nearest 0.
+  double YAxisX() const { return ToPageX(CrossingValue(L_.xScale)); }
+  double XAxisY() const { return ToPageY(CrossingValue(L_.yScale)); }
+  void DrawAxisLines();
+  void DrawTickLabels();
+  void DrawAxisTitles();
+  void DrawTitle();
+
+  // Series (ChartSeriesDrawing.cpp).
+  std::vector<CurvePoint> PagePoints(const SeriesPicture& series) const;
+  void DrawSeries();
+  void DrawLine(const SeriesPicture& series, const std::vector<CurvePoint>& points);
+  bool DrawLineByPixelColumns(const SeriesPicture& series, const std::vector<CurveSegment>& segments);
+  void DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points);
+  std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell) const;
+  void SetMarkerStyle(const SeriesPicture& series, double units = 1);
+  static QPainterPath MarkerShape(MarkerKind kind, double size);
+  static void AddStroke(QPainterPath& path, QPointF from, QPointF to);
+
+  // Legend (ChartLegendDrawing.cpp).
+  double LayoutLegend(const QRectF& inner);
+  double LegendRowHeight() const;
+  std::vector<ChartLayout::LegendEntry> PlaceLegend(const QRectF& box) const;
+  void DrawLegend();
+
+  QPainter& p_;
+  const ChartPicture& chart_;
+  ChartLayout L_;
+  std::vector<double> legendWidths_;
+  std::vector<QString> legendTexts_;
+  std::vector<std::vector<size_t>> legendRows_;
+};
+
+}  // namespace vx::sheet

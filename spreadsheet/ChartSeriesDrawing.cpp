@@ -1,0 +1,290 @@
+// Series step of the chart renderer: the smoothed lines and the markers.
+#include "spreadsheet/ChartRendererParts.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QTransform>
+#include <cmath>
+#include <unordered_set>
+
+#include "spreadsheet/PdfCurve.h"
+#include "spreadsheet/PdfLineDash.h"
+
+namespace vx::sheet {
+
+std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series) const {
+  std::vector<CurvePoint> points;
+  points.reserve(std::min(series.x.size(), series.y.size()));
+  ForEachPoint(series, [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); });
+  return points;
+}
+
+void ChartRenderer::DrawSeries() {
+  p_.save();
+  p_.setClipRect(L_.plot);
+  p_.setBrush(Qt::NoBrush);
+  std::vector<std::vector<CurvePoint>> pagePoints;
+  for (const SeriesPicture& series : chart_.series) pagePoints.push_back(PagePoints(series));
+  for (size_t i = 0; i < chart_.series.size(); ++i) DrawLine(chart_.series[i], pagePoints[i]);
+  p_.restore();
+  // Markers on the plot's edge are drawn whole, as the spreadsheet does.
+  p_.save();
+  double largest = 0;
+  for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
+  p_.setClipRect(L_.plot.adjusted(-largest, -largest, largest, largest));
+  for (size_t i = 0; i < chart_.series.size(); ++i) DrawMarkers(chart_.series[i], pagePoints[i]);
+  p_.restore();
+}
+
+void ChartRenderer::DrawLine(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
+  if (points.size() < 2 || !(series.lineWidth > 0)) return;
+  const std::vector<CurveSegment> segments = SmoothCurve(ThinToColumns(points, kThinningCell));
+  if (DrawLineByPixelColumns(series, segments)) return;
+  // The path is written in tenths of a point rounded to whole numbers: the
+  // PDF then holds short integers instead of nine decimals per number,
+  // which halves the file and the time to compress it, and a twentieth of
+  // a point is far below what can be seen.
+  auto at = [](const CurvePoint& point) {
+    return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+  };
+  QPainterPath path(at(segments.front().start));
+  path.reserve(static_cast<int>(segments.size()) * 3 + 1);
+  for (const CurveSegment& s : segments) {
+    if (std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) < kShortestCurve)
+      path.lineTo(at(s.end));
+    else
+      path.cubicTo(at(s.control1), at(s.control2), at(s.end));
+  }
+  p_.save();
+  p_.scale(1 / kPathUnits, 1 / kPathUnits);
+  p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth * kPathUnits, PenStyleOf(series.dash), Qt::RoundCap,
+                 Qt::RoundJoin));
+  p_.drawPath(path);
+  p_.restore();
+}
+
+namespace {
+
+// The part of a pixel column that a line covers, in device pixels.
+struct ColumnSpan {
+  double top = INFINITY, bottom = -INFINITY;
+  void Add(double y) {
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+};
+
+// Adds the straight piece a-b (device pixels, a.x <= b.x) to the spans of
+// the columns it crosses, columns counted from `first`.
+void CoverPiece(QPointF a, QPointF b, long first, std::vector<ColumnSpan>& spans) {
+  const long from = static_cast<long>(std::floor(a.x())) - first;
+  const long to = static_cast<long>(std::floor(b.x())) - first;
+  const double dx = b.x() - a.x();
+  for (long c = std::max(0L, from); c <= to && c < static_cast<long>(spans.size()); ++c) {
+    // The piece's heights where it enters and leaves the column.
+    const double left = std::max(a.x(), static_cast<double>(c + first));
+    const double right = std::min(b.x(), static_cast<double>(c + first + 1));
+    const double yl = dx > 0 ? a.y() + (b.y() - a.y()) * (left - a.x()) / dx : a.y();
+    const double yr = dx > 0 ? a.y() + (b.y() - a.y()) * (right - a.x()) / dx : b.y();
+    spans[c].Add(yl);
+    spans[c].Add(yr);
+  }
+}
+
+QPointF BezierAt(const CurveSegment& s, double t, const QTransform& toDevice) {
+  const double u = 1 - t;
+  const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return toDevice.map(QPointF(a * s.start.x + b * s.control1.x + c * s.control2.x + d * s.end.x,
+                              a * s.start.y + b * s.control1.y + c * s.control2.y + d * s.end.y));
+}
+
+}  // namespace
+
+// Into a picture a wide antialiased stroke costs some microseconds a piece,
+// too slow for a window redrawn as the user works: a long line running from
+// left to right is drawn instead as what it covers in each pixel column,
+// widened by the pen's half width. It looks the same at that resolution; the
+// PDF keeps its exact path, and short lines keep the stroke.
+bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const std::vector<CurveSegment>& segments) {
+  constexpr size_t kFewestPieces = 256;
+  if (series.dash != LineDash::Solid) return false;  // a dash is the stroke's own
+  if (segments.size() < kFewestPieces || !p_.device() || p_.device()->devType() != QInternal::Image) return false;
+  const QImage::Format format = static_cast<QImage*>(p_.device())->format();
+  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return false;
+  const QTransform toDevice = p_.deviceTransform();
+  if (!toDevice.isScaling() && !toDevice.isIdentity()) return false;
+  if (toDevice.isRotating() || toDevice.m11() <= 0 || toDevice.m22() <= 0) return false;
+  for (const CurveSegment& s : segments)
+    if (s.end.x < s.start.x || s.control1.x < s.start.x || s.control2.x > s.end.x) return false;
+
+  const double halfWidth = series.lineWidth * toDevice.m11() / 2;
+  const long first = static_cast<long>(std::floor(toDevice.map(QPointF(segments.front().start.x, 0)).x()));
+  const long last = static_cast<long>(std::floor(toDevice.map(QPointF(segments.back().end.x, 0)).x()));
+  if (last - first > 100000) return false;
+  std::vector<ColumnSpan> spans(static_cast<size_t>(last - first + 1));
+  for (const CurveSegment& s : segments) {
+    const QPointF a = toDevice.map(QPointF(s.start.x, s.start.y));
+    const QPointF b = toDevice.map(QPointF(s.end.x, s.end.y));
+    const bool curved = std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) >= kShortestCurve;
+    const int pieces = curved ? std::clamp(static_cast<int>(std::ceil(std::fabs(b.x() - a.x()))) * 2, 2, 64) : 1;
+    QPointF from = a;
+    for (int i = 1; i <= pieces; ++i) {
+      const QPointF to = i == pieces ? b : BezierAt(s, static_cast<double>(i) / pieces, toDevice);
+      CoverPiece(from, to, first, spans);
+      from = to;
+    }
+  }
+  // Widened by the pen: a column takes in its neighbours' spans within the
+  // half width, each shortened as a round pen's edge is.
+  const long reach = static_cast<long>(std::floor(halfWidth));
+  std::vector<ColumnSpan> widened(spans.size());
+  for (long c = 0; c < static_cast<long>(spans.size()); ++c)
+    for (long n = std::max(0L, c - reach); n <= std::min<long>(static_cast<long>(spans.size()) - 1, c + reach); ++n) {
+      if (!std::isfinite(spans[n].top)) continue;
+      const double d = static_cast<double>(n - c);
+      const double extra = std::sqrt(std::max(0.0, halfWidth * halfWidth - d * d));
+      widened[c].Add(spans[n].top - extra);
+      widened[c].Add(spans[n].bottom + extra);
+    }
+  // Written straight into the picture, each column's span solid with its
+  // two ends shaded by how much of their pixel they cover.
+  auto* image = static_cast<QImage*>(p_.device());
+  const QRect clip = toDevice.mapRect(L_.plot).toAlignedRect().intersected(image->rect());
+  const QColor color = ToQColor(series.lineColor);
+  const QRgb solid = color.rgb();
+  const double startX = toDevice.map(QPointF(segments.front().start.x, 0)).x() - halfWidth;
+  const double endX = toDevice.map(QPointF(segments.back().end.x, 0)).x() + halfWidth;
+  uchar* bits = image->bits();
+  const qsizetype bytesPerLine = image->bytesPerLine();
+  for (long c = 0; c < static_cast<long>(widened.size()); ++c) {
+    const long x = first + c;
+    if (x < clip.left() || x > clip.right() || !std::isfinite(widened[c].top)) continue;
+    // The round caps reach half a width beyond the ends; a column they only
+    // partly reach is shaded so.
+    const double across = std::clamp(std::min(x + 1.0, endX) - std::max<double>(x, startX), 0.0, 1.0);
+    const double top = std::max(widened[c].top, static_cast<double>(clip.top()));
+    const double bottom = std::min(widened[c].bottom, clip.bottom() + 1.0);
+    if (!(top < bottom)) continue;
+    const auto blend = [&](long y, double cover) {
+      const int alpha = static_cast<int>(255 * std::clamp(cover, 0.0, 1.0) + 0.5);
+      if (alpha <= 0) return;
+      QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x];
+      const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
+      pixel = qRgb(mix(color.red(), qRed(pixel)), mix(color.green(), qGreen(pixel)), mix(color.blue(), qBlue(pixel)));
+    };
+    // Whole pixels from `inner` to `outer`, shaded ones at either end.
+    const long inner = static_cast<long>(std::ceil(top)), outer = static_cast<long>(std::floor(bottom));
+    if (inner > outer) {
+      blend(outer, (bottom - top) * across);
+      continue;
+    }
+    if (top < inner) blend(inner - 1, (inner - top) * across);
+    for (long y = inner; y < outer; ++y) {
+      if (across >= 1)
+        reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x] = solid;
+      else
+        blend(y, across);
+    }
+    if (bottom > outer) blend(outer, (bottom - outer) * across);
+  }
+  return true;
+}
+
+void ChartRenderer::DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
+  if (series.marker == MarkerKind::None) return;
+  // Markers of one series are all alike: one more in a cell of a fifth of
+  // its size that already holds one changes nothing that can be seen. So
+  // many that they merge into a band are drawn as one shape, and then a
+  // third of the size is fine enough for the band's edges and texture.
+  std::vector<QPointF> centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 5.0));
+  const bool band = centres.size() > kMarkersOneByOne;
+  if (band) centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 3.0));
+  const QPainterPath shape = MarkerShape(series.marker, MarkerSize(series) * kPathUnits);
+  p_.save();
+  p_.scale(1 / kPathUnits, 1 / kPathUnits);
+  SetMarkerStyle(series, kPathUnits);
+  if (!band) {
+    // Each marker over the ones before it, as the spreadsheet draws them.
+    for (const QPointF& centre : centres) p_.drawPath(shape.translated(centre));
+  } else {
+    // Filled as their union and outlined, at a small part of the cost.
+    QPainterPath all;
+    all.setFillRule(Qt::WindingFill);
+    all.reserve(static_cast<int>(centres.size()) * (shape.elementCount() + 1));
+    for (const QPointF& centre : centres) all.addPath(shape.translated(centre));
+    p_.drawPath(all);
+  }
+  p_.restore();
+}
+
+// Centres, in tenths of a point, of the markers to draw: the first of the
+// series' points inside the plot in each cell of `cell` points.
+std::vector<QPointF> ChartRenderer::MarkerCentres(const std::vector<CurvePoint>& points, double cell) const {
+  const QRectF inside = L_.plot.adjusted(-0.01, -0.01, 0.01, 0.01);
+  std::unordered_set<std::uint64_t> filled;
+  std::vector<QPointF> centres;
+  for (const CurvePoint& point : points) {
+    if (!inside.contains(point.x, point.y)) continue;
+    const auto column = static_cast<std::uint64_t>(std::floor((point.x - inside.left()) / cell));
+    const auto row = static_cast<std::uint64_t>(std::floor((point.y - inside.top()) / cell));
+    if (filled.insert(column << 32 | row).second)
+      centres.emplace_back(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+  }
+  return centres;
+}
+
+void ChartRenderer::SetMarkerStyle(const SeriesPicture& series, double units) {
+  p_.setPen(QPen(ToQColor(series.markerForeground), kMarkerLineWidth * units, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  p_.setBrush(ToQColor(series.markerBackground));
+}
+
+// The symbol of a marker kind in a size x size box centred on (0, 0).
+QPainterPath ChartRenderer::MarkerShape(MarkerKind kind, double size) {
+  const double h = size / 2;
+  QPainterPath path;
+  switch (kind) {
+    case MarkerKind::None:
+      break;
+    case MarkerKind::Square:
+      path.addRect(-h, -h, size, size);
+      break;
+    case MarkerKind::Diamond:
+      path.addPolygon(QPolygonF({{0, -h}, {h, 0}, {0, h}, {-h, 0}}));
+      path.closeSubpath();
+      break;
+    case MarkerKind::Triangle:
+      path.addPolygon(QPolygonF({{0, -h}, {h, h}, {-h, h}}));
+      path.closeSubpath();
+      break;
+    case MarkerKind::Circle:
+      path.addEllipse(QPointF(0, 0), h, h);
+      break;
+    case MarkerKind::Dot:  // short bar: half the width, a fifth of the height
+      path.addRect(-h / 2, -size / 10, h, size / 5);
+      break;
+    case MarkerKind::Dash:  // long bar: the full width
+      path.addRect(-h, -size / 10, size, size / 5);
+      break;
+    case MarkerKind::X:
+      AddStroke(path, {-h, -h}, {h, h});
+      AddStroke(path, {-h, h}, {h, -h});
+      break;
+    case MarkerKind::Plus:
+      AddStroke(path, {-h, 0}, {h, 0});
+      AddStroke(path, {0, -h}, {0, h});
+      break;
+    case MarkerKind::Star:  // an asterisk: the X with an upright stroke
+      AddStroke(path, {-h, -h}, {h, h});
+      AddStroke(path, {-h, h}, {h, -h});
+      AddStroke(path, {0, -h}, {0, h});
+      break;
+  }
+  return path;
+}
+
+void ChartRenderer::AddStroke(QPainterPath& path, QPointF from, QPointF to) {
+  path.moveTo(from);
+  path.lineTo(to);
+}
+
+}  // namespace vx::sheet

@@ -1,0 +1,417 @@
+// The chart window in the program: its button, what it draws next to the
+// report's PDF, how it follows every kind of change in the main window, the
+// range dragged on the plot, saving, and files dropped on the windows.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QStandardPaths>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/MainWindow.h"
+#include "app/SettingsFile.h"
+#include "bench/LoggerFileMaker.h"
+#include "grid/FileGrid.h"
+#include "grid/IdentifierDialog.h"
+#include "grid/MarkerDialog.h"
+#include "preview/ChartImage.h"
+#include "preview/PreviewWindow.h"
+#include "settings/ChartSettingsDialog.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::ScriptedDialogs;
+using test::TempDir;
+
+constexpr TDateTime kFirst = 41703.375;  // 05.03.2014 9:00
+
+// Pixels within a small distance of `color`.
+int CountNear(const QImage& image, QColor color, int tolerance = 40) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (std::abs(p.red() - color.red()) + std::abs(p.green() - color.green()) +
+              std::abs(p.blue() - color.blue()) <= tolerance)
+        ++count;
+    }
+  return count;
+}
+
+int CountDark(const QImage& image, QRect area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) ++count;
+  return count;
+}
+
+class PreviewWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    window = CreateProgramWindows(state, program.path());
+    window->show();
+  }
+  void TearDown() override { window.reset(); }
+
+  std::string Logger(const std::string& name, double base, TDateTime first = kFirst, long long count = 96,
+                     std::function<double(long long)> temperature = {}) {
+    bench::LoggerFileRecipe recipe;
+    recipe.temperature = std::move(temperature);
+    recipe.firstReading = first;
+    recipe.count = count;
+    recipe.stepMinutes = 30;
+    recipe.base = base;
+    recipe.amplitude = 1;
+    const std::string path = data.file(name);
+    bench::WriteLoggerFile(path, recipe);
+    return path;
+  }
+
+  TForm7& OpenChart() {
+    window->Button2Click();
+    Form7->resize(900, 600);
+    QApplication::processEvents();
+    return *Form7;
+  }
+
+  // The window as it is painted, after the changes of the moment are handled.
+  QImage Shown() {
+    QApplication::processEvents();
+    return Form7->PaintBox1->grab().toImage();
+  }
+
+  void Mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held = Qt::NoButton) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, Form7->PaintBox1->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(Form7->PaintBox1, &event);
+  }
+
+  // The plot of the chart as shown, in the panel's pixels.
+  QRectF Plot() {
+    Shown();
+    sheet::PlotGeometry geometry;
+    const double scale = Form7->PixelsPerPoint();
+    RenderChartImage(Form7->Chart().FullChart(), Form7->PaintBox1->size(), scale, &geometry);
+    return QRectF(geometry.plot.topLeft() * scale, geometry.plot.bottomRight() * scale);
+  }
+
+  std::vector<std::string> Selectors() const {
+    std::vector<std::string> texts;
+    for (QComboBox* c : {window->ComboBox1, window->ComboBox3, window->ComboBox4, window->ComboBox2,
+                         window->ComboBox5, window->ComboBox6})
+      texts.push_back(c->currentText().toStdString());
+    return texts;
+  }
+
+  TempDir program, data, config;
+  ScriptedDialogs dialogs;
+  ProgramState state;
+  std::unique_ptr<TForm1> window;
+};
+
+TEST_F(PreviewWindowTest, ButtonFollowsTheReportButtonAndOpensTheHiddenWindow) {
+  ASSERT_TRUE(Form7);
+  EXPECT_TRUE(Form7->isHidden());
+  EXPECT_EQ(window->Button2->text().toStdString(), "График");
+  EXPECT_EQ(window->Button2->geometry(), QRect(183, 391, 75, 25));
+  EXPECT_FALSE(window->Button2->isEnabled());
+  window->LoadFiles({Logger("a.txt", 4)});
+  EXPECT_TRUE(window->Button3->isEnabled());
+  EXPECT_TRUE(window->Button2->isEnabled());
+  window->Button3->setEnabled(false);
+  EXPECT_FALSE(window->Button2->isEnabled());
+  window->Button3->setEnabled(true);
+
+  TForm7& chart = OpenChart();
+  EXPECT_TRUE(chart.isVisible());
+  EXPECT_EQ(chart.windowTitle().toStdString(), "Просмотр графика");
+  EXPECT_TRUE(chart.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_GT(CountNear(Shown(), QColor(0, 0, 0x80)), 200);  // row 1's navy line
+}
+
+// Share of pixels of the window's picture of the current chart that differ
+// from the PDF export's page holding exactly that chart, rasterised at 72 dpi.
+double DifferenceFromPdf(const sheet::ChartPicture& full, const std::string& dir) {
+  sheet::ChartPicture chart = full;
+  chart.left = chart.top = 0;
+  sheet::PagePicture page;
+  page.landscape = false;
+  page.paperWidth = chart.width;
+  page.paperHeight = chart.height;
+  page.leftMargin = page.rightMargin = page.topMargin = page.bottomMargin = 0;
+  page.fitToOnePage = false;
+  const std::string pdf = dir + "/twin.pdf";
+  sheet::WriteChartPdf(pdf, page, {chart});
+  QProcess pdftoppm;
+  pdftoppm.start("pdftoppm", {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf),
+                              QString::fromStdString(dir + "/twin")});
+  if (!pdftoppm.waitForFinished(60000)) return 1;
+  const QImage printed = QImage(QString::fromStdString(dir + "/twin.png")).convertToFormat(QImage::Format_RGB32);
+  if (printed.size() != QSize(670, 490)) return 1;
+  const QImage shown = RenderChartImage(chart, printed.size(), 1.0).convertToFormat(QImage::Format_RGB32);
+  long differing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb p = shown.pixel(x, y), q = printed.pixel(x, y);
+      if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 64)
+        ++differing;
+    }
+  const double share = static_cast<double>(differing) / (shown.width() * shown.height());
+  if (share > 0.03) {
+    shown.save(QString::fromStdString(::testing::TempDir() + "preview-twin-shown.png"));
+    printed.save(QString::fromStdString(::testing::TempDir() + "preview-twin-printed.png"));
+  }
+  return share;
+}
+
+TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
+  // Few readings (the lines stroked as in the PDF) and many more readings
+  // than pixel columns (drawn column by column in the window).
+  const auto slowWave = [](long long i) { return 12 + 2 * std::sin(i * 2 * M_PI / 1000) + 0.3 * std::sin(i * 0.7); };
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 4000, slowWave)});
+  state.SeriesMarkerStyle[2] = 1;
+  window->Edit1->setText("Склад №3");
+  TForm7& form = OpenChart();
+  for (const auto& [rows, what] : std::vector<std::pair<std::vector<int>, const char*>>{{{1, 2}, "few readings"},
+                                                                                       {{3}, "many readings"}}) {
+    for (int r = 1; r <= 3; ++r) state.SeriesInclude[r] = std::count(rows.begin(), rows.end(), r) ? 1 : 0;
+    window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, rows.front() == 3 ? state.m : kFirst + 2));
+    form.UpdateChart();
+    ASSERT_TRUE(form.Chart().chart) << what;
+    // Text is smoothed a little differently by the PDF rasteriser.
+    EXPECT_LT(DifferenceFromPdf(form.Chart().FullChart(), data.path()), 0.03)
+        << what << "; pictures kept in " << ::testing::TempDir();
+  }
+}
+
+TEST_F(PreviewWindowTest, FollowsEveryKindOfChange) {
+  const std::string a = Logger("a.txt", 4), b = Logger("b.txt", 8, kFirst + 1.5, 48);
+  window->LoadFiles({a});
+  state.SeriesColor[1] = 0x0000FF;  // red, so that each change shows as colour
+  OpenChart();
+  const QColor red(255, 0, 0), green(0, 0xC0, 0), blue(0, 0, 255);
+  ASSERT_GT(CountNear(Shown(), red), 200);
+
+  // A load: the second file's line appears.
+  window->LoadFiles({b});
+  state.SeriesColor[2] = 0xFF0000;
+  window->StringGrid1->RepaintGrid(1);
+  EXPECT_GT(CountNear(Shown(), blue), 200) << "load";
+
+  // Unticking a row by its box.
+  window->StringGrid1->StringGrid1MouseMove(window->StringGrid1->IncludeBox(2).center());
+  window->StringGrid1->StringGrid1MouseUp();
+  ASSERT_EQ(state.SeriesInclude[2], 0);
+  EXPECT_EQ(CountNear(Shown(), blue), 0) << "untick";
+  window->StringGrid1->StringGrid1MouseMove(window->StringGrid1->IncludeBox(2).center());
+  window->StringGrid1->StringGrid1MouseUp();
+  EXPECT_GT(CountNear(Shown(), blue), 200) << "tick";
+
+  // A new colour, then a marker, through the colour cell.
+  window->StringGrid1->SetCurrentCell(3, 1);
+  dialogs.colorAnswers.push_back(0x00C000);
+  dialogs.modalActions.push_back([](QWidget&) { Form3->Button2Click(); });
+  window->StringGrid1->StringGrid1MouseDown(Qt::LeftButton);
+  QImage shown = Shown();
+  EXPECT_EQ(CountNear(shown, red), 0) << "colour";
+  const int greenLine = CountNear(shown, green);
+  EXPECT_GT(greenLine, 200) << "colour";
+  window->StringGrid1->SetCurrentCell(3, 1);
+  dialogs.colorAnswers.push_back(std::nullopt);
+  dialogs.modalActions.push_back([](QWidget&) {
+    Form3->RadioButton1->click();
+    Form3->Edit3->setText("9");
+    Form3->Button2Click();
+  });
+  const QImage withoutMarkers = Shown();
+  window->StringGrid1->StringGrid1MouseDown(Qt::LeftButton);
+  ASSERT_EQ(state.SeriesMarkerStyle[1], 1);
+  const QImage withMarkers = Shown();
+  // Squares filled white over the line hide most of it.
+  EXPECT_LT(CountNear(withMarkers, green), CountNear(withoutMarkers, green) - 500) << "marker";
+
+  // A name: the legend's text changes.
+  const QRect legend(0, 520, 900, 60);
+  const int legendInk = CountDark(Shown(), legend.intersected(Form7->PaintBox1->rect()));
+  window->StringGrid1->SetCurrentCell(1, 1);
+  dialogs.modalActions.push_back([](QWidget&) {
+    Form6->Edit1->setText("Очень длинное имя ряда для легенды");
+    Form6->BitBtn1Click();
+  });
+  window->StringGrid1->StringGrid1MouseDown(Qt::LeftButton);
+  EXPECT_GT(CountDark(Shown(), legend.intersected(Form7->PaintBox1->rect())), legendInk + 50) << "name";
+
+  // The title typed in the main window.
+  const QRect top(0, 0, Form7->PaintBox1->width(), 40);
+  const int titleInk = CountDark(Shown(), top);
+  window->Edit1->setText("Заголовок графика");
+  EXPECT_GT(CountDark(Shown(), top), titleInk + 100) << "title";
+
+  // A range selector: the range starts after the first file ends; the grid
+  // unticks that row and its line goes.
+  window->SetRangeSelectorTexts({"07.03.2014", "9", "00", "08.03.2014", "23", "59"});
+  window->ComboBoxChange();
+  ASSERT_EQ(state.SeriesInclude[1], 0);
+  shown = Shown();
+  EXPECT_EQ(CountNear(shown, green), 0) << "range";
+  EXPECT_GT(CountNear(shown, blue), 200) << "range";
+
+  // OK in the chart settings: vertical grid lines.
+  const QColor grid(0xA6, 0xA6, 0xA6);
+  const int gridBefore = CountNear(shown, grid, 6);
+  dialogs.modalActions.push_back([](QWidget&) {
+    Form4->CheckBox1->setChecked(true);
+    Form4->Button1Click();
+  });
+  window->Button4Click();
+  ASSERT_EQ(state.VerticalGridlines, "true");
+  EXPECT_GT(CountNear(Shown(), grid, 6), gridBefore + 200) << "chart settings";
+
+  // Reset: nothing left to draw.
+  window->Button6Click();
+  shown = Shown();
+  EXPECT_EQ(CountNear(shown, blue), 0) << "reset";
+  EXPECT_EQ(Form7->Chart().emptyText, kPreviewNothingIncluded);
+}
+
+TEST_F(PreviewWindowTest, DraggingSetsTheRangeAndDoubleClickRestoresIt) {
+  // Two days from 05.03.2014 9:00.
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 96)});
+  OpenChart();
+  const std::vector<std::string> whole = Selectors();
+  const QRectF plot = Plot();
+  const double y = plot.center().y();
+  const double x1 = plot.left() + plot.width() * 0.25, x2 = plot.left() + plot.width() * 0.75;
+  Mouse(QEvent::MouseButtonPress, {x1, y}, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, {x2, y}, Qt::LeftButton);
+  EXPECT_NE(Form7->StatusText().find("05.03.2014 20:"), std::string::npos) << Form7->StatusText();
+  Mouse(QEvent::MouseButtonRelease, {x2, y});
+  const std::vector<std::string> chosen = Selectors();
+  // A quarter and three quarters of 9:00 .. 9:00 two days later (47.5 hours
+  // of readings, the axis to the last reading's minute).
+  EXPECT_EQ(chosen[0], "05.03.2014");
+  EXPECT_EQ(chosen[1], "20");
+  EXPECT_EQ(chosen[3], "06.03.2014");
+  EXPECT_EQ(chosen[4], "20");
+  EXPECT_NE(chosen, whole);
+  // The picture follows: its time axis now spans the chosen range.
+  Shown();
+  ASSERT_TRUE(Form7->Chart().chart);
+  EXPECT_GT(*Form7->Chart().chart->xAxis.minimum, kFirst + 0.4);
+
+  Form7->Button1->click();
+  EXPECT_EQ(Selectors(), whole);
+
+  Mouse(QEvent::MouseButtonPress, {x1, y}, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, {x2, y}, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, {x2, y});
+  ASSERT_NE(Selectors(), whole);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(x1, y), Form7->PaintBox1->mapToGlobal(QPointF(x1, y)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form7->PaintBox1, &twice);
+  EXPECT_EQ(Selectors(), whole);
+}
+
+TEST_F(PreviewWindowTest, HoverNamesTheNearestReading) {
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 5)});
+  OpenChart();
+  const QRectF plot = Plot();
+  Mouse(QEvent::MouseMove, {plot.left() + 2, plot.center().y()});
+  EXPECT_NE(Form7->StatusText().find("a   05.03.2014 09:00   "), std::string::npos) << Form7->StatusText();
+}
+
+TEST_F(PreviewWindowTest, StatusLineNamesAFileThatWentAway) {
+  const std::string a = Logger("a.txt", 4), b = Logger("b.txt", 8);
+  window->LoadFiles({a, b});
+  OpenChart();
+  Shown();
+  EXPECT_EQ(Form7->Cache().FilesRead(), 2u);
+  std::filesystem::remove(b);
+  window->Edit1->setText("x");
+  Shown();
+  EXPECT_NE(Form7->StatusText().find("Файл не найден - " + b), std::string::npos) << Form7->StatusText();
+  EXPECT_TRUE(dialogs.log.empty());  // no message box
+  EXPECT_EQ(Form7->Cache().FilesRead(), 2u);  // and no file read again
+}
+
+TEST_F(PreviewWindowTest, SavesPngAndThePdfPageAskingBeforeReplacing) {
+  window->LoadFiles({Logger("a.txt", 4)});
+  OpenChart();
+  const std::string png = data.file("chart.png"), pdf = data.file("chart.pdf");
+  dialogs.saveAnswers.push_back(png);
+  Form7->Button2Click();
+  const QImage saved(QString::fromStdString(png));
+  EXPECT_EQ(saved.size(), Form7->PaintBox1->size());
+
+  dialogs.saveAnswers.push_back(png);
+  dialogs.yesNoAnswers.push_back(false);
+  const auto before = std::filesystem::last_write_time(png);
+  Form7->Button2Click();
+  EXPECT_EQ(std::filesystem::last_write_time(png), before);
+  EXPECT_NE(dialogs.log.back().find("уже существует"), std::string::npos);
+
+  dialogs.saveAnswers.push_back(pdf);
+  Form7->Button2Click();
+  std::ifstream in(pdf, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+
+  Form7->CopyChart();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), Form7->PaintBox1->size());
+}
+
+TEST_F(PreviewWindowTest, DroppedFilesLoadAsChosenOnes) {
+  const std::string a = Logger("a.txt", 4), b = Logger("b.txt", 8);
+  const std::string other = data.write("other.txt", "Устройство - 11\r\n");
+  for (QWidget* target : {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(Form7)}) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(target == window.get() ? a : b)),
+                  QUrl::fromLocalFile(QString::fromStdString(other))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+  }
+  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(window->StringGrid1->Cells(4, 0), kIntervalHeaderAfterLoad);
+  // The file of another device is passed over, as among chosen files.
+  EXPECT_TRUE(dialogs.log.empty()) << ::testing::PrintToString(dialogs.log);
+}
+
+TEST_F(PreviewWindowTest, PlaceIsRememberedInTheSettings) {
+  OpenChart();
+  Form7->move(40, 50);
+  Form7->resize(700, 500);
+  window->close();
+  ProgramState read;
+  std::string saveDir;
+  ReadSettingsFile(program.path(), saveDir, read);
+  EXPECT_EQ(read.PreviewWindowPlace.width, 700);
+  EXPECT_EQ(read.PreviewWindowPlace.height, 500);
+}
+
+}  // namespace
+}  // namespace vx
