@@ -48,11 +48,11 @@ RangeTexts RangeForSpan(double t1, double t2, TDateTime loadedMin, TDateTime loa
 }
 
 NearestReading FindNearestReading(const sheet::ChartPicture& chart, const sheet::PlotGeometry& geometry,
-                                  QPointF at) {
+                                  QPointF at, std::size_t seriesCount) {
   NearestReading nearest;
   double best = INFINITY;
   const QRectF inside = geometry.plot.adjusted(-0.5, -0.5, 0.5, 0.5);
-  for (size_t s = 0; s < chart.series.size(); ++s) {
+  for (size_t s = 0; s < chart.series.size() && s < seriesCount; ++s) {
     const sheet::SeriesPicture& series = chart.series[s];
     const size_t count = std::min(series.x.size(), series.y.size());
     for (size_t i = 0; i < count; ++i) {

@@ -3,6 +3,8 @@
 // becomes the visualized range, and the reading nearest to the pointer.
 // Positions are in the chart's own coordinates (points, as drawn).
 #include <QPointF>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/DateTime.h"
@@ -25,10 +27,11 @@ struct NearestReading {
   int series = -1;  // index into the chart's series; -1 when there is none
   double x = 0, y = 0;
 };
-// The reading nearest to `at` of all series, measured as drawn; readings
+// The reading nearest to `at` of the first `seriesCount` series (those of
+// readings, not the limit lines after them), measured as drawn; readings
 // outside the plot do not count.
 NearestReading FindNearestReading(const sheet::ChartPicture& chart, const sheet::PlotGeometry& geometry,
-                                  QPointF at);
+                                  QPointF at, std::size_t seriesCount = SIZE_MAX);
 
 // "Склад 3   05.03.2014 09:00   23,5 °С": the series name, the reading's
 // time and its temperature with the decimal comma.

@@ -7,6 +7,7 @@
 
 #include "common/Convert.h"
 #include "report/ReportChart.h"
+#include "report/ReportStatistics.h"
 #include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/Spreadsheet.h"
 
@@ -80,6 +81,7 @@ PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache
   }
 
   std::vector<RowReadings> charted;
+  std::vector<std::shared_ptr<const FileReadings>> sources;  // of each charted row
   for (int r = 1; r <= rows; ++r) {
     if (state.SeriesInclude[r] != 1) continue;
     const std::string& path = state.SourceFiles[r - 1];
@@ -93,16 +95,20 @@ PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache
       continue;
     }
     RowReadings readings = InRange(r, *file, bounds);
-    if (!readings.x.empty()) charted.push_back(std::move(readings));
+    if (readings.x.empty()) continue;
+    charted.push_back(std::move(readings));
+    sources.push_back(file);
   }
   if (charted.empty()) {
     result.emptyText = kPreviewNoReadings;
     return result;
   }
 
-  // The report's own chart step on a workbook that is never saved.
+  // The report's own chart step on a workbook that is never saved, with the
+  // report's sheet for the limit lines' points.
+  const AlarmLimits limits = LimitsOf(state);
   Application app;
-  app.SetSheetsInNewWorkbook(3);
+  app.SetSheetsInNewWorkbook(limits.Any() ? 4 : 3);
   Workbook& workbook = app.Workbooks().Add();
   Worksheet& data = app.Sheets(2);
   ReportChartStep step(app, workbook, state, inputs.range, inputs.title);
@@ -119,20 +125,40 @@ PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache
     result.emptyText = kPreviewNoReadings;
     return result;
   }
+  if (limits.Any()) AddLimitLines(app.Sheets(4), *step.ReportChart(), limits, bounds);
   const Chart& chart = *step.ReportChart();
   ChartPicture picture = ToChartPicture(chart);
+  // The points go apart from the picture, the rows' series first, then the
+  // limit lines that the report appends after them.
+  std::vector<SeriesPicture> rowSeries, limitLines;
+  std::vector<PreviewChart::Points> limitPoints;
   for (int i = 1; i <= chart.SeriesCount() && i <= static_cast<int>(picture.series.size()); ++i) {
+    SeriesPicture& series = picture.series[i - 1];
     const SeriesSource& x = chart.GetSeries(i).XValues();
-    const int row = x.ref ? (x.ref->col1 + 1) / 2 : 0;
+    if (!x.ref || x.ref->sheet != &data) {
+      limitPoints.push_back({std::move(series.x), std::move(series.y)});
+      limitLines.push_back(std::move(series));
+      continue;
+    }
+    const int row = (x.ref->col1 + 1) / 2;
     const auto readings = std::find_if(charted.begin(), charted.end(),
                                        [&](const RowReadings& c) { return c.row == row; });
     if (readings == charted.end()) continue;
-    picture.series[i - 1].x.clear();
-    picture.series[i - 1].y.clear();
+    rowSeries.push_back(std::move(series));
     result.points.push_back({std::move(readings->x), std::move(readings->y)});
     result.seriesRows.push_back(row);
+    result.sources.push_back(sources[readings - charted.begin()]);
   }
-  picture.series.resize(result.points.size());
+  for (size_t i = 0; i < limitLines.size(); ++i) {
+    rowSeries.push_back(std::move(limitLines[i]));
+    result.points.push_back(std::move(limitPoints[i]));
+  }
+  picture.series = std::move(rowSeries);
+  for (SeriesPicture& series : picture.series) {
+    series.x.clear();
+    series.y.clear();
+  }
+  result.bounds = bounds;
   result.chart = std::move(picture);
   return result;
 }

@@ -30,10 +30,16 @@ struct PreviewChart {
   struct Points {
     std::vector<double> x, y;
   };
-  std::vector<Points> points;  // every reading in the range, per series
+  // The points of each series: every reading in the range for the series of
+  // the rows, which come first, then the two points of each limit line.
+  std::vector<Points> points;
   // The chart with all its points (for the PDF page).
   sheet::ChartPicture FullChart() const;
-  std::vector<int> seriesRows;  // grid row of each series of `chart`
+  std::vector<int> seriesRows;  // grid row of each series of the rows
+  // The kept readings each series of the rows was taken from, and the range:
+  // the same file object and range give the same points.
+  std::vector<std::shared_ptr<const FileReadings>> sources;
+  RangeBounds bounds;
   // Said in the window instead of a chart without lines.
   std::string emptyText;
   // Rows that the report could not draw: their file went away or cannot be

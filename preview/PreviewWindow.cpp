@@ -10,7 +10,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QShortcut>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,6 +24,7 @@
 #include "app/DialogLayer.h"
 #include "preview/ChartImage.h"
 #include "preview/PlotPicking.h"
+#include "report/ReportStatistics.h"
 
 namespace vx {
 
@@ -32,6 +36,43 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A drag shorter than this is a click, not a span.
 constexpr double kShortestSpan = 3;
+
+// The table's first height: its captions and a few series.
+constexpr int kStatisticsHeight = 140;
+// Captions are broken into lines of about this many letters, so that the
+// columns are as wide as their figures rather than their captions.
+constexpr std::size_t kCaptionLine = 18;
+const QColor kAlarmBackground(0xFF, 0xD8, 0xD8);
+
+// The caption in lines of whole words.
+QString WrappedCaption(const std::string& caption) {
+  QString wrapped, line;
+  for (const QString& word : QString::fromStdString(caption).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (!line.isEmpty() && static_cast<std::size_t>(line.size() + 1 + word.size()) > kCaptionLine) {
+      wrapped += line + QLatin1Char('\n');
+      line.clear();
+    }
+    line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+  }
+  return wrapped + line;
+}
+
+// 0x00BBGGRR, as the chart keeps its colours.
+QColor ChartColor(sheet::Color color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+QTableWidgetItem* CellItem(QTableWidget& table, int row, int column) {
+  QTableWidgetItem* item = table.item(row, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    table.setItem(row, column, item);
+  }
+  return item;
+}
 
 bool EndsWithPdf(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
@@ -108,8 +149,21 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   }
   buttons->addStretch(1);
   layout->addLayout(buttons);
+  Splitter1 = new QSplitter(Qt::Vertical, this);
+  Splitter1->setChildrenCollapsible(false);
   PaintBox1 = new ChartPanel(*this);
-  layout->addWidget(PaintBox1, 1);
+  Splitter1->addWidget(PaintBox1);
+  StringGrid1 = new QTableWidget(Splitter1);
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGrid1->verticalHeader()->hide();
+  StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  StringGrid1->setMinimumHeight(60);
+  StringGrid1->hide();  // until there are series to show
+  Splitter1->addWidget(StringGrid1);
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
+  Splitter1->setSizes({kPreviewHeight - kStatisticsHeight, kStatisticsHeight});
+  layout->addWidget(Splitter1, 1);
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setSizeGripEnabled(true);
   readingLabel_ = new QLabel(StatusBar1);
@@ -153,6 +207,7 @@ void TForm7::UpdateChart() {
     if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);
   cache_.Prefetch(included);
   chart_ = BuildPreviewChart(inputs, cache_);
+  ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
 
   std::string problems;
   for (const std::string& problem : chart_.problems) problems += (problems.empty() ? "" : "; ") + problem;
@@ -161,6 +216,39 @@ void TForm7::UpdateChart() {
   Button2->setEnabled(chart_.chart.has_value());
   ForgetPicture();
   PaintBox1->update();
+}
+
+void TForm7::ShowStatistics(PreviewStatisticsTable table) {
+  if (table == table_) return;
+  StringGrid1->setVisible(!table.rows.empty());
+  const bool newTexts = table.captions != table_.captions || table.rows.size() != table_.rows.size() ||
+                        !std::equal(table.rows.begin(), table.rows.end(), table_.rows.begin(),
+                                    [](const auto& a, const auto& b) { return a.cells == b.cells; });
+  table_ = std::move(table);
+  if (table_.rows.empty()) return;
+  StringGrid1->setUpdatesEnabled(false);
+  if (StringGrid1->columnCount() != static_cast<int>(table_.captions.size()) || newTexts) {
+    QStringList captions;
+    for (const std::string& caption : table_.captions) captions << WrappedCaption(caption);
+    StringGrid1->setColumnCount(static_cast<int>(captions.size()));
+    StringGrid1->setHorizontalHeaderLabels(captions);
+  }
+  StringGrid1->setRowCount(static_cast<int>(table_.rows.size()));
+  QFont plain = StringGrid1->font(), bold = plain;
+  bold.setBold(true);
+  for (int r = 0; r < static_cast<int>(table_.rows.size()); ++r) {
+    const PreviewStatisticsRow& row = table_.rows[r];
+    for (int c = 0; c < static_cast<int>(row.cells.size()) && c < StringGrid1->columnCount(); ++c) {
+      QTableWidgetItem* item = CellItem(*StringGrid1, r, c);
+      item->setText(Q(row.cells[c]));
+      item->setFont(row.alarm ? bold : plain);
+      item->setBackground(row.alarm ? QBrush(kAlarmBackground) : QBrush());
+      if (c == 0) item->setForeground(ChartColor(row.color));
+    }
+  }
+  // Measuring every cell is kept for new texts: a new colour keeps the widths.
+  if (newTexts) StringGrid1->resizeColumnsToContents();
+  StringGrid1->setUpdatesEnabled(true);
 }
 
 void TForm7::ForgetPicture() {
@@ -228,7 +316,7 @@ void TForm7::PaintBox1MouseMove(QPointF at, bool leftDown) {
     PaintBox1->update();
     return;
   }
-  const NearestReading nearest = FindNearestReading(*shown_, geometry_, at / scale);
+  const NearestReading nearest = FindNearestReading(*shown_, geometry_, at / scale, chart_.seriesRows.size());
   if (nearest.series < 0) {
     readingLabel_->clear();
     return;

@@ -12,12 +12,15 @@
 
 #include "app/ProgramState.h"
 #include "preview/PreviewChart.h"
+#include "preview/PreviewStatistics.h"
 #include "preview/ReadingsCache.h"
 #include "spreadsheet/ChartRenderer.h"
 
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QStatusBar;
+class QTableWidget;
 
 namespace vx {
 
@@ -62,6 +65,8 @@ class TForm7 : public QWidget {
   std::function<void(const std::vector<std::string>&)> LoadFiles;
 
   ChartPanel* PaintBox1;
+  QTableWidget* StringGrid1;  // the statistics of the series, under the chart
+  QSplitter* Splitter1;       // between the chart and the table
   QPushButton* Button1;  // "Весь диапазон"
   QPushButton* Button2;  // "Сохранить как..."
   QStatusBar* StatusBar1;
@@ -84,6 +89,8 @@ class TForm7 : public QWidget {
   // The picture as shown, at the panel's size.
   QImage ShownImage();
   const PreviewChart& Chart() const { return chart_; }
+  const PreviewStatisticsTable& StatisticsTable() const { return table_; }
+  const PreviewStatistics& Statistics() const { return statistics_; }
   ReadingsCache& Cache() { return cache_; }
   // The status line: the reading under the pointer, and the rows the chart
   // cannot show.
@@ -100,6 +107,7 @@ class TForm7 : public QWidget {
   friend class ChartPanel;
   void PaintPanel(QPainter& painter);
   void ForgetPicture();
+  void ShowStatistics(PreviewStatisticsTable table);
   void SaveChart(const std::string& path);
   std::optional<QRectF> DraggedSpan() const;
 
@@ -112,6 +120,8 @@ class TForm7 : public QWidget {
   QImage image_;
   std::optional<sheet::ChartPicture> shown_;  // thinned to the panel's columns
   ThinnedChartMemo thinning_;
+  PreviewStatistics statistics_;
+  PreviewStatisticsTable table_;  // as the table shows it
   sheet::PlotGeometry geometry_;
   std::optional<double> dragFrom_, dragTo_;  // panel x of the span being dragged
   QLabel* readingLabel_;

@@ -252,7 +252,7 @@ TEST_F(PreviewWindowTest, FollowsEveryKindOfChange) {
   EXPECT_LT(CountNear(withMarkers, green), CountNear(withoutMarkers, green) - 500) << "marker";
 
   // A name: the legend's text changes.
-  const QRect legend(0, 520, 900, 60);
+  const QRect legend(0, Form7->PaintBox1->height() - 40, Form7->PaintBox1->width(), 40);
   const int legendInk = CountDark(Shown(), legend.intersected(Form7->PaintBox1->rect()));
   window->StringGrid1->SetCurrentCell(1, 1);
   dialogs.modalActions.push_back([](QWidget&) {

@@ -1,0 +1,54 @@
+#pragma once
+// The statistics table under the chart in the chart window: one row per
+// series of the chart, with the texts that the statistics sheet and the PDF
+// page show, the series' colour and whether it raised an alarm. The figures
+// are made again only where the readings, the range or the limits changed,
+// so that a new colour or name redraws without them.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "preview/PreviewChart.h"
+#include "stats/StatisticsTable.h"
+
+namespace vx {
+
+struct PreviewStatisticsRow {
+  int row = 0;                     // grid row of the series
+  std::vector<std::string> cells;  // the series name first
+  sheet::Color color = 0;          // of the series' line
+  bool alarm = false;
+  bool operator==(const PreviewStatisticsRow&) const = default;
+};
+
+struct PreviewStatisticsTable {
+  std::vector<std::string> captions;
+  std::vector<PreviewStatisticsRow> rows;
+  bool operator==(const PreviewStatisticsTable&) const = default;
+};
+
+class PreviewStatistics {
+ public:
+  // The table of the series of `chart`'s rows under `limits`.
+  PreviewStatisticsTable Table(const PreviewChart& chart, const AlarmLimits& limits);
+  // Series whose figures were made so far.
+  std::size_t SeriesComputed() const { return computed_; }
+
+ private:
+  // What a series' figures depend on: the kept readings of its file, the
+  // range taken from them and the limits.
+  struct Entry {
+    std::shared_ptr<const FileReadings> source;
+    RangeBounds bounds;
+    AlarmLimits limits;
+    SeriesStatistics stats;
+  };
+  const SeriesStatistics& StatisticsOf(const PreviewChart& chart, std::size_t series, const AlarmLimits& limits,
+                                       std::vector<Entry>& kept);
+
+  std::vector<Entry> entries_;  // of the last table
+  std::size_t computed_ = 0;
+};
+
+}  // namespace vx
