@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QShortcut>
 #include <QSplitter>
@@ -37,8 +38,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // A drag shorter than this is a click, not a span.
 constexpr double kShortestSpan = 3;
 
-// The table's first height: its captions and a few series.
+// The table's first height: its captions and a few series; it fits up to
+// this many series until the user moves the splitter.
 constexpr int kStatisticsHeight = 140;
+constexpr int kFittedSeries = 4;
 // Captions are broken into lines of about this many letters, so that the
 // columns are as wide as their figures rather than their captions.
 constexpr std::size_t kCaptionLine = 18;
@@ -62,6 +65,19 @@ QColor ChartColor(sheet::Color color) {
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
 }
+
+// Names in a colour that hardly shows on white (yellow, aqua and lime are
+// among the rows' first colours) stand on a dark ground instead.
+bool PaleOnWhite(const QColor& color) {
+  const auto linear = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double luminance =
+      0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+  return luminance > 0.6;
+}
+const QColor kPaleNameBackground(0x40, 0x40, 0x40);
 
 QTableWidgetItem* CellItem(QTableWidget& table, int row, int column) {
   QTableWidgetItem* item = table.item(row, column);
@@ -158,12 +174,15 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   StringGrid1->verticalHeader()->hide();
   StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   StringGrid1->setMinimumHeight(60);
+  StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 8);
+  StringGrid1->setIconSize(QSize(10, 10));
   StringGrid1->hide();  // until there are series to show
   Splitter1->addWidget(StringGrid1);
   Splitter1->setStretchFactor(0, 1);
   Splitter1->setStretchFactor(1, 0);
   Splitter1->setSizes({kPreviewHeight - kStatisticsHeight, kStatisticsHeight});
   layout->addWidget(Splitter1, 1);
+  connect(Splitter1, &QSplitter::splitterMoved, this, [this] { splitterMoved_ = true; });
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setSizeGripEnabled(true);
   readingLabel_ = new QLabel(StatusBar1);
@@ -242,13 +261,31 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
       QTableWidgetItem* item = CellItem(*StringGrid1, r, c);
       item->setText(Q(row.cells[c]));
       item->setFont(row.alarm ? bold : plain);
-      item->setBackground(row.alarm ? QBrush(kAlarmBackground) : QBrush());
-      if (c == 0) item->setForeground(ChartColor(row.color));
+      QBrush background = row.alarm ? QBrush(kAlarmBackground) : QBrush();
+      if (c == 0) {
+        const QColor color = ChartColor(row.color);
+        item->setForeground(color);
+        item->setData(Qt::DecorationRole, color);
+        if (PaleOnWhite(color)) background = QBrush(kPaleNameBackground);
+      }
+      item->setBackground(background);
     }
   }
   // Measuring every cell is kept for new texts: a new colour keeps the widths.
   if (newTexts) StringGrid1->resizeColumnsToContents();
+  FitStatistics();
   StringGrid1->setUpdatesEnabled(true);
+}
+
+void TForm7::FitStatistics() {
+  if (splitterMoved_ || table_.rows.empty()) return;
+  const int rows = std::min(static_cast<int>(table_.rows.size()), kFittedSeries);
+  const int height = StringGrid1->horizontalHeader()->sizeHint().height() +
+                     rows * StringGrid1->verticalHeader()->defaultSectionSize() +
+                     StringGrid1->horizontalScrollBar()->sizeHint().height() + 2 * StringGrid1->frameWidth();
+  const int total = Splitter1->sizes().value(0) + Splitter1->sizes().value(1);
+  if (total <= 0) return;
+  Splitter1->setSizes({std::max(total - height, PaintBox1->minimumHeight()), height});
 }
 
 void TForm7::ForgetPicture() {

@@ -108,6 +108,8 @@ class TForm7 : public QWidget {
   void PaintPanel(QPainter& painter);
   void ForgetPicture();
   void ShowStatistics(PreviewStatisticsTable table);
+  // The table's height to its series, until the user chose one.
+  void FitStatistics();
   void SaveChart(const std::string& path);
   std::optional<QRectF> DraggedSpan() const;
 
@@ -122,6 +124,7 @@ class TForm7 : public QWidget {
   ThinnedChartMemo thinning_;
   PreviewStatistics statistics_;
   PreviewStatisticsTable table_;  // as the table shows it
+  bool splitterMoved_ = false;
   sheet::PlotGeometry geometry_;
   std::optional<double> dragFrom_, dragTo_;  // panel x of the span being dragged
   QLabel* readingLabel_;

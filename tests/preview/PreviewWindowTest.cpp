@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "grid/MarkerDialog.h"
 #include "preview/ChartImage.h"
 #include "preview/PreviewWindow.h"
+#include "report/ReportStatistics.h"
 #include "settings/ChartSettingsDialog.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
@@ -399,6 +401,132 @@ TEST_F(PreviewWindowTest, DroppedFilesLoadAsChosenOnes) {
   EXPECT_EQ(window->StringGrid1->Cells(4, 0), kIntervalHeaderAfterLoad);
   // The file of another device is passed over, as among chosen files.
   EXPECT_TRUE(dialogs.log.empty()) << ::testing::PrintToString(dialogs.log);
+}
+
+// Runs of pixels near `color` along the pixel row where the most of them lie
+// inside `area`: a dashed line across the plot makes many runs, a solid one one.
+struct LineRuns {
+  int y = -1, pixels = 0, runs = 0;
+};
+LineRuns RunsAlongLine(const QImage& image, QColor color, QRect area) {
+  LineRuns best;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    LineRuns line{y, 0, 0};
+    bool inRun = false;
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      const bool near = std::abs(p.red() - color.red()) + std::abs(p.green() - color.green()) +
+                            std::abs(p.blue() - color.blue()) <= 60;
+      line.pixels += near;
+      line.runs += near && !inRun;
+      inRun = near;
+    }
+    if (line.pixels > best.pixels) best = line;
+  }
+  return best;
+}
+
+// The table's texts, row by row.
+std::vector<std::vector<std::string>> TableTexts(const QTableWidget& table) {
+  std::vector<std::vector<std::string>> texts;
+  for (int r = 0; r < table.rowCount(); ++r) {
+    texts.emplace_back();
+    for (int c = 0; c < table.columnCount(); ++c)
+      texts.back().push_back(table.item(r, c) ? table.item(r, c)->text().toStdString() : "");
+  }
+  return texts;
+}
+
+// OK in the chart settings dialog with these limit fields.
+void SetLimitsInDialog(ScriptedDialogs& dialogs, TForm1& window, const char* upper, const char* lower,
+                       const char* delay) {
+  dialogs.modalActions.push_back([=](QWidget&) {
+    Form4->Edit5->setText(QString::fromUtf8(upper));
+    Form4->Edit6->setText(QString::fromUtf8(lower));
+    Form4->Edit7->setText(QString::fromUtf8(delay));
+    Form4->Button1Click();
+  });
+  window.Button4Click();
+}
+
+TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRange) {
+  // Row 1 about 3..5 °С, row 2 about 7..9 °С, two days each.
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8)});
+  TForm7& form = OpenChart();
+  QTableWidget& table = *form.StringGrid1;
+  const QImage withoutLimits = Shown();
+  const QColor red(255, 0, 0), blue(0, 0, 255);
+  EXPECT_EQ(CountNear(withoutLimits, red), 0);
+  EXPECT_EQ(CountNear(withoutLimits, blue), 0);
+  ASSERT_TRUE(table.isVisible());
+  ASSERT_EQ(table.rowCount(), 2);
+  EXPECT_EQ(table.columnCount(), 12);
+  EXPECT_EQ(table.item(0, 0)->text().toStdString(), "a");
+  EXPECT_EQ(table.item(0, 0)->foreground().color(), QColor(0, 0, 0x80));  // row 1's navy
+  EXPECT_EQ(table.item(1, 1)->text().toStdString(), "96");
+  EXPECT_EQ(table.item(0, 2)->text().toStdString(), "05.03.2014 09:00");
+
+  // Limits through the settings dialog: row 2 goes above 8,5 °С.
+  SetLimitsInDialog(dialogs, *window, "8,5", "2", "0");
+  ASSERT_EQ(state.UpperLimit, 8.5);
+  QImage shown = Shown();
+  ASSERT_EQ(table.columnCount(), 22);
+  ASSERT_EQ(form.StatisticsTable().rows.size(), 2u);
+  EXPECT_EQ(TableTexts(table), (std::vector<std::vector<std::string>>{form.StatisticsTable().rows[0].cells,
+                                                                      form.StatisticsTable().rows[1].cells}));
+  EXPECT_EQ(table.horizontalHeaderItem(21)->text().simplified().toStdString(), "Тревога (нижний)");
+  EXPECT_EQ(table.item(1, 16)->text().toStdString(), kAlarmText);
+  EXPECT_EQ(table.item(0, 16)->text().toStdString(), kNoAlarmText);
+  EXPECT_TRUE(table.item(1, 3)->font().bold());
+  EXPECT_FALSE(table.item(0, 3)->font().bold());
+  const QColor alarm = table.item(1, 3)->background().color();
+  EXPECT_TRUE(table.item(1, 3)->background().style() != Qt::NoBrush && alarm.red() > alarm.green() + 20)
+      << alarm.name().toStdString();
+  EXPECT_EQ(table.item(0, 3)->background().style(), Qt::NoBrush);
+  // The lines, dashed across the plot: red at 8,5 °С above blue at 2 °С.
+  const QRectF plot = Plot();
+  const QRect inside = plot.toAlignedRect().adjusted(2, 2, -2, -2);
+  const LineRuns upper = RunsAlongLine(shown, red, inside), lower = RunsAlongLine(shown, blue, inside);
+  EXPECT_GT(upper.pixels, inside.width() / 3);
+  EXPECT_GT(upper.runs, 10);
+  EXPECT_GT(lower.pixels, inside.width() / 3);
+  EXPECT_GT(lower.runs, 10);
+  EXPECT_LT(upper.y, lower.y);
+  ASSERT_EQ(form.Chart().FullChart().series.size(), 4u);
+  EXPECT_EQ(form.Chart().FullChart().series[2].name, kUpperLimitName);
+  EXPECT_EQ(form.Chart().FullChart().series[3].name, kLowerLimitName);
+
+  // A new range: the rows' figures and the lines follow it.
+  const std::size_t computed = form.Statistics().SeriesComputed();
+  window->SetRangeSelectorTexts({"05.03.2014", "9", "00", "05.03.2014", "20", "59"});
+  window->ComboBoxChange();
+  Shown();
+  EXPECT_EQ(table.item(0, 1)->text().toStdString(), "24");
+  EXPECT_EQ(table.item(0, 3)->text().toStdString(), "05.03.2014 20:30");
+  EXPECT_EQ(form.Statistics().SeriesComputed(), computed + 2);
+  EXPECT_NEAR(form.Chart().FullChart().series[2].x.back(), 41703 + 21.0 / 24 - 1.0 / 1440, 1e-9);
+
+  // A new colour redraws the name in it without figuring anything again.
+  state.SeriesColor[1] = 0x00C000;
+  window->StringGrid1->RepaintGrid(1);
+  Shown();
+  EXPECT_EQ(table.item(0, 0)->foreground().color(), QColor(0, 0xC0, 0));
+  EXPECT_EQ(form.Statistics().SeriesComputed(), computed + 2);
+  EXPECT_EQ(form.Cache().FilesRead(), 2u);
+
+  // Without limits again: the picture and the table as before them.
+  form.Button1Click();
+  state.SeriesColor[1] = 0x800000;
+  SetLimitsInDialog(dialogs, *window, "", "", "0");
+  ASSERT_FALSE(state.UpperLimit);
+  EXPECT_EQ(Shown(), withoutLimits);
+  EXPECT_EQ(table.columnCount(), 12);
+  EXPECT_FALSE(table.item(1, 3)->font().bold());
+
+  // Nothing to draw: no table.
+  window->Button6Click();
+  Shown();
+  EXPECT_TRUE(table.isHidden());
 }
 
 TEST_F(PreviewWindowTest, PlaceIsRememberedInTheSettings) {

@@ -1,0 +1,226 @@
+// The alarm limits and the statistics in the chart window's model: the limit
+// lines as the report draws them, the table's rows as the report figures
+// them, and figures made again only when what they depend on changed.
+#include <gtest/gtest.h>
+
+#include "bench/LoggerFileMaker.h"
+#include "preview/ChartImage.h"
+#include "preview/PlotPicking.h"
+#include "preview/PreviewChart.h"
+#include "preview/PreviewStatistics.h"
+#include "report/ReportRun.h"
+#include "report/ReportStatistics.h"
+#include "spreadsheet/ChartRenderer.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::TempDir;
+
+constexpr TDateTime kFirst = 41703.375;  // 05.03.2014 9:00
+
+// Half-hourly readings from 9:00 given by `temperature`.
+std::string Logger(const TempDir& dir, const std::string& name, long long count,
+                   std::function<double(long long)> temperature) {
+  bench::LoggerFileRecipe recipe;
+  recipe.firstReading = kFirst;
+  recipe.count = count;
+  recipe.stepMinutes = 30;
+  recipe.temperature = std::move(temperature);
+  const std::string path = dir.file(name);
+  bench::WriteLoggerFile(path, recipe);
+  return path;
+}
+
+RangeTexts WholeDay() { return {"05.03.2014", "0", "00", "05.03.2014", "23", "59"}; }
+
+struct Fixture {
+  TempDir dir;
+  ProgramState state;
+  PreviewInputs inputs;
+  ReadingsCache cache;
+
+  // Row 1 rises above 8 °С for 1:30 (three readings from 10:00), row 2 stays
+  // at 5 °С but for one reading of 1,5 °С at 12:00.
+  Fixture() {
+    state.SourceFiles = {Logger(dir, "a.txt", 20, [](long long i) { return i >= 2 && i < 5 ? 9.25 : 4.0 + i % 3; }),
+                         Logger(dir, "b.txt", 20, [](long long i) { return i == 6 ? 1.5 : 5.0; })};
+    state.StrokaSt = 3;
+    inputs.state = &state;
+    for (int r = 1; r <= 2; ++r) {
+      state.SeriesInclude[r] = 1;
+      inputs.seriesNames.push_back("Камера " + std::to_string(r));
+    }
+    state.SeriesColor[1] = 0x008000;
+    state.SeriesColor[2] = 0x800080;
+    inputs.range = WholeDay();
+  }
+  PreviewChart Chart() { return BuildPreviewChart(inputs, cache); }
+};
+
+TEST(PreviewLimits, LinesAreTheReportsDashedSeriesAcrossTheTimeAxis) {
+  struct Case {
+    const char* what;
+    std::optional<double> upper, lower;
+  } cases[] = {{"none", {}, {}}, {"upper", 8.5, {}}, {"lower", {}, -2}, {"both", 8.5, -2}};
+  for (const Case& c : cases) {
+    Fixture f;
+    f.state.UpperLimit = c.upper;
+    f.state.LowerLimit = c.lower;
+    const PreviewChart chart = f.Chart();
+    ASSERT_TRUE(chart.chart) << c.what;
+    const sheet::ChartPicture full = chart.FullChart();
+    EXPECT_EQ(chart.seriesRows, (std::vector<int>{1, 2})) << c.what;
+    std::vector<std::tuple<std::string, sheet::Color, double>> expected;
+    if (c.upper) expected.emplace_back(kUpperLimitName, kUpperLimitColor, *c.upper);
+    if (c.lower) expected.emplace_back(kLowerLimitName, kLowerLimitColor, *c.lower);
+    ASSERT_EQ(full.series.size(), 2 + expected.size()) << c.what;
+    EXPECT_EQ(full.series[0].x.size(), 20u) << c.what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const sheet::SeriesPicture& line = full.series[2 + i];
+      const auto& [name, color, value] = expected[i];
+      EXPECT_EQ(line.name, name) << c.what;
+      EXPECT_EQ(line.lineColor, color) << c.what;
+      EXPECT_EQ(line.dash, sheet::LineDash::Dash) << c.what;
+      EXPECT_EQ(line.lineWidth, full.series[0].lineWidth) << c.what;
+      EXPECT_EQ(line.marker, sheet::MarkerKind::None) << c.what;
+      // From the axis' start to its end (the axis' bounds are the range's,
+      // rounded to what the chart file keeps).
+      ASSERT_EQ(line.x.size(), 2u) << c.what;
+      EXPECT_NEAR(line.x[0], *full.xAxis.minimum, 1e-9) << c.what;
+      EXPECT_NEAR(line.x[1], *full.xAxis.maximum, 1e-9) << c.what;
+      EXPECT_EQ(line.y, (std::vector<double>{value, value})) << c.what;
+    }
+  }
+}
+
+TEST(PreviewLimits, LinesFollowTheRangeAndAreNoReadingsUnderThePointer) {
+  Fixture f;
+  f.state.UpperLimit = 8.5;
+  f.inputs.range = {"05.03.2014", "10", "00", "05.03.2014", "14", "00"};
+  const PreviewChart chart = f.Chart();
+  ASSERT_TRUE(chart.chart);
+  const sheet::ChartPicture full = chart.FullChart();
+  ASSERT_EQ(full.series.size(), 3u);
+  EXPECT_NEAR(full.series[2].x.front(), 41703 + 10.0 / 24, 1e-9);
+  EXPECT_NEAR(full.series[2].x.back(), 41703 + 14.0 / 24, 1e-9);
+
+  // At the line's left end, on the plot's edge, the nearest reading is a
+  // reading of a row's series.
+  sheet::PlotGeometry geometry;
+  RenderChartImage(full, QSize(670, 490), 1.0, &geometry);
+  const QPointF lineStart(geometry.plot.left(),
+                          geometry.plot.bottom() - (8.5 - geometry.y.minimum) /
+                                                       (geometry.y.maximum - geometry.y.minimum) *
+                                                       geometry.plot.height());
+  const NearestReading nearest = FindNearestReading(full, geometry, lineStart, chart.seriesRows.size());
+  EXPECT_GE(nearest.series, 0);
+  EXPECT_LT(nearest.series, 2);
+}
+
+// The cells as the statistics sheet and the PDF page show the report's figures.
+std::vector<std::vector<std::string>> ReportRows(Fixture& f) {
+  test::ScriptedDialogs dialogs;
+  ReportRequest request;
+  request.state = &f.state;
+  request.seriesNames = f.inputs.seriesNames;
+  request.range = f.inputs.range;
+  request.saveDir = f.dir.path();
+  request.showWhenDone = false;
+  request.collectStatistics = true;
+  const ReportResult result = RunReport(request);
+  EXPECT_TRUE(result.completed) << ::testing::PrintToString(dialogs.log);
+  std::vector<std::vector<std::string>> rows;
+  for (const NamedStatistics& s : result.statistics) {
+    rows.emplace_back();
+    for (const StatisticsCell& cell : StatisticsRow(s, LimitsOf(f.state)))
+      rows.back().push_back(StatisticsCellText(cell));
+  }
+  return rows;
+}
+
+TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
+  Fixture f;
+  f.state.UpperLimit = 8;
+  f.state.LowerLimit = 2;
+  f.state.AlarmDelay = 60;
+  PreviewStatistics statistics;
+  const PreviewStatisticsTable table = statistics.Table(f.Chart(), LimitsOf(f.state));
+  EXPECT_EQ(table.captions, StatisticsCaptions(LimitsOf(f.state)));
+  ASSERT_EQ(table.rows.size(), 2u);
+  std::vector<std::vector<std::string>> cells;
+  for (const PreviewStatisticsRow& row : table.rows) cells.push_back(row.cells);
+  EXPECT_EQ(cells, ReportRows(f));
+
+  // Row 1: 20 readings 9:00 .. 18:30, 9,25 °С from 10:00 to 11:00, three
+  // readings or 1:30 beyond the upper limit, at least the delay: alarm.
+  const PreviewStatisticsRow& a = table.rows[0];
+  EXPECT_EQ(a.row, 1);
+  EXPECT_EQ(a.color, 0x008000u);
+  EXPECT_TRUE(a.alarm);
+  const std::vector<std::string> expectedA = {"Камера 1", "20", "05.03.2014 09:00", "05.03.2014 18:30", "30",
+                                              "4,00", "05.03.2014 09:00", "9,25", "05.03.2014 10:00"};
+  EXPECT_EQ(std::vector<std::string>(a.cells.begin(), a.cells.begin() + 9), expectedA);
+  EXPECT_EQ(std::vector<std::string>(a.cells.begin() + 12, a.cells.begin() + 17),
+            (std::vector<std::string>{"1", "1:30", "1:30", "05.03.2014 10:00", "тревога"}));
+  EXPECT_EQ(a.cells[21], "нет");
+  // Row 2: one reading below the lower limit, 0:30, shorter than the delay.
+  const PreviewStatisticsRow& b = table.rows[1];
+  EXPECT_EQ(b.cells[0], "Камера 2");
+  EXPECT_EQ(b.color, 0x800080u);
+  EXPECT_FALSE(b.alarm);
+  EXPECT_EQ(std::vector<std::string>(b.cells.begin() + 17, b.cells.end()),
+            (std::vector<std::string>{"1", "0:30", "0:30", "05.03.2014 12:00", "нет"}));
+
+  // Without limits: the first twelve columns only, no alarm.
+  f.state.UpperLimit.reset();
+  f.state.LowerLimit.reset();
+  const PreviewStatisticsTable plain = statistics.Table(f.Chart(), LimitsOf(f.state));
+  ASSERT_EQ(plain.rows.size(), 2u);
+  EXPECT_EQ(plain.captions.size(), 12u);
+  EXPECT_EQ(plain.rows[0].cells.size(), 12u);
+  EXPECT_FALSE(plain.rows[0].alarm);
+}
+
+TEST(PreviewStatistics, FiguresAreMadeAgainOnlyForNewReadingsRangeOrLimits) {
+  Fixture f;
+  PreviewStatistics statistics;
+  const auto table = [&] { return statistics.Table(f.Chart(), LimitsOf(f.state)); };
+  ASSERT_EQ(table().rows.size(), 2u);
+  EXPECT_EQ(statistics.SeriesComputed(), 2u);
+
+  // A colour, a name, a title: the same figures, the new colour and name.
+  f.state.SeriesColor[1] = 0x0000FF;
+  f.inputs.seriesNames[0] = "Морозильник";
+  f.inputs.title = "Склад";
+  PreviewStatisticsTable shown = table();
+  EXPECT_EQ(statistics.SeriesComputed(), 2u);
+  EXPECT_EQ(shown.rows[0].color, 0x0000FFu);
+  EXPECT_EQ(shown.rows[0].cells[0], "Морозильник");
+
+  // Unticking a row leaves the other's figures as they are.
+  f.state.SeriesInclude[2] = 0;
+  EXPECT_EQ(table().rows.size(), 1u);
+  EXPECT_EQ(statistics.SeriesComputed(), 2u);
+
+  // A new range, then new limits, then a new delay.
+  f.inputs.range = {"05.03.2014", "10", "00", "05.03.2014", "23", "59"};
+  shown = table();
+  EXPECT_EQ(statistics.SeriesComputed(), 3u);
+  EXPECT_EQ(shown.rows[0].cells[1], "18");
+  f.state.UpperLimit = 9;
+  f.state.AlarmDelay = 120;
+  shown = table();
+  EXPECT_EQ(statistics.SeriesComputed(), 4u);
+  EXPECT_FALSE(shown.rows[0].alarm);  // 1:30 beyond, shorter than the delay
+  f.state.AlarmDelay = 90;
+  EXPECT_TRUE(table().rows[0].alarm);
+  EXPECT_EQ(statistics.SeriesComputed(), 5u);
+  table();
+  EXPECT_EQ(statistics.SeriesComputed(), 5u);
+}
+
+}  // namespace
+}  // namespace vx
