@@ -1,6 +1,8 @@
 #include "preview/PreviewStatistics.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace vx {
 namespace {
@@ -16,42 +18,59 @@ std::vector<Reading> ReadingsOf(const PreviewChart::Points& points) {
   return readings;
 }
 
-}  // namespace
-
-const SeriesStatistics& PreviewStatistics::StatisticsOf(const PreviewChart& chart, std::size_t series,
-                                                        const AlarmLimits& limits, std::vector<Entry>& kept) {
-  const std::shared_ptr<const FileReadings>& source = chart.sources[series];
-  const auto same = [&](const Entry& e) {
-    return e.source == source && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
-           SameLimits(e.limits, limits);
+// Runs work(0 .. count-1) on the machine's cores: a million readings take
+// tens of milliseconds, and the series do not depend on each other.
+template <class Work>
+void OnAllCores(std::size_t count, Work work) {
+  const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<std::size_t> next{0};
+  const auto worker = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
   };
-  const auto known = std::find_if(entries_.begin(), entries_.end(), same);
-  if (known != entries_.end()) {
-    kept.push_back(*known);
-  } else {
-    kept.push_back({source, chart.bounds, limits, ComputeStatistics(ReadingsOf(chart.points[series]), limits)});
-    ++computed_;
-  }
-  return kept.back().stats;
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
+  worker();
 }
+
+}  // namespace
 
 PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const AlarmLimits& limits) {
   PreviewStatisticsTable table;
   std::vector<Entry> kept;
+  std::vector<std::size_t> series;  // of the chart, each with its entry in `kept`
+  std::vector<std::size_t> missing;  // entries of `kept` still to figure
   const std::size_t count = std::min({chart.seriesRows.size(), chart.sources.size(), chart.points.size()});
-  if (chart.chart) {
-    table.captions = StatisticsCaptions(limits);
-    for (std::size_t s = 0; s < count && s < chart.chart->series.size(); ++s) {
-      if (chart.points[s].x.empty()) continue;
-      const sheet::SeriesPicture& picture = chart.chart->series[s];
-      const NamedStatistics named{chart.seriesRows[s], picture.name, StatisticsOf(chart, s, limits, kept)};
-      PreviewStatisticsRow row;
-      row.row = named.row;
-      row.color = picture.lineColor;
-      row.alarm = named.stats.Alarm();
-      for (const StatisticsCell& cell : StatisticsRow(named, limits)) row.cells.push_back(StatisticsCellText(cell));
-      table.rows.push_back(std::move(row));
+  for (std::size_t s = 0; chart.chart && s < count && s < chart.chart->series.size(); ++s) {
+    if (chart.points[s].x.empty()) continue;
+    const std::shared_ptr<const FileReadings>& source = chart.sources[s];
+    const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+      return e.source == source && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
+             SameLimits(e.limits, limits);
+    });
+    if (known != entries_.end()) {
+      kept.push_back(*known);
+    } else {
+      missing.push_back(kept.size());
+      kept.push_back({source, chart.bounds, limits, {}});
     }
+    series.push_back(s);
+  }
+  OnAllCores(missing.size(), [&](std::size_t i) {
+    const std::size_t entry = missing[i];
+    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.points[series[entry]]), limits);
+  });
+  computed_ += missing.size();
+
+  if (chart.chart) table.captions = StatisticsCaptions(limits);
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const sheet::SeriesPicture& picture = chart.chart->series[series[i]];
+    const NamedStatistics named{chart.seriesRows[series[i]], picture.name, kept[i].stats};
+    PreviewStatisticsRow row;
+    row.row = named.row;
+    row.color = picture.lineColor;
+    row.alarm = named.stats.Alarm();
+    for (const StatisticsCell& cell : StatisticsRow(named, limits)) row.cells.push_back(StatisticsCellText(cell));
+    table.rows.push_back(std::move(row));
   }
   // Only what this table used is kept: figures of rows unticked or of an
   // earlier range go.

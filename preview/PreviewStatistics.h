@@ -44,9 +44,6 @@ class PreviewStatistics {
     AlarmLimits limits;
     SeriesStatistics stats;
   };
-  const SeriesStatistics& StatisticsOf(const PreviewChart& chart, std::size_t series, const AlarmLimits& limits,
-                                       std::vector<Entry>& kept);
-
   std::vector<Entry> entries_;  // of the last table
   std::size_t computed_ = 0;
 };
