@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
+#include <climits>
 #include <cmath>
 #include <unordered_set>
 
@@ -156,7 +157,20 @@ bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const st
   const double endX = toDevice.map(QPointF(segments.back().end.x, 0)).x() + halfWidth;
   uchar* bits = image->bits();
   const qsizetype bytesPerLine = image->bytesPerLine();
-  for (long c = 0; c < static_cast<long>(widened.size()); ++c) {
+  const auto blend = [&](long x, long y, double cover) {
+    const int alpha = static_cast<int>(255 * std::clamp(cover, 0.0, 1.0) + 0.5);
+    if (alpha <= 0) return;
+    QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x];
+    const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
+    pixel = qRgb(mix(color.red(), qRed(pixel)), mix(color.green(), qGreen(pixel)), mix(color.blue(), qBlue(pixel)));
+  };
+  // The solid middles of the columns, [inner, outer) each, are written row
+  // by row afterwards: a column at a time would step a whole row of the
+  // picture from pixel to pixel.
+  const long columns = static_cast<long>(widened.size());
+  std::vector<int> inners(widened.size(), 0), outers(widened.size(), 0);
+  long lowest = LONG_MAX, highest = LONG_MIN, leftmost = LONG_MAX, rightmost = LONG_MIN;
+  for (long c = 0; c < columns; ++c) {
     const long x = first + c;
     if (x < clip.left() || x > clip.right() || !std::isfinite(widened[c].top)) continue;
     // The round caps reach half a width beyond the ends; a column they only
@@ -165,27 +179,31 @@ bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const st
     const double top = std::max(widened[c].top, static_cast<double>(clip.top()));
     const double bottom = std::min(widened[c].bottom, clip.bottom() + 1.0);
     if (!(top < bottom)) continue;
-    const auto blend = [&](long y, double cover) {
-      const int alpha = static_cast<int>(255 * std::clamp(cover, 0.0, 1.0) + 0.5);
-      if (alpha <= 0) return;
-      QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x];
-      const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
-      pixel = qRgb(mix(color.red(), qRed(pixel)), mix(color.green(), qGreen(pixel)), mix(color.blue(), qBlue(pixel)));
-    };
     // Whole pixels from `inner` to `outer`, shaded ones at either end.
     const long inner = static_cast<long>(std::ceil(top)), outer = static_cast<long>(std::floor(bottom));
     if (inner > outer) {
-      blend(outer, (bottom - top) * across);
+      blend(x, outer, (bottom - top) * across);
       continue;
     }
-    if (top < inner) blend(inner - 1, (inner - top) * across);
-    for (long y = inner; y < outer; ++y) {
-      if (across >= 1)
-        reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x] = solid;
-      else
-        blend(y, across);
+    if (top < inner) blend(x, inner - 1, (inner - top) * across);
+    if (across >= 1) {
+      inners[c] = static_cast<int>(inner);
+      outers[c] = static_cast<int>(outer);
+      if (inner < outer) {
+        lowest = std::min(lowest, inner);
+        highest = std::max(highest, outer);
+        leftmost = std::min(leftmost, c);
+        rightmost = std::max(rightmost, c);
+      }
+    } else {
+      for (long y = inner; y < outer; ++y) blend(x, y, across);
     }
-    if (bottom > outer) blend(outer, (bottom - outer) * across);
+    if (bottom > outer) blend(x, outer, (bottom - outer) * across);
+  }
+  for (long y = lowest; y < highest; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+    for (long c = leftmost; c <= rightmost; ++c)
+      if (inners[c] <= y && y < outers[c]) row[first + c] = solid;
   }
   return true;
 }
