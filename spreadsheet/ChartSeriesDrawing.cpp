@@ -92,22 +92,30 @@ void CoverPiece(QPointF a, QPointF b, long first, std::vector<ColumnSpan>& spans
   }
 }
 
-QPointF BezierAt(const CurveSegment& s, double t, const QTransform& toDevice) {
+// A transform that only scales and moves, as QTransform::map computes it,
+// without a call per point.
+struct ScaleAndMove {
+  double m11, m22, dx, dy;
+  QPointF operator()(double x, double y) const { return {m11 * x + dx, m22 * y + dy}; }
+};
+
+QPointF BezierAt(const CurveSegment& s, double t, const ScaleAndMove& toDevice) {
   const double u = 1 - t;
   const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-  return toDevice.map(QPointF(a * s.start.x + b * s.control1.x + c * s.control2.x + d * s.end.x,
-                              a * s.start.y + b * s.control1.y + c * s.control2.y + d * s.end.y));
+  return toDevice(a * s.start.x + b * s.control1.x + c * s.control2.x + d * s.end.x,
+                  a * s.start.y + b * s.control1.y + c * s.control2.y + d * s.end.y);
 }
 
 }  // namespace
 
 // Into a picture a wide antialiased stroke costs some microseconds a piece,
-// too slow for a window redrawn as the user works: a long line running from
-// left to right is drawn instead as what it covers in each pixel column,
-// widened by the pen's half width. It looks the same at that resolution; the
-// PDF keeps its exact path, and short lines keep the stroke.
+// too slow for a window redrawn as the user works (twenty series of a day's
+// readings already take tens of milliseconds): a line running from left to
+// right is drawn instead as what it covers in each pixel column, widened by
+// the pen's half width. It looks the same at that resolution; the PDF keeps
+// its exact path, and a line of a few pieces keeps the stroke.
 bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const std::vector<CurveSegment>& segments) {
-  constexpr size_t kFewestPieces = 256;
+  constexpr size_t kFewestPieces = 8;
   if (series.dash != LineDash::Solid) return false;  // a dash is the stroke's own
   if (segments.size() < kFewestPieces || !p_.device() || p_.device()->devType() != QInternal::Image) return false;
   const QImage::Format format = static_cast<QImage*>(p_.device())->format();
@@ -116,21 +124,25 @@ bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const st
   if (!toDevice.isScaling() && !toDevice.isIdentity()) return false;
   if (toDevice.isRotating() || toDevice.m11() <= 0 || toDevice.m22() <= 0) return false;
   for (const CurveSegment& s : segments)
-    if (s.end.x < s.start.x || s.control1.x < s.start.x || s.control2.x > s.end.x) return false;
+    // Each piece must run from left to right for the columns to follow it.
+    if (s.end.x < s.start.x || s.control1.x < s.start.x || s.control2.x > s.end.x || s.control1.x > s.end.x ||
+        s.control2.x < s.start.x)
+      return false;
 
+  const ScaleAndMove map{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()};
   const double halfWidth = series.lineWidth * toDevice.m11() / 2;
   const long first = static_cast<long>(std::floor(toDevice.map(QPointF(segments.front().start.x, 0)).x()));
   const long last = static_cast<long>(std::floor(toDevice.map(QPointF(segments.back().end.x, 0)).x()));
   if (last - first > 100000) return false;
   std::vector<ColumnSpan> spans(static_cast<size_t>(last - first + 1));
   for (const CurveSegment& s : segments) {
-    const QPointF a = toDevice.map(QPointF(s.start.x, s.start.y));
-    const QPointF b = toDevice.map(QPointF(s.end.x, s.end.y));
+    const QPointF a = map(s.start.x, s.start.y);
+    const QPointF b = map(s.end.x, s.end.y);
     const bool curved = std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) >= kShortestCurve;
     const int pieces = curved ? std::clamp(static_cast<int>(std::ceil(std::fabs(b.x() - a.x()))) * 2, 2, 64) : 1;
     QPointF from = a;
     for (int i = 1; i <= pieces; ++i) {
-      const QPointF to = i == pieces ? b : BezierAt(s, static_cast<double>(i) / pieces, toDevice);
+      const QPointF to = i == pieces ? b : BezierAt(s, static_cast<double>(i) / pieces, map);
       CoverPiece(from, to, first, spans);
       from = to;
     }
