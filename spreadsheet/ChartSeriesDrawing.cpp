@@ -6,63 +6,14 @@
 #include <QTransform>
 #include <climits>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <unordered_set>
 
 #include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/PdfLineDash.h"
 
 namespace vx::sheet {
-
-std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series) const {
-  std::vector<CurvePoint> points;
-  points.reserve(std::min(series.x.size(), series.y.size()));
-  ForEachPoint(series, [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); });
-  return points;
-}
-
-void ChartRenderer::DrawSeries() {
-  p_.save();
-  p_.setClipRect(L_.plot);
-  p_.setBrush(Qt::NoBrush);
-  std::vector<std::vector<CurvePoint>> pagePoints;
-  for (const SeriesPicture& series : chart_.series) pagePoints.push_back(PagePoints(series));
-  for (size_t i = 0; i < chart_.series.size(); ++i) DrawLine(chart_.series[i], pagePoints[i]);
-  p_.restore();
-  // Markers on the plot's edge are drawn whole, as the spreadsheet does.
-  p_.save();
-  double largest = 0;
-  for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
-  p_.setClipRect(L_.plot.adjusted(-largest, -largest, largest, largest));
-  for (size_t i = 0; i < chart_.series.size(); ++i) DrawMarkers(chart_.series[i], pagePoints[i]);
-  p_.restore();
-}
-
-void ChartRenderer::DrawLine(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
-  if (points.size() < 2 || !(series.lineWidth > 0)) return;
-  const std::vector<CurveSegment> segments = SmoothCurve(ThinToColumns(points, kThinningCell));
-  if (DrawLineByPixelColumns(series, segments)) return;
-  // The path is written in tenths of a point rounded to whole numbers: the
-  // PDF then holds short integers instead of nine decimals per number,
-  // which halves the file and the time to compress it, and a twentieth of
-  // a point is far below what can be seen.
-  auto at = [](const CurvePoint& point) {
-    return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
-  };
-  QPainterPath path(at(segments.front().start));
-  path.reserve(static_cast<int>(segments.size()) * 3 + 1);
-  for (const CurveSegment& s : segments) {
-    if (std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) < kShortestCurve)
-      path.lineTo(at(s.end));
-    else
-      path.cubicTo(at(s.control1), at(s.control2), at(s.end));
-  }
-  p_.save();
-  p_.scale(1 / kPathUnits, 1 / kPathUnits);
-  p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth * kPathUnits, PenStyleOf(series.dash), Qt::RoundCap,
-                 Qt::RoundJoin));
-  p_.drawPath(path);
-  p_.restore();
-}
 
 namespace {
 
@@ -106,7 +57,6 @@ QPointF BezierAt(const CurveSegment& s, double t, const ScaleAndMove& toDevice) 
                   a * s.start.y + b * s.control1.y + c * s.control2.y + d * s.end.y);
 }
 
-}  // namespace
 
 // Into a picture a wide antialiased stroke costs some microseconds a piece,
 // too slow for a window redrawn as the user works (twenty series of a day's
@@ -114,25 +64,56 @@ QPointF BezierAt(const CurveSegment& s, double t, const ScaleAndMove& toDevice) 
 // right is drawn instead as what it covers in each pixel column, widened by
 // the pen's half width. It looks the same at that resolution; the PDF keeps
 // its exact path, and a line of a few pieces keeps the stroke.
-bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const std::vector<CurveSegment>& segments) {
+struct PixelDevice {
+  ScaleAndMove map;
+};
+
+// The picture's pixels when the painter draws into one that lines can be
+// written into column by column, with a transform that only scales and
+// moves; nullopt for any other device (the PDF).
+std::optional<PixelDevice> PixelDeviceOf(QPainter& painter) {
+  if (!painter.device() || painter.device()->devType() != QInternal::Image) return std::nullopt;
+  const QImage::Format format = static_cast<QImage*>(painter.device())->format();
+  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return std::nullopt;
+  const QTransform toDevice = painter.deviceTransform();
+  if (!toDevice.isScaling() && !toDevice.isIdentity()) return std::nullopt;
+  if (toDevice.isRotating() || toDevice.m11() <= 0 || toDevice.m22() <= 0) return std::nullopt;
+  return PixelDevice{{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}};
+}
+
+}  // namespace
+
+struct ChartRenderer::LinePlan {
+  std::vector<CurveSegment> segments;
+  // Drawn by pixel columns: what the line covers in each column from
+  // `firstColumn` on, widened by the pen, and where its pieces begin and end
+  // across (device pixels).
+  bool byColumns = false;
+  long firstColumn = 0;
+  std::vector<ColumnSpan> widened;
+  double halfWidth = 0, startX = 0, endX = 0;
+};
+
+namespace {
+
+// What covers the pixel columns of a line of `segments`; false where that
+// cannot stand for the stroke.
+bool CoverPixelColumns(const SeriesPicture& series, const PixelDevice& pixels, ChartRenderer::LinePlan& plan) {
   constexpr size_t kFewestPieces = 8;
+  const std::vector<CurveSegment>& segments = plan.segments;
   if (series.dash != LineDash::Solid) return false;  // a dash is the stroke's own
-  if (segments.size() < kFewestPieces || !p_.device() || p_.device()->devType() != QInternal::Image) return false;
-  const QImage::Format format = static_cast<QImage*>(p_.device())->format();
-  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return false;
-  const QTransform toDevice = p_.deviceTransform();
-  if (!toDevice.isScaling() && !toDevice.isIdentity()) return false;
-  if (toDevice.isRotating() || toDevice.m11() <= 0 || toDevice.m22() <= 0) return false;
+  if (segments.size() < kFewestPieces) return false;
   for (const CurveSegment& s : segments)
     // Each piece must run from left to right for the columns to follow it.
     if (s.end.x < s.start.x || s.control1.x < s.start.x || s.control2.x > s.end.x || s.control1.x > s.end.x ||
         s.control2.x < s.start.x)
       return false;
 
-  const ScaleAndMove map{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()};
-  const double halfWidth = series.lineWidth * toDevice.m11() / 2;
-  const long first = static_cast<long>(std::floor(toDevice.map(QPointF(segments.front().start.x, 0)).x()));
-  const long last = static_cast<long>(std::floor(toDevice.map(QPointF(segments.back().end.x, 0)).x()));
+  const ScaleAndMove& map = pixels.map;
+  const double halfWidth = series.lineWidth * map.m11 / 2;
+  const double startX = map(segments.front().start.x, 0).x(), endX = map(segments.back().end.x, 0).x();
+  const long first = static_cast<long>(std::floor(startX));
+  const long last = static_cast<long>(std::floor(endX));
   if (last - first > 100000) return false;
   std::vector<ColumnSpan> spans(static_cast<size_t>(last - first + 1));
   for (const CurveSegment& s : segments) {
@@ -159,14 +140,114 @@ bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const st
       widened[c].Add(spans[n].top - extra);
       widened[c].Add(spans[n].bottom + extra);
     }
+  plan.byColumns = true;
+  plan.firstColumn = first;
+  plan.widened = std::move(widened);
+  plan.halfWidth = halfWidth;
+  plan.startX = startX;
+  plan.endX = endX;
+  return true;
+}
+
+ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<CurvePoint>& points,
+                                 const std::optional<PixelDevice>& pixels) {
+  ChartRenderer::LinePlan plan;
+  if (points.size() < 2 || !(series.lineWidth > 0)) return plan;
+  plan.segments = SmoothCurve(ThinToColumns(points, kThinningCell));
+  if (pixels) CoverPixelColumns(series, *pixels, plan);
+  return plan;
+}
+
+}  // namespace
+
+std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series) const {
+  std::vector<CurvePoint> points;
+  points.reserve(std::min(series.x.size(), series.y.size()));
+  ForEachPoint(series, [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); });
+  return points;
+}
+
+void ChartRenderer::DrawSeries() {
+  p_.save();
+  p_.setClipRect(L_.plot);
+  p_.setBrush(Qt::NoBrush);
+  std::vector<std::vector<CurvePoint>> pagePoints;
+  size_t pointCount = 0;
+  for (const SeriesPicture& series : chart_.series) {
+    pagePoints.push_back(PagePoints(series));
+    pointCount += pagePoints.back().size();
+  }
+  // Thinning, smoothing and finding what each line covers touch no painter:
+  // many points are shared with a second thread, and then the lines are
+  // drawn in their order, each over the ones before.
+  const std::optional<PixelDevice> pixels = PixelDeviceOf(p_);
+  std::vector<LinePlan> plans(chart_.series.size());
+  const auto plan = [&](size_t from, size_t step) {
+    for (size_t i = from; i < plans.size(); i += step) plans[i] = PlanLine(chart_.series[i], pagePoints[i], pixels);
+  };
+  constexpr size_t kPointsForTwoThreads = 20000;
+  if (pointCount >= kPointsForTwoThreads && plans.size() > 1) {
+    std::future<void> odd = std::async(std::launch::async, plan, 1, 2);
+    plan(0, 2);
+    odd.get();
+  } else {
+    plan(0, 1);
+  }
+  for (size_t i = 0; i < chart_.series.size(); ++i) DrawLine(chart_.series[i], plans[i]);
+  p_.restore();
+  // Markers on the plot's edge are drawn whole, as the spreadsheet does.
+  p_.save();
+  double largest = 0;
+  for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
+  p_.setClipRect(L_.plot.adjusted(-largest, -largest, largest, largest));
+  for (size_t i = 0; i < chart_.series.size(); ++i) DrawMarkers(chart_.series[i], pagePoints[i]);
+  p_.restore();
+}
+
+void ChartRenderer::DrawLine(const SeriesPicture& series, const LinePlan& plan) {
+  const std::vector<CurveSegment>& segments = plan.segments;
+  if (segments.empty()) return;
+  if (plan.byColumns) {
+    FillPixelColumns(series, plan);
+    return;
+  }
+  // The path is written in tenths of a point rounded to whole numbers: the
+  // PDF then holds short integers instead of nine decimals per number,
+  // which halves the file and the time to compress it, and a twentieth of
+  // a point is far below what can be seen.
+  auto at = [](const CurvePoint& point) {
+    return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+  };
+  QPainterPath path(at(segments.front().start));
+  path.reserve(static_cast<int>(segments.size()) * 3 + 1);
+  for (const CurveSegment& s : segments) {
+    if (std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) < kShortestCurve)
+      path.lineTo(at(s.end));
+    else
+      path.cubicTo(at(s.control1), at(s.control2), at(s.end));
+  }
+  p_.save();
+  p_.scale(1 / kPathUnits, 1 / kPathUnits);
+  p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth * kPathUnits, PenStyleOf(series.dash), Qt::RoundCap,
+                 Qt::RoundJoin));
+  p_.drawPath(path);
+  p_.restore();
+}
+
+
+void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan& plan) {
+  const QTransform toDevice = p_.deviceTransform();
+  const double halfWidth = plan.halfWidth;
+  const long first = plan.firstColumn;
+  const std::vector<ColumnSpan>& widened = plan.widened;
   // Written straight into the picture, each column's span solid with its
   // two ends shaded by how much of their pixel they cover.
   auto* image = static_cast<QImage*>(p_.device());
   const QRect clip = toDevice.mapRect(L_.plot).toAlignedRect().intersected(image->rect());
   const QColor color = ToQColor(series.lineColor);
   const QRgb solid = color.rgb();
-  const double startX = toDevice.map(QPointF(segments.front().start.x, 0)).x() - halfWidth;
-  const double endX = toDevice.map(QPointF(segments.back().end.x, 0)).x() + halfWidth;
+  const double startX = plan.startX - halfWidth;
+  const double endX = plan.endX + halfWidth;
   uchar* bits = image->bits();
   const qsizetype bytesPerLine = image->bytesPerLine();
   const auto blend = [&](long x, long y, double cover) {
@@ -217,7 +298,6 @@ bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const st
     for (long c = leftmost; c <= rightmost; ++c)
       if (inners[c] <= y && y < outers[c]) row[first + c] = solid;
   }
-  return true;
 }
 
 void ChartRenderer::DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
