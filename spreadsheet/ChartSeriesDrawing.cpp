@@ -31,6 +31,13 @@ struct ColumnSpan {
 void CoverPiece(QPointF a, QPointF b, long first, std::vector<ColumnSpan>& spans) {
   const long from = static_cast<long>(std::floor(a.x())) - first;
   const long to = static_cast<long>(std::floor(b.x())) - first;
+  if (from == to) {  // the usual piece of a dense line: inside one column
+    if (from >= 0 && from < static_cast<long>(spans.size())) {
+      spans[from].Add(a.y());
+      spans[from].Add(b.y());
+    }
+    return;
+  }
   const double dx = b.x() - a.x();
   for (long c = std::max(0L, from); c <= to && c < static_cast<long>(spans.size()); ++c) {
     // The piece's heights where it enters and leaves the column.
@@ -153,7 +160,8 @@ ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<
                                  const std::optional<PixelDevice>& pixels) {
   ChartRenderer::LinePlan plan;
   if (points.size() < 2 || !(series.lineWidth > 0)) return plan;
-  plan.segments = SmoothCurve(ThinToColumns(points, kThinningCell));
+  const std::vector<CurvePoint> thinned = ThinToColumns(points, kThinningCell);
+  plan.segments = pixels ? SmoothCurveForPixels(thinned) : SmoothCurve(thinned);
   if (pixels) CoverPixelColumns(series, *pixels, plan);
   return plan;
 }
@@ -262,7 +270,7 @@ void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan
   // picture from pixel to pixel.
   const long columns = static_cast<long>(widened.size());
   std::vector<int> inners(widened.size(), 0), outers(widened.size(), 0);
-  long lowest = LONG_MAX, highest = LONG_MIN, leftmost = LONG_MAX, rightmost = LONG_MIN;
+  long leftmost = LONG_MAX, rightmost = LONG_MIN;
   for (long c = 0; c < columns; ++c) {
     const long x = first + c;
     if (x < clip.left() || x > clip.right() || !std::isfinite(widened[c].top)) continue;
@@ -283,8 +291,6 @@ void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan
       inners[c] = static_cast<int>(inner);
       outers[c] = static_cast<int>(outer);
       if (inner < outer) {
-        lowest = std::min(lowest, inner);
-        highest = std::max(highest, outer);
         leftmost = std::min(leftmost, c);
         rightmost = std::max(rightmost, c);
       }
@@ -293,10 +299,26 @@ void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan
     }
     if (bottom > outer) blend(x, outer, (bottom - outer) * across);
   }
-  for (long y = lowest; y < highest; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
-    for (long c = leftmost; c <= rightmost; ++c)
-      if (inners[c] <= y && y < outers[c]) row[first + c] = solid;
+  // In blocks of columns a cache line wide, each over the rows its own
+  // columns reach, and without a branch per pixel, which the processor would
+  // guess wrong at every ragged edge of a dense band.
+  constexpr long kBlock = 16;
+  for (long c = leftmost; c <= rightmost; ++c) outers[c] -= inners[c];  // heights
+  for (long block = leftmost; block <= rightmost; block += kBlock) {
+    const long count = std::min(kBlock, rightmost - block + 1);
+    const int* inner = inners.data() + block;
+    const int* height = outers.data() + block;
+    int top = INT_MAX, bottom = INT_MIN;
+    for (long c = 0; c < count; ++c)
+      if (height[c] > 0) {
+        top = std::min(top, inner[c]);
+        bottom = std::max(bottom, inner[c] + height[c]);
+      }
+    for (int y = top; y < bottom; ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + (first + block);
+      for (long c = 0; c < count; ++c)
+        row[c] = static_cast<unsigned>(y - inner[c]) < static_cast<unsigned>(height[c]) ? solid : row[c];
+    }
   }
 }
 
