@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <future>
 #include <limits>
+#include <stdexcept>
 
 #include "common/Convert.h"
 #include "common/TextFile.h"
@@ -26,6 +27,8 @@ std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
   } catch (const ConversionError& e) {
     readings->error = e.what();
     return readings;
+  } catch (const std::runtime_error&) {
+    return readings;  // nothing to draw
   }
   readings->time.resize(read.size());
   readings->value.resize(read.size());
