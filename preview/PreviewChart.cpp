@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <stdexcept>
 #include <string_view>
 
@@ -185,6 +186,8 @@ void ThinTimeOrdered(const PreviewChart::View& source, double minimum, double wi
   out.x.clear();
   out.y.clear();
   const size_t count = source.count;
+  out.x.reserve(std::min<size_t>(count, 4096));
+  out.y.reserve(std::min<size_t>(count, 4096));
   for (size_t start = 0; start < count;) {
     const double here = column(start);
     // First reading of a later column: gallop, then halve.
@@ -203,9 +206,11 @@ void ThinTimeOrdered(const PreviewChart::View& source, double minimum, double wi
       for (size_t i = start; i < end; ++i) keep(i);
     } else {
       size_t low = start, high = start;
-      for (size_t i = start; i < end; ++i) {
-        if (source.y[i] < source.y[low]) low = i;
-        if (source.y[i] > source.y[high]) high = i;
+      double lowest = source.y[start], highest = lowest;
+      for (size_t i = start + 1; i < end; ++i) {
+        const double y = source.y[i];
+        if (y < lowest) lowest = y, low = i;
+        if (y > highest) highest = y, high = i;
       }
       const size_t picks[4] = {start, std::min(low, high), std::max(low, high), end - 1};
       size_t previous = end;  // none yet
@@ -224,24 +229,24 @@ ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
   ChartPicture thinned = preview.chart.value_or(ChartPicture{});  // without points
   const double minimum = thinned.xAxis.minimum.value_or(0), maximum = thinned.xAxis.maximum.value_or(0);
   const double width = columns > 0 ? (maximum - minimum) / columns : 0;
-  std::vector<CurvePoint> points;
-  for (size_t s = 0; s < thinned.series.size() && s < std::max(preview.points.size(), preview.runs.size()); ++s) {
+  const size_t seriesCount = std::min(thinned.series.size(), std::max(preview.points.size(), preview.runs.size()));
+  const auto thin = [&](size_t s) {
     const PreviewChart::View source = preview.PointsOf(s);
     SeriesPicture& out = thinned.series[s];
     if (!(width > 0) || source.count <= static_cast<size_t>(4 * columns)) {
       out.x.assign(source.x, source.x + source.count);
       out.y.assign(source.y, source.y + source.count);
-      continue;
+      return;
     }
     const bool timeOrdered = s < preview.runs.size() && preview.runs[s].file
                                  ? preview.runs[s].file->inTimeOrder
                                  : std::is_sorted(source.x, source.x + source.count);
     if (timeOrdered) {
       ThinTimeOrdered(source, minimum, width, out);
-      continue;
+      return;
     }
-    points.resize(source.count);
     // Counted from the axis' start, so that the columns are those of the plot.
+    std::vector<CurvePoint> points(source.count);
     for (size_t i = 0; i < source.count; ++i) points[i] = {source.x[i] - minimum, source.y[i]};
     const std::vector<CurvePoint> kept = ThinToColumns(points, width);
     out.x.resize(kept.size());
@@ -250,6 +255,19 @@ ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
       out.x[i] = kept[i].x + minimum;
       out.y[i] = kept[i].y;
     }
+  };
+  // Many readings are shared with a second thread, each series thinned by one.
+  size_t readings = 0;
+  for (size_t s = 0; s < seriesCount; ++s) readings += preview.PointsOf(s).count;
+  constexpr size_t kReadingsForTwoThreads = 200000;
+  if (readings >= kReadingsForTwoThreads && seriesCount > 1) {
+    std::future<void> odd = std::async(std::launch::async, [&] {
+      for (size_t s = 1; s < seriesCount; s += 2) thin(s);
+    });
+    for (size_t s = 0; s < seriesCount; s += 2) thin(s);
+    odd.get();
+  } else {
+    for (size_t s = 0; s < seriesCount; ++s) thin(s);
   }
   return thinned;
 }
