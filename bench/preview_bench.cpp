@@ -136,6 +136,13 @@ int main(int argc, char** argv) {
     }
     return best;
   }();
+  // The pictures, to look at: VX_BENCH_PICTURES=<directory>.
+  if (const char* pictures = std::getenv("VX_BENCH_PICTURES")) {
+    inputs.range = TextsForLoadedRange(first, last);
+    Picture(inputs, cache, thinning).save(QString::fromStdString(std::string(pictures) + "/whole.png"));
+    inputs.range = TextsForLoadedRange(first + 3, first + 4);
+    Picture(inputs, cache, thinning).save(QString::fromStdString(std::string(pictures) + "/day.png"));
+  }
   std::filesystem::remove_all(dir);
 
   const double keptMb = static_cast<double>(keptBytes) / (1024 * 1024);

@@ -3,6 +3,7 @@
 // included rows in grid order with their readings inside the visualized
 // range, made into a chart by the report's own chart and axes steps, for the
 // chart window to draw with the PDF export's renderer.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,20 @@ struct PreviewChart {
   // The points of each series: every reading in the range for the series of
   // the rows, which come first, then the two points of each limit line.
   std::vector<Points> points;
+  // A series whose readings are a run of a kept file's (times in order) is
+  // given as that run, without a copy, and its `points` stay empty.
+  struct Run {
+    std::shared_ptr<const FileReadings> file;
+    std::size_t begin = 0, end = 0;
+  };
+  std::vector<Run> runs;  // per series when given; a run without file: see `points`
+  struct View {
+    const double* x = nullptr;
+    const double* y = nullptr;
+    std::size_t count = 0;
+  };
+  // The readings of series `s` (0-based), wherever they are kept.
+  View PointsOf(std::size_t s) const;
   // The chart with all its points (for the PDF page).
   sheet::ChartPicture FullChart() const;
   std::vector<int> seriesRows;  // grid row of each series of the rows
@@ -67,6 +82,9 @@ class ThinnedChartMemo {
 
  private:
   std::size_t sourceHash_ = 0;  // of the points last thinned
+  // The files whose runs were thinned, held so that their addresses in the
+  // digest stay theirs.
+  std::vector<std::shared_ptr<const FileReadings>> files_;
   std::vector<PreviewChart::Points> thinned_;
   std::optional<double> minimum_, maximum_;
   int columns_ = 0;

@@ -11,10 +11,9 @@ bool SameLimits(const AlarmLimits& a, const AlarmLimits& b) {
   return a.upper == b.upper && a.lower == b.lower && a.delayMinutes == b.delayMinutes;
 }
 
-std::vector<Reading> ReadingsOf(const PreviewChart::Points& points) {
-  const std::size_t count = std::min(points.x.size(), points.y.size());
-  std::vector<Reading> readings(count);
-  for (std::size_t i = 0; i < count; ++i) readings[i] = {points.x[i], points.y[i]};
+std::vector<Reading> ReadingsOf(const PreviewChart::View& points) {
+  std::vector<Reading> readings(points.count);
+  for (std::size_t i = 0; i < points.count; ++i) readings[i] = {points.x[i], points.y[i]};
   return readings;
 }
 
@@ -41,7 +40,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   std::vector<std::size_t> missing;  // entries of `kept` still to figure
   const std::size_t count = std::min({chart.seriesRows.size(), chart.sources.size(), chart.points.size()});
   for (std::size_t s = 0; chart.chart && s < count && s < chart.chart->series.size(); ++s) {
-    if (chart.points[s].x.empty()) continue;
+    if (chart.PointsOf(s).count == 0) continue;
     const std::shared_ptr<const FileReadings>& source = chart.sources[s];
     const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
       return e.source == source && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
@@ -57,7 +56,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   }
   OnAllCores(missing.size(), [&](std::size_t i) {
     const std::size_t entry = missing[i];
-    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.points[series[entry]]), limits);
+    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), limits);
   });
   computed_ += missing.size();
 

@@ -5,20 +5,22 @@
 #include <algorithm>
 #include <future>
 #include <limits>
+#include <stdexcept>
 
 #include "common/Convert.h"
 #include "common/TextFile.h"
 #include "report/ReportData.h"
-#include "spreadsheet/Spreadsheet.h"
 
 namespace vx {
 
 std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
   auto readings = std::make_shared<FileReadings>();
   const RangeBounds everything{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()};
-  ValueTable table;
+  std::vector<Reading> read;
   try {
-    table = ReadValueTable(path, everything);
+    // The numbers the data sheet's two cells would hold, to the last bit,
+    // without making their texts.
+    read = ReadSheetReadings(path, everything);
   } catch (const FileError& e) {
     readings->error = e.what();
     return readings;
@@ -26,20 +28,15 @@ std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
     readings->error = e.what();
     return readings;
   } catch (const std::runtime_error&) {
-    return readings;  // no reading at all: nothing to draw, and nothing wrong
+    return readings;  // nothing to draw
   }
-  readings->time.reserve(table.size());
-  readings->value.reserve(table.size());
-  for (const std::vector<std::string>& row : table) {
-    // The texts go through the engine's reading of typed input, as in the
-    // data sheet, so that each point is the very value of its two cells.
-    const sheet::TypedInput time = sheet::ReadTypedInput(row[0]);
-    const sheet::TypedInput value = sheet::ReadTypedInput(row[1]);
-    if (time.value.kind != sheet::CellValue::Kind::Number || value.value.kind != sheet::CellValue::Kind::Number)
-      continue;  // the chart skips a pair that is not two numbers
-    readings->time.push_back(time.value.number);
-    readings->value.push_back(value.value.number);
+  readings->time.resize(read.size());
+  readings->value.resize(read.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    readings->time[i] = read[i].time;
+    readings->value[i] = read[i].value;
   }
+  readings->inTimeOrder = std::is_sorted(readings->time.begin(), readings->time.end());
   return readings;
 }
 

@@ -15,6 +15,9 @@ namespace vx {
 // file order (16 bytes a reading).
 struct FileReadings {
   std::vector<double> time, value;
+  // Times never decreasing, as a logger writes them: a range is then a run
+  // of the readings, found by halving.
+  bool inTimeOrder = true;
   // Why the file's readings could not be read (a reading time or temperature
   // that does not convert, a bad coefficient line); empty when they could.
   std::string error;

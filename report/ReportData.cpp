@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
 #include "report/ReportFormat.h"
+#include "spreadsheet/Spreadsheet.h"
 
 namespace vx {
 namespace {
@@ -81,6 +83,46 @@ double SheetNumber(std::string_view text) {
   return value;
 }
 
+// The number the data sheet's date cell holds for the reading line's date
+// text; nullopt where the sheet would not read that text as a date. A line in
+// the loggers' own shape "dd/mm/yyyy hh:mm" is read here digit by digit,
+// `lastDate` keeping the day of the line before; any other goes the text's
+// way through the sheet's reading of typed input.
+struct SheetDate {
+  int year = -1, month = -1, day = -1;
+  double days = 0;
+};
+
+std::optional<double> SheetTime(std::string_view line, SheetDate& lastDate) {
+  const std::string_view text = ReadingDateTimeText(line);
+  const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+  const auto number = [&](size_t i, size_t n) {
+    int value = 0;
+    for (size_t k = i; k < i + n; ++k) value = value * 10 + (text[k] - '0');
+    return value;
+  };
+  const bool usual = text.size() >= 16 && (text.size() == 16 || text[16] == ' ') && digit(0) && digit(1) &&
+                     text[2] == '/' && digit(3) && digit(4) && text[5] == '/' && digit(6) && digit(7) &&
+                     digit(8) && digit(9) && text[10] == ' ' && digit(11) && digit(12) && text[13] == ':' &&
+                     digit(14) && digit(15);
+  if (usual) {
+    const int day = number(0, 2), month = number(3, 2), year = number(6, 4);
+    const int hour = number(11, 2), minute = number(14, 2);
+    if (day != lastDate.day || month != lastDate.month || year != lastDate.year) {
+      lastDate = {};
+      if (!TryEncodeDate(year, month, day, lastDate.days)) return std::nullopt;
+      lastDate.year = year;
+      lastDate.month = month;
+      lastDate.day = day;
+    }
+    if (hour > 23 || minute > 59) return std::nullopt;
+    return sheet::DateTimeValue(lastDate.days, hour, minute);
+  }
+  const sheet::TypedInput input = sheet::ReadTypedInput(DataSheetDateText(line));
+  if (input.value.kind != sheet::CellValue::Kind::Number) return std::nullopt;
+  return input.value.number;
+}
+
 }  // namespace
 
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds) {
@@ -124,6 +166,24 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
     if (sheetReadings) sheetReadings->push_back({readings.times[i], SheetNumber(row.back())});
   }
   return table;
+}
+
+std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds) {
+  const std::string bytes = ReadFileBytes(path);
+  const FileReadings readings = KeepReadingsInRange(bytes, bounds, false);
+  const double multiplier = StrToFloat(readings.coefficients.multiplier);
+  const double addend = StrToFloat(readings.coefficients.addend);
+  std::vector<Reading> sheetReadings;
+  sheetReadings.reserve(readings.kept.size());
+  SheetDate lastDate;
+  for (size_t i = 0; i < readings.kept.size(); ++i) {
+    const double value = CorrectReading(ReadTemperature(readings.kept[i]), multiplier, addend);
+    if (!std::isfinite(value))
+      throw ConversionError("Исправленное показание вне допустимого диапазона");
+    const std::optional<double> time = SheetTime(readings.kept[i], lastDate);
+    if (time) sheetReadings.push_back({*time, CorrectedValueAsSheetNumber(value)});
+  }
+  return sheetReadings;
 }
 
 }  // namespace vx

@@ -34,4 +34,11 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings,
                           std::vector<Reading>* readings);
 
+// Every reading of the file inside `bounds` as the numbers the data sheet's
+// two cells would hold, to the last bit, without making the cells' texts: the
+// date cell's number (a reading whose date text the sheet would not take as
+// a date is left out) and the corrected value's. The errors of
+// ReadValueTable, but no reading in the range gives an empty list.
+std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds);
+
 }  // namespace vx

@@ -99,6 +99,37 @@ std::string FormatCorrectedValue(double value) {
   return WithComma(std::move(text));
 }
 
+double CorrectedValueAsSheetNumber(double value) {
+  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5};
+  const std::optional<int> exponent = std::isfinite(value) ? QuickRoundedExponent(value) : std::nullopt;
+  if (exponent) {
+    const int decimals = std::min(kDecimals, kSignificantDigits - (*exponent + 1));
+    const double scale = kPowers[decimals];
+    // value x scale exactly, as the sum of the rounded product and its
+    // error, then rounded to a whole number as the fixed-point text rounds
+    // the exact value; a value too near half a unit for that sum to decide
+    // goes the text's way.
+    const double product = value * scale;
+    const double error = std::fma(value, scale, -product);
+    double whole = std::nearbyint(product);
+    const double off = (product - whole) + error;
+    if (std::fabs(std::fabs(off) - 0.5) > 1e-6) {
+      if (off > 0.5) whole += 1;
+      if (off < -0.5) whole -= 1;
+      // Both exact, so the quotient is the double nearest the text's
+      // decimal, as reading the text gives; "-0,00000" is written "0,00000".
+      return whole == 0 ? 0.0 : whole / scale;
+    }
+  }
+  const std::string text = FormatCorrectedValue(value);
+  std::array<char, 64> plain{};
+  const size_t n = std::min(text.size(), plain.size());
+  for (size_t i = 0; i < n; ++i) plain[i] = text[i] == ',' ? '.' : text[i];
+  double number = 0;
+  std::from_chars(plain.data(), plain.data() + n, number);
+  return number;
+}
+
 std::string ReportTimeStamp(const std::tm& local) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d%02d%02d_%02d%02d%02d", local.tm_mday, local.tm_mon + 1,

@@ -17,6 +17,11 @@ double CorrectReading(double reading, double multiplier, double addend);
 // Never depends on the process locale.
 std::string FormatCorrectedValue(double value);
 
+// The number a data sheet cell holds for FormatCorrectedValue(value), the
+// text read back: the same double to the last bit, found mostly without
+// making the text (the chart window reads every reading of every file so).
+double CorrectedValueAsSheetNumber(double value);
+
 // "ddmmyy_hhmmss" of a local time.
 std::string ReportTimeStamp(const std::tm& local);
 std::string ReportTimeStampNow();

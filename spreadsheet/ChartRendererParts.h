@@ -176,8 +176,13 @@ class ChartRenderer {
   // Series (ChartSeriesDrawing.cpp).
   std::vector<CurvePoint> PagePoints(const SeriesPicture& series) const;
   void DrawSeries();
-  void DrawLine(const SeriesPicture& series, const std::vector<CurvePoint>& points);
-  bool DrawLineByPixelColumns(const SeriesPicture& series, const std::vector<CurveSegment>& segments);
+
+ public:
+  struct LinePlan;  // a line made ready to draw (ChartSeriesDrawing.cpp)
+
+ private:
+  void DrawLine(const SeriesPicture& series, const LinePlan& plan);
+  void FillPixelColumns(const SeriesPicture& series, const LinePlan& plan);
   void DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points);
   std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell) const;
   void SetMarkerStyle(const SeriesPicture& series, double units = 1);

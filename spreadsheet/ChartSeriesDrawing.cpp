@@ -4,13 +4,169 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
+#include <climits>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <unordered_set>
 
 #include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/PdfLineDash.h"
 
 namespace vx::sheet {
+
+namespace {
+
+// The part of a pixel column that a line covers, in device pixels.
+struct ColumnSpan {
+  double top = INFINITY, bottom = -INFINITY;
+  void Add(double y) {
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+};
+
+// Adds the straight piece a-b (device pixels, a.x <= b.x) to the spans of
+// the columns it crosses, columns counted from `first`.
+void CoverPiece(QPointF a, QPointF b, long first, std::vector<ColumnSpan>& spans) {
+  const long from = static_cast<long>(std::floor(a.x())) - first;
+  const long to = static_cast<long>(std::floor(b.x())) - first;
+  if (from == to) {  // the usual piece of a dense line: inside one column
+    if (from >= 0 && from < static_cast<long>(spans.size())) {
+      spans[from].Add(a.y());
+      spans[from].Add(b.y());
+    }
+    return;
+  }
+  const double dx = b.x() - a.x();
+  for (long c = std::max(0L, from); c <= to && c < static_cast<long>(spans.size()); ++c) {
+    // The piece's heights where it enters and leaves the column.
+    const double left = std::max(a.x(), static_cast<double>(c + first));
+    const double right = std::min(b.x(), static_cast<double>(c + first + 1));
+    const double yl = dx > 0 ? a.y() + (b.y() - a.y()) * (left - a.x()) / dx : a.y();
+    const double yr = dx > 0 ? a.y() + (b.y() - a.y()) * (right - a.x()) / dx : b.y();
+    spans[c].Add(yl);
+    spans[c].Add(yr);
+  }
+}
+
+// A transform that only scales and moves, as QTransform::map computes it,
+// without a call per point.
+struct ScaleAndMove {
+  double m11, m22, dx, dy;
+  QPointF operator()(double x, double y) const { return {m11 * x + dx, m22 * y + dy}; }
+};
+
+QPointF BezierAt(const CurveSegment& s, double t, const ScaleAndMove& toDevice) {
+  const double u = 1 - t;
+  const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return toDevice(a * s.start.x + b * s.control1.x + c * s.control2.x + d * s.end.x,
+                  a * s.start.y + b * s.control1.y + c * s.control2.y + d * s.end.y);
+}
+
+
+// Into a picture a wide antialiased stroke costs some microseconds a piece,
+// too slow for a window redrawn as the user works (twenty series of a day's
+// readings already take tens of milliseconds): a line running from left to
+// right is drawn instead as what it covers in each pixel column, widened by
+// the pen's half width. It looks the same at that resolution; the PDF keeps
+// its exact path, and a line of a few pieces keeps the stroke.
+struct PixelDevice {
+  ScaleAndMove map;
+};
+
+// The picture's pixels when the painter draws into one that lines can be
+// written into column by column, with a transform that only scales and
+// moves; nullopt for any other device (the PDF).
+std::optional<PixelDevice> PixelDeviceOf(QPainter& painter) {
+  if (!painter.device() || painter.device()->devType() != QInternal::Image) return std::nullopt;
+  const QImage::Format format = static_cast<QImage*>(painter.device())->format();
+  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return std::nullopt;
+  const QTransform toDevice = painter.deviceTransform();
+  if (!toDevice.isScaling() && !toDevice.isIdentity()) return std::nullopt;
+  if (toDevice.isRotating() || toDevice.m11() <= 0 || toDevice.m22() <= 0) return std::nullopt;
+  return PixelDevice{{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}};
+}
+
+}  // namespace
+
+struct ChartRenderer::LinePlan {
+  std::vector<CurveSegment> segments;
+  // Drawn by pixel columns: what the line covers in each column from
+  // `firstColumn` on, widened by the pen, and where its pieces begin and end
+  // across (device pixels).
+  bool byColumns = false;
+  long firstColumn = 0;
+  std::vector<ColumnSpan> widened;
+  double halfWidth = 0, startX = 0, endX = 0;
+};
+
+namespace {
+
+// What covers the pixel columns of a line of `segments`; false where that
+// cannot stand for the stroke.
+bool CoverPixelColumns(const SeriesPicture& series, const PixelDevice& pixels, ChartRenderer::LinePlan& plan) {
+  constexpr size_t kFewestPieces = 8;
+  const std::vector<CurveSegment>& segments = plan.segments;
+  if (series.dash != LineDash::Solid) return false;  // a dash is the stroke's own
+  if (segments.size() < kFewestPieces) return false;
+  for (const CurveSegment& s : segments)
+    // Each piece must run from left to right for the columns to follow it.
+    if (s.end.x < s.start.x || s.control1.x < s.start.x || s.control2.x > s.end.x || s.control1.x > s.end.x ||
+        s.control2.x < s.start.x)
+      return false;
+
+  const ScaleAndMove& map = pixels.map;
+  const double halfWidth = series.lineWidth * map.m11 / 2;
+  const double startX = map(segments.front().start.x, 0).x(), endX = map(segments.back().end.x, 0).x();
+  const long first = static_cast<long>(std::floor(startX));
+  const long last = static_cast<long>(std::floor(endX));
+  if (last - first > 100000) return false;
+  std::vector<ColumnSpan> spans(static_cast<size_t>(last - first + 1));
+  for (const CurveSegment& s : segments) {
+    const QPointF a = map(s.start.x, s.start.y);
+    const QPointF b = map(s.end.x, s.end.y);
+    const bool curved = std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) >= kShortestCurve;
+    const int pieces = curved ? std::clamp(static_cast<int>(std::ceil(std::fabs(b.x() - a.x()))) * 2, 2, 64) : 1;
+    QPointF from = a;
+    for (int i = 1; i <= pieces; ++i) {
+      const QPointF to = i == pieces ? b : BezierAt(s, static_cast<double>(i) / pieces, map);
+      CoverPiece(from, to, first, spans);
+      from = to;
+    }
+  }
+  // Widened by the pen: a column takes in its neighbours' spans within the
+  // half width, each shortened as a round pen's edge is.
+  const long reach = static_cast<long>(std::floor(halfWidth));
+  std::vector<ColumnSpan> widened(spans.size());
+  for (long c = 0; c < static_cast<long>(spans.size()); ++c)
+    for (long n = std::max(0L, c - reach); n <= std::min<long>(static_cast<long>(spans.size()) - 1, c + reach); ++n) {
+      if (!std::isfinite(spans[n].top)) continue;
+      const double d = static_cast<double>(n - c);
+      const double extra = std::sqrt(std::max(0.0, halfWidth * halfWidth - d * d));
+      widened[c].Add(spans[n].top - extra);
+      widened[c].Add(spans[n].bottom + extra);
+    }
+  plan.byColumns = true;
+  plan.firstColumn = first;
+  plan.widened = std::move(widened);
+  plan.halfWidth = halfWidth;
+  plan.startX = startX;
+  plan.endX = endX;
+  return true;
+}
+
+ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<CurvePoint>& points,
+                                 const std::optional<PixelDevice>& pixels) {
+  ChartRenderer::LinePlan plan;
+  if (points.size() < 2 || !(series.lineWidth > 0)) return plan;
+  const std::vector<CurvePoint> thinned = ThinToColumns(points, kThinningCell);
+  plan.segments = pixels ? SmoothCurveForPixels(thinned) : SmoothCurve(thinned);
+  if (pixels) CoverPixelColumns(series, *pixels, plan);
+  return plan;
+}
+
+}  // namespace
 
 std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series) const {
   std::vector<CurvePoint> points;
@@ -24,8 +180,28 @@ void ChartRenderer::DrawSeries() {
   p_.setClipRect(L_.plot);
   p_.setBrush(Qt::NoBrush);
   std::vector<std::vector<CurvePoint>> pagePoints;
-  for (const SeriesPicture& series : chart_.series) pagePoints.push_back(PagePoints(series));
-  for (size_t i = 0; i < chart_.series.size(); ++i) DrawLine(chart_.series[i], pagePoints[i]);
+  size_t pointCount = 0;
+  for (const SeriesPicture& series : chart_.series) {
+    pagePoints.push_back(PagePoints(series));
+    pointCount += pagePoints.back().size();
+  }
+  // Thinning, smoothing and finding what each line covers touch no painter:
+  // many points are shared with a second thread, and then the lines are
+  // drawn in their order, each over the ones before.
+  const std::optional<PixelDevice> pixels = PixelDeviceOf(p_);
+  std::vector<LinePlan> plans(chart_.series.size());
+  const auto plan = [&](size_t from, size_t step) {
+    for (size_t i = from; i < plans.size(); i += step) plans[i] = PlanLine(chart_.series[i], pagePoints[i], pixels);
+  };
+  constexpr size_t kPointsForTwoThreads = 20000;
+  if (pointCount >= kPointsForTwoThreads && plans.size() > 1) {
+    std::future<void> odd = std::async(std::launch::async, plan, 1, 2);
+    plan(0, 2);
+    odd.get();
+  } else {
+    plan(0, 1);
+  }
+  for (size_t i = 0; i < chart_.series.size(); ++i) DrawLine(chart_.series[i], plans[i]);
   p_.restore();
   // Markers on the plot's edge are drawn whole, as the spreadsheet does.
   p_.save();
@@ -36,10 +212,13 @@ void ChartRenderer::DrawSeries() {
   p_.restore();
 }
 
-void ChartRenderer::DrawLine(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
-  if (points.size() < 2 || !(series.lineWidth > 0)) return;
-  const std::vector<CurveSegment> segments = SmoothCurve(ThinToColumns(points, kThinningCell));
-  if (DrawLineByPixelColumns(series, segments)) return;
+void ChartRenderer::DrawLine(const SeriesPicture& series, const LinePlan& plan) {
+  const std::vector<CurveSegment>& segments = plan.segments;
+  if (segments.empty()) return;
+  if (plan.byColumns) {
+    FillPixelColumns(series, plan);
+    return;
+  }
   // The path is written in tenths of a point rounded to whole numbers: the
   // PDF then holds short integers instead of nine decimals per number,
   // which halves the file and the time to compress it, and a twentieth of
@@ -63,100 +242,36 @@ void ChartRenderer::DrawLine(const SeriesPicture& series, const std::vector<Curv
   p_.restore();
 }
 
-namespace {
 
-// The part of a pixel column that a line covers, in device pixels.
-struct ColumnSpan {
-  double top = INFINITY, bottom = -INFINITY;
-  void Add(double y) {
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-};
-
-// Adds the straight piece a-b (device pixels, a.x <= b.x) to the spans of
-// the columns it crosses, columns counted from `first`.
-void CoverPiece(QPointF a, QPointF b, long first, std::vector<ColumnSpan>& spans) {
-  const long from = static_cast<long>(std::floor(a.x())) - first;
-  const long to = static_cast<long>(std::floor(b.x())) - first;
-  const double dx = b.x() - a.x();
-  for (long c = std::max(0L, from); c <= to && c < static_cast<long>(spans.size()); ++c) {
-    // The piece's heights where it enters and leaves the column.
-    const double left = std::max(a.x(), static_cast<double>(c + first));
-    const double right = std::min(b.x(), static_cast<double>(c + first + 1));
-    const double yl = dx > 0 ? a.y() + (b.y() - a.y()) * (left - a.x()) / dx : a.y();
-    const double yr = dx > 0 ? a.y() + (b.y() - a.y()) * (right - a.x()) / dx : b.y();
-    spans[c].Add(yl);
-    spans[c].Add(yr);
-  }
-}
-
-QPointF BezierAt(const CurveSegment& s, double t, const QTransform& toDevice) {
-  const double u = 1 - t;
-  const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-  return toDevice.map(QPointF(a * s.start.x + b * s.control1.x + c * s.control2.x + d * s.end.x,
-                              a * s.start.y + b * s.control1.y + c * s.control2.y + d * s.end.y));
-}
-
-}  // namespace
-
-// Into a picture a wide antialiased stroke costs some microseconds a piece,
-// too slow for a window redrawn as the user works: a long line running from
-// left to right is drawn instead as what it covers in each pixel column,
-// widened by the pen's half width. It looks the same at that resolution; the
-// PDF keeps its exact path, and short lines keep the stroke.
-bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const std::vector<CurveSegment>& segments) {
-  constexpr size_t kFewestPieces = 256;
-  if (series.dash != LineDash::Solid) return false;  // a dash is the stroke's own
-  if (segments.size() < kFewestPieces || !p_.device() || p_.device()->devType() != QInternal::Image) return false;
-  const QImage::Format format = static_cast<QImage*>(p_.device())->format();
-  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return false;
+void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan& plan) {
   const QTransform toDevice = p_.deviceTransform();
-  if (!toDevice.isScaling() && !toDevice.isIdentity()) return false;
-  if (toDevice.isRotating() || toDevice.m11() <= 0 || toDevice.m22() <= 0) return false;
-  for (const CurveSegment& s : segments)
-    if (s.end.x < s.start.x || s.control1.x < s.start.x || s.control2.x > s.end.x) return false;
-
-  const double halfWidth = series.lineWidth * toDevice.m11() / 2;
-  const long first = static_cast<long>(std::floor(toDevice.map(QPointF(segments.front().start.x, 0)).x()));
-  const long last = static_cast<long>(std::floor(toDevice.map(QPointF(segments.back().end.x, 0)).x()));
-  if (last - first > 100000) return false;
-  std::vector<ColumnSpan> spans(static_cast<size_t>(last - first + 1));
-  for (const CurveSegment& s : segments) {
-    const QPointF a = toDevice.map(QPointF(s.start.x, s.start.y));
-    const QPointF b = toDevice.map(QPointF(s.end.x, s.end.y));
-    const bool curved = std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) >= kShortestCurve;
-    const int pieces = curved ? std::clamp(static_cast<int>(std::ceil(std::fabs(b.x() - a.x()))) * 2, 2, 64) : 1;
-    QPointF from = a;
-    for (int i = 1; i <= pieces; ++i) {
-      const QPointF to = i == pieces ? b : BezierAt(s, static_cast<double>(i) / pieces, toDevice);
-      CoverPiece(from, to, first, spans);
-      from = to;
-    }
-  }
-  // Widened by the pen: a column takes in its neighbours' spans within the
-  // half width, each shortened as a round pen's edge is.
-  const long reach = static_cast<long>(std::floor(halfWidth));
-  std::vector<ColumnSpan> widened(spans.size());
-  for (long c = 0; c < static_cast<long>(spans.size()); ++c)
-    for (long n = std::max(0L, c - reach); n <= std::min<long>(static_cast<long>(spans.size()) - 1, c + reach); ++n) {
-      if (!std::isfinite(spans[n].top)) continue;
-      const double d = static_cast<double>(n - c);
-      const double extra = std::sqrt(std::max(0.0, halfWidth * halfWidth - d * d));
-      widened[c].Add(spans[n].top - extra);
-      widened[c].Add(spans[n].bottom + extra);
-    }
+  const double halfWidth = plan.halfWidth;
+  const long first = plan.firstColumn;
+  const std::vector<ColumnSpan>& widened = plan.widened;
   // Written straight into the picture, each column's span solid with its
   // two ends shaded by how much of their pixel they cover.
   auto* image = static_cast<QImage*>(p_.device());
   const QRect clip = toDevice.mapRect(L_.plot).toAlignedRect().intersected(image->rect());
   const QColor color = ToQColor(series.lineColor);
   const QRgb solid = color.rgb();
-  const double startX = toDevice.map(QPointF(segments.front().start.x, 0)).x() - halfWidth;
-  const double endX = toDevice.map(QPointF(segments.back().end.x, 0)).x() + halfWidth;
+  const double startX = plan.startX - halfWidth;
+  const double endX = plan.endX + halfWidth;
   uchar* bits = image->bits();
   const qsizetype bytesPerLine = image->bytesPerLine();
-  for (long c = 0; c < static_cast<long>(widened.size()); ++c) {
+  const auto blend = [&](long x, long y, double cover) {
+    const int alpha = static_cast<int>(255 * std::clamp(cover, 0.0, 1.0) + 0.5);
+    if (alpha <= 0) return;
+    QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x];
+    const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
+    pixel = qRgb(mix(color.red(), qRed(pixel)), mix(color.green(), qGreen(pixel)), mix(color.blue(), qBlue(pixel)));
+  };
+  // The solid middles of the columns, [inner, outer) each, are written row
+  // by row afterwards: a column at a time would step a whole row of the
+  // picture from pixel to pixel.
+  const long columns = static_cast<long>(widened.size());
+  std::vector<int> inners(widened.size(), 0), outers(widened.size(), 0);
+  long leftmost = LONG_MAX, rightmost = LONG_MIN;
+  for (long c = 0; c < columns; ++c) {
     const long x = first + c;
     if (x < clip.left() || x > clip.right() || !std::isfinite(widened[c].top)) continue;
     // The round caps reach half a width beyond the ends; a column they only
@@ -165,29 +280,46 @@ bool ChartRenderer::DrawLineByPixelColumns(const SeriesPicture& series, const st
     const double top = std::max(widened[c].top, static_cast<double>(clip.top()));
     const double bottom = std::min(widened[c].bottom, clip.bottom() + 1.0);
     if (!(top < bottom)) continue;
-    const auto blend = [&](long y, double cover) {
-      const int alpha = static_cast<int>(255 * std::clamp(cover, 0.0, 1.0) + 0.5);
-      if (alpha <= 0) return;
-      QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x];
-      const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
-      pixel = qRgb(mix(color.red(), qRed(pixel)), mix(color.green(), qGreen(pixel)), mix(color.blue(), qBlue(pixel)));
-    };
     // Whole pixels from `inner` to `outer`, shaded ones at either end.
     const long inner = static_cast<long>(std::ceil(top)), outer = static_cast<long>(std::floor(bottom));
     if (inner > outer) {
-      blend(outer, (bottom - top) * across);
+      blend(x, outer, (bottom - top) * across);
       continue;
     }
-    if (top < inner) blend(inner - 1, (inner - top) * across);
-    for (long y = inner; y < outer; ++y) {
-      if (across >= 1)
-        reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x] = solid;
-      else
-        blend(y, across);
+    if (top < inner) blend(x, inner - 1, (inner - top) * across);
+    if (across >= 1) {
+      inners[c] = static_cast<int>(inner);
+      outers[c] = static_cast<int>(outer);
+      if (inner < outer) {
+        leftmost = std::min(leftmost, c);
+        rightmost = std::max(rightmost, c);
+      }
+    } else {
+      for (long y = inner; y < outer; ++y) blend(x, y, across);
     }
-    if (bottom > outer) blend(outer, (bottom - outer) * across);
+    if (bottom > outer) blend(x, outer, (bottom - outer) * across);
   }
-  return true;
+  // In blocks of columns a cache line wide, each over the rows its own
+  // columns reach, and without a branch per pixel, which the processor would
+  // guess wrong at every ragged edge of a dense band.
+  constexpr long kBlock = 16;
+  for (long c = leftmost; c <= rightmost; ++c) outers[c] -= inners[c];  // heights
+  for (long block = leftmost; block <= rightmost; block += kBlock) {
+    const long count = std::min(kBlock, rightmost - block + 1);
+    const int* inner = inners.data() + block;
+    const int* height = outers.data() + block;
+    int top = INT_MAX, bottom = INT_MIN;
+    for (long c = 0; c < count; ++c)
+      if (height[c] > 0) {
+        top = std::min(top, inner[c]);
+        bottom = std::max(bottom, inner[c] + height[c]);
+      }
+    for (int y = top; y < bottom; ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + (first + block);
+      for (long c = 0; c < count; ++c)
+        row[c] = static_cast<unsigned>(y - inner[c]) < static_cast<unsigned>(height[c]) ? solid : row[c];
+    }
+  }
 }
 
 void ChartRenderer::DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) {

@@ -9,11 +9,17 @@ namespace {
 
 double Distance(const CurvePoint& a, const CurvePoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
+double PlainDistance(const CurvePoint& a, const CurvePoint& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+template <double (*distance)(const CurvePoint&, const CurvePoint&)>
 CurveSegment Segment(const CurvePoint& a, const CurvePoint& b, const CurvePoint& c, const CurvePoint& d) {
   CurvePoint arm1{(c.x - a.x) / 6, (c.y - a.y) / 6};
   CurvePoint arm2{(d.x - b.x) / 6, (d.y - b.y) / 6};
-  const double length = Distance(b, c);
-  const double ac = Distance(a, c), bd = Distance(b, d);
+  const double length = distance(b, c);
+  const double ac = distance(a, c), bd = distance(b, d);
   if (ac > 3 * length || bd > 3 * length) {
     const double longest = std::max(ac, bd) / 6;
     const double factor = longest > 0 ? std::min(1.0, length / 2 / longest) : 1.0;
@@ -23,9 +29,8 @@ CurveSegment Segment(const CurvePoint& a, const CurvePoint& b, const CurvePoint&
   return {b, {b.x + arm1.x, b.y + arm1.y}, {c.x - arm2.x, c.y - arm2.y}, c};
 }
 
-}  // namespace
-
-std::vector<CurveSegment> SmoothCurve(const std::vector<CurvePoint>& points) {
+template <double (*distance)(const CurvePoint&, const CurvePoint&)>
+std::vector<CurveSegment> Smooth(const std::vector<CurvePoint>& points) {
   std::vector<CurveSegment> segments;
   if (points.size() < 2) return segments;
   segments.reserve(points.size() - 1);
@@ -33,9 +38,17 @@ std::vector<CurveSegment> SmoothCurve(const std::vector<CurvePoint>& points) {
   for (size_t i = 0; i < last; ++i) {
     const CurvePoint& before = points[i == 0 ? 0 : i - 1];
     const CurvePoint& after = points[i + 1 == last ? last : i + 2];
-    segments.push_back(Segment(before, points[i], points[i + 1], after));
+    segments.push_back(Segment<distance>(before, points[i], points[i + 1], after));
   }
   return segments;
+}
+
+}  // namespace
+
+std::vector<CurveSegment> SmoothCurve(const std::vector<CurvePoint>& points) { return Smooth<Distance>(points); }
+
+std::vector<CurveSegment> SmoothCurveForPixels(const std::vector<CurvePoint>& points) {
+  return Smooth<PlainDistance>(points);
 }
 
 std::vector<CurvePoint> ThinToColumns(const std::vector<CurvePoint>& points, double columnWidth) {

@@ -22,6 +22,10 @@ struct CurveSegment {
 // segment is long, both arms are shortened by one factor to at most half the
 // segment's length, so that the curve does not swing far beyond its points.
 std::vector<CurveSegment> SmoothCurve(const std::vector<CurvePoint>& points);
+// The same curve for a picture of pixels: distances by a plain square root,
+// several times faster than std::hypot, which guards against overflow and
+// the last bit; neither can show in a pixel.
+std::vector<CurveSegment> SmoothCurveForPixels(const std::vector<CurvePoint>& points);
 
 // Points that share one column of `columnWidth` with their neighbours are
 // reduced to the first, the lowest, the highest and the last of the run, in

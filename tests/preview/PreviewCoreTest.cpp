@@ -1,6 +1,9 @@
 // The chart window's logic without a window: the kept readings, the chart
 // model built by the report's steps, thinning, and what the pointer picks.
+#include <cstring>
 #include <filesystem>
+#include <iomanip>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,9 @@
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
 #include "preview/ReadingsCache.h"
+#include "report/ReportData.h"
+#include "report/ReportFormat.h"
+#include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/Spreadsheet.h"
 #include "tests/support/TempDir.h"
 
@@ -209,6 +215,91 @@ TEST(PreviewChart, ThinningKeepsEveryColumnsExtremes) {
   preview.points[0].y[3333] = 80;
   const sheet::ChartPicture changed = memo.Thinned(preview, 200);
   EXPECT_EQ(*std::max_element(changed.series[0].y.begin(), changed.series[0].y.end()), 80.0);
+}
+
+// Readings in time order are thinned by halving into runs; the points kept
+// must be those of the renderer's own thinning, spikes, repeated times and
+// columns of one reading included.
+TEST(ThinnedChart, TimeOrderedReadingsKeepThePointsOfTheColumnThinning) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> noise(-5, 5);
+  PreviewChart preview;
+  sheet::ChartPicture chart;
+  chart.xAxis.minimum = 3;
+  chart.xAxis.maximum = 1003;
+  PreviewChart::Points source;
+  double t = 3;
+  for (int i = 0; i < 30000; ++i) {
+    // Dense stretches, gaps of many columns, and readings sharing a time.
+    t += i % 5000 < 4000 ? (i % 7 == 0 ? 0.0 : 0.013) : 1.7;
+    source.x.push_back(t);
+    source.y.push_back(i % 977 == 0 ? 99.0 : std::round(noise(random) * 4) / 4);
+  }
+  chart.series.emplace_back();
+  preview.chart = chart;
+  preview.points.push_back(source);
+  for (int columns : {1, 37, 800, 1200}) {
+    std::vector<sheet::CurvePoint> points;
+    for (size_t i = 0; i < source.x.size(); ++i) points.push_back({source.x[i] - 3, source.y[i]});
+    const std::vector<sheet::CurvePoint> kept = sheet::ThinToColumns(points, 1000.0 / columns);
+    const sheet::SeriesPicture thinned = ThinnedChart(preview, columns).series[0];
+    ASSERT_EQ(thinned.x.size(), kept.size()) << columns;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      ASSERT_EQ(thinned.x[i], kept[i].x + 3) << columns << " " << i;
+      ASSERT_EQ(thinned.y[i], kept[i].y) << columns << " " << i;
+    }
+  }
+}
+
+// The readings are read as numbers, without the cells' texts: each must be
+// the very number the data sheet's cell holds, which is its text read back.
+TEST(ReadingsCache, ReadsTheNumbersTheDataSheetCellsHold) {
+  const auto sheetNumber = [](const std::string& text) {
+    const sheet::TypedInput input = sheet::ReadTypedInput(text);
+    EXPECT_EQ(input.value.kind, sheet::CellValue::Kind::Number) << text;
+    return input.value.number;
+  };
+  std::vector<double> values = {0.0, -0.0, 23.5, -7.25, 0.000004, -0.000005, 0.000005, 0.000015, 12.345675,
+                                99999.999996, 99999.999995, 999.999995, 1234567.85, 12345678.5, 123456789.0,
+                                1e-9, -3.14159265358979, 0.1, 0.09999999, 9999999.95, 5e-6, 2.5e-5};
+  std::mt19937_64 random(11);
+  for (int magnitude = -8; magnitude <= 9; ++magnitude) {
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    for (int i = 0; i < 3000; ++i) {
+      const double v = mantissa(random) * std::pow(10.0, magnitude);
+      values.push_back(i % 2 ? v : -v);
+    }
+  }
+  // Ties of the fifth decimal and of the eighth digit, and corrections as
+  // the report makes them.
+  for (int k = -20000; k <= 20000; ++k) {
+    values.push_back((k + 0.5) / 1e5);
+    values.push_back(1000 + (k + 0.5) / 1e4);
+    values.push_back(CorrectReading(k / 100.0, 1.002, -0.15));
+    values.push_back(CorrectReading(k / 100.0, 0.997, 0.013));
+  }
+  for (double v : values) {
+    const double expected = sheetNumber(FormatCorrectedValue(v));
+    const double got = CorrectedValueAsSheetNumber(v);
+    ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << std::setprecision(17) << v;
+  }
+
+  TempDir dir;
+  bench::LoggerFileRecipe recipe;
+  recipe.count = 5000;
+  recipe.multiplier = "1.002";
+  recipe.addend = "-0.15";
+  recipe.temperature = [](long long i) { return (i * 7919 % 6001 - 3000) / 100.0; };
+  const std::string path = dir.file("a.txt");
+  bench::WriteLoggerFile(path, recipe);
+  const RangeBounds everything{-1e300, 1e300};
+  const ValueTable table = ReadValueTable(path, everything);
+  const auto readings = ReadFileReadings(path);
+  ASSERT_EQ(readings->time.size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    ASSERT_EQ(readings->time[i], sheetNumber(table[i][0])) << i;
+    ASSERT_EQ(readings->value[i], sheetNumber(table[i][1])) << i;
+  }
 }
 
 TEST(PlotPicking, ASpanBecomesWholeMinutesInsideTheLoadedRange) {
