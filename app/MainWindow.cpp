@@ -499,19 +499,6 @@ void TForm1::Button2Click() {
   form7_->activateWindow();
 }
 
-namespace {
-
-// Local files among the dragged URLs, in the order given.
-std::vector<std::string> DroppedFiles(const QMimeData* data) {
-  std::vector<std::string> files;
-  if (!data || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  return files;
-}
-
-}  // namespace
-
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }

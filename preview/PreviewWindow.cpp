@@ -96,7 +96,8 @@ bool EndsWithPdf(const std::string& path) {
   return extension == ".pdf";
 }
 
-// Local files among the dragged URLs, in the order given.
+}  // namespace
+
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
   std::vector<std::string> files;
   if (!data || !data->hasUrls()) return files;
@@ -104,8 +105,6 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
   return files;
 }
-
-}  // namespace
 
 ChartPanel::ChartPanel(TForm7& form) : QWidget(&form), form_(form) {
   setMouseTracking(true);
