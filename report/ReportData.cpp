@@ -25,10 +25,9 @@ std::string ToUtf8(std::string_view raw) {
 struct FileReadings {
   CoefficientTexts coefficients{"1", "0"};  // no coefficient line: the reading as it stands
   std::vector<std::string_view> kept;       // views into the file's bytes
-  std::vector<TDateTime> times;             // of the kept lines, when asked for
 };
 
-FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& bounds, bool keepTimes) {
+FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& bounds) {
   FileReadings readings;
   bool inTable = false;
   ForEachLine(bytes, [&](std::string_view line) {
@@ -41,10 +40,7 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
       if (!TryReadingTime(line, t))
         throw ConversionError("\"" + ToUtf8(ReadingTimeField(line)) +
                               "\" не является допустимой датой и временем");
-      if (bounds.from <= t && t <= bounds.to) {
-        readings.kept.push_back(line);
-        if (keepTimes) readings.times.push_back(t);
-      }
+      if (bounds.from <= t && t <= bounds.to) readings.kept.push_back(line);
       return;
     }
     if (LineBeginsWith(line, kCoefficientLineKey))
@@ -136,7 +132,7 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings,
                           std::vector<Reading>* sheetReadings) {
   const std::string bytes = ReadFileBytes(path);
-  const FileReadings readings = KeepReadingsInRange(bytes, bounds, sheetReadings != nullptr);
+  const FileReadings readings = KeepReadingsInRange(bytes, bounds);
   if (readings.kept.empty())
     throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
   if (readings.kept.size() > maxReadings)
@@ -151,6 +147,7 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
     sheetReadings->clear();
     sheetReadings->reserve(readings.kept.size());
   }
+  SheetDate lastDate;
   for (size_t i = 0; i < readings.kept.size(); ++i) {
     const std::string_view line = readings.kept[i];
     const double value = CorrectReading(ReadTemperature(line), multiplier, addend);
@@ -163,14 +160,16 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
     row.reserve(2);
     row.push_back(DataSheetDateText(line));
     row.push_back(FormatCorrectedValue(value));
-    if (sheetReadings) sheetReadings->push_back({readings.times[i], SheetNumber(row.back())});
+    if (!sheetReadings) continue;
+    if (const std::optional<double> time = SheetTime(line, lastDate))
+      sheetReadings->push_back({*time, SheetNumber(row.back())});
   }
   return table;
 }
 
 std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds) {
   const std::string bytes = ReadFileBytes(path);
-  const FileReadings readings = KeepReadingsInRange(bytes, bounds, false);
+  const FileReadings readings = KeepReadingsInRange(bytes, bounds);
   const double multiplier = StrToFloat(readings.coefficients.multiplier);
   const double addend = StrToFloat(readings.coefficients.addend);
   std::vector<Reading> sheetReadings;

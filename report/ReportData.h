@@ -28,9 +28,11 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds);
 // readings that no sheet holds fails at once instead of after taking
 // gigabytes of memory.
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings);
-// The same, also giving each reading as the sheet holds it: its time and the
-// number the sheet reads from the corrected text (23,50000 -> 23.5), so that
-// figures made from them agree with the data sheet to the last digit.
+// The same, also giving each reading as the sheet holds it: the date cell's
+// number and the number the sheet reads from the corrected text (23,50000 ->
+// 23.5), so that figures made from them agree with the data sheet to the last
+// bit; a reading whose date text the sheet would not take as a date is left
+// out, as ReadSheetReadings does.
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings,
                           std::vector<Reading>* readings);
 

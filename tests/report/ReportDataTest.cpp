@@ -45,6 +45,28 @@ TEST(ReadValueTable, AFileWithoutCoefficientLineIsTakenAsItStands) {
   EXPECT_EQ(ReadValueTable(without, Everything())[0][1], "20,00000");
 }
 
+// The report's statistics and the chart window's figures are made from the
+// readings as the sheet holds them; both ways of reading them agree bit for
+// bit, times included.
+TEST(ReadValueTable, GivesTheReadingsAsTheSheetHoldsThem) {
+  TempDir dir;
+  const std::string path = dir.write(
+      "a.txt", Cp1251Lines({WithCoefficients("1.1", "0.03"), "Значения температуры",
+                            " 05/03/2014 09:00 -    20.0", " 05/03/2014 23:59 -   -3,7 ",
+                            " 06/03/2014 00:15 -    4.45"}));
+  std::vector<Reading> fromTable;
+  ReadValueTable(path, Everything(), 100, &fromTable);
+  const std::vector<Reading> direct = ReadSheetReadings(path, Everything());
+  ASSERT_EQ(fromTable.size(), 3u);
+  ASSERT_EQ(direct.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(fromTable[i].time, direct[i].time) << i;
+    EXPECT_EQ(fromTable[i].value, direct[i].value) << i;
+  }
+  EXPECT_EQ(fromTable[0].time, kNine);
+  EXPECT_EQ(fromTable[0].value, 22.03);
+}
+
 TEST(ReadValueTable, KeepsReadingsOnBothBoundsOfTheRange) {
   TempDir dir;
   const std::string path = dir.write(
