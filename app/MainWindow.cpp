@@ -386,7 +386,9 @@ void TForm1::ReloadRememberedFiles() {
 }
 
 void TForm1::FormClose() {
-  if (form7_)
+  // A run that never opened the chart window leaves its remembered place, or
+  // none, so the settings file of someone who does not use it stays as it was.
+  if (form7_ && chartWindowOpened_)
     state_.PreviewWindowPlace = {form7_->x(), form7_->y(), form7_->width(), form7_->height()};
   if (WriteSettingsFile(SettingsPlace{programDir_, UsesUserFolders}, S(Edit2->text()), state_)
           .empty())
@@ -494,6 +496,7 @@ void TForm1::Button6Click() {
 
 void TForm1::Button2Click() {
   if (!form7_) return;
+  chartWindowOpened_ = true;
   form7_->show();
   form7_->raise();
   form7_->activateWindow();
