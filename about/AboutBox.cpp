@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "about/AboutLinks.h"
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 
 // The picture lives in a static library's resource objects, which the linker
 // drops unless something refers to them.

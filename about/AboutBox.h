@@ -3,7 +3,7 @@
 // maker, and the maker's web address and e-mail as links.
 #include <QDialog>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 
 class QLabel;
 class QPushButton;

@@ -27,9 +27,9 @@
 
 #include "about/AboutBox.h"
 #include "app/ButtonKeys.h"
-#include "app/DialogLayer.h"
-#include "app/Loader.h"
-#include "app/SettingsFile.h"
+#include "state/DialogLayer.h"
+#include "state/Loader.h"
+#include "state/SettingsFile.h"
 #include "common/Convert.h"
 #include "common/DateTime.h"
 #include "grid/FileGrid.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 #include "report/ReportRun.h"
 

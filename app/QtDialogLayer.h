@@ -2,7 +2,7 @@
 #include <QStringList>
 #include <QTranslator>
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 
 namespace vx {
 

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 #include "bench/LoggerFileMaker.h"
 #include "report/ReportRun.h"
 #include "spreadsheet/ParallelDeflate.h"

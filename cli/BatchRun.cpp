@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Loader.h"
+#include "state/Loader.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
 #include "report/ReportRun.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 
 namespace vx::cli {
 

@@ -9,7 +9,7 @@
 #include "common/Convert.h"
 #include "loggerfile/LoggerFile.h"
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 
 // Resource initialisation must happen outside any namespace.
 static void InitGridPictures() { Q_INIT_RESOURCE(resources); }

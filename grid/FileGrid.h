@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 
 class QPainter;

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 
 class QLabel;
 class QLineEdit;

@@ -4,7 +4,7 @@
 // closed; it fills itself again only when it next becomes visible.
 #include <QWidget>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 
 class QListWidget;
 class QShowEvent;

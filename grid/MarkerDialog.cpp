@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 #include "common/Convert.h"
 #include "grid/FieldLabels.h"
 

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <array>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 
 class QButtonGroup;
 class QCloseEvent;

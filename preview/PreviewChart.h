@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "preview/ReadingsCache.h"
 #include "range/VisibleRange.h"
 #include "spreadsheet/ChartPicture.h"

@@ -22,7 +22,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 #include "preview/ChartImage.h"
 #include "preview/PlotPicking.h"
 #include "report/ReportStatistics.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "preview/PreviewChart.h"
 #include "preview/PreviewStatistics.h"
 #include "preview/ReadingsCache.h"

@@ -2,7 +2,7 @@
 // The two axes of the report's chart: the time axis spans exactly the
 // visualized range, the temperature axis follows the chart settings. Three
 // groups, run at fixed points while the chart is created.
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 #include "spreadsheet/Spreadsheet.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 #include "spreadsheet/Spreadsheet.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
 #include "report/ReportChart.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 #include "stats/StatisticsTable.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 #include "spreadsheet/Spreadsheet.h"
 #include "stats/StatisticsTable.h"

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 #include "settings/ChartSettingsRules.h"
 
 class QButtonGroup;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 #include "common/Convert.h"
 
 namespace vx {

@@ -4,7 +4,7 @@
 // by case.
 #include <string>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 
 namespace vx {
 

@@ -20,10 +20,10 @@
 
 #include "about/AboutBox.h"
 #include "common/TextFile.h"
-#include "app/Loader.h"
+#include "state/Loader.h"
 #include "app/MainWindow.h"
 #include "app/QtDialogLayer.h"
-#include "app/SettingsFile.h"
+#include "state/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
 #include "grid/FileGrid.h"
 #include "grid/IdentifierDialog.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SettingsFile.h"
+#include "state/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
 #include "common/DateTime.h"
 #include "common/TextFile.h"

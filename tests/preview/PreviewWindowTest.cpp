@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
-#include "app/SettingsFile.h"
+#include "state/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
 #include "grid/FileGrid.h"
 #include "grid/IdentifierDialog.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 
 namespace vx::test {
 

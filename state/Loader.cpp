@@ -1,4 +1,4 @@
-#include "app/Loader.h"
+#include "state/Loader.h"
 
 #include <algorithm>
 #include <stdexcept>

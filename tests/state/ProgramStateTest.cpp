@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 
 namespace vx {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Loader.h"
-#include "app/SettingsFile.h"
+#include "state/Loader.h"
+#include "state/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
 #include "common/TextFile.h"
 #include "tests/support/TempDir.h"

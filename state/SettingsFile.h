@@ -4,7 +4,7 @@
 // every path fits that code page, UTF-8 otherwise; both are read.
 #include <string>
 
-#include "app/ProgramState.h"
+#include "state/ProgramState.h"
 
 namespace vx {
 

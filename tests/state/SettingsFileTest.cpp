@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsFile.h"
+#include "state/SettingsFile.h"
 #include "common/TextFile.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "app/DialogLayer.h"
+#include "state/DialogLayer.h"
 
 #include <stdexcept>
 
