@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "about/AboutBox.h"
 #include "app/ButtonKeys.h"
@@ -38,6 +39,9 @@
 #include "grid/MarkerDialog.h"
 #include "preview/PreviewWindow.h"
 #include "settings/ChartSettingsDialog.h"
+#include "setup/SetupRangeDialog.h"
+#include "state/ReportSetup.h"
+#include "state/SetupState.h"
 
 namespace vx {
 
@@ -102,6 +106,17 @@ QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top, in
   button->setGeometry(left, top, width, height);
   button->setAutoDefault(false);
   return button;
+}
+
+// A button whose caption is wider than the room the row leaves it: set a
+// little tighter, as the captions are, rather than cut.
+void FitCaption(QPushButton* button) {
+  QFont font = button->font();
+  for (qreal spacing = -0.1; button->sizeHint().width() > button->width() && spacing > -1.5;
+       spacing -= 0.1) {
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    button->setFont(font);
+  }
 }
 
 QComboBox* MakeSelector(QWidget* parent, int left, int top, int width, int height) {
@@ -234,6 +249,13 @@ void TForm1::CreateControls() {
   // it is (Button3 is watched for that in eventFilter).
   Button2 = MakeButton(this, "График", 183, 391, 75, 25);
   Button2->setEnabled(false);
+  // The report setups, in the free room of the button row between the
+  // chart settings and the report button.
+  Button9 = MakeButton(this, "Открыть настройку...", 471, 391, 105, 25);
+  Button8 = MakeButton(this, "Сохранить настройку...", 578, 391, 112, 25);
+  FitCaption(Button9);
+  FitCaption(Button8);
+  setupRangeDialog_ = new SetupRangeDialog(this);
   Button3->installEventFilter(this);
   setAcceptDrops(true);
 
@@ -267,7 +289,10 @@ void TForm1::CreateControls() {
   ProgressBar1->hide();
 
   StringGrid1->ReadRange = [this] { return RangeSelectorTexts(); };
-  StringGrid1->WriteRange = [this](const RangeTexts& texts) { SetRangeSelectorTexts(texts); };
+  StringGrid1->WriteRange = [this](const RangeTexts& texts) {
+    SetRangeSelectorTexts(texts);
+    rangeRule_.kind = RangeKind::Fixed;
+  };
 }
 
 void TForm1::ConnectHandlers() {
@@ -278,6 +303,8 @@ void TForm1::ConnectHandlers() {
   connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
   connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+  connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
   // The chart window follows: every grid change ends in a repaint of the
   // grid, the title is typed here.
   connect(StringGrid1, &FileGrid::Repainted, this, &TForm1::ChartInputsChanged);
@@ -410,7 +437,21 @@ void TForm1::Button1Click() {
   LoadFiles(chosen);
 }
 
-void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
+void TForm1::LoadFiles(const std::vector<std::string>& files) {
+  // A setup among the files opens first, as its own button opens it; the
+  // logger files then load after its rows. One setup describes a whole
+  // report: a second one would replace the first, so it is not opened.
+  std::vector<std::string> chosen, setups;
+  for (const std::string& file : files) (IsSetupFileName(file) ? setups : chosen).push_back(file);
+  if (!setups.empty()) {
+    OpenSetup(setups.front());
+    if (setups.size() > 1) {
+      std::string text = "Открыта одна настройка - " + setups.front() + "\nНе открыты:";
+      for (size_t i = 1; i < setups.size(); ++i) text += "\n" + setups[i];
+      Dialogs().ShowMessage(text);
+    }
+  }
+  if (chosen.empty()) return;
   LoadResult result;
   try {
     result = LoadChosenFiles(state_, chosen);
@@ -429,10 +470,15 @@ void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
   if (result.notLoaded > 0) Dialogs().ShowMessage(CapacityMessage(result.notLoaded));
 }
 
+std::vector<std::string> TForm1::SeriesNames() const {
+  std::vector<std::string> names;
+  for (int r = 1; r < StringGrid1->RowCount(); ++r) names.push_back(StringGrid1->Cells(1, r));
+  return names;
+}
+
 ReportRequest TForm1::MakeReportRequest() const {
   ReportRequest request;
-  for (int r = 1; r < StringGrid1->RowCount(); ++r)
-    request.seriesNames.push_back(StringGrid1->Cells(1, r));
+  request.seriesNames = SeriesNames();
   request.state = &state_;
   request.range = RangeSelectorTexts();
   request.saveDir = S(Edit2->text());
@@ -534,6 +580,7 @@ void TForm1::UseChartWindow(TForm7* form7) {
   form7->ChooseWholeRange = [this] {
     SetRangeSelectorTexts(TextsForLoadedRange(state_.min, state_.m));
     ComboBoxChange();
+    rangeRule_.kind = RangeKind::WholeLoaded;
   };
   form7->LoadFiles = [this](const std::vector<std::string>& files) { LoadFiles(files); };
   connect(this, &TForm1::ChartInputsChanged, form7, &TForm7::ScheduleUpdate);
@@ -545,7 +592,10 @@ void TForm1::Button7Click() {
     Edit2->setText(Q(*folder));
 }
 
-void TForm1::ComboBoxChange() { StringGrid1->RepaintGrid(2); }
+void TForm1::ComboBoxChange() {
+  rangeRule_.kind = RangeKind::Fixed;
+  StringGrid1->RepaintGrid(2);
+}
 
 bool TForm1::ComboBox1KeyPress(const QKeyEvent& key) {
   // Every key that would change the text is thrown away; moving through the
@@ -610,16 +660,118 @@ void TForm1::RebuildRangeSelectors() {
     combo->addItems(minutes);
   }
   SetRangeSelectorTexts(TextsForLoadedRange(state_.min, state_.m));
+  rangeRule_ = RangeChoice{};
   for (QComboBox* combo : RangeSelectors()) combo->show();
 }
 
 void TForm1::ClearRangeSelectors() {
+  rangeRule_ = RangeChoice{};
   dateList_->SetSpan({});
   for (QComboBox* combo : RangeSelectors()) {
     combo->clear();
     combo->clearEditText();
     combo->hide();
   }
+}
+
+std::string TForm1::SetupDialogStart() const {
+  if (!lastSetupPath_.empty()) return lastSetupPath_;
+  std::string dir = state_.StartupDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+void TForm1::Button8Click() {
+  const bool anyRange = !ComboBox1->isHidden();
+  const RangeTexts texts = RangeSelectorTexts();
+  setupRangeDialog_->Prepare(rangeRule_, anyRange ? texts.fromDate + " " + texts.fromHour + ":" +
+                                                        texts.fromMinute + " - " + texts.toDate +
+                                                        " " + texts.toHour + ":" + texts.toMinute
+                                                  : std::string());
+  Dialogs().ShowModal(*setupRangeDialog_);
+  if (!setupRangeDialog_->Result()) return;
+  RangeChoice range = *setupRangeDialog_->Result();
+  if (range.kind == RangeKind::Fixed) {
+    // A setup keeps bounds that read; a half-typed selector text would make
+    // a setup that no one can open.
+    if (const std::string fault = RangeFault(texts); !fault.empty()) {
+      Dialogs().ShowMessage(fault);
+      return;
+    }
+    const RangeBounds bounds = ReadBounds(texts);
+    range.from = bounds.from;
+    range.to = bounds.to;
+  }
+
+  std::optional<std::string> path =
+      Dialogs().SaveFile({kSaveSetupTitle, kSetupFilter, SetupDialogStart()});
+  if (!path || path->empty()) return;
+  // Only a file with the setup's extension opens with a double click.
+  if (!IsSetupFileName(*path)) *path += kSetupExtension;
+  std::error_code ignored;
+  if (std::filesystem::exists(*path, ignored) &&
+      !Dialogs().AskYesNo("Файл \"" + *path + "\" уже существует. Заменить его?"))
+    return;
+
+  SetupWindowFields fields;
+  fields.seriesNames = SeriesNames();
+  fields.range = range;
+  fields.title = S(Edit1->text());
+  fields.saveDir = S(Edit2->text());
+  fields.pdf = CheckBox8->isChecked();
+  try {
+    WriteSetupFile(*path, SetupOfState(state_, fields));
+  } catch (const std::exception& e) {
+    Dialogs().ShowError(e.what());
+    return;
+  }
+  lastSetupPath_ = *path;
+  // The next save offers the rule just saved.
+  rangeRule_ = range;
+}
+
+void TForm1::Button9Click() {
+  const std::vector<std::string> chosen =
+      Dialogs().OpenFiles({kOpenSetupTitle, kSetupFilter, SetupDialogStart()});
+  if (!chosen.empty()) OpenSetup(chosen.front());
+}
+
+void TForm1::OpenSetup(const std::string& path) {
+  ReportSetup setup;
+  try {
+    setup = ReadSetupFile(path);
+  } catch (const std::exception& e) {
+    Dialogs().ShowError(e.what());
+    return;  // nothing has changed
+  }
+  lastSetupPath_ = path;
+  // As Reset, then as "Ввести файлы" with the setup's files.
+  const SetupOpenResult opened = OpenSetupInState(setup, state_);
+  ClearRangeSelectors();
+  StringGrid1->SetUp(opened.rows.empty() ? kIntervalHeaderAtStart : kIntervalHeaderAfterLoad);
+  StringGrid1->LoadImages();
+  for (const LoadedRow& row : opened.rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
+  Edit3->setText(Q(state_.StartupDir));
+  Edit1->setText(Q(setup.title));
+  if (setup.saveDir) Edit2->setText(Q(*setup.saveDir));
+  CheckBox8->setChecked(setup.pdf);
+  CheckBox9->setChecked(setup.statisticsSheet);
+  if (!opened.rows.empty()) {
+    Button3->setEnabled(true);
+    RebuildRangeSelectors();
+    // The setup's range, a rule taken on today's date; then the grid's
+    // range rule takes out the rows wholly outside it, as a choice does.
+    SetRangeSelectorTexts(RangeTextsFor(setup.range, LocalToday(), state_.min, state_.m));
+    rangeRule_ = setup.range;
+    StringGrid1->RepaintGrid(2);
+  } else {
+    Button3->setEnabled(false);
+    rangeRule_ = setup.range;
+  }
+  Button1->setFocus();
+  emit ChartInputsChanged();
+  if (const std::string message = SetupFaultsMessage(opened.faults); !message.empty())
+    Dialogs().ShowMessage(message);
 }
 
 std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::string& programDir) {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "state/ProgramState.h"
+#include "range/RangeChoice.h"
 #include "range/VisibleRange.h"
+#include "state/ProgramState.h"
 #include "report/ReportRun.h"
 
 class QCheckBox;
@@ -36,6 +37,7 @@ class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
+class SetupRangeDialog;
 struct LoadResult;
 
 inline constexpr const char* kMainWindowCaption = "Vexplot (Quillaplot)";
@@ -43,6 +45,9 @@ inline constexpr const char* kOpenDialogTitle = "Загрузить данные
 inline constexpr const char* kOpenDialogFilter = "Формат Vexplot|*.txt|All|*.*";
 inline constexpr const char* kFolderDialogCaption = "Выбор директории";
 inline constexpr const char* kNothingIncluded = "Не выбран ни один файл";
+inline constexpr const char* kSaveSetupTitle = "Сохранить настройку";
+inline constexpr const char* kOpenSetupTitle = "Открыть настройку";
+inline constexpr const char* kSetupFilter = "Настройка Vexplot|*.vxsetup|All|*.*";
 constexpr int kMainClientWidth = 776;
 constexpr int kMainClientHeight = 497;
 
@@ -69,6 +74,8 @@ class TForm1 : public QWidget {
   QLineEdit *Edit1, *Edit2, *Edit3;
   QPushButton *Button1, *Button3, *Button4, *Button5, *Button6, *Button7;
   QPushButton* Button2;  // "График": the chart window
+  QPushButton* Button8;  // "Сохранить настройку..."
+  QPushButton* Button9;  // "Открыть настройку..."
   QCheckBox* CheckBox8;
   QCheckBox* CheckBox9;  // "Лист статистики", remembered in the program state
   // From-date, to-date, from-hour, from-minute, to-hour, to-minute.
@@ -93,14 +100,26 @@ class TForm1 : public QWidget {
   void Button1Click();
   // Loads files as "Ввести файлы" loads those chosen in its dialog: device
   // test, messages, row limit, the grid's header after a load. Files given
-  // on the command line or dropped on a window come here too.
-  void LoadFiles(const std::vector<std::string>& chosen);
+  // on the command line or dropped on a window come here too; a report
+  // setup among them (".vxsetup") is opened first, as OpenSetup opens it.
+  void LoadFiles(const std::vector<std::string>& files);
   void Button3Click();
   void Button4Click();
   void Button5Click();
   void Button6Click();
   void Button7Click();
   void Button2Click();
+  void Button8Click();
+  void Button9Click();
+  // Opens the setup at `path`: refused whole with a message when it is
+  // wrong; otherwise its files are loaded into an emptied grid as "Ввести
+  // файлы" loads them, then the rows' looks, the settings, the range, the
+  // title, the boxes and the save directory are set. The files that could
+  // not be loaded are named in one message.
+  void OpenSetup(const std::string& path);
+  // The rule the range selectors follow now: the whole loaded range after a
+  // load, fixed after the user's choice, the setup's after opening one.
+  const RangeChoice& RangeRule() const { return rangeRule_; }
   void ComboBoxChange();  // ComboBox1Change .. ComboBox6Change
   // True when the key is thrown away: the from-date is chosen from its list.
   bool ComboBox1KeyPress(const QKeyEvent& key);
@@ -140,6 +159,9 @@ class TForm1 : public QWidget {
   // start from, with its trailing "/".
   std::string HomeDir() const;
   ReportRequest MakeReportRequest() const;
+  std::vector<std::string> SeriesNames() const;
+  // The setup start folder of the open and save dialogs.
+  std::string SetupDialogStart() const;
   void RunReportWithProgress();
 
   ProgramState& state_;
@@ -153,6 +175,9 @@ class TForm1 : public QWidget {
   TForm6* form6_ = nullptr;
   TForm7* form7_ = nullptr;
   bool chartWindowOpened_ = false;  // its place is remembered only then
+  SetupRangeDialog* setupRangeDialog_ = nullptr;
+  RangeChoice rangeRule_;
+  std::string lastSetupPath_;  // opened or saved last in this run
 };
 
 // The program's six windows, created in the program's order: the main window

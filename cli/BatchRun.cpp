@@ -72,35 +72,30 @@ bool Contains(const std::vector<int>& rows, int row) {
 LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state,
                       Console& console) {
   LoadOutcome outcome;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string& path = files[i];
-    // One file at a time: the interactive load stops at a failing file,
-    // an unattended run names it and goes on.
-    const LoadResult result = LoadChosenFiles(state, {path});
-    if (!result.error.empty()) {
+  const int rowsBefore = state.FileRowCount();
+  // One file at a time: the interactive load stops at a failing file, an
+  // unattended run names it and goes on.
+  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, files);
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    const FileLoadOutcome& file = loaded[i];
+    if (!file.row) {
       // A reading's error names the file and the line on a second line; it
       // is printed as a line of its own, not as an escaped line break.
-      const size_t lineEnd = result.error.find('\n');
-      console.Message("Файл пропущен - " + path + ": " + result.error.substr(0, lineEnd));
-      if (lineEnd != std::string::npos) console.Message(result.error.substr(lineEnd + 1));
-    } else if (result.admitted == 0) {
-      console.Message("Файл пропущен - " + path + ": нет строки \"Устройство - 21\" (файл другого устройства)");
-    } else if (result.rows.empty()) {
-      console.Message("Файл пропущен - " + path + ": " + CapacityMessage(result.notLoaded));
-    } else {
-      const LoadedRow& loaded = result.rows.front();
-      BatchRow row;
-      row.fileIndex = static_cast<int>(i) + 1;
-      row.row = state.FileRowCount();
-      row.path = loaded.path;
-      // The name goes into the workbook, which holds UTF-8 only; a name in
-      // another code page is read as the Cyrillic one.
-      row.seriesName = DecodeText(loaded.name);
-      row.interval = loaded.interval;
-      outcome.rows.push_back(std::move(row));
+      const size_t lineEnd = file.fault.find('\n');
+      console.Message("Файл пропущен - " + file.path + ": " + file.fault.substr(0, lineEnd));
+      if (lineEnd != std::string::npos) console.Message(file.fault.substr(lineEnd + 1));
+      ++outcome.skipped;
       continue;
     }
-    ++outcome.skipped;
+    BatchRow row;
+    row.fileIndex = static_cast<int>(i) + 1;
+    row.row = rowsBefore + static_cast<int>(outcome.rows.size()) + 1;
+    row.path = file.row->path;
+    // The name goes into the workbook, which holds UTF-8 only; a name in
+    // another code page is read as the Cyrillic one.
+    row.seriesName = DecodeText(file.row->name);
+    row.interval = file.row->interval;
+    outcome.rows.push_back(std::move(row));
   }
   return outcome;
 }
