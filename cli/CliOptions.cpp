@@ -23,13 +23,13 @@ struct Spelling {
 
 // A long option also takes its value after "=" ("--title=Склад"), a short one
 // right after the letter ("-o/tmp").
-Spelling SpellingOf(const std::string& arg) {
+Spelling SpellingOf(const std::vector<OptionEntry>& table, const std::string& arg) {
   if (StartsWith(arg, "--")) {
     const size_t eq = arg.find('=');
     if (eq == std::string::npos) return {arg, std::nullopt};
     return {arg.substr(0, eq), arg.substr(eq + 1)};
   }
-  const OptionEntry* option = arg.size() > 2 ? FindOption(arg.substr(0, 2)) : nullptr;
+  const OptionEntry* option = arg.size() > 2 ? FindOption(table, arg.substr(0, 2)) : nullptr;
   if (option && option->TakesValue()) return {arg.substr(0, 2), arg.substr(2)};
   return {arg, std::nullopt};
 }
@@ -118,7 +118,13 @@ void ParseSeriesOption(const std::string& text, std::map<int, SeriesStyle>& seri
 }
 
 CliOptions ParseArguments(const std::vector<std::string>& args) {
+  return ParseArguments(OptionTable(), args);
+}
+
+CliOptions ParseArguments(const std::vector<OptionEntry>& table,
+                          const std::vector<std::string>& args) {
   CliOptions options;
+  const OptionEntry* mode = nullptr;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -130,8 +136,8 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
       optionsEnded = true;
       continue;
     }
-    const Spelling spelling = SpellingOf(arg);
-    const OptionEntry* option = FindOption(spelling.name);
+    const Spelling spelling = SpellingOf(table, arg);
+    const OptionEntry* option = FindOption(table, spelling.name);
     if (!option) throw UsageError("Неизвестный параметр: " + arg);
     std::string value;
     if (option->TakesValue()) {
@@ -148,8 +154,17 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
     option->read(spelling.name, value, options);
     options.given.insert(option->Name());
     if (option->endsParsing) return options;
+    if (option->checkMode) {
+      if (mode && mode != option)
+        throw UsageError("Параметры " + mode->Name() + " и " + option->Name() +
+                         " не задаются вместе");
+      mode = option;
+    }
   }
-  CheckReportOptions(options);
+  if (mode)
+    mode->checkMode(options);
+  else
+    CheckReportOptions(options);
   return options;
 }
 

@@ -157,8 +157,8 @@ written.)",
   return table;
 }
 
-const OptionEntry* FindOption(const std::string& spelling) {
-  for (const OptionEntry& entry : OptionTable())
+const OptionEntry* FindOption(const std::vector<OptionEntry>& table, const std::string& spelling) {
+  for (const OptionEntry& entry : table)
     for (const std::string& name : entry.names)
       if (name == spelling) return &entry;
   return nullptr;

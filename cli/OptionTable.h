@@ -36,6 +36,9 @@ struct OptionEntry {
       read{};
   // The rest of the command line is not looked at (--help, --version).
   bool endsParsing = false;
+  // Makes the option a mode: the command line is checked by this, as the mode
+  // reads its positional arguments, in place of the report's checks.
+  std::function<void(const CliOptions& options)> checkMode{};
 
   bool TakesValue() const { return !argument.empty() && !positionalArgument; }
   const std::string& Name() const { return names.back(); }
@@ -44,7 +47,10 @@ struct OptionEntry {
 // In the order --help and the manual page list them.
 const std::vector<OptionEntry>& OptionTable();
 // The entry of a spelling ("-o", "--title"), or null.
-const OptionEntry* FindOption(const std::string& spelling);
+const OptionEntry* FindOption(const std::vector<OptionEntry>& table, const std::string& spelling);
+// ParseArguments with the options of `table`.
+CliOptions ParseArguments(const std::vector<OptionEntry>& table,
+                          const std::vector<std::string>& args);
 
 // One KEY of --series R:KEY=VALUE,...
 struct SeriesKey {

@@ -52,6 +52,49 @@ TEST(OptionTable, ParsingRecordsTheOptionsGiven) {
   EXPECT_TRUE(ParseArguments({"a"}).given.empty());
 }
 
+// A mode reads the positional arguments its own way: its check takes the place
+// of the report's, which wants FILEs.
+TEST(OptionTable, AModeChecksTheCommandLineInPlaceOfTheReport) {
+  const auto nothing = [](const std::string&, const std::string&, CliOptions&) {};
+  const std::vector<OptionEntry> table = {
+      {.names = {"--title"},
+       .argument = "TEXT",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.title = value; }},
+      {.names = {"--check"},
+       .argument = "REPORT.xlsx [DIR]",
+       .positionalArgument = true,
+       .read = nothing,
+       .checkMode =
+           [](const CliOptions& o) {
+             if (o.files.empty() || o.files.size() > 2)
+               throw UsageError("Параметру --check нужен файл отчета");
+           }},
+      {.names = {"--info"}, .read = nothing, .checkMode = [](const CliOptions&) {}},
+  };
+  const CliOptions check = ParseArguments(table, {"--check", "r.xlsx", "--title", "Склад", "out"});
+  EXPECT_EQ(check.files, (std::vector<std::string>{"r.xlsx", "out"}));
+  EXPECT_EQ(check.title, "Склад");
+  EXPECT_NO_THROW(ParseArguments(table, {"--info"}));
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+      {{"--check"}, "Параметру --check нужен файл отчета"},
+      {{"--check", "a", "b", "c"}, "Параметру --check нужен файл отчета"},
+      {{"--check=r.xlsx"}, "Параметр --check не принимает значения"},
+      {{"--check", "r.xlsx", "--info"}, "Параметры --check и --info не задаются вместе"},
+      {{"--title", "Склад"}, "Не заданы файлы данных"},
+  };
+  for (const auto& [args, message] : bad) {
+    SCOPED_TRACE(message);
+    try {
+      ParseArguments(table, args);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+    }
+  }
+}
+
 // The keys of --series wrap to the help's column; a list of values too long
 // for a line is broken after a "|" and goes on under the value.
 TEST(OptionTable, SeriesKeysWrapToTheHelpColumn) {
