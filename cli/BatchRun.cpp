@@ -11,7 +11,9 @@
 #include "state/Loader.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
+#include "cli/SetupOptions.h"
 #include "report/ReportRun.h"
+#include "state/ReportSetup.h"
 
 namespace vx::cli {
 namespace {
@@ -108,7 +110,9 @@ void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramSt
   }
 }
 
-RangeTexts RangeFor(const CliOptions& options, const ProgramState& state) {
+RangeTexts RangeFor(const CliOptions& options, const ProgramState& state,
+                    const CalendarDay& today) {
+  if (options.range) return RangeTextsFor(*options.range, today, state.min, state.m);
   RangeTexts texts = TextsForLoadedRange(state.min, state.m);
   if (options.from) SetRangeTexts(*options.from, false, texts);
   if (options.to) SetRangeTexts(*options.to, true, texts);
@@ -120,7 +124,9 @@ int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, Prog
   const RangeBounds bounds = ReadBounds(range);
   int leftOut = 0;
   for (const BatchRow& row : loaded.rows) {
-    if (PlaceInterval(row.interval, bounds) != RowPlacement::Outside) continue;
+    if (state.SeriesInclude[row.row] != 1 ||
+        PlaceInterval(row.interval, bounds) != RowPlacement::Outside)
+      continue;
     state.SeriesInclude[row.row] = 0;
     console.Message("Файл вне диапазона, в отчет не входит - " + row.path + " (" + row.interval +
                     ")");
@@ -129,7 +135,24 @@ int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, Prog
   return leftOut;
 }
 
+int SaveSetup(const CliOptions& options, Console& console) {
+  std::error_code ec;
+  const std::string currentDir = std::filesystem::current_path(ec).string();
+  try {
+    WriteSetupFile(*options.saveSetupFile, SetupFromOptions(options, currentDir));
+  } catch (const SetupError& error) {
+    console.Message(error.what());
+    return kExitUsage;
+  }
+  console.Path(AbsolutePath(*options.saveSetupFile));
+  return kExitAllIn;
+}
+
 int RunBatch(const CliOptions& options, Console& console) {
+  // A relative range is the one of the day the run starts, also when the
+  // run goes on past midnight.
+  const CalendarDay today = LocalToday();
+  if (options.saveSetupFile) return SaveSetup(options, console);
   CheckOutputDir(options.outputDir);
   ConsoleDialogs dialogs(console);
   ScopedDialogs installed(dialogs);
@@ -147,8 +170,16 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitUsage;
   }
   ApplySeriesStyles(options, loaded, state);
+  // Rows a setup leaves unticked are its choice, not files left out.
+  std::vector<int> untickedBySetup;
+  for (const BatchRow& row : loaded.rows)
+    if (state.SeriesInclude[row.row] != 1) untickedBySetup.push_back(row.row);
+  if (IncludedRowCount(loaded, state) == 0) {
+    console.Message("В настройке не отмечен ни один загруженный файл, отчет не записан");
+    return kExitUsage;
+  }
 
-  const RangeTexts range = RangeFor(options, state);
+  const RangeTexts range = RangeFor(options, state, today);
   const RangeBounds bounds = ReadBounds(range);
   if (bounds.from > bounds.to) {
     console.Message("Начало визуализируемого диапазона (" + range.fromDate + " " + range.fromHour +
@@ -217,7 +248,8 @@ int RunBatch(const CliOptions& options, Console& console) {
   bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty()) &&
                csvWritten;
   for (const BatchRow& row : loaded.rows)
-    if (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row))
+    if (!Contains(untickedBySetup, row.row) &&
+        (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row)))
       allIn = false;
   return allIn ? kExitAllIn : kExitSomeLeftOut;
 }

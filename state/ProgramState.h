@@ -49,7 +49,8 @@ struct ProgramState {
     std::string path;
     bool include = true;
     std::string name;
-    TColor color = 0;
+    // None: the palette's colour of the row the file gets, as a load gives it.
+    std::optional<TColor> color;
     std::int32_t marker = 0;
     TColor markerColor = 0;
     TColor markerFill = 0xFFFFFF;

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kMarkerNames[] = {"none",     "square",    "diamond", "triangle", "circle",
+const char* const kMarkerNames[kMarkerKinds] = {"none",     "square",    "diamond", "triangle", "circle",
                                     "star",     "short-bar", "long-bar", "x",        "plus"};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -153,6 +153,12 @@ std::string WrittenPath(const std::string& path, const std::string& setupDir) {
   return relative.string();
 }
 
+// A folder without its trailing "/", so that one folder has one text.
+std::string FolderPath(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 std::optional<double> Limit(ObjectReader& reader, const char* key) {
   if (!reader.Has(key)) return std::nullopt;
   return reader.Number(key, "температура числом, например 8 или -2.5");
@@ -169,11 +175,7 @@ ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::s
   row.path = ResolvePath(row.path, setupDir);
   row.include = reader.Bool("include", true);
   row.name = reader.Text("name", SeriesNameFromPath(row.path));
-  // Colour 0 is black; a row of the setup without a colour takes the
-  // palette's colour of its row number.
-  row.color = reader.Color("color", number <= static_cast<int>(kDefaultPalette.size())
-                                        ? kDefaultPalette[static_cast<size_t>(number - 1)]
-                                        : 0);
+  if (reader.Has("color")) row.color = reader.Color("color", 0);
   if (reader.Has("marker")) {
     const std::string name = reader.Text("marker");
     const std::optional<int> marker = MarkerFromName(name);
@@ -291,7 +293,7 @@ QJsonObject RowObject(const ProgramState::RowSetup& row, const std::string& setu
   o["path"] = Q(WrittenPath(row.path, setupDir));
   o["include"] = row.include;
   o["name"] = Q(row.name);
-  o["color"] = Q(ColorHex(row.color));
+  if (row.color) o["color"] = Q(ColorHex(*row.color));
   o["marker"] = Q(MarkerName(row.marker));
   o["markerColor"] = Q(ColorHex(row.markerColor));
   o["markerFill"] = Q(ColorHex(row.markerFill));
@@ -371,7 +373,7 @@ ReportSetup ParseSetup(const std::string& text, const std::string& setupDir) {
   if (top.Has("saveDir")) {
     const std::string dir = top.Text("saveDir");
     if (dir.empty()) top.Fail("saveDir", "не задана папка");
-    setup.saveDir = ResolvePath(dir, setupDir);
+    setup.saveDir = FolderPath(ResolvePath(dir, setupDir));
   }
   top.CheckNoOtherKeys();
   return setup;
@@ -404,7 +406,7 @@ std::string SetupJson(const ReportSetup& setup, const std::string& setupDir) {
   o["chart"] = ChartObject(setup);
   o["statisticsSheet"] = setup.statisticsSheet;
   o["pdf"] = setup.pdf;
-  if (setup.saveDir) o["saveDir"] = Q(WrittenPath(*setup.saveDir, setupDir));
+  if (setup.saveDir) o["saveDir"] = Q(WrittenPath(FolderPath(*setup.saveDir), setupDir));
   return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }
 
@@ -457,13 +459,13 @@ std::optional<TColor> ColorFromHex(const std::string& text) {
 }
 
 std::string MarkerName(int marker) {
-  return marker >= 0 && marker < 10 ? kMarkerNames[marker] : kMarkerNames[0];
+  return marker >= 0 && marker < kMarkerKinds ? kMarkerNames[marker] : kMarkerNames[0];
 }
 
 std::optional<int> MarkerFromName(const std::string& name) {
   std::string lower = name;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < kMarkerKinds; ++i)
     if (lower == kMarkerNames[i]) return i;
   return std::nullopt;
 }

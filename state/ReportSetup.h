@@ -67,7 +67,9 @@ void WriteSetupFile(const std::string& path, const ReportSetup& setup);
 bool IsSetupFileName(const std::string& path);
 
 // The colour as "#RRGGBB" and back; the names of the marker kinds 0..9
-// ("none", "square", ..., "plus") and back.
+// ("none", "square", ..., "plus", in the order of the marker dialog's list)
+// and back, any case. The command line's options use the same texts.
+inline constexpr int kMarkerKinds = 10;
 std::string ColorHex(TColor color);
 std::optional<TColor> ColorFromHex(const std::string& text);
 std::string MarkerName(int marker);

@@ -21,7 +21,7 @@ ProgramState::RowSetup RowOfState(const ProgramState& state, int row, const std:
 void ApplyRowLook(const ProgramState::RowSetup& setup, int row, ProgramState& state) {
   const auto r = static_cast<size_t>(row);
   state.SeriesInclude[r] = setup.include ? 1 : 0;
-  state.SeriesColor[r] = setup.color;
+  if (setup.color) state.SeriesColor[r] = *setup.color;
   state.SeriesMarkerStyle[r] = setup.marker;
   state.SeriesMarkerForeColor[r] = setup.markerColor;
   state.SeriesMarkerBackColor[r] = setup.markerFill;

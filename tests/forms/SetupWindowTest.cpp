@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -254,7 +255,7 @@ TEST_F(SetupWindowTest, FilesAwayAreNamedAndKeptAcrossASave) {
   data.write("month.vxsetup", R"({"format": 1, "files": [
       {"path": "a.txt", "name": "Первая", "color": "#FF0000"},
       {"path": "sub/gone.txt", "name": "Пропавшая", "color": "#00FF00", "marker": "star", "include": false},
-      {"path": "c.txt", "name": "Третья", "markerSize": 12}],
+      {"path": "c.txt", "name": "Третья", "markerSize": 12, "color": "#0000FF"}],
     "range": {"kind": "loaded"}})");
   TForm1& w = Start();
   Open(setupPath);
@@ -371,6 +372,44 @@ TEST_F(SetupWindowTest, UnreadableRangeNotSavedAndSettingsFileKeepsItsLines) {
   EXPECT_EQ(lines[6], "Исходный файл=" + a);
   EXPECT_EQ(lines[7], "Лист статистики=true");
 }
+
+#ifdef VX_REPORT_EXE
+// vexplot-report --setup makes the workbook the window makes from the same setup.
+TEST_F(SetupWindowTest, CommandLineRunOfASetupMatchesTheWindowsRun) {
+  Logger("Камера 1.txt", At(2014, 3, 5, 9, 0), 96, 4);
+  Logger("Камера 2.txt", At(2014, 3, 5, 12, 0), 96, -18);
+  Logger("Камера 3.txt", At(2014, 3, 8, 0, 0), 48, 12);
+  const std::string setupPath = data.write("month.vxsetup", R"({"format": 1,
+    "files": [
+      {"path": "Камера 1.txt", "name": "Холодильник", "color": "#FF0000", "marker": "diamond",
+       "markerColor": "#0000FF", "markerFill": "#FFFF00", "markerSize": 7},
+      {"path": "Камера 2.txt", "name": "Морозильник"},
+      {"path": "Камера 3.txt", "include": true}],
+    "range": {"kind": "fixed", "from": "05.03.2014 10:00", "to": "06.03.2014 20:00"},
+    "chart": {"title": "Склад №1", "tempMin": -25, "tempMax": 15, "tempStep": 5,
+              "timeStep": "6h", "verticalGridlines": true, "upperLimit": 8, "lowerLimit": -20,
+              "alarmDelay": 30},
+    "statisticsSheet": true})");
+  Start();
+  Open(setupPath);
+  ASSERT_TRUE(dialogs.Errors().empty());
+  // The third file lies outside the range: the grid takes it out, as the run does.
+  EXPECT_EQ(state->SeriesInclude[3], 0);
+  const std::map<std::string, std::string> windowRun = WorkbookParts(Report(out.file("window")));
+
+  std::filesystem::create_directories(out.file("cli"));
+  QProcess process;
+  process.start(VX_REPORT_EXE, {"-q", "--setup", QString::fromStdString(setupPath), "-o",
+                                QString::fromStdString(out.file("cli"))});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  // Status 1: the file outside the range is named as left out.
+  EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
+  const std::map<std::string, std::string> commandLineRun =
+      WorkbookParts(OnlyFileIn(out.file("cli"), ".xlsx"));
+  ASSERT_EQ(windowRun.size(), commandLineRun.size());
+  for (const auto& [name, xml] : windowRun) EXPECT_EQ(xml, commandLineRun.at(name)) << name;
+}
+#endif
 
 }  // namespace
 }  // namespace vx

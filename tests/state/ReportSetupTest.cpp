@@ -117,9 +117,9 @@ TEST(ReportSetupFile, HandWrittenSetupTakesDefaults) {
   EXPECT_EQ(setup.rows[0].path, "/home/u/data/a.txt");
   EXPECT_EQ(setup.rows[0].name, "a");
   EXPECT_TRUE(setup.rows[0].include);
-  // Palette colours of their row numbers, markers of the marker dialog's defaults.
-  EXPECT_EQ(setup.rows[0].color, kDefaultPalette[0]);
-  EXPECT_EQ(setup.rows[1].color, kDefaultPalette[1]);
+  // No colour: the row keeps the palette's colour of the row it gets; the
+  // markers are the marker dialog's defaults.
+  EXPECT_FALSE(setup.rows[0].color);
   EXPECT_EQ(setup.rows[1].marker, 5);
   EXPECT_EQ(setup.rows[1].markerFill, 0xFFFFFFu);
   EXPECT_EQ(setup.rows[1].markerSize, 5);
@@ -255,6 +255,7 @@ TEST(SetupInState, FilesAwayAreKeptInTheirPlaces) {
   ProgramState::RowSetup other = Row(dir.write("other.txt", "Устройство - 3001\r\n"), "Чужая");
   ProgramState::RowSetup c = Row(Logger(dir, "c.txt", k05Mar2014 + 1), "Третья");
   c.markerSize = 9;
+  c.color = kDefaultPalette[1];  // as a setup saved from the window has it
   setup.rows = {gone, a, other, c};
 
   ProgramState state;
@@ -268,6 +269,7 @@ TEST(SetupInState, FilesAwayAreKeptInTheirPlaces) {
   EXPECT_EQ(state.SeriesInclude[2], 1);
   EXPECT_EQ(state.SeriesColor[1], 0x111111u);
   EXPECT_EQ(state.SeriesMarkerSize[2], 9);
+  EXPECT_EQ(state.SeriesColor[2], kDefaultPalette[1]);
   EXPECT_EQ(state.TempAxisMin, -5.5);
   EXPECT_EQ(state.TimeAxisStep, 0.25);
   EXPECT_EQ(state.TimeStepIndex, "5");
