@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "range/RangeChoice.h"
-#include "range/VisibleRange.h"
+#include "range/RangeSteps.h"
+#include "report/ReportButton.h"
+#include "state/FileDrop.h"
 #include "state/ProgramState.h"
-#include "report/ReportRun.h"
+#include "state/Session.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -44,15 +45,11 @@ inline constexpr const char* kMainWindowCaption = "Vexplot (Quillaplot)";
 inline constexpr const char* kOpenDialogTitle = "Загрузить данные из файла";
 inline constexpr const char* kOpenDialogFilter = "Формат Vexplot|*.txt|All|*.*";
 inline constexpr const char* kFolderDialogCaption = "Выбор директории";
-inline constexpr const char* kNothingIncluded = "Не выбран ни один файл";
 inline constexpr const char* kSaveSetupTitle = "Сохранить настройку";
 inline constexpr const char* kOpenSetupTitle = "Открыть настройку";
 inline constexpr const char* kSetupFilter = "Настройка Vexplot|*.vxsetup|All|*.*";
 constexpr int kMainClientWidth = 776;
 constexpr int kMainClientHeight = 497;
-
-// True when at least one file row 1..rows has its include flag at 1.
-bool AnyRowIncluded(const ProgramState& state, int rows);
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -99,10 +96,11 @@ class TForm1 : public QWidget {
   void FormClose();
   void Button1Click();
   // Loads files as "Ввести файлы" loads those chosen in its dialog: device
-  // test, messages, row limit, the grid's header after a load. Files given
-  // on the command line or dropped on a window come here too; a report
-  // setup among them (".vxsetup") is opened first, as OpenSetup opens it.
-  void LoadFiles(const std::vector<std::string>& files);
+  // test, messages, row limit, the grid's header after a load.
+  void LoadFiles(const std::vector<std::string>& chosen);
+  // Files given on the command line or dropped on a window: a report setup
+  // among them opens first (OpenSetup), the other files load (LoadFiles).
+  void OpenFiles(const std::vector<std::string>& files);
   void Button3Click();
   void Button4Click();
   void Button5Click();
@@ -117,9 +115,8 @@ class TForm1 : public QWidget {
   // title, the boxes and the save directory are set. The files that could
   // not be loaded are named in one message.
   void OpenSetup(const std::string& path);
-  // The rule the range selectors follow now: the whole loaded range after a
-  // load, fixed after the user's choice, the setup's after opening one.
-  const RangeChoice& RangeRule() const { return rangeRule_; }
+  // The rule the range selectors follow now, as a setup saved now keeps it.
+  const RangeChoice& RangeRule() const { return range_.Rule(); }
   void ComboBoxChange();  // ComboBox1Change .. ComboBox6Change
   // True when the key is thrown away: the from-date is chosen from its list.
   bool ComboBox1KeyPress(const QKeyEvent& key);
@@ -130,7 +127,8 @@ class TForm1 : public QWidget {
   // The six selector texts and their writing.
   RangeTexts RangeSelectorTexts() const;
   void SetRangeSelectorTexts(const RangeTexts& texts);
-  // Refills the selectors for the loaded range and shows them.
+  // Refills the selectors for the loaded range and shows them; the grid
+  // checks its rows against it.
   void RebuildRangeSelectors();
   // Empties and hides them.
   void ClearRangeSelectors();
@@ -151,23 +149,29 @@ class TForm1 : public QWidget {
  private:
   void CreateControls();
   void ConnectHandlers();
+  class RangeSelectorControls;
   std::array<QComboBox*, 6> RangeSelectors() const;
-  void SetSelectorText(QComboBox* combo, const std::string& text);
+  QComboBox* Selector(RangeSelector selector) const;
   void AppendLoadedRows(const LoadResult& result);
   void ReloadRememberedFiles();
-  // The directory the save directory, the open dialog and the folder dialog
-  // start from, with its trailing "/".
-  std::string HomeDir() const;
-  ReportRequest MakeReportRequest() const;
-  std::vector<std::string> SeriesNames() const;
-  // The setup start folder of the open and save dialogs.
+  // The folders this run starts from, as the window sees them now.
+  ProgramFolders Folders() const;
+  // What the controls hold for a report.
+  ReportControls ReadReportControls() const;
+  void RunReportWithProgress(const ReportRequest& request);
+  // The first of the setups given opens; the others are named as not opened.
+  void OpenSetups(const std::vector<std::string>& paths);
+  // Where the setup dialogs start: the setup opened or saved last, or the
+  // open dialog's folder.
   std::string SetupDialogStart() const;
-  void RunReportWithProgress();
 
   ProgramState& state_;
   std::string programDir_;  // without trailing "/"
   bool shown_ = false;
   DateListModel* dateList_ = nullptr;  // items of ComboBox1 and ComboBox2
+  std::unique_ptr<RangeSelectorControls> rangeControls_;
+  RangeSteps range_;
+  FileDrop drop_;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
   TForm4* form4_ = nullptr;
@@ -176,7 +180,6 @@ class TForm1 : public QWidget {
   TForm7* form7_ = nullptr;
   bool chartWindowOpened_ = false;  // its place is remembered only then
   SetupRangeDialog* setupRangeDialog_ = nullptr;
-  RangeChoice rangeRule_;
   std::string lastSetupPath_;  // opened or saved last in this run
 };
 
@@ -187,7 +190,7 @@ std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state,
                                              const std::string& programDir = {});
 
 // Shows the main window, whose start-up reloads the remembered files, and
-// then loads `files` as "Ввести файлы" loads the files chosen in its dialog.
+// then opens `files` as files dropped on it (OpenFiles).
 void ShowProgramWindow(TForm1& window, const std::vector<std::string>& files);
 
 // The form variables.

@@ -124,4 +124,8 @@ ReportSetup SetupOfState(const ProgramState& state, const SetupWindowFields& fie
   return setup;
 }
 
+DropKind SetupFilesDrop(std::function<void(const std::vector<std::string>&)> open) {
+  return {[](const std::string& path) { return IsSetupFileName(path); }, std::move(open)};
+}
+
 }  // namespace vx

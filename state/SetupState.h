@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "state/FileDrop.h"
 #include "state/Loader.h"
 #include "state/ProgramState.h"
 #include "state/ReportSetup.h"
@@ -46,5 +47,9 @@ struct SetupWindowFields {
 // The setup of the state and the window: the loaded rows with the kept rows
 // of the last opened setup back in their places, the settings, the range.
 ReportSetup SetupOfState(const ProgramState& state, const SetupWindowFields& fields);
+
+// Setups dropped on a window (".vxsetup"), handed to `open` in their order;
+// this kind goes before the logger files, which take every file.
+DropKind SetupFilesDrop(std::function<void(const std::vector<std::string>&)> open);
 
 }  // namespace vx

@@ -240,7 +240,7 @@ TEST_F(SetupWindowTest, WrongSetupRefusedWithNothingChanged) {
   }
   // A file that is no setup at all, by the command line or a drop.
   dialogs.log.clear();
-  w.LoadFiles({data.file("нет.vxsetup")});
+  w.OpenFiles({data.file("нет.vxsetup")});
   EXPECT_EQ(dialogs.Errors().size(), 1u);
   EXPECT_EQ(state->FileRowCount(), 2);
 }
