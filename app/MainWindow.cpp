@@ -279,6 +279,9 @@ void TForm1::CreateControls() {
   FitCaption(Button9);
   FitCaption(Button8);
   setupRangeDialog_ = new SetupRangeDialog(this);
+  // The keyboard goes through the row from left to right.
+  setTabOrder(Button4, Button9);
+  setTabOrder(Button9, Button8);
   Button3->installEventFilter(this);
   setAcceptDrops(true);
 
@@ -624,7 +627,7 @@ std::string TForm1::SetupDialogStart() const {
   if (!lastSetupPath_.empty()) return lastSetupPath_;
   std::string dir = state_.StartupDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
+  return dir + kSetupDefaultName;
 }
 
 void TForm1::Button8Click() {
@@ -677,8 +680,8 @@ void TForm1::Button8Click() {
 }
 
 void TForm1::Button9Click() {
-  const std::vector<std::string> chosen =
-      Dialogs().OpenFiles({kOpenSetupTitle, kSetupFilter, SetupDialogStart()});
+  const std::vector<std::string> chosen = Dialogs().OpenFiles(
+      {kOpenSetupTitle, kSetupFilter, std::filesystem::path(SetupDialogStart()).parent_path().string()});
   if (!chosen.empty()) OpenSetup(chosen.front());
 }
 

@@ -48,6 +48,7 @@ inline constexpr const char* kFolderDialogCaption = "Выбор директор
 inline constexpr const char* kSaveSetupTitle = "Сохранить настройку";
 inline constexpr const char* kOpenSetupTitle = "Открыть настройку";
 inline constexpr const char* kSetupFilter = "Настройка Vexplot|*.vxsetup|All|*.*";
+inline constexpr const char* kSetupDefaultName = "Настройка.vxsetup";
 constexpr int kMainClientWidth = 776;
 constexpr int kMainClientHeight = 497;
 
@@ -161,8 +162,8 @@ class TForm1 : public QWidget {
   void RunReportWithProgress(const ReportRequest& request);
   // The first of the setups given opens; the others are named as not opened.
   void OpenSetups(const std::vector<std::string>& paths);
-  // Where the setup dialogs start: the setup opened or saved last, or the
-  // open dialog's folder.
+  // Where the setup dialogs start: the setup opened or saved last, or
+  // kSetupDefaultName in the open dialog's folder.
   std::string SetupDialogStart() const;
 
   ProgramState& state_;

@@ -11,7 +11,7 @@ namespace vx {
 
 SetupRangeDialog::SetupRangeDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(kSetupRangeCaption));
-  setFixedSize(329, 215);
+  setFixedSize(389, 215);
   QFont font;
   font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
                     QStringLiteral("DejaVu Sans")});
@@ -25,13 +25,13 @@ SetupRangeDialog::SetupRangeDialog(QWidget* parent) : QDialog(parent) {
   caption.setPixelSize(13);
   caption.setBold(true);
   GroupBox1->setFont(caption);
-  GroupBox1->setGeometry(8, 8, 313, 164);
+  GroupBox1->setGeometry(8, 8, 373, 164);
 
   // The controls inside keep the dialog's plain face.
   auto radio = [&](const QString& text, int top) {
     auto* button = new QRadioButton(text, GroupBox1);
     button->setFont(font);
-    button->setGeometry(11, top, 292, 19);
+    button->setGeometry(11, top, 352, 19);
     return button;
   };
   RadioButton1 = radio(QStringLiteral("Как выбран сейчас"), 24);
@@ -57,10 +57,10 @@ SetupRangeDialog::SetupRangeDialog(QWidget* parent) : QDialog(parent) {
   }
 
   Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setGeometry(84, 182, 75, 25);
+  Button1->setGeometry(114, 182, 75, 25);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-  Button2->setGeometry(170, 182, 75, 25);
+  Button2->setGeometry(200, 182, 75, 25);
   Button2->setAutoDefault(false);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { close(); });
@@ -84,6 +84,9 @@ void SetupRangeDialog::Prepare(const RangeChoice& current, const std::string& ch
   }
   if (current.kind == RangeKind::LastDays) SpinEdit1->setValue(current.days);
   RadioButtonClick();
+  // The arrow keys move the choice on from the one shown.
+  for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
+    if (b->isChecked()) b->setFocus();
 }
 
 void SetupRangeDialog::RadioButtonClick() { SpinEdit1->setEnabled(RadioButton2->isChecked()); }

@@ -390,7 +390,12 @@ ReportSetup ReadSetupFile(const std::string& path) {
   const QByteArray bytes = file.read(kMaxSetupFileSize + 1);
   if (bytes.size() > kMaxSetupFileSize) throw SetupError(prefix + "файл слишком велик для настройки");
   try {
-    return ParseSetup(bytes.toStdString(), fs::path(path).parent_path().string());
+    // Relative paths of the setup are taken from its folder, wherever the
+    // program was started.
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return ParseSetup(bytes.toStdString(),
+                      (ec ? fs::path(path) : absolute).lexically_normal().parent_path().string());
   } catch (const SetupError& e) {
     throw SetupError(prefix + e.what());
   }
