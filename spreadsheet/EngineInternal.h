@@ -106,6 +106,9 @@ struct SaveOptions {
   // Sizes and offsets from here on are written in the ZIP64 form (lowered
   // only by tests).
   std::uint64_t zip64From = 0xFFFFFFFF;
+  // The new file under a hidden name from the start, as where the file
+  // system cannot make unnamed files (tests).
+  bool namedTemporary = false;
 };
 
 // Writes `workbook` to `path` as .xlsx, replacing the file only when the new
