@@ -327,6 +327,24 @@ TEST(Xlsx, VisibleOpensTheSavedWorkbook) {
   EXPECT_EQ(opened, std::vector<std::string>{dir.file("shown.xlsx")});
 }
 
+// The sheet `sheet` (1-based) of a saved workbook as LibreOffice, a real
+// client, reads it, in CSV; empty when it read nothing.
+std::string LibreOfficeCsv(const vx::test::TempDir& dir, const std::string& name, int sheet) {
+  const std::string command = "cd " + vx::test::ShellQuote(dir.path()) +
+                              " && HOME=" + vx::test::ShellQuote(dir.path()) +
+                              " soffice --headless --norestore -env:UserInstallation=file://" + dir.path() +
+                              "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
+                              "true,false,false," + std::to_string(sheet) + "' --outdir " +
+                              vx::test::ShellQuote(dir.path()) + " " + vx::test::ShellQuote(name) + " >/dev/null 2>&1";
+  vx::test::RunCommand(command);
+  const std::string stem = name.substr(0, name.rfind('.'));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with(stem) && file.ends_with(".csv")) return Slurp(entry.path().string());
+  }
+  return {};
+}
+
 // LibreOffice, as a real client, reads the data sheet back: the values and
 // the date format as it shows them (cells written as shown).
 TEST(Xlsx, LibreOfficeReadsTheDataSheet) {
@@ -335,19 +353,36 @@ TEST(Xlsx, LibreOfficeReadsTheDataSheet) {
   vx::test::ReportBook book;
   book.Finish();
   book.wb->SaveAs(dir.file("lo"));
-  const std::string command = "cd " + vx::test::ShellQuote(dir.path()) +
-                              " && HOME=" + vx::test::ShellQuote(dir.path()) +
-                              " soffice --headless --norestore -env:UserInstallation=file://" + dir.path() +
-                              "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
-                              "true,false,false,2' --outdir " + vx::test::ShellQuote(dir.path()) +
-                              " lo.xlsx >/dev/null 2>&1";
-  vx::test::RunCommand(command);
-  std::string csv = Slurp(dir.file("lo-Данные.csv"));
-  if (csv.empty()) csv = Slurp(dir.file("lo.csv"));
+  const std::string csv = LibreOfficeCsv(dir, "lo.xlsx", 2);
   ASSERT_FALSE(csv.empty()) << "LibreOffice wrote no CSV; files: " << ::testing::PrintToString(FilesIn(dir.path()));
   EXPECT_HAS(csv, "Логгер 1,,,,Логгер 3,");
   EXPECT_HAS(csv, "Дата,Температура,,,Дата,Температура");
   EXPECT_HAS(csv, "05/03/14 9:00,23.5,,,05/03/14 9:05,1");
   EXPECT_HAS(csv, "05/03/14 9:10,-7.25,,,05/03/14 9:15,2.5");
   EXPECT_HAS(csv, "05/03/14 9:20,20");
+}
+
+// Texts with characters XML forbids (one would make the sheet unreadable),
+// texts that look like the cell format's escape, and bytes that are no UTF-8
+// read back in LibreOffice as they were written, the bytes as the
+// replacement character.
+TEST(Xlsx, LibreOfficeReadsBackTextsWithCharactersXmlForbids) {
+  if (vx::test::RunCommand("command -v soffice").empty()) GTEST_SKIP() << "soffice is not installed";
+  vx::test::TempDir dir;
+  Application app;
+  Workbook& wb = app.Workbooks().Add();
+  Worksheet& sheet = wb.Sheets(1);
+  const std::pair<std::string, std::string> texts[] = {
+      {"Камера\xEF\xBF\xBE" "1", "Камера\xEF\xBF\xBE" "1"},
+      {"\xEF\xBF\xBF" "Склад ", "\xEF\xBF\xBF" "Склад "},
+      {"_x0041_ и _x005F_", "_x0041_ и _x005F_"},
+      {"a\x01" "b", "a\x01" "b"},
+      {"байт \xFF", "байт \xEF\xBF\xBD"},
+  };
+  for (size_t i = 0; i < std::size(texts); ++i) sheet.Cells(static_cast<int>(i) + 1, 1).SetValue2(texts[i].first);
+  sheet.Cells(static_cast<int>(std::size(texts)) + 1, 1).SetValue2(1.5);
+  wb.SaveAs(dir.file("texts"));
+  std::string expected;
+  for (const auto& text : texts) expected += text.second + "\n";
+  EXPECT_EQ(LibreOfficeCsv(dir, "texts.xlsx", 1), expected + "1.5\n");
 }
