@@ -381,6 +381,11 @@ ReportSetup ParseSetup(const std::string& text, const std::string& setupDir) {
 
 ReportSetup ReadSetupFile(const std::string& path) {
   const std::string prefix = "Неверный файл настройки - " + path + ": ";
+  // A pipe or a device would hold the program on opening or never end.
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
+    throw SetupError("Не удается открыть файл настройки - " + path +
+                     ": указанный путь не является обычным файлом");
   QFile file(Q(path));
   if (!file.open(QIODevice::ReadOnly))
     throw SetupError("Не удается открыть файл настройки - " + path + ": " +

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -213,6 +215,10 @@ TEST(ReportSetupFile, FileFaultsNameTheFile) {
                                          ": поле files[1].color: \"#1\" не является цветом "
                                          "(ожидается #RRGGBB, например #FF0000)");
   }
+  // A folder or a pipe named like a setup is refused without waiting on it.
+  ASSERT_EQ(::mkfifo(dir.file("pipe.vxsetup").c_str(), 0600), 0);
+  EXPECT_THROW(ReadSetupFile(dir.file("pipe.vxsetup")), SetupError);
+  EXPECT_THROW(ReadSetupFile(dir.path()), SetupError);
   const std::string big = dir.write("big.vxsetup", std::string(kMaxSetupFileSize + 1, ' '));
   EXPECT_THROW(ReadSetupFile(big), SetupError);
   EXPECT_THROW(WriteSetupFile(dir.file("нет/такой/папки.vxsetup"), ReportSetup{}), SetupError);
