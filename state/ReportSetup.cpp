@@ -24,8 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kMarkerNames[kMarkerKinds] = {"none",     "square",    "diamond", "triangle", "circle",
-                                    "star",     "short-bar", "long-bar", "x",        "plus"};
+const char* const kMarkerNames[kMarkerKinds] = {"none",   "square",    "diamond",  "triangle",
+                                                "circle", "star",      "short-bar", "long-bar",
+                                                "x",      "plus"};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -119,8 +120,6 @@ class ObjectReader {
     }
   }
 
-  const std::string& Path() const { return path_; }
-
  private:
   const QJsonObject& object_;
   std::string path_;
@@ -179,10 +178,11 @@ ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::s
   if (reader.Has("marker")) {
     const std::string name = reader.Text("marker");
     const std::optional<int> marker = MarkerFromName(name);
-    if (!marker)
-      reader.Fail("marker", Quoted(name) +
-                                " не является маркером (допустимо: none, square, diamond, triangle, "
-                                "circle, star, short-bar, long-bar, x, plus)");
+    if (!marker) {
+      std::string known;
+      for (const char* n : kMarkerNames) known += (known.empty() ? "" : ", ") + std::string(n);
+      reader.Fail("marker", Quoted(name) + " не является маркером (допустимо: " + known + ")");
+    }
     row.marker = *marker;
   }
   row.markerColor = reader.Color("markerColor", 0);
