@@ -115,7 +115,8 @@ struct ProgramState {
   // also runs at start).
   void InitDefaults();
   // The state part of Reset: loaded range, file list (with the remembered
-  // files that were not loaded) and row counter, then InitDefaults.
+  // files and the setup's rows that were not loaded) and row counter, then
+  // InitDefaults.
   // TimeAxisMode, TimeStepIndex, SeriesInclude and StartupDir stay.
   void Reset();
 
