@@ -366,11 +366,6 @@ void TForm1::FormShow() {
   Edit2->setText(Q(saveDir));
   Edit3->setText(Q(state_.StartupDir));
   CheckBox9->setChecked(state_.StatisticsSheet);
-  if (form7_ && state_.PreviewWindowPlace.width > 0) {
-    const ProgramState::WindowPlace& place = state_.PreviewWindowPlace;
-    form7_->move(place.x, place.y);
-    form7_->resize(place.width, place.height);
-  }
   if (!state_.SourceFiles.empty()) ReloadRememberedFiles();
 }
 
@@ -386,10 +381,10 @@ void TForm1::ReloadRememberedFiles() {
 }
 
 void TForm1::FormClose() {
-  // A run that never opened the chart window leaves its remembered place, or
-  // none, so the settings file of someone who does not use it stays as it was.
-  if (form7_ && chartWindowOpened_)
-    state_.PreviewWindowPlace = {form7_->x(), form7_->y(), form7_->width(), form7_->height()};
+  // The chart window keeps its place in the state as it moves and closes; a
+  // run that never opened it leaves the remembered place, or none, so the
+  // settings file of someone who does not use it stays as it was.
+  if (form7_) form7_->RememberPlace();
   if (WriteSettingsFile(SettingsPlace{programDir_, UsesUserFolders}, S(Edit2->text()), state_)
           .empty())
     Dialogs().ShowError("Не удалось сохранить файл настроек " + std::string(kSettingsFileName));
@@ -495,11 +490,7 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button2Click() {
-  if (!form7_) return;
-  chartWindowOpened_ = true;
-  form7_->show();
-  form7_->raise();
-  form7_->activateWindow();
+  if (form7_) form7_->Open();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -536,6 +527,7 @@ void TForm1::UseChartWindow(TForm7* form7) {
     ComboBoxChange();
   };
   form7->LoadFiles = [this](const std::vector<std::string>& files) { LoadFiles(files); };
+  form7->SaveDirectory = [this] { return S(Edit2->text()); };
   connect(this, &TForm1::ChartInputsChanged, form7, &TForm7::ScheduleUpdate);
 }
 

@@ -16,12 +16,16 @@ StatisticsCell Maybe(Kind kind, const std::optional<T>& value) {
   return value ? Number(kind, static_cast<double>(*value)) : StatisticsCell{};
 }
 
-void AddLimitCaptions(std::vector<std::string>& captions, const char* beyond, const char* side) {
-  captions.push_back(std::string("Выходов ") + beyond);
-  captions.push_back(std::string("Время ") + beyond + ", ч:мм");
-  captions.push_back(std::string("Самый долгий выход ") + beyond + ", ч:мм");
-  captions.push_back(std::string("Начало первого выхода ") + beyond);
-  captions.push_back(std::string("Тревога (") + side + ")");
+StatisticsColumn Alone(std::string caption) { return {caption, {}, caption}; }
+
+void AddLimitColumns(std::vector<StatisticsColumn>& columns, const char* group, const char* beyond,
+                     const char* side) {
+  const auto add = [&](std::string caption, const char* part) { columns.push_back({caption, group, part}); };
+  add(std::string("Выходов ") + beyond, "выходов");
+  add(std::string("Время ") + beyond + ", ч:мм", "всего");
+  add(std::string("Самый долгий выход ") + beyond + ", ч:мм", "самый долгий");
+  add(std::string("Начало первого выхода ") + beyond, "первый");
+  add(std::string("Тревога (") + side + ")", "тревога");
 }
 
 void AddLimitCells(std::vector<StatisticsCell>& cells, const std::optional<Excursions>& e) {
@@ -83,14 +87,29 @@ void AddCsvLimit(std::vector<std::string>& fields, const std::optional<Excursion
 
 }  // namespace
 
-std::vector<std::string> StatisticsCaptions(const AlarmLimits& limits) {
-  std::vector<std::string> captions = {
-      "Ряд",           "Показаний",     "Первое показание", "Последнее показание",
-      "Интервал, мин", "Минимум, °С",   "Время минимума",   "Максимум, °С",
-      "Время максимума", "Среднее, °С", "Ст. отклонение, °С", "Ср. кинетическая, °С",
+std::vector<StatisticsColumn> StatisticsColumns(const AlarmLimits& limits) {
+  std::vector<StatisticsColumn> columns = {
+      Alone("Ряд"),
+      {"Показаний", "Показания", "число"},
+      {"Первое показание", "Показания", "первое"},
+      {"Последнее показание", "Показания", "последнее"},
+      {"Интервал, мин", "Показания", "интервал, мин"},
+      {"Минимум, °С", "Минимум", "°С"},
+      {"Время минимума", "Минимум", "время"},
+      {"Максимум, °С", "Максимум", "°С"},
+      {"Время максимума", "Максимум", "время"},
+      Alone("Среднее, °С"),
+      {"Ст. отклонение, °С", "", "Ст. откл., °С"},
+      {"Ср. кинетическая, °С", "", "Ср. кинет., °С"},
   };
-  if (limits.upper) AddLimitCaptions(captions, "выше верхнего предела", "верхний");
-  if (limits.lower) AddLimitCaptions(captions, "ниже нижнего предела", "нижний");
+  if (limits.upper) AddLimitColumns(columns, "Верхний предел", "выше верхнего предела", "верхний");
+  if (limits.lower) AddLimitColumns(columns, "Нижний предел", "ниже нижнего предела", "нижний");
+  return columns;
+}
+
+std::vector<std::string> StatisticsCaptions(const AlarmLimits& limits) {
+  std::vector<std::string> captions;
+  for (StatisticsColumn& column : StatisticsColumns(limits)) captions.push_back(std::move(column.caption));
   return captions;
 }
 
