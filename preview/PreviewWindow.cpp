@@ -20,8 +20,6 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -475,19 +473,28 @@ void TForm7::PaintPanel(QPainter& painter) {
     painter.setBrush(QColor(0x30, 0x60, 0xC0, 0x40));
     painter.drawRect(*span);
   }
+  if (keyReading_ && !FindKeyReading()) {
+    // Its series left the chart (unticked, out of the range, Reset).
+    keyReading_.reset();
+    readingLabel_->clear();
+  }
   if (const auto at = FindKeyReading(); at && shown_) {
     const SeriesPoints points = PointsOf(chart_, at->first);
     const QPointF p = PointAt(geometry_, points.x[at->second], points.y[at->second]) * PixelsPerPoint();
+    // A dark ring on a white one shows over lines of any colour.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kKeyReadingColor, 1.5));
-    painter.drawEllipse(p, 5, 5);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.drawEllipse(p, 6, 6);
+    painter.setPen(QPen(kKeyReadingColor, 2));
+    painter.drawEllipse(p, 6, 6);
   }
   if (PaintBox1->hasFocus()) {
-    QStyleOptionFocusRect option;
-    option.initFrom(PaintBox1);
-    option.rect = PaintBox1->rect().adjusted(1, 1, -1, -1);
-    PaintBox1->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, PaintBox1);
+    // The style's own mark is a faint line that the chart's white hides.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(PaintBox1->palette().color(QPalette::Highlight), 2));
+    painter.drawRect(PaintBox1->rect().adjusted(1, 1, -1, -1));
   }
 }
 
@@ -600,9 +607,11 @@ bool TForm7::PaintBox1KeyDown(int key) {
     at = FindKeyReading();
   }
   if (!at) {
-    // The first key names the first series' reading in the middle.
+    // The first key names a reading of the first series drawn: its first
+    // or last for Home and End, else the one in the middle.
+    const double time = key == Qt::Key_Home ? -INFINITY : key == Qt::Key_End ? INFINITY : middle;
     for (std::size_t s = 0; s < seriesCount && !at; ++s)
-      if (const auto index = ReadingNearestInTime(PointsOf(chart_, s), geometry_, middle)) at = std::make_pair(s, *index);
+      if (const auto index = ReadingNearestInTime(PointsOf(chart_, s), geometry_, time)) at = std::make_pair(s, *index);
     if (at) ShowKeyReading(at->first, at->second);
     return true;
   }

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "preview/TableCopy.h"
 
@@ -23,16 +24,16 @@ constexpr int kCaptionPadding = 6;  // left and right of a caption together
 constexpr int kCaptionLines = 2;
 
 // The width of `text` broken into at most two lines at one of its blanks,
-// the break chosen to make it narrowest.
-int TwoLineWidth(const QFontMetrics& metrics, const QString& text) {
+// the break chosen to make it narrowest; whole pixels, rounded up.
+int TwoLineWidth(const QFontMetricsF& metrics, const QString& text) {
   const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  int best = metrics.horizontalAdvance(text);
+  qreal best = metrics.horizontalAdvance(text);
   for (qsizetype split = 1; split < words.size(); ++split) {
-    const int first = metrics.horizontalAdvance(words.mid(0, split).join(QLatin1Char(' ')));
-    const int second = metrics.horizontalAdvance(words.mid(split).join(QLatin1Char(' ')));
+    const qreal first = metrics.horizontalAdvance(words.mid(0, split).join(QLatin1Char(' ')));
+    const qreal second = metrics.horizontalAdvance(words.mid(split).join(QLatin1Char(' ')));
     best = std::min(best, std::max(first, second));
   }
-  return best;
+  return static_cast<int>(std::ceil(best));
 }
 
 }  // namespace
@@ -63,14 +64,15 @@ QSize GroupedHeader::sizeHint() const {
 }
 
 QSize GroupedHeader::sectionSizeFromContents(int logicalIndex) const {
-  const QFontMetrics metrics = fontMetrics();
-  const int height = kCaptionLines * metrics.height() + 8;
+  const QFontMetricsF metrics(font());
+  const int height = kCaptionLines * fontMetrics().height() + 8;
   if (logicalIndex < 0 || logicalIndex >= static_cast<int>(columns_.size()))
     return QHeaderView::sectionSizeFromContents(logicalIndex);
   const StatisticsColumn& column = columns_[logicalIndex];
   const QString part = Q(column.part);
-  const int width = column.group.empty() ? TwoLineWidth(metrics, part) : metrics.horizontalAdvance(part);
-  return {width + kCaptionPadding + 4, height};
+  const int width = column.group.empty() ? TwoLineWidth(metrics, part)
+                                          : static_cast<int>(std::ceil(metrics.horizontalAdvance(part)));
+  return {width + kCaptionPadding + 2, height};
 }
 
 void GroupedHeader::FitGroupCaptions() {
@@ -144,6 +146,7 @@ StatisticsGrid::StatisticsGrid(QWidget* parent) : QTableWidget(parent) {
   frozen_->setSelectionModel(selectionModel());
   frozen_->verticalHeader()->hide();
   frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  frozen_->setWordWrap(false);
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frozen_->setVerticalScrollMode(ScrollPerPixel);
@@ -184,15 +187,23 @@ void StatisticsGrid::SetColumns(const std::vector<StatisticsColumn>& columns) {
 
 void StatisticsGrid::FitColumns() {
   // Rows of two lines: a date over its time, so that the six columns of
-  // date and time take the width of a date.
+  // date and time take the width of a date. Every row is measured, not
+  // only those in view, and a little is added for the rounding of the
+  // letters' widths, which would otherwise cut off the last of them.
   verticalHeader()->setDefaultSectionSize(kCaptionLines * fontMetrics().height() + 6);
-  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
-  if (columnCount() > 0) resizeColumnToContents(0);  // the names: one line, with their colour
-  for (int c = 1; c < columnCount(); ++c) {
+  constexpr int kSlack = 1;
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1 + kSlack;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  for (int c = 0; c < columnCount(); ++c) {
     int width = header_->sectionSizeHint(c);
-    for (int r = 0; r < rowCount(); ++r)
-      if (const QTableWidgetItem* cell = item(r, c))
-        width = std::max(width, TwoLineWidth(QFontMetrics(cell->font()), cell->text()) + margins);
+    for (int r = 0; r < rowCount(); ++r) {
+      const QTableWidgetItem* cell = item(r, c);
+      if (!cell) continue;
+      // The names stay on one line, with their colour before them.
+      width = std::max(width, c == 0 ? itemDelegate()->sizeHint(option, indexFromItem(cell)).width() + 2 + kSlack
+                                     : TwoLineWidth(QFontMetricsF(cell->font()), cell->text()) + margins);
+    }
     setColumnWidth(c, width);
   }
   header_->FitGroupCaptions();
@@ -202,6 +213,7 @@ void StatisticsGrid::FitColumns() {
 
 void StatisticsGrid::PlaceFrozenColumn() {
   if (!frozen_) return;
+  frozen_->setIconSize(iconSize());
   frozen_->setVisible(columnCount() > 0);
   frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
   frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());

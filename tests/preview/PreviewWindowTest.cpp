@@ -683,7 +683,6 @@ TEST_F(PreviewWindowTest, ArrowKeysStepThroughTheReadingsDrawn) {
     const std::size_t end = text.rfind(" °С"), start = text.rfind(' ', end - 1);
     return std::stod(ReplaceAll(text.substr(start + 1, end - start - 1), ",", "."));
   };
-  QTest::keyClick(form.PaintBox1, Qt::Key_Home);  // the first key: a reading in the middle
   QTest::keyClick(form.PaintBox1, Qt::Key_Home);
   ASSERT_NE(form.StatusText().find("a   05.03.2014 09:"), std::string::npos) << form.StatusText();
   std::set<std::string> named;
@@ -707,6 +706,12 @@ TEST_F(PreviewWindowTest, ArrowKeysStepThroughTheReadingsDrawn) {
     Mouse(QEvent::MouseMove, {plot.left() + plot.width() * share, plot.top() + 1});
     EXPECT_LE(temperature(), 4.5) << form.StatusText();
   }
+  // A reading of a series gone from the chart is named no longer.
+  QTest::keyClick(form.PaintBox1, Qt::Key_End);
+  ASSERT_NE(form.StatusText().find("a   "), std::string::npos);
+  window->Button6Click();
+  Shown();
+  EXPECT_EQ(form.StatusText(), "");
 }
 
 TEST_F(PreviewWindowTest, CopiesTheTablesCellsAsTextWithTheirCaptions) {
