@@ -22,6 +22,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kCaptionPadding = 6;  // left and right of a caption together
 constexpr int kCaptionLines = 2;
+constexpr int kWidestCell = 30;  // letters
 
 // The width of `text` broken into at most two lines at one of its blanks,
 // the break chosen to make it narrowest; whole pixels, rounded up.
@@ -193,16 +194,22 @@ void StatisticsGrid::FitColumns() {
   verticalHeader()->setDefaultSectionSize(kCaptionLines * fontMetrics().height() + 6);
   constexpr int kSlack = 1;
   const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1 + kSlack;
+  // An absurd reading, written out in its hundreds of digits, must not
+  // push every other column out of the window: such a cell is cut off and
+  // shows itself whole when pointed at.
+  const int widest = kWidestCell * fontMetrics().averageCharWidth();
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   for (int c = 0; c < columnCount(); ++c) {
     int width = header_->sectionSizeHint(c);
     for (int r = 0; r < rowCount(); ++r) {
-      const QTableWidgetItem* cell = item(r, c);
+      QTableWidgetItem* cell = item(r, c);
       if (!cell) continue;
       // The names stay on one line, with their colour before them.
-      width = std::max(width, c == 0 ? itemDelegate()->sizeHint(option, indexFromItem(cell)).width() + 2 + kSlack
-                                     : TwoLineWidth(QFontMetricsF(cell->font()), cell->text()) + margins);
+      const int wanted = c == 0 ? itemDelegate()->sizeHint(option, indexFromItem(cell)).width() + 2 + kSlack
+                                : TwoLineWidth(QFontMetricsF(cell->font()), cell->text()) + margins;
+      cell->setToolTip(wanted > widest ? cell->text() : QString());
+      width = std::max(width, std::min(wanted, widest));
     }
     setColumnWidth(c, width);
   }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace vx {
 namespace {
@@ -40,7 +41,9 @@ void AddLimitCells(std::vector<StatisticsCell>& cells, const std::optional<Excur
 // Two decimals with `mark` as the decimal separator; a value that rounds to
 // zero loses its minus sign.
 std::string TwoDecimals(double value, char mark) {
-  char buffer[64];
+  // Room for every digit of the largest double: a reading of 1E+300 is
+  // written out in full, as a spreadsheet shows it with "0.00".
+  char buffer[std::numeric_limits<double>::max_exponent10 + 8];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr;
   std::string text(buffer, end);
   if (text == "-0.00") text = "0.00";

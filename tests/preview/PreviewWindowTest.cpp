@@ -802,6 +802,25 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   EXPECT_EQ(table.Header().sizeHint().height(), 2 * table.fontMetrics().height() + 8);
 }
 
+TEST_F(PreviewWindowTest, AnAbsurdReadingIsCutOffInItsCellAndShownWholeWhenPointedAt) {
+  // A reading of 1E+300: the marked one written anew.
+  const std::string path = Logger("a.txt", 4, kFirst, 48, [](long long i) { return i == 10 ? 77.77 : 4.0; });
+  std::string bytes = ReadFileBytes(path);
+  ASSERT_NE(bytes.find("77.77"), std::string::npos);
+  bytes.replace(bytes.find("77.77"), 5, "1e300");
+  std::ofstream(path, std::ios::binary) << bytes;
+  window->LoadFiles({path});
+  TForm7& form = OpenChart();
+  Shown();
+  StatisticsGrid& table = *form.StringGrid1;
+  QTableWidgetItem* maximum = table.item(0, 7);
+  ASSERT_TRUE(maximum);
+  ASSERT_EQ(maximum->text().size(), 301 + 3);  // every digit, as a spreadsheet shows it
+  EXPECT_LT(table.columnWidth(7), 40 * table.fontMetrics().averageCharWidth());
+  EXPECT_EQ(maximum->toolTip(), maximum->text());
+  EXPECT_TRUE(table.item(0, 5)->toolTip().isEmpty());
+}
+
 TEST_F(PreviewWindowTest, PlaceIsKeptWithinARunAndAcrossRuns) {
   // Places are those of the window's frame, as move() takes them.
   TForm7* form = &OpenChart();
