@@ -137,6 +137,37 @@ std::optional<std::size_t> ReadingNearestInTime(SeriesPoints points, const sheet
   return nearest;
 }
 
+std::optional<ReadingAt> MoveReading(const std::vector<SeriesPoints>& series, const sheet::PlotGeometry& geometry,
+                                     std::optional<ReadingAt> from, ReadingMove move) {
+  const double begin = geometry.x.minimum, end = geometry.x.maximum;
+  if (!from || from->series >= series.size() || from->index >= series[from->series].count) {
+    const double time = move == ReadingMove::First ? begin : move == ReadingMove::Last ? end : (begin + end) / 2;
+    for (std::size_t s = 0; s < series.size(); ++s)
+      if (const auto index = ReadingNearestInTime(series[s], geometry, time)) return ReadingAt{s, *index};
+    return std::nullopt;
+  }
+  const SeriesPoints& points = series[from->series];
+  const double time = points.x[from->index];
+  std::optional<std::size_t> next;
+  switch (move) {
+    case ReadingMove::Previous: next = StepReading(points, geometry, from->index, -1); break;
+    case ReadingMove::Next: next = StepReading(points, geometry, from->index, +1); break;
+    case ReadingMove::First: next = ReadingNearestInTime(points, geometry, begin); break;
+    case ReadingMove::Last: next = ReadingNearestInTime(points, geometry, end); break;
+    case ReadingMove::PageBack: next = ReadingNearestInTime(points, geometry, time - (end - begin) / 10); break;
+    case ReadingMove::PageOn: next = ReadingNearestInTime(points, geometry, time + (end - begin) / 10); break;
+    case ReadingMove::SeriesBefore:
+    case ReadingMove::SeriesAfter: {
+      // The nearest series with a reading drawn; unsigned wrap ends the walk.
+      const std::size_t step = move == ReadingMove::SeriesAfter ? 1 : static_cast<std::size_t>(-1);
+      for (std::size_t s = from->series + step; s < series.size(); s += step)
+        if (const auto index = ReadingNearestInTime(series[s], geometry, time)) return ReadingAt{s, *index};
+      break;
+    }
+  }
+  return next ? ReadingAt{from->series, *next} : *from;
+}
+
 std::string ReadingStatusText(const std::string& seriesName, double time, double temperature) {
   const double minutes = std::round(time * kMinutesPerDay);
   const double day = std::floor(minutes / kMinutesPerDay);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/DateTime.h"
 #include "range/VisibleRange.h"
@@ -78,6 +79,23 @@ std::optional<std::size_t> StepReading(SeriesPoints points, const sheet::PlotGeo
 // inside.
 std::optional<std::size_t> ReadingNearestInTime(SeriesPoints points, const sheet::PlotGeometry& geometry,
                                                 double time);
+
+// The reading the keys name: series and reading, both from 0.
+struct ReadingAt {
+  std::size_t series = 0, index = 0;
+  bool operator==(const ReadingAt&) const = default;
+};
+// The keys' moves: the reading before or after in the series (Left,
+// Right), its first and last drawn (Home, End), a tenth of the time axis
+// back or on (Page Up, Page Down), the series before or after at the same
+// time (Up, Down).
+enum class ReadingMove { Previous, Next, First, Last, PageBack, PageOn, SeriesBefore, SeriesAfter };
+// Where `move` leads from `from`, among the readings drawn inside the plot;
+// a move past the end stays. Without `from` (the first key): the first
+// series' reading in the middle of the axis, or its first or last for
+// First and Last. nullopt when no reading is drawn.
+std::optional<ReadingAt> MoveReading(const std::vector<SeriesPoints>& series, const sheet::PlotGeometry& geometry,
+                                     std::optional<ReadingAt> from, ReadingMove move);
 
 // "Склад 3   05.03.2014 09:00   23,5 °С": the series name, the reading's
 // time and its temperature with the decimal comma.

@@ -588,51 +588,28 @@ std::optional<std::pair<std::size_t, std::size_t>> TForm7::FindKeyReading() cons
 }
 
 bool TForm7::PaintBox1KeyDown(int key) {
+  ReadingMove move;
   switch (key) {
-    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-      break;
-    default:
-      return false;
+    case Qt::Key_Left: move = ReadingMove::Previous; break;
+    case Qt::Key_Right: move = ReadingMove::Next; break;
+    case Qt::Key_Home: move = ReadingMove::First; break;
+    case Qt::Key_End: move = ReadingMove::Last; break;
+    case Qt::Key_PageUp: move = ReadingMove::PageBack; break;
+    case Qt::Key_PageDown: move = ReadingMove::PageOn; break;
+    case Qt::Key_Up: move = ReadingMove::SeriesBefore; break;
+    case Qt::Key_Down: move = ReadingMove::SeriesAfter; break;
+    default: return false;
   }
-  ShownImage();  // the reading's place needs the plot as drawn
-  const std::size_t seriesCount = std::min(chart_.seriesRows.size(), chart_.chart ? chart_.chart->series.size() : 0);
-  if (!shown_ || seriesCount == 0) return true;
-  const double middle = (geometry_.x.minimum + geometry_.x.maximum) / 2;
-  const double page = (geometry_.x.maximum - geometry_.x.minimum) / 10;
-  std::optional<std::pair<std::size_t, std::size_t>> at = FindKeyReading();
-  if (!at && hovered_) {
-    // Going on from the reading last pointed at.
-    keyReading_ = hovered_;
-    at = FindKeyReading();
-  }
-  if (!at) {
-    // The first key names a reading of the first series drawn: its first
-    // or last for Home and End, else the one in the middle.
-    const double time = key == Qt::Key_Home ? -INFINITY : key == Qt::Key_End ? INFINITY : middle;
-    for (std::size_t s = 0; s < seriesCount && !at; ++s)
-      if (const auto index = ReadingNearestInTime(PointsOf(chart_, s), geometry_, time)) at = std::make_pair(s, *index);
-    if (at) ShowKeyReading(at->first, at->second);
-    return true;
-  }
-  auto [series, index] = *at;
-  const double time = PointsOf(chart_, series).x[index];
-  std::optional<std::size_t> next;
-  switch (key) {
-    case Qt::Key_Left: next = StepReading(PointsOf(chart_, series), geometry_, index, -1); break;
-    case Qt::Key_Right: next = StepReading(PointsOf(chart_, series), geometry_, index, +1); break;
-    case Qt::Key_Home: next = ReadingNearestInTime(PointsOf(chart_, series), geometry_, -INFINITY); break;
-    case Qt::Key_End: next = ReadingNearestInTime(PointsOf(chart_, series), geometry_, INFINITY); break;
-    case Qt::Key_PageUp: next = ReadingNearestInTime(PointsOf(chart_, series), geometry_, time - page); break;
-    case Qt::Key_PageDown: next = ReadingNearestInTime(PointsOf(chart_, series), geometry_, time + page); break;
-    default: {
-      // Up and Down: the series before or after, at the same time.
-      const int direction = key == Qt::Key_Up ? -1 : 1;
-      for (std::size_t s = series + direction; s < seriesCount && !next; s += direction)
-        if ((next = ReadingNearestInTime(PointsOf(chart_, s), geometry_, time))) series = s;
-    }
-  }
-  ShowKeyReading(series, next.value_or(index));
+  ShownImage();  // the readings' places need the plot as drawn
+  if (!shown_ || !chart_.chart) return true;
+  // Going on from the reading last pointed at, where the keys name none.
+  if (!FindKeyReading() && hovered_) keyReading_ = hovered_;
+  std::optional<ReadingAt> from;
+  if (const auto at = FindKeyReading()) from = ReadingAt{at->first, at->second};
+  std::vector<SeriesPoints> series;
+  for (std::size_t s = 0; s < chart_.seriesRows.size() && s < chart_.chart->series.size(); ++s)
+    series.push_back(PointsOf(chart_, s));
+  if (const std::optional<ReadingAt> to = MoveReading(series, geometry_, from, move)) ShowKeyReading(to->series, to->index);
   return true;
 }
 

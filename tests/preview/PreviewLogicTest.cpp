@@ -217,6 +217,47 @@ TEST(PlotPicking, KeysStepOnlyThroughReadingsInsideThePlot) {
   EXPECT_NE(near.y, 12.0);
 }
 
+TEST(PlotPicking, KeysMoveThroughTheSeriesAndTheirReadings) {
+  const sheet::PlotGeometry geometry = Plot(1);
+  // Row 1 every tenth of the day, row 2 cut off (above 10 °С), row 3 at
+  // quarter days, one of them cut off.
+  const std::vector<double> x1 = {kFirst, kFirst + 0.1, kFirst + 0.2, kFirst + 0.3, kFirst + 0.4, kFirst + 0.5,
+                                  kFirst + 0.6, kFirst + 0.7, kFirst + 0.8, kFirst + 0.9, kFirst + 1};
+  const std::vector<double> y1(x1.size(), 5);
+  const std::vector<double> y2(x1.size(), 50);
+  const std::vector<double> x3 = {kFirst, kFirst + 0.25, kFirst + 0.5, kFirst + 0.75};
+  const std::vector<double> y3 = {3, 3, -7, 3};
+  const std::vector<SeriesPoints> series = {
+      {x1.data(), y1.data(), x1.size()}, {x1.data(), y2.data(), x1.size()}, {x3.data(), y3.data(), x3.size()}};
+  using M = ReadingMove;
+  struct Case {
+    const char* what;
+    std::optional<ReadingAt> from;
+    ReadingMove move;
+    std::optional<ReadingAt> expected;
+  } cases[] = {
+      {"first key: the middle", std::nullopt, M::Next, ReadingAt{0, 5}},
+      {"first key Home", std::nullopt, M::First, ReadingAt{0, 0}},
+      {"first key End", std::nullopt, M::Last, ReadingAt{0, 10}},
+      {"next", ReadingAt{0, 3}, M::Next, ReadingAt{0, 4}},
+      {"past the end stays", ReadingAt{0, 10}, M::Next, ReadingAt{0, 10}},
+      {"page on", ReadingAt{0, 3}, M::PageOn, ReadingAt{0, 4}},
+      {"page back", ReadingAt{0, 3}, M::PageBack, ReadingAt{0, 2}},
+      {"down passes the series cut off", ReadingAt{0, 3}, M::SeriesAfter, ReadingAt{2, 1}},
+      {"down at a time cut off: the nearest drawn", ReadingAt{0, 5}, M::SeriesAfter, ReadingAt{2, 1}},
+      {"up passes it again", ReadingAt{2, 3}, M::SeriesBefore, ReadingAt{0, 7}},
+      {"up from the first stays", ReadingAt{0, 2}, M::SeriesBefore, ReadingAt{0, 2}},
+      {"a reading no longer there", ReadingAt{5, 0}, M::Next, ReadingAt{0, 5}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ReadingAt> to = MoveReading(series, geometry, c.from, c.move);
+    ASSERT_EQ(to.has_value(), c.expected.has_value()) << c.what;
+    EXPECT_EQ(to->series, c.expected->series) << c.what;
+    EXPECT_EQ(to->index, c.expected->index) << c.what;
+  }
+  EXPECT_FALSE(MoveReading({series[1]}, geometry, std::nullopt, M::Next)) << "nothing drawn";
+}
+
 TEST(TableCopy, ChosenCellsUnderTheirCaptionsOrAllOfThem) {
   const std::vector<std::string> captions = {"Ряд", "Показаний", "Минимум, °С"};
   const std::vector<std::vector<std::string>> rows = {
