@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -20,13 +19,13 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "state/DialogLayer.h"
+#include "state/FileDrop.h"
 #include "preview/ChartImage.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportFormat.h"
@@ -95,14 +94,6 @@ SeriesPoints PointsOf(const PreviewChart& chart, std::size_t series) {
 }
 
 }  // namespace
-
-std::vector<std::string> DroppedFiles(const QMimeData* data) {
-  std::vector<std::string> files;
-  if (!data || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  return files;
-}
 
 ChartPanel::ChartPanel(TForm7& form) : QWidget(&form), form_(form) {
   setMouseTracking(true);
@@ -287,11 +278,15 @@ void TForm7::RestorePlace() {
   restoringPlace_ = false;
 }
 
+std::optional<ProgramState::WindowPlace> TForm7::CurrentPlace() const {
+  if (!isVisible() || restoringPlace_) return std::nullopt;
+  ProgramState::WindowPlace place;
+  place.geometry = saveGeometry().toBase64().toStdString();
+  return place;
+}
+
 void TForm7::RememberPlace() {
-  if (!isVisible() || restoringPlace_) return;
-  const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-  state_.PreviewWindowPlace = {normal.x(), normal.y(), normal.width(), normal.height(),
-                               saveGeometry().toBase64().toStdString()};
+  if (const std::optional<ProgramState::WindowPlace> place = CurrentPlace()) state_.PreviewWindowPlace = *place;
 }
 
 void TForm7::moveEvent(QMoveEvent* event) {

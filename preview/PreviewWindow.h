@@ -25,7 +25,6 @@ class QLabel;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
-class QMimeData;
 
 namespace vx {
 
@@ -46,10 +45,6 @@ constexpr double kPlotShare = 0.6;
 
 class TForm7;
 class StatisticsGrid;
-
-// Local files among the URLs dragged onto a window, in the order given: the
-// main window and the chart window load them alike.
-std::vector<std::string> DroppedFiles(const QMimeData* data);
 
 // The drawing surface: the chart, the span being dragged, the text instead
 // of a chart.
@@ -104,8 +99,10 @@ class TForm7 : public QWidget {
   void ScheduleUpdate();
   // Builds the chart anew from the inputs and the kept readings.
   void UpdateChart();
-  // Keeps the window's place and size in the program state, as Qt saves a
-  // window's geometry (with the normal size of a maximised window).
+  // The window's place and size as Qt saves a window's geometry (with the
+  // normal size of a maximised window); nullopt while it is not open.
+  std::optional<ProgramState::WindowPlace> CurrentPlace() const;
+  // Keeps CurrentPlace in the program state, where the window opens again.
   void RememberPlace();
 
   // Handlers.
