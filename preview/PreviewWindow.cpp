@@ -344,7 +344,20 @@ void TForm7::UpdateChart() {
   cache_.Prefetch(included);
   chart_ = BuildPreviewChart(inputs, cache_);
   keyAt_.reset();
-  ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
+  // The figures are made on all cores; a failure there (memory running out)
+  // leaves the chart shown and the table empty, and is said with the rest.
+  std::string statisticsFailure;
+  try {
+    ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
+  } catch (const std::bad_alloc&) {
+    statisticsFailure = "недостаточно памяти";
+  } catch (const std::exception& e) {
+    statisticsFailure = e.what();
+  }
+  if (!statisticsFailure.empty()) {
+    ShowStatistics({});
+    chart_.problems.push_back("Ошибка расчета статистики: " + statisticsFailure);
+  }
   WatchFiles();
 
   std::string problems;
