@@ -179,7 +179,6 @@ class TForm1 : public QWidget {
   TForm5* form5_ = nullptr;
   TForm6* form6_ = nullptr;
   TForm7* form7_ = nullptr;
-  bool chartWindowOpened_ = false;  // its place is remembered only then
   SetupRangeDialog* setupRangeDialog_ = nullptr;
   std::string lastSetupPath_;  // opened or saved last in this run
 };
