@@ -64,12 +64,47 @@ double ParseLimit(const std::string& option, const std::string& text) {
   return value;
 }
 
-int ParseAlarmDelay(const std::string& text) {
+int ParseMinutes(const std::string& what, const std::string& text) {
   const std::string t = Trim(text);
   if (!AllDigits(t) || t.size() > 9)
-    throw UsageError("Неверная задержка тревоги: " + Quoted(text) +
-                     " (ожидается целое число минут от 0, например 30)");
+    throw UsageError("Неверная " + what + ": " + Quoted(text) + " (ожидается целое число минут от 0, например 30)");
   return DigitsValue(t);
+}
+
+// The program's refusal of a limit ("Предел тревоги задан неверно.") with
+// what was given and what is allowed.
+std::string LimitsRefusal(const std::string& fault, const std::string& given) {
+  std::string message = fault;
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  message += ": " + given;
+  if (fault == kAlarmLimitInvalid)
+    message += " (допустимо от " + FloatToStr(kLowestAlarmLimit) + " до " + FloatToStr(kHighestAlarmLimit) + " °С)";
+  return message;
+}
+
+// A row's own limits: the common ones with the keys it gives replaced, read
+// and checked as the row dialog reads and checks its fields.
+AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& common) {
+  AlarmLimitsTexts texts = AlarmLimitsFieldTexts(common);
+  std::string given;
+  const auto take = [&](const std::optional<std::string>& value, std::string& text, const char* key) {
+    if (!value) return;
+    text = *value;
+    given += std::string(given.empty() ? "" : ",") + key + "=" + *value;
+  };
+  take(style.upper, texts.upper, "upper");
+  take(style.lower, texts.lower, "lower");
+  take(style.delay, texts.delay, "delay");
+  take(style.totalDelay, texts.totalDelay, "total-delay");
+  given = "--series " + std::to_string(row) + ":" + given;
+  AlarmLimitsReading reading;
+  try {
+    reading = ReadAlarmLimits(texts);
+  } catch (const ConversionError&) {
+    throw UsageError("Неверный предел в " + given + " (ожидается температура, например 8 или -2,5)");
+  }
+  if (!reading.fault.empty()) throw UsageError(LimitsRefusal(reading.fault, given));
+  return reading.limits;
 }
 
 int ParseTempStep(const std::string& text) {
@@ -104,8 +139,8 @@ int ParseMarkerSize(const std::string& text) {
 const char* const kMarkerNames[] = {"none",     "square",    "diamond", "triangle", "circle",
                                     "star",     "short-bar", "long-bar", "x",        "plus"};
 
-const char* const kSeriesKeys[] = {"name", "color", "marker", "marker-color", "marker-fill",
-                                   "marker-size"};
+const char* const kSeriesKeys[] = {"name",  "color", "marker", "marker-color", "marker-fill",
+                                   "marker-size", "upper", "lower", "delay", "total-delay"};
 
 bool IsSeriesKey(const std::string& key) {
   for (const char* k : kSeriesKeys)
@@ -120,13 +155,17 @@ void SetSeriesValue(const std::string& key, const std::string& value, SeriesStyl
   else if (key == "marker-color") style.markerColor = ParseColor(value);
   else if (key == "marker-fill") style.markerFill = ParseColor(value);
   else if (key == "marker-size") style.markerSize = ParseMarkerSize(value);
+  else if (key == "upper") style.upper = value;
+  else if (key == "lower") style.lower = value;
+  else if (key == "delay") style.delay = value;
+  else if (key == "total-delay") style.totalDelay = value;
 }
 
 // Options that take a value, by every spelling; the value is the next argument
 // or follows "=" ("--title=Склад") or, for -o, the letter itself ("-o/tmp").
 enum class Opt { OutputDir, From, To, Title, TempMin, TempMax, TempStep, TimeStep, Upper, Lower,
-                 AlarmDelay, StatsCsv, Series, Pdf, Grid, Stats, FailOnAlarm, Quiet, Help, Version,
-                 Unknown };
+                 AlarmDelay, AlarmTotal, StatsCsv, Series, Pdf, Grid, Stats, FailOnAlarm, Quiet, Help,
+                 Version, Unknown };
 
 Opt OptionFor(const std::string& name) {
   if (name == "-o" || name == "--output-dir") return Opt::OutputDir;
@@ -140,6 +179,7 @@ Opt OptionFor(const std::string& name) {
   if (name == "--upper") return Opt::Upper;
   if (name == "--lower") return Opt::Lower;
   if (name == "--alarm-delay") return Opt::AlarmDelay;
+  if (name == "--alarm-total") return Opt::AlarmTotal;
   if (name == "--stats-csv") return Opt::StatsCsv;
   if (name == "--stats") return Opt::Stats;
   if (name == "--fail-on-alarm") return Opt::FailOnAlarm;
@@ -265,7 +305,7 @@ void ParseSeriesOption(const std::string& text, std::map<int, SeriesStyle>& seri
     } else {
       throw UsageError("Неизвестный ключ в --series: " + Quoted(Trim(part)) +
                        " (допустимо: name, color, marker, marker-color, marker-fill, "
-                       "marker-size)");
+                       "marker-size, upper, lower, delay, total-delay)");
     }
     if (comma == std::string::npos) break;
     pos = comma + 1;
@@ -328,7 +368,8 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
       case Opt::TimeStep: ParseTimeStep(value, options); break;
       case Opt::Upper: options.upper = ParseLimit(name, value); break;
       case Opt::Lower: options.lower = ParseLimit(name, value); break;
-      case Opt::AlarmDelay: options.alarmDelay = ParseAlarmDelay(value); break;
+      case Opt::AlarmDelay: options.alarmDelay = ParseMinutes("задержка тревоги", value); break;
+      case Opt::AlarmTotal: options.alarmTotal = ParseMinutes("суммарная задержка", value); break;
       case Opt::StatsCsv:
         if (value.empty()) throw UsageError("Параметру " + name + " нужно значение");
         options.statsCsv = value;
@@ -353,17 +394,21 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
                      " должен быть меньше --temp-max " + FloatToStr(*options.tempMax));
   if (options.from && options.to && options.from->Value() > options.to->Value())
     throw UsageError("Начало визуализируемого диапазона (--from) позже его конца (--to)");
-  if (options.upper && options.lower && !(*options.lower < *options.upper))
-    throw UsageError("Значение оси задано не верно: --lower " + FloatToStr(*options.lower) +
-                     " должен быть меньше --upper " + FloatToStr(*options.upper));
+  const AlarmLimits common{options.upper, options.lower, options.alarmDelay, options.alarmTotal};
+  if (const std::string fault = AlarmLimitsFault(common); !fault.empty()) {
+    std::string given;
+    if (options.upper) given += "--upper " + FloatToStr(*options.upper);
+    if (options.lower) given += std::string(given.empty() ? "" : ", ") + "--lower " + FloatToStr(*options.lower);
+    throw UsageError(LimitsRefusal(fault, given));
+  }
   if (options.files.size() > static_cast<size_t>(kMaxFileRows))
     throw UsageError("Слишком много файлов: " + std::to_string(options.files.size()) +
                      ", в отчет входит не более " + std::to_string(kMaxFileRows));
-  for (const auto& [row, style] : options.series) {
-    (void)style;
+  for (auto& [row, style] : options.series) {
     if (row > static_cast<int>(options.files.size()))
       throw UsageError("Строка " + std::to_string(row) + " в --series не существует: задано файлов " +
                        std::to_string(options.files.size()));
+    if (style.upper || style.lower || style.delay || style.totalDelay) style.limits = RowLimits(row, style, common);
   }
   return options;
 }
@@ -385,6 +430,7 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
   state.UpperLimit = options.upper;
   state.LowerLimit = options.lower;
   state.AlarmDelay = options.alarmDelay;
+  state.AlarmTotalDelay = options.alarmTotal;
   state.StatisticsSheet = options.stats;
 }
 
@@ -396,6 +442,7 @@ void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
   if (style.markerColor) state.SeriesMarkerForeColor[row] = *style.markerColor;
   if (style.markerFill) state.SeriesMarkerBackColor[row] = *style.markerFill;
   if (style.markerSize) state.SeriesMarkerSize[row] = *style.markerSize;
+  if (style.limits) state.SeriesLimits[row] = *style.limits;
 }
 
 void SetRangeTexts(const RangeBound& bound, bool isEnd, RangeTexts& texts) {
@@ -442,11 +489,16 @@ std::string UsageText() {
       "                              marker=none|square|diamond|triangle|circle|star|\n"
       "                                     short-bar|long-bar|x|plus,\n"
       "                              marker-color=#RRGGBB, marker-fill=#RRGGBB,\n"
-      "                              marker-size=2..72\n"
-      "  --upper T                   верхний предел тревоги, °С (точка или запятая)\n"
+      "                              marker-size=2..72; свои пределы тревоги ряда:\n"
+      "                              upper=T, lower=T, delay=MIN, total-delay=MIN\n"
+      "                              (не заданные берутся общие, пустое значение - нет)\n"
+      "  --upper T                   верхний предел тревоги, °С (точка или запятая;\n"
+      "                              от -273,15 до 1000)\n"
       "  --lower T                   нижний предел тревоги, °С (меньше верхнего)\n"
       "  --alarm-delay MIN           задержка тревоги, целых минут (по умолчанию 0: тревога\n"
       "                              при любом выходе за предел)\n"
+      "  --alarm-total MIN           суммарная задержка: тревога и тогда, когда все выходы\n"
+      "                              за предел вместе длятся не меньше MIN минут\n"
       "  --stats                     лист \"Статистика\" в книге и лист статистики в PDF\n"
       "  --stats-csv PATH            статистика рядов в файл CSV (UTF-8, через запятую,\n"
       "                              десятичная точка); \"-\" - в стандартный вывод\n"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/Convert.h"
+#include "stats/StatisticsTable.h"
 
 namespace vx {
 namespace {
@@ -73,7 +74,7 @@ std::string ReadingStatusText(const std::string& seriesName, double time, double
   const double day = std::floor(minutes / kMinutesPerDay);
   const int ofDay = static_cast<int>(minutes - day * kMinutesPerDay);
   return seriesName + "   " + FormatDate(day, '.') + " " + TwoDigits(ofDay / 60) + ":" + TwoDigits(ofDay % 60) +
-         "   " + FloatToStr(temperature) + " °С";
+         "   " + TemperatureText(temperature) + " °С";
 }
 
 }  // namespace vx

@@ -33,8 +33,9 @@ struct NearestReading {
 NearestReading FindNearestReading(const sheet::ChartPicture& chart, const sheet::PlotGeometry& geometry,
                                   QPointF at, std::size_t seriesCount = SIZE_MAX);
 
-// "Склад 3   05.03.2014 09:00   23,5 °С": the series name, the reading's
-// time and its temperature with the decimal comma.
+// "Склад 3   05.03.2014 09:00   23,50 °С": the series name, the reading's
+// time and its temperature with two decimals, rounded as the statistics
+// table rounds.
 std::string ReadingStatusText(const std::string& seriesName, double time, double temperature);
 
 }  // namespace vx

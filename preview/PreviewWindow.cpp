@@ -181,6 +181,12 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   Splitter1->setStretchFactor(1, 0);
   Splitter1->setSizes({kPreviewHeight - kStatisticsHeight, kStatisticsHeight});
   layout->addWidget(Splitter1, 1);
+  Label1 = new QLabel(this);
+  Label1->setWordWrap(true);
+  Label1->setContentsMargins(6, 2, 6, 2);
+  Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Label1->hide();  // with the table
+  layout->addWidget(Label1);
   connect(Splitter1, &QSplitter::splitterMoved, this, [this] { splitterMoved_ = true; });
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setSizeGripEnabled(true);
@@ -225,7 +231,7 @@ void TForm7::UpdateChart() {
     if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);
   cache_.Prefetch(included);
   chart_ = BuildPreviewChart(inputs, cache_);
-  ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
+  ShowStatistics(statistics_.Table(chart_, state_));
 
   std::string problems;
   for (const std::string& problem : chart_.problems) problems += (problems.empty() ? "" : "; ") + problem;
@@ -243,6 +249,10 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
                         !std::equal(table.rows.begin(), table.rows.end(), table_.rows.begin(),
                                     [](const auto& a, const auto& b) { return a.cells == b.cells; });
   table_ = std::move(table);
+  QString summary;
+  for (const std::string& line : table_.summary) summary += (summary.isEmpty() ? "" : "; ") + Q(line);
+  Label1->setText(summary);
+  Label1->setVisible(!table_.rows.empty());
   if (table_.rows.empty()) return;
   StringGrid1->setUpdatesEnabled(false);
   if (StringGrid1->columnCount() != static_cast<int>(table_.captions.size()) || newTexts) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -455,12 +456,13 @@ TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRang
   TForm7& form = OpenChart();
   QTableWidget& table = *form.StringGrid1;
   const QImage withoutLimits = Shown();
-  const QColor red(255, 0, 0), blue(0, 0, 255);
+  // The limit lines' dark red and dark blue, which no row's colour is.
+  const QColor red(0xC0, 0, 0), blue(0, 0, 0xC0);
   EXPECT_EQ(CountNear(withoutLimits, red), 0);
   EXPECT_EQ(CountNear(withoutLimits, blue), 0);
   ASSERT_TRUE(table.isVisible());
   ASSERT_EQ(table.rowCount(), 2);
-  EXPECT_EQ(table.columnCount(), 12);
+  EXPECT_EQ(table.columnCount(), 15);
   EXPECT_EQ(table.item(0, 0)->text().toStdString(), "a");
   EXPECT_EQ(table.item(0, 0)->foreground().color(), QColor(0, 0, 0x80));  // row 1's navy
   EXPECT_EQ(table.item(1, 1)->text().toStdString(), "96");
@@ -470,13 +472,17 @@ TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRang
   SetLimitsInDialog(dialogs, *window, "8,5", "2", "0");
   ASSERT_EQ(state.UpperLimit, 8.5);
   QImage shown = Shown();
-  ASSERT_EQ(table.columnCount(), 22);
+  ASSERT_EQ(table.columnCount(), 29);
   ASSERT_EQ(form.StatisticsTable().rows.size(), 2u);
   EXPECT_EQ(TableTexts(table), (std::vector<std::vector<std::string>>{form.StatisticsTable().rows[0].cells,
                                                                       form.StatisticsTable().rows[1].cells}));
-  EXPECT_EQ(table.horizontalHeaderItem(21)->text().simplified().toStdString(), "Тревога (нижний)");
-  EXPECT_EQ(table.item(1, 16)->text().toStdString(), kAlarmText);
-  EXPECT_EQ(table.item(0, 16)->text().toStdString(), kNoAlarmText);
+  EXPECT_EQ(table.horizontalHeaderItem(27)->text().simplified().toStdString(), "Тревога (нижний)");
+  EXPECT_EQ(table.item(1, 20)->text().toStdString(), kAlarmText);
+  EXPECT_EQ(table.item(0, 20)->text().toStdString(), kNoAlarmText);
+  // The summary under the table.
+  EXPECT_TRUE(form.Label1->isVisible());
+  EXPECT_NE(form.Label1->text().toStdString().find("тревога: 1 из 2 рядов"), std::string::npos)
+      << form.Label1->text().toStdString();
   EXPECT_TRUE(table.item(1, 3)->font().bold());
   EXPECT_FALSE(table.item(0, 3)->font().bold());
   const QColor alarm = table.item(1, 3)->background().color();
@@ -520,13 +526,14 @@ TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRang
   SetLimitsInDialog(dialogs, *window, "", "", "0");
   ASSERT_FALSE(state.UpperLimit);
   EXPECT_EQ(Shown(), withoutLimits);
-  EXPECT_EQ(table.columnCount(), 12);
+  EXPECT_EQ(table.columnCount(), 15);
   EXPECT_FALSE(table.item(1, 3)->font().bold());
 
   // Nothing to draw: no table.
   window->Button6Click();
   Shown();
   EXPECT_TRUE(table.isHidden());
+  EXPECT_TRUE(form.Label1->isHidden());
 }
 
 TEST_F(PreviewWindowTest, PlaceIsRememberedInTheSettings) {
