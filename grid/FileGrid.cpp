@@ -401,6 +401,8 @@ void FileGrid::contextMenuEvent(QContextMenuEvent* event) {
   if (!cell.isValid()) return;
   const QPoint at = mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(model()->index(cell.row(), 1)).center());
   StringGrid1ContextPopup(cell.row() + 1, at);
+  // Opened from the keyboard, Enter at once takes the item.
+  if (!mouse && PopupMenu1->isVisible()) PopupMenu1->setActiveAction(PopupMenu1->actions().value(0));
 }
 
 void FileGrid::StringGrid1ContextPopup(int row, const QPoint& globalPos) {

@@ -16,8 +16,14 @@ StatisticsCell Maybe(Kind kind, const std::optional<T>& value) {
   return value ? Number(kind, static_cast<double>(*value)) : StatisticsCell{};
 }
 
-// Cells per limit: the limit itself, then what the readings did beyond it.
+// Cells of a series before the limits' (name, count, times, interval, gaps,
+// extremes, mean, spread, kinetic temperature), and per limit: the limit
+// itself, then what the readings did beyond it.
+constexpr size_t kSeriesColumns = 15;
 constexpr size_t kLimitColumns = 7;
+// CSV fields up to lower_alarm: their places are fixed since the first
+// version of the file.
+constexpr size_t kFirstCsvFields = 22;
 
 void AddLimitCaptions(std::vector<std::string>& captions, const char* limit, const char* beyond,
                       const char* side) {
@@ -182,7 +188,7 @@ std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, Statist
         Maybe(Kind::Temperature, s.mkt),
     });
   }
-  cells.resize(15);
+  cells.resize(kSeriesColumns);
   if (columns.upper) AddLimitCells(cells, series.limits.upper, s.readings > 0 ? s.upper : std::nullopt);
   if (columns.lower) AddLimitCells(cells, series.limits.lower, s.readings > 0 ? s.lower : std::nullopt);
   return cells;
@@ -306,7 +312,7 @@ std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime 
       AddCsvLimit(fields, s.upper);
       AddCsvLimit(fields, s.lower);
     }
-    fields.resize(22);
+    fields.resize(kFirstCsvFields);
     fields.push_back(Field(n.limits.upper, TemperatureTextWithPoint));
     fields.push_back(Field(n.limits.lower, TemperatureTextWithPoint));
     fields.push_back(Field(s.gaps, Integer));

@@ -40,7 +40,7 @@ inline constexpr const char* kNoAlarmText = "нет";
 // Which rule raised an alarm, named after the field that set it.
 inline constexpr const char* kSingleRuleText = "задержка";
 inline constexpr const char* kTotalRuleText = "суммарная задержка";
-inline constexpr const char* kBothRulesText = "задержка и суммарная задержка";
+inline constexpr const char* kBothRulesText = "обе задержки";
 
 // The limit columns of a table: those of a limit that some series has.
 struct StatisticsColumns {

@@ -507,6 +507,7 @@ TEST_F(SeriesLimitsTest, MenuKeyOpensTheCurrentRowsMenu) {
   QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), grid.viewport()->mapToGlobal(QPoint(0, 0)));
   QApplication::sendEvent(grid.viewport(), &event);
   ASSERT_TRUE(grid.PopupMenu1->isVisible());
+  EXPECT_EQ(grid.PopupMenu1->activeAction(), grid.PopupMenu1->actions()[0]);  // Enter takes it
   dialogs.modalActions.push_back([](QWidget& w) {
     auto& d = static_cast<TForm8&>(w);
     EXPECT_EQ(d.Label1->text().toStdString(), "third");

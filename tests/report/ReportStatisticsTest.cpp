@@ -253,7 +253,7 @@ TEST_F(ReportStatisticsTest, RowsWithTheirOwnLimitsBesideTheCommonOnes) {
   EXPECT_EQ(Number(cells, "P8"), -17);
   EXPECT_EQ(Text(cells, "W6"), "Нижний предел, °С");
   EXPECT_EQ(Number(cells, "W9"), -22);
-  EXPECT_EQ(Text(cells, "AC9"), "задержка и суммарная задержка");
+  EXPECT_EQ(Text(cells, "AC9"), "обе задержки");
   EXPECT_EQ(Text(cells, "A15"), "тревога: 3 из 3 рядов");
 }
 
