@@ -6,7 +6,6 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -16,13 +15,13 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "state/DialogLayer.h"
+#include "state/FileDrop.h"
 #include "preview/ChartImage.h"
 #include "preview/PlotPicking.h"
 #include "report/ReportStatistics.h"
@@ -97,14 +96,6 @@ bool EndsWithPdf(const std::string& path) {
 }
 
 }  // namespace
-
-std::vector<std::string> DroppedFiles(const QMimeData* data) {
-  std::vector<std::string> files;
-  if (!data || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  return files;
-}
 
 ChartPanel::ChartPanel(TForm7& form) : QWidget(&form), form_(form) {
   setMouseTracking(true);

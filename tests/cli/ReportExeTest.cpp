@@ -262,11 +262,26 @@ TEST_F(ReportExe, NoPdfWhenNoFileReachedTheChart) {
   EXPECT_EQ(FilesIn(out), std::vector<std::string>{fs::path(lines[0]).filename().string()});
 }
 
-TEST_F(ReportExe, UsageErrorShowsTheUsageAndHelpPrintsIt) {
-  const ExeRun bad = RunReportExe({});
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_TRUE(Has(bad.err, "Не заданы файлы данных"));
-  EXPECT_TRUE(Has(bad.err, "Использование: vexplot-report"));
+// A usage error is the message and one line pointing to the help, also when
+// it is found only as the run starts (the output directory); the whole help
+// would push the message off the screen.
+TEST_F(ReportExe, UsageErrorPointsToTheHelpAndHelpPrintsIt) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "Не заданы файлы данных"},
+      {{"--colour", a}, "Неизвестный параметр: --colour"},
+      {{"-o", in.file("нет"), a}, "Папка для сохранения не найдена: \"" + in.file("нет") + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ExeRun bad = RunReportExe(c.args);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "vexplot-report: " + c.message + "\nПодробнее: vexplot-report --help\n");
+    EXPECT_TRUE(bad.out.empty()) << bad.out;
+  }
 
   const ExeRun help = RunReportExe({"--help"});
   EXPECT_EQ(help.status, 0);
