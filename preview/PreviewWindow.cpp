@@ -222,7 +222,20 @@ void TForm7::UpdateChart() {
     if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);
   cache_.Prefetch(included);
   chart_ = BuildPreviewChart(inputs, cache_);
-  ShowStatistics(statistics_.Table(chart_, state_));
+  // The figures are made on all cores; a failure there (memory running out)
+  // leaves the chart shown and the table empty, and is said with the rest.
+  std::string statisticsFailure;
+  try {
+    ShowStatistics(statistics_.Table(chart_, state_));
+  } catch (const std::bad_alloc&) {
+    statisticsFailure = "недостаточно памяти";
+  } catch (const std::exception& e) {
+    statisticsFailure = e.what();
+  }
+  if (!statisticsFailure.empty()) {
+    ShowStatistics({});
+    chart_.problems.push_back("Ошибка расчета статистики: " + statisticsFailure);
+  }
 
   std::string problems;
   for (const std::string& problem : chart_.problems) problems += (problems.empty() ? "" : "; ") + problem;
