@@ -93,7 +93,11 @@ std::vector<PagePlan> PlanPages(size_t lines, size_t rows, size_t summaries, dou
     page.firstSummary = summary;
     if (line == lines && row == rows) {
       if (summary < summaries && (page.lines > 0 || page.rows > 0)) used += kGap;
-      while (summary < summaries && (used + kLineHeight <= room || used == 0)) used += kLineHeight, ++summary;
+      // The summary stays together where a page of its own holds it.
+      const double need = (summaries - summary) * kLineHeight;
+      const bool together = used + need <= room || need > room;
+      while (together && summary < summaries && (used + kLineHeight <= room || used == 0))
+        used += kLineHeight, ++summary;
     }
     page.summaries = summary - page.firstSummary;
     pages.push_back(page);

@@ -2,6 +2,9 @@
 // checked in the saved files.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +12,7 @@
 #include "bench/LoggerFileMaker.h"
 #include "report/ReportRun.h"
 #include "report/ReportStatistics.h"
+#include "report/StatisticsPage.h"
 #include "tests/report/XlsxParts.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -368,6 +372,35 @@ TEST_F(ReportStatisticsTest, PdfSecondPageHoldsTheTableUnderItsHeading) {
   }
   EXPECT_LT(page2.find("Камера 1"), page2.find("Камера 3"));
   EXPECT_LT(page2.find("Камера 3"), page2.find("Самое высокое показание"));
+}
+
+// Whatever the number of lines and series, each goes on a page: the context
+// lines first, the table with its captions on every page, the summary kept
+// together under it.
+TEST(StatisticsPages, EverythingFindsAPage) {
+  const AlarmLimits limits{8.0, std::nullopt, 0};
+  NamedStatistics series{1, "Камера", limits, false, ComputeStatistics(std::vector<Reading>{{kNine, 9}}, limits)};
+  const struct {
+    size_t lines, series, pages;
+  } cases[] = {
+      {2, 2, 1},    // all on one page
+      {1, 60, 4},   // 20 rows, 21, 19 and two summary lines' room: the summary on a page of its own
+      {40, 0, 2},   // lines over two pages; no series, no table and no summary
+      {0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.series) + " series");
+    StatisticsPageContent content;
+    content.context.assign(c.lines, "Пределы ряда \"Камера\": верхний предел 8,00 °С");
+    content.series.assign(c.series, series);
+    const std::vector<sheet::PageDrawer> pages = StatisticsPages(content);
+    EXPECT_EQ(pages.size(), c.pages);
+    QImage page(842, 595, QImage::Format_RGB32);
+    for (const sheet::PageDrawer& draw : pages) {
+      QPainter painter(&page);
+      draw(painter, 842, 595);
+    }
+  }
 }
 
 // LibreOffice, as a real client, reads the statistics sheet back.
