@@ -49,8 +49,8 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
     named.push_back({row, chart.chart->series[series[i]].name, kept[i].limits,
                      row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats});
   }
-  const StatisticsColumns columns = ColumnsFor(named);
-  if (chart.chart) table.captions = StatisticsCaptions(columns);
+  const LimitColumns columns = LimitColumnsFor(named);
+  if (chart.chart) table.columns = StatisticsColumns(columns);
   for (std::size_t i = 0; i < series.size(); ++i) {
     PreviewStatisticsRow row;
     row.row = named[i].row;

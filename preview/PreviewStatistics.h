@@ -23,7 +23,7 @@ struct PreviewStatisticsRow {
 };
 
 struct PreviewStatisticsTable {
-  std::vector<std::string> captions;
+  std::vector<StatisticsColumn> columns;
   std::vector<PreviewStatisticsRow> rows;
   std::vector<std::string> summary;  // lines under the table
   bool operator==(const PreviewStatisticsTable&) const = default;

@@ -103,7 +103,7 @@ void WriteStatisticsSheet(Worksheet& ws, const std::vector<NamedStatistics>& ser
     cell.SetValue2(line);
   }
   if (!context.empty()) ++row;
-  const StatisticsColumns columns = ColumnsFor(series);
+  const LimitColumns columns = LimitColumnsFor(series);
   const std::vector<std::string> captions = StatisticsCaptions(columns);
   for (size_t i = 0; i < captions.size(); ++i) {
     Range caption = ws.Cells(row, static_cast<int>(i) + 1);

@@ -146,7 +146,7 @@ class StatisticsPageDrawer {
  private:
   // The captions and this page's rows from `top`; returns the height taken.
   double DrawTable(QPainter& p, double width, double top) {
-    const StatisticsColumns columns = ColumnsFor(content_.series);
+    const LimitColumns columns = LimitColumnsFor(content_.series);
     const std::vector<std::string> captions = StatisticsCaptions(columns);
     std::vector<std::vector<StatisticsCell>> rows;
     for (size_t i = plan_.firstRow; i < plan_.firstRow + plan_.rows; ++i)

@@ -25,15 +25,18 @@ constexpr size_t kLimitColumns = 7;
 // version of the file.
 constexpr size_t kFirstCsvFields = 22;
 
-void AddLimitCaptions(std::vector<std::string>& captions, const char* limit, const char* beyond,
-                      const char* side) {
-  captions.push_back(std::string(limit) + ", °С");
-  captions.push_back(std::string("Выходов ") + beyond);
-  captions.push_back(std::string("Время ") + beyond + ", ч:мм");
-  captions.push_back(std::string("Самый долгий выход ") + beyond + ", ч:мм");
-  captions.push_back(std::string("Начало первого выхода ") + beyond);
-  captions.push_back(std::string("Тревога (") + side + ")");
-  captions.push_back(std::string("Причина тревоги (") + side + ")");
+StatisticsColumn Alone(std::string caption) { return {caption, {}, caption}; }
+
+void AddLimitColumns(std::vector<StatisticsColumn>& columns, const char* group, const char* beyond,
+                     const char* side) {
+  const auto add = [&](std::string caption, const char* part) { columns.push_back({caption, group, part}); };
+  add(std::string(group) + ", °С", "°С");
+  add(std::string("Выходов ") + beyond, "выходов");
+  add(std::string("Время ") + beyond + ", ч:мм", "всего");
+  add(std::string("Самый долгий выход ") + beyond + ", ч:мм", "самый долгий");
+  add(std::string("Начало первого выхода ") + beyond, "первый");
+  add(std::string("Тревога (") + side + ")", "тревога");
+  add(std::string("Причина тревоги (") + side + ")", "причина");
 }
 
 std::string RuleText(const Excursions& e) {
@@ -147,8 +150,8 @@ std::string OfSeriesText(size_t count) {
 
 }  // namespace
 
-StatisticsColumns ColumnsFor(const std::vector<NamedStatistics>& series) {
-  StatisticsColumns columns;
+LimitColumns LimitColumnsFor(const std::vector<NamedStatistics>& series) {
+  LimitColumns columns;
   for (const NamedStatistics& s : series) {
     columns.upper = columns.upper || s.limits.upper.has_value();
     columns.lower = columns.lower || s.limits.lower.has_value();
@@ -156,19 +159,37 @@ StatisticsColumns ColumnsFor(const std::vector<NamedStatistics>& series) {
   return columns;
 }
 
-std::vector<std::string> StatisticsCaptions(StatisticsColumns columns) {
-  std::vector<std::string> captions = {
-      "Ряд",           "Показаний",     "Первое показание", "Последнее показание",
-      "Интервал, мин", "Пропусков",     "Пропущено, ч:мм",  "Самый долгий пропуск, ч:мм",
-      "Минимум, °С",   "Время минимума", "Максимум, °С",    "Время максимума",
-      "Среднее, °С",   "Ст. отклонение, °С", "Ср. кинетическая, °С",
+std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits) {
+  std::vector<StatisticsColumn> columns = {
+      Alone("Ряд"),
+      {"Показаний", "Показания", "число"},
+      {"Первое показание", "Показания", "первое"},
+      {"Последнее показание", "Показания", "последнее"},
+      Alone("Интервал, мин"),
+      {"Пропусков", "Пропуски", "число"},
+      {"Пропущено, ч:мм", "Пропуски", "всего, ч:мм"},
+      {"Самый долгий пропуск, ч:мм", "Пропуски", "самый долгий"},
+      {"Минимум, °С", "Минимум", "°С"},
+      {"Время минимума", "Минимум", "время"},
+      {"Максимум, °С", "Максимум", "°С"},
+      {"Время максимума", "Максимум", "время"},
+      Alone("Среднее, °С"),
+      // The abbreviations keep together when the caption breaks.
+      {"Ст. отклонение, °С", "", "Ст.\u00A0откл., °С"},
+      {"Ср. кинетическая, °С", "", "Ср.\u00A0кинет., °С"},
   };
-  if (columns.upper) AddLimitCaptions(captions, "Верхний предел", "выше верхнего предела", "верхний");
-  if (columns.lower) AddLimitCaptions(captions, "Нижний предел", "ниже нижнего предела", "нижний");
+  if (limits.upper) AddLimitColumns(columns, "Верхний предел", "выше верхнего предела", "верхний");
+  if (limits.lower) AddLimitColumns(columns, "Нижний предел", "ниже нижнего предела", "нижний");
+  return columns;
+}
+
+std::vector<std::string> StatisticsCaptions(LimitColumns limits) {
+  std::vector<std::string> captions;
+  for (StatisticsColumn& column : StatisticsColumns(limits)) captions.push_back(std::move(column.caption));
   return captions;
 }
 
-std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, StatisticsColumns columns) {
+std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, LimitColumns columns) {
   const SeriesStatistics& s = series.stats;
   std::vector<StatisticsCell> cells = {Text(series.name), Number(Kind::Count, static_cast<double>(s.readings))};
   if (s.readings > 0) {

@@ -43,16 +43,30 @@ inline constexpr const char* kTotalRuleText = "суммарная задержк
 inline constexpr const char* kBothRulesText = "обе задержки";
 
 // The limit columns of a table: those of a limit that some series has.
-struct StatisticsColumns {
+struct LimitColumns {
   bool upper = false;
   bool lower = false;
 };
-StatisticsColumns ColumnsFor(const std::vector<NamedStatistics>& series);
+LimitColumns LimitColumnsFor(const std::vector<NamedStatistics>& series);
 
-std::vector<std::string> StatisticsCaptions(StatisticsColumns columns);
+// One column of the table. `caption` is the column's caption wherever it
+// stands alone (the sheet, the page, copied text); a window short of width
+// shows related columns under one caption of their `group` ("Верхний
+// предел"), each with its `part` of it ("выходов"). A column of no group has
+// an empty group and its caption, or a shorter form of it, as its part.
+struct StatisticsColumn {
+  std::string caption;
+  std::string group;
+  std::string part;
+  bool operator==(const StatisticsColumn&) const = default;
+};
+
+std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits);
+// The captions of StatisticsColumns.
+std::vector<std::string> StatisticsCaptions(LimitColumns limits);
 // A series without readings has its name, 0 and its limits; every other
 // cell is empty.
-std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, StatisticsColumns columns);
+std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, LimitColumns columns);
 
 // The cell as text: "23,50", "05.03.2014 09:00", "12:30" (hours and
 // minutes), "" for an empty cell.

@@ -136,7 +136,7 @@ std::vector<std::vector<std::string>> ReportRows(Fixture& f) {
   std::vector<std::vector<std::string>> rows;
   for (const NamedStatistics& s : result.statistics) {
     rows.emplace_back();
-    for (const StatisticsCell& cell : StatisticsRow(s, ColumnsFor(result.statistics)))
+    for (const StatisticsCell& cell : StatisticsRow(s, LimitColumnsFor(result.statistics)))
       rows.back().push_back(StatisticsCellText(cell));
   }
   rows.emplace_back();
@@ -151,7 +151,7 @@ TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
   f.state.AlarmDelay = 60;
   PreviewStatistics statistics;
   const PreviewStatisticsTable table = statistics.Table(f.Chart(), f.state);
-  EXPECT_EQ(table.captions, StatisticsCaptions({true, true}));
+  EXPECT_EQ(table.columns, StatisticsColumns(LimitColumns{true, true}));
   ASSERT_EQ(table.rows.size(), 2u);
   std::vector<std::vector<std::string>> cells;
   for (const PreviewStatisticsRow& row : table.rows) cells.push_back(row.cells);
@@ -199,7 +199,7 @@ TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
   f.state.LowerLimit.reset();
   const PreviewStatisticsTable plain = statistics.Table(f.Chart(), f.state);
   ASSERT_EQ(plain.rows.size(), 2u);
-  EXPECT_EQ(plain.captions.size(), 15u);
+  EXPECT_EQ(plain.columns.size(), 15u);
   EXPECT_EQ(plain.rows[0].cells.size(), 15u);
   EXPECT_FALSE(plain.rows[0].alarm);
 }

@@ -289,7 +289,7 @@ TEST(StatisticsTable, RowsAndTextsForTheSheetAndThePage) {
       {2, "Шкаф", upperOnly, true, ComputeStatistics(At({0, 30, 120}, {4, 5, 6}), upperOnly)},
       {3, "Пустой", limits, false, ComputeStatistics(std::vector<Reading>{}, limits)},
   };
-  const StatisticsColumns columns = ColumnsFor(series);
+  const LimitColumns columns = LimitColumnsFor(series);
   const auto captions = StatisticsCaptions(columns);
   ASSERT_EQ(captions.size(), 29u);
   EXPECT_EQ(StatisticsCaptions({}).size(), 15u);
@@ -338,6 +338,12 @@ TEST(StatisticsTable, RowsAndTextsForTheSheetAndThePage) {
   EXPECT_TRUE(StatisticsSummary({}).empty());
   EXPECT_EQ(SummaryLineText(StatisticsSummary({series[0]}).back()), "тревога: 1 из 1 ряда");
   EXPECT_EQ(DurationText(1590), "26:30");
+  EXPECT_EQ(TemperatureText(-0.001), "0,00");
+  // An absurd reading is written out whole, not cut off into stray bytes.
+  const std::string huge = TemperatureText(-1.7e308);
+  EXPECT_EQ(huge.size(), 1 + 309 + 3u);
+  EXPECT_EQ(std::stod(huge.substr(0, huge.size() - 3)), -1.7e308);
+  EXPECT_EQ(huge.substr(huge.size() - 3), ",00");
 }
 
 }  // namespace
