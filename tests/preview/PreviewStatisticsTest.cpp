@@ -96,6 +96,40 @@ TEST(PreviewLimits, LinesAreTheReportsDashedSeriesAcrossTheTimeAxis) {
   }
 }
 
+// A row's own limits reach the window's chart as they reach the report's:
+// its lines after the common ones, named after it, in a darker shade of its
+// colour; a common line drawn only while some row is judged by it.
+TEST(PreviewLimits, ARowsOwnLimitsAreLinesOfItsOwn) {
+  Fixture f;
+  f.state.UpperLimit = 8.5;
+  f.state.SeriesLimits[2] = AlarmLimits{6.0, 1.0, 0};
+  PreviewChart chart = f.Chart();
+  ASSERT_TRUE(chart.chart);
+  sheet::ChartPicture full = chart.FullChart();
+  ASSERT_EQ(full.series.size(), 5u);
+  const std::string name = full.series[1].name;
+  const std::tuple<std::string, sheet::Color, double> expected[] = {
+      {kUpperLimitName, kUpperLimitColor, 8.5},
+      {name + ": верхний предел", 0x4D004D, 6.0},  // 0x80 * 0.6 of each channel
+      {name + ": нижний предел", 0x4D004D, 1.0},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    const sheet::SeriesPicture& line = full.series[2 + i];
+    EXPECT_EQ(std::tie(line.name, line.lineColor), std::tie(std::get<0>(expected[i]), std::get<1>(expected[i])));
+    EXPECT_EQ(line.dash, sheet::LineDash::Dash);
+    EXPECT_EQ(line.y, (std::vector<double>{std::get<2>(expected[i]), std::get<2>(expected[i])}));
+  }
+
+  // Both rows with their own limits: the common line goes, and the upper
+  // limit they share is one line named after both.
+  f.state.SeriesLimits[1] = AlarmLimits{6.0, std::nullopt, 0};
+  chart = f.Chart();
+  full = chart.FullChart();
+  ASSERT_EQ(full.series.size(), 4u);
+  EXPECT_EQ(full.series[2].name, full.series[0].name + ", " + name + ": верхний предел");
+  EXPECT_EQ(full.series[3].name, name + ": нижний предел");
+}
+
 TEST(PreviewLimits, LinesFollowTheRangeAndAreNoReadingsUnderThePointer) {
   Fixture f;
   f.state.UpperLimit = 8.5;

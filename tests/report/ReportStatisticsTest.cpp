@@ -341,6 +341,11 @@ TEST_F(ReportStatisticsTest, LimitLinesAreDashedTwoPointSeriesOnTheirOwnSheet) {
     EXPECT_NE(l.xml.find(std::string("<a:srgbClr val=\"") + l.colour + "\"/>"), std::string::npos);
   }
   EXPECT_EQ(series[0].find("prstDash"), std::string::npos);
+  // A limit line is never taken for a series: no row's colour is the same.
+  for (const TColor colour : kDefaultPalette) {
+    EXPECT_NE(colour, kUpperLimitColor);
+    EXPECT_NE(colour, kLowerLimitColor);
+  }
 }
 
 TEST_F(ReportStatisticsTest, PdfSecondPageHoldsTheTableUnderItsHeading) {
