@@ -65,7 +65,7 @@ struct RowReadings {
 class ReportRun {
  public:
   ReportRun(const ReportRequest& request, const ReportProgress& progress)
-      : request_(request), state_(*request.state), progress_(progress), limits_(LimitsOf(*request.state)),
+      : request_(request), state_(*request.state), progress_(progress),
         collectStatistics_(request.statisticsSheet || request.collectStatistics) {}
 
   ReportResult Run() {
@@ -127,7 +127,7 @@ class ReportRun {
     app_.SetOpenDocumentHandler([this](const std::string& path) { OpenFinishedReport(path); });
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
-    app_.SetSheetsInNewWorkbook(limits_.Any() ? 4 : 3);
+    app_.SetSheetsInNewWorkbook(AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3);
     const std::string stamp = ReportTimeStampNow();
     workbook_ = &app_.Workbooks().Add();
     sheet_ = &app_.ActiveSheet();
@@ -162,13 +162,18 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    const RowReadings taken = TakeReadings(r);
+    RowReadings taken = TakeReadings(r);
     const ValueTable& table = taken.table;
     const int lastDataRow = WriteDataBlock(r, table);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
-    if (collectStatistics_)
-      result_.statistics.push_back({r, SeriesName(r), ComputeStatistics(taken.readings, limits_)});
+    // A series whose readings the sheet holds as texts only is on the chart
+    // all the same: it gets a row without figures, never a failure.
+    if (collectStatistics_) {
+      const AlarmLimits limits = state_.LimitsOfRow(r);
+      result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
+                                    ComputeStatistics(std::move(taken.readings), limits)});
+    }
     sheet_ = &app_.Sheets(2);
   }
 
@@ -251,9 +256,14 @@ class ReportRun {
     app_.ActiveWindow().SetZoom(130);
     app_.Sheets(1).SetName("График");
     app_.Sheets(2).SetName("Данные");
-    if (request_.statisticsSheet) WriteStatisticsSheet(app_.Sheets(3), result_.statistics, limits_);
-    if (limits_.Any() && chart_->ReportChart())
-      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), limits_, ReadBounds(request_.range));
+    if (request_.statisticsSheet)
+      WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
+                           StatisticsContext(RangeText(request_.range), result_.statistics));
+    std::vector<ChartedSeries> charted;
+    for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
+    const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
+    if (!lines.empty() && chart_->ReportChart() && workbook_->WorksheetCount() >= 4)
+      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), lines, ReadBounds(request_.range));
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
     finalSaveDone_ = true;
@@ -299,17 +309,10 @@ class ReportRun {
   std::unique_ptr<ReportChartStep> chart_;
   static constexpr size_t kReadAhead = 2;
   std::deque<std::pair<int, std::future<RowReadings>>> prefetched_;  // row, its readings
-  AlarmLimits limits_;
   bool collectStatistics_;
 
   StatisticsPageContent PageContent() const {
-    const RangeTexts& r = request_.range;
-    const auto bound = [](const std::string& date, const std::string& hour, const std::string& minute) {
-      return date + " " + hour + ":" + minute;
-    };
-    return {request_.title,
-            bound(r.fromDate, r.fromHour, r.fromMinute) + " - " + bound(r.toDate, r.toHour, r.toMinute),
-            limits_, result_.statistics};
+    return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};
   }
 };
 
