@@ -51,10 +51,10 @@ std::string LimitsRefusal(const std::string& fault, const std::string& given) {
   return message;
 }
 
-// A row's own limits: the common ones with the keys it gives replaced, read
-// and checked as the row dialog reads and checks its fields.
-AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& common) {
-  AlarmLimitsTexts texts = AlarmLimitsFieldTexts(common);
+// A row's own limits: `base` with the keys it gives replaced, read and
+// checked as the row dialog reads and checks its fields.
+AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& base) {
+  AlarmLimitsTexts texts = AlarmLimitsFieldTexts(base);
   std::string given;
   const auto take = [&](const std::optional<std::string>& value, std::string& text, const char* key) {
     if (!value) return;
@@ -76,11 +76,13 @@ AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& comm
   return reading.limits;
 }
 
-// Each row's own limits, now that the common ones are known.
+// Each row's own limits, now that the common ones are known. The keys given
+// change the row's own limits of a setup where it has them.
 void ResolveSeriesLimits(CliOptions& options) {
   const AlarmLimits common = CommonLimits(options);
   for (auto& [row, style] : options.series)
-    if (style.upper || style.lower || style.delay || style.totalDelay) style.limits = RowLimits(row, style, common);
+    if (style.upper || style.lower || style.delay || style.totalDelay)
+      style.limits = RowLimits(row, style, style.limits.value_or(common));
 }
 
 // What a report needs beyond each option read alone.

@@ -20,6 +20,7 @@ SeriesStyle StyleOf(const ProgramState::RowSetup& row) {
   style.markerColor = row.markerColor;
   style.markerFill = row.markerFill;
   style.markerSize = row.markerSize;
+  style.limits = row.limits;
   return style;
 }
 
@@ -76,9 +77,10 @@ CliOptions OptionsFromSetup(const ReportSetup& setup, const CliOptions& given) {
   if (setup.tempAxisStep != 0) options.tempStep = setup.tempAxisStep;
   options.timeAxisMode = setup.timeAxisMode;
   options.timeStepCount = setup.timeAxisMode == 0 ? 0 : setup.timeStepCount;
-  options.upper = setup.upperLimit;
-  options.lower = setup.lowerLimit;
-  options.alarmDelay = setup.alarmDelay;
+  options.upper = setup.limits.upper;
+  options.lower = setup.limits.lower;
+  options.alarmDelay = setup.limits.delayMinutes;
+  options.alarmTotal = setup.limits.totalDelayMinutes;
   options.stats = setup.statisticsSheet;
   if (setup.saveDir) options.outputDir = *setup.saveDir;
   return options;
@@ -101,6 +103,7 @@ ReportSetup SetupFromOptions(const CliOptions& options, const std::string& curre
       row.markerColor = s.markerColor.value_or(0);
       row.markerFill = s.markerFill.value_or(0xFFFFFF);
       row.markerSize = s.markerSize.value_or(5);
+      row.limits = s.limits;
     }
     setup.rows.push_back(std::move(row));
   }
@@ -118,9 +121,7 @@ ReportSetup SetupFromOptions(const CliOptions& options, const std::string& curre
   setup.tempAxisStep = options.tempStep.value_or(0);
   setup.tempAxisMin = options.tempMin.value_or(AxisAuto);
   setup.tempAxisMax = options.tempMax.value_or(AxisAuto);
-  setup.upperLimit = options.upper;
-  setup.lowerLimit = options.lower;
-  setup.alarmDelay = options.alarmDelay;
+  setup.limits = {options.upper, options.lower, options.alarmDelay, options.alarmTotal};
   setup.statisticsSheet = options.stats;
   setup.pdf = options.pdf;
   if (!options.outputDir.empty()) setup.saveDir = Absolute(options.outputDir, currentDir);

@@ -59,6 +59,8 @@ struct ProgramState {
     TColor markerColor = 0;
     TColor markerFill = 0xFFFFFF;
     std::int32_t markerSize = 5;
+    // The row's own alarm limits; none: the common ones.
+    std::optional<AlarmLimits> limits;
     bool operator==(const RowSetup&) const = default;
   };
   // Rows of the setup opened last whose files could not be loaded: they get

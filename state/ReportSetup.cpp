@@ -160,7 +160,36 @@ std::string FolderPath(std::string path) {
 
 std::optional<double> Limit(ObjectReader& reader, const char* key) {
   if (!reader.Has(key)) return std::nullopt;
-  return reader.Number(key, "температура числом, например 8 или -2.5");
+  const double value = reader.Number(key, "температура числом, например 8 или -2.5");
+  if (value < kLowestAlarmLimit || value > kHighestAlarmLimit)
+    reader.Fail(key, FloatToStr(value) + " не подходит: предел тревоги - от " +
+                         FloatToStr(kLowestAlarmLimit) + " до " + FloatToStr(kHighestAlarmLimit) +
+                         " °С");
+  return value;
+}
+
+// The common limits (in "chart") and a row's own ones (in its "limits") are
+// written with the same keys and checked by the same rules.
+AlarmLimits ReadLimits(ObjectReader& reader) {
+  AlarmLimits limits;
+  limits.upper = Limit(reader, "upperLimit");
+  limits.lower = Limit(reader, "lowerLimit");
+  if (limits.upper && limits.lower && !(*limits.lower < *limits.upper))
+    reader.Fail("lowerLimit", "нижний предел не ниже верхнего");
+  const int most = std::numeric_limits<std::int32_t>::max();
+  if (reader.Has("alarmDelay"))
+    limits.delayMinutes = reader.Integer("alarmDelay", 0, most, "задержка тревоги в минутах");
+  if (reader.Has("alarmTotal"))
+    limits.totalDelayMinutes =
+        reader.Integer("alarmTotal", 0, most, "суммарная задержка тревоги в минутах");
+  return limits;
+}
+
+void WriteLimits(const AlarmLimits& limits, QJsonObject& o) {
+  if (limits.upper) o["upperLimit"] = *limits.upper;
+  if (limits.lower) o["lowerLimit"] = *limits.lower;
+  o["alarmDelay"] = limits.delayMinutes;
+  if (limits.totalDelayMinutes) o["alarmTotal"] = *limits.totalDelayMinutes;
 }
 
 ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::string& setupDir) {
@@ -188,6 +217,12 @@ ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::s
   row.markerColor = reader.Color("markerColor", 0);
   row.markerFill = reader.Color("markerFill", 0xFFFFFF);
   if (reader.Has("markerSize")) row.markerSize = reader.Integer("markerSize", 2, 72, "размер маркера");
+  if (reader.Has("limits")) {
+    const QJsonObject limits = SubObject(reader, "limits");
+    ObjectReader limitsReader(limits, reader.Field("limits"));
+    row.limits = ReadLimits(limitsReader);
+    limitsReader.CheckNoOtherKeys();
+  }
   reader.CheckNoOtherKeys();
   return row;
 }
@@ -264,13 +299,7 @@ void ReadChart(ObjectReader& top, ReportSetup& setup) {
     }
   }
   setup.verticalGridlines = reader.Bool("verticalGridlines", false);
-  setup.upperLimit = Limit(reader, "upperLimit");
-  setup.lowerLimit = Limit(reader, "lowerLimit");
-  if (setup.upperLimit && setup.lowerLimit && !(*setup.lowerLimit < *setup.upperLimit))
-    reader.Fail("lowerLimit", "нижний предел не ниже верхнего");
-  if (reader.Has("alarmDelay"))
-    setup.alarmDelay = reader.Integer("alarmDelay", 0, std::numeric_limits<std::int32_t>::max(),
-                                      "задержка тревоги в минутах");
+  setup.limits = ReadLimits(reader);
   reader.CheckNoOtherKeys();
 }
 
@@ -298,6 +327,11 @@ QJsonObject RowObject(const ProgramState::RowSetup& row, const std::string& setu
   o["markerColor"] = Q(ColorHex(row.markerColor));
   o["markerFill"] = Q(ColorHex(row.markerFill));
   o["markerSize"] = row.markerSize;
+  if (row.limits) {
+    QJsonObject limits;
+    WriteLimits(*row.limits, limits);
+    o["limits"] = limits;
+  }
   return o;
 }
 
@@ -326,9 +360,7 @@ QJsonObject ChartObject(const ReportSetup& setup) {
                   : setup.timeAxisMode == 2 ? Q(count + "d")
                                             : QStringLiteral("auto");
   o["verticalGridlines"] = setup.verticalGridlines;
-  if (setup.upperLimit) o["upperLimit"] = *setup.upperLimit;
-  if (setup.lowerLimit) o["lowerLimit"] = *setup.lowerLimit;
-  o["alarmDelay"] = setup.alarmDelay;
+  WriteLimits(setup.limits, o);
   return o;
 }
 

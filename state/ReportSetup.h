@@ -10,6 +10,7 @@
 
 #include "range/RangeChoice.h"
 #include "state/ProgramState.h"
+#include "stats/AlarmLimits.h"
 
 namespace vx {
 
@@ -30,8 +31,8 @@ struct ReportSetup {
   int timeStepCount = 1;  // hours 1..23 or days 1..31 (modes 1 and 2)
   int tempAxisStep = 0;   // 0 automatic
   double tempAxisMin = AxisAuto, tempAxisMax = AxisAuto;
-  std::optional<double> upperLimit, lowerLimit;
-  int alarmDelay = 0;
+  // The common alarm limits and delays; a row may have its own.
+  AlarmLimits limits;
 
   bool statisticsSheet = false;
   bool pdf = false;

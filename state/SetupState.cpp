@@ -15,6 +15,7 @@ ProgramState::RowSetup RowOfState(const ProgramState& state, int row, const std:
   setup.markerColor = state.SeriesMarkerForeColor[static_cast<size_t>(row)];
   setup.markerFill = state.SeriesMarkerBackColor[static_cast<size_t>(row)];
   setup.markerSize = state.SeriesMarkerSize[static_cast<size_t>(row)];
+  setup.limits = state.SeriesLimits[static_cast<size_t>(row)];
   return setup;
 }
 
@@ -26,6 +27,7 @@ void ApplyRowLook(const ProgramState::RowSetup& setup, int row, ProgramState& st
   state.SeriesMarkerForeColor[r] = setup.markerColor;
   state.SeriesMarkerBackColor[r] = setup.markerFill;
   state.SeriesMarkerSize[r] = setup.markerSize;
+  state.SeriesLimits[r] = setup.limits;
 }
 
 // The step count of the time axis as the settings dialog last stored it.
@@ -50,9 +52,10 @@ void ApplySetupSettings(const ReportSetup& setup, ProgramState& state) {
   state.TempAxisStep = setup.tempAxisStep;
   state.TempAxisMin = setup.tempAxisMin;
   state.TempAxisMax = setup.tempAxisMax;
-  state.UpperLimit = setup.upperLimit;
-  state.LowerLimit = setup.lowerLimit;
-  state.AlarmDelay = setup.alarmDelay;
+  state.UpperLimit = setup.limits.upper;
+  state.LowerLimit = setup.limits.lower;
+  state.AlarmDelay = setup.limits.delayMinutes;
+  state.AlarmTotalDelay = setup.limits.totalDelayMinutes;
   state.StatisticsSheet = setup.statisticsSheet;
 }
 
@@ -115,9 +118,7 @@ ReportSetup SetupOfState(const ProgramState& state, const SetupWindowFields& fie
     setup.tempAxisMin = state.TempAxisMin;
     setup.tempAxisMax = state.TempAxisMax;
   }
-  setup.upperLimit = state.UpperLimit;
-  setup.lowerLimit = state.LowerLimit;
-  setup.alarmDelay = state.AlarmDelay;
+  setup.limits = state.CommonLimits();
   setup.statisticsSheet = state.StatisticsSheet;
   setup.pdf = fields.pdf;
   if (!fields.saveDir.empty()) setup.saveDir = fields.saveDir;

@@ -28,11 +28,12 @@ std::string WriteLogger(const test::TempDir& dir, const std::string& name, TDate
 const char* const kSetup = R"({"format": 1,
   "files": [
     {"path": "Камера 1.txt", "name": "Холодильник", "color": "#FF0000", "marker": "circle",
-     "markerSize": 9},
+     "markerSize": 9, "limits": {"upperLimit": 6, "alarmDelay": 10}},
     {"path": "sub/Камера 2.txt", "name": "Морозильник", "include": false}],
   "range": {"kind": "fixed", "from": "05.03.2014 09:00", "to": "06.03.2014 18:30"},
   "chart": {"title": "Склад", "tempMin": -25, "tempMax": 15, "tempStep": 5, "timeStep": "2d",
-            "verticalGridlines": true, "upperLimit": 8, "lowerLimit": 2, "alarmDelay": 30},
+            "verticalGridlines": true, "upperLimit": 8, "lowerLimit": 2, "alarmDelay": 30,
+            "alarmTotal": 90},
   "statisticsSheet": true, "pdf": true, "saveDir": "out"})";
 
 TEST(SetupOptions, SetupGivesTheOptionsAndTheCommandLineWins) {
@@ -57,11 +58,16 @@ TEST(SetupOptions, SetupGivesTheOptionsAndTheCommandLineWins) {
   EXPECT_EQ(o.timeStepCount, 2);
   EXPECT_EQ(o.lower, 2);
   EXPECT_EQ(o.alarmDelay, 30);
+  EXPECT_EQ(o.alarmTotal, 90);
+  const AlarmLimits ownLimits{6, std::nullopt, 10, std::nullopt};
+  EXPECT_EQ(o.series.at(1).limits, ownLimits);
+  EXPECT_FALSE(o.series.at(2).limits);
   EXPECT_EQ(o.outputDir, dir.file("out"));
 
   // Options beside it win; a --series key changes one key of the row's look.
   const CliOptions over = ParseArguments({"--title", "Другой", "--upper", "10", "--range", "last-month",
-                                          "--series", "1:color=#00FF00", "-o", "/tmp", "--setup", setup});
+                                          "--series", "1:color=#00FF00,lower=1", "--alarm-total", "45",
+                                          "-o", "/tmp", "--setup", setup});
   EXPECT_EQ(over.title, "Другой");
   EXPECT_EQ(over.upper, 10);
   EXPECT_EQ(over.lower, 2);
@@ -69,6 +75,9 @@ TEST(SetupOptions, SetupGivesTheOptionsAndTheCommandLineWins) {
   EXPECT_EQ(over.range->kind, RangeKind::LastMonth);
   EXPECT_EQ(over.series.at(1).color, 0x00FF00u);
   EXPECT_EQ(over.series.at(1).name, "Холодильник");
+  EXPECT_EQ(over.alarmTotal, 45);
+  // A limit key changes the row's own limits of the setup, not the common ones.
+  EXPECT_EQ(over.series.at(1).limits, (AlarmLimits{6, 1, 10, std::nullopt}));
   EXPECT_EQ(over.outputDir, "/tmp");
 
   // Files beside it replace its files; looks go by file name.
@@ -124,7 +133,8 @@ TEST(SetupOptions, SaveSetupWritesWhatTheOptionsDescribe) {
   const std::string path = dir.file("new.vxsetup");
   const CliOptions o = ParseArguments(
       {"--save-setup", path, "--range", "last-days=14", "--upper", "8", "--pdf", "--title", "Т",
-       "--series", "2:name=Второй,marker=x", "-o", dir.path(), dir.file("a.txt"), dir.file("b.txt")});
+       "--series", "2:name=Второй,marker=x,upper=5", "--alarm-total", "60", "-o", dir.path(),
+       dir.file("a.txt"), dir.file("b.txt")});
   EXPECT_EQ(RunBatch(o, console), kExitAllIn);
   EXPECT_EQ(out.str(), path + "\n");
   const ReportSetup setup = ReadSetupFile(path);
@@ -136,7 +146,9 @@ TEST(SetupOptions, SaveSetupWritesWhatTheOptionsDescribe) {
   EXPECT_EQ(setup.rows[1].marker, 8);
   EXPECT_EQ(setup.range.kind, RangeKind::LastDays);
   EXPECT_EQ(setup.range.days, 14);
-  EXPECT_EQ(setup.upperLimit, 8);
+  EXPECT_EQ(setup.limits, (AlarmLimits{8, std::nullopt, 0, 60}));
+  EXPECT_FALSE(setup.rows[0].limits);
+  EXPECT_EQ(setup.rows[1].limits, (AlarmLimits{5, std::nullopt, 0, 60}));
   EXPECT_TRUE(setup.pdf);
   EXPECT_EQ(setup.title, "Т");
   EXPECT_EQ(setup.saveDir, dir.path());  // the setup's own folder, written "."

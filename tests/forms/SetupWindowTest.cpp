@@ -172,6 +172,9 @@ TEST_F(SetupWindowTest, SavedSetupOpensToTheSameReportAndChart) {
   state->UpperLimit = 8;
   state->LowerLimit = -20;
   state->AlarmDelay = 30;
+  state->AlarmTotalDelay = 120;
+  const AlarmLimits ownLimits{6, 1.5, 15, 45};
+  state->SeriesLimits[1] = ownLimits;
   w.CheckBox9->setChecked(true);
   w.Edit1->setText("Склад №1");
   w.ComboBox3->setEditText("12");
@@ -194,6 +197,9 @@ TEST_F(SetupWindowTest, SavedSetupOpensToTheSameReportAndChart) {
   EXPECT_EQ(Text(window->Edit1), "Склад №1");
   EXPECT_TRUE(window->CheckBox9->isChecked());
   EXPECT_EQ(state->TimeStepIndex, "5");
+  EXPECT_EQ(state->SeriesLimits[1], ownLimits);
+  EXPECT_FALSE(state->SeriesLimits[2].has_value());
+  EXPECT_EQ(state->AlarmTotalDelay, 120);
   const std::map<std::string, std::string> second = WorkbookParts(Report(out.file("second")));
   EXPECT_EQ(Chart(), firstChart);
   ASSERT_EQ(first.size(), second.size());
@@ -205,6 +211,8 @@ TEST_F(SetupWindowTest, WrongSetupRefusedWithNothingChanged) {
   TForm1& w = Start();
   Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 6, 9, 0))});
   state->SeriesColor[1] = 0x123456;
+  const AlarmLimits ownLimits{10, 1, 5, std::nullopt};
+  state->SeriesLimits[2] = ownLimits;
   w.Edit1->setText("Заголовок");
   w.ComboBox5->setEditText("7");
   w.ComboBoxChange();
@@ -219,9 +227,11 @@ TEST_F(SetupWindowTest, WrongSetupRefusedWithNothingChanged) {
       {"size.vxsetup", R"({"format": 1, "files": [{"path": ")" + good + R"(", "markerSize": 80}]})"},
       {"limits.vxsetup", R"({"format": 1, "chart": {"upperLimit": -5, "lowerLimit": 2}})"},
       {"range.vxsetup", R"({"format": 1, "range": {"kind": "last-days", "days": 0}})"},
+      {"own.vxsetup", R"({"format": 1, "files": [{"path": ")" + good +
+                          R"(", "limits": {"upperLimit": 2, "lowerLimit": 8}}]})"},
   };
   const char* fields[] = {"JSON", "format", "files[1].color", "files[1].markerSize",
-                          "chart.lowerLimit", "range.days"};
+                          "chart.lowerLimit", "range.days", "files[1].limits.lowerLimit"};
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].first);
     const std::string path = data.write(cases[i].first, cases[i].second);
@@ -236,6 +246,7 @@ TEST_F(SetupWindowTest, WrongSetupRefusedWithNothingChanged) {
     EXPECT_EQ(Text(w.Edit1), "Заголовок");
     EXPECT_EQ(SettingsFileBytes(Text(w.Edit2), *state), ini);
     EXPECT_EQ(state->SeriesColor[1], 0x123456u);
+    EXPECT_EQ(state->SeriesLimits[2], ownLimits);
     EXPECT_EQ(state->FileRowCount(), 2);
   }
   // A file that is no setup at all, by the command line or a drop.
@@ -383,12 +394,13 @@ TEST_F(SetupWindowTest, CommandLineRunOfASetupMatchesTheWindowsRun) {
     "files": [
       {"path": "Камера 1.txt", "name": "Холодильник", "color": "#FF0000", "marker": "diamond",
        "markerColor": "#0000FF", "markerFill": "#FFFF00", "markerSize": 7},
-      {"path": "Камера 2.txt", "name": "Морозильник"},
+      {"path": "Камера 2.txt", "name": "Морозильник",
+       "limits": {"upperLimit": -10, "lowerLimit": -25, "alarmTotal": 60}},
       {"path": "Камера 3.txt", "include": true}],
     "range": {"kind": "fixed", "from": "05.03.2014 10:00", "to": "06.03.2014 20:00"},
     "chart": {"title": "Склад №1", "tempMin": -25, "tempMax": 15, "tempStep": 5,
               "timeStep": "6h", "verticalGridlines": true, "upperLimit": 8, "lowerLimit": -20,
-              "alarmDelay": 30},
+              "alarmDelay": 30, "alarmTotal": 120},
     "statisticsSheet": true})");
   Start();
   Open(setupPath);

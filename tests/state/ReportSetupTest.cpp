@@ -45,6 +45,8 @@ ReportSetup FullSetup(const std::string& dir) {
   b.include = false;
   b.marker = 9;
   b.markerSize = 2;
+  // A row of its own limits beside one judged by the common ones.
+  b.limits = AlarmLimits{-15, std::nullopt, 10, 90};
   setup.rows = {a, b};
   setup.range.kind = RangeKind::Fixed;
   EXPECT_TRUE(TryReadBoundText("05.03.2014 09:00", setup.range.from));
@@ -56,9 +58,7 @@ ReportSetup FullSetup(const std::string& dir) {
   setup.tempAxisStep = 5;
   setup.tempAxisMin = -5.5;
   setup.tempAxisMax = 30;
-  setup.upperLimit = 8;
-  setup.lowerLimit = 2.25;
-  setup.alarmDelay = 30;
+  setup.limits = {8, 2.25, 30, 240};
   setup.statisticsSheet = true;
   setup.pdf = true;
   setup.saveDir = "/srv/reports";
@@ -177,6 +177,14 @@ TEST(ReportSetupFile, WrongSetupsRefusedNamingTheFirstWrongField) {
       {R"({"format": 1, "chart": {"upperLimit": 2, "lowerLimit": 8}})", "поле chart.lowerLimit: нижний предел не ниже верхнего"},
       {R"({"format": 1, "chart": {"upperLimit": "8"}})", "поле chart.upperLimit: ожидается температура"},
       {R"({"format": 1, "chart": {"alarmDelay": -1}})", "поле chart.alarmDelay: -1 не подходит"},
+      {R"({"format": 1, "chart": {"alarmTotal": 1.5}})", "поле chart.alarmTotal: 1,5 не подходит"},
+      {R"({"format": 1, "chart": {"upperLimit": 1500}})", "поле chart.upperLimit: 1500 не подходит: предел тревоги - от -273,15 до 1000"},
+      {R"({"format": 1, "files": [{"path": "a.txt", "limits": {"upperLimit": 2, "lowerLimit": 8}}]})",
+       "поле files[1].limits.lowerLimit: нижний предел не ниже верхнего"},
+      {R"({"format": 1, "files": [{"path": "a.txt", "limits": {"lowerLimit": -300}}]})", "поле files[1].limits.lowerLimit: -300 не подходит"},
+      {R"({"format": 1, "files": [{"path": "a.txt", "limits": {"alarmTotal": -5}}]})", "поле files[1].limits.alarmTotal: -5 не подходит"},
+      {R"({"format": 1, "files": [{"path": "a.txt", "limits": {"upper": 8}}]})", "поле files[1].limits.upper: неизвестное поле"},
+      {R"({"format": 1, "files": [{"path": "a.txt", "limits": 8}]})", "поле files[1].limits: ожидается объект"},
       {R"({"format": 1, "chart": []})", "поле chart: ожидается объект"},
       {R"({"format": 1, "pdf": "yes"})", "поле pdf: ожидается true или false"},
       {R"({"format": 1, "saveDir": ""})", "поле saveDir: не задана папка"},
@@ -258,9 +266,11 @@ TEST(SetupInState, FilesAwayAreKeptInTheirPlaces) {
   a.include = false;
   ProgramState::RowSetup gone = Row(dir.file("нет.txt"), "Пропавшая");
   gone.marker = 3;
+  gone.limits = AlarmLimits{5, 0, 20, std::nullopt};
   ProgramState::RowSetup other = Row(dir.write("other.txt", "Устройство - 3001\r\n"), "Чужая");
   ProgramState::RowSetup c = Row(Logger(dir, "c.txt", k05Mar2014 + 1), "Третья");
   c.markerSize = 9;
+  c.limits = AlarmLimits{std::nullopt, -2, 0, 30};
   c.color = kDefaultPalette[1];  // as a setup saved from the window has it
   setup.rows = {gone, a, other, c};
 
@@ -275,11 +285,13 @@ TEST(SetupInState, FilesAwayAreKeptInTheirPlaces) {
   EXPECT_EQ(state.SeriesInclude[2], 1);
   EXPECT_EQ(state.SeriesColor[1], 0x111111u);
   EXPECT_EQ(state.SeriesMarkerSize[2], 9);
+  EXPECT_FALSE(state.SeriesLimits[1]);
+  EXPECT_EQ(state.SeriesLimits[2], c.limits);
   EXPECT_EQ(state.SeriesColor[2], kDefaultPalette[1]);
   EXPECT_EQ(state.TempAxisMin, -5.5);
   EXPECT_EQ(state.TimeAxisStep, 0.25);
   EXPECT_EQ(state.TimeStepIndex, "5");
-  EXPECT_EQ(state.UpperLimit, 8);
+  EXPECT_EQ(state.CommonLimits(), setup.limits);
   EXPECT_TRUE(state.StatisticsSheet);
 
   ASSERT_EQ(opened.faults.size(), 2u);
