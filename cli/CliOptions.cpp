@@ -322,8 +322,8 @@ std::string VersionText() { return std::string("vexplot-report ") + VX_VERSION +
 
 std::string UsageText() {
   return "Использование: vexplot-report [параметры] ФАЙЛ...\n"
-         "       vexplot-report --setup НАСТРОЙКА.vxsetup [параметры] [ФАЙЛ...]\n"
-         "       vexplot-report --save-setup НАСТРОЙКА.vxsetup [параметры] [ФАЙЛ...]\n"
+         "               vexplot-report --setup НАСТРОЙКА.vxsetup [параметры] [ФАЙЛ...]\n"
+         "               vexplot-report --save-setup НАСТРОЙКА.vxsetup [параметры] [ФАЙЛ...]\n"
          "Строит отчет Vexplot (книгу .xlsx с листами \"График\" и \"Данные\" и, по желанию, PDF)\n"
          "из файлов данных логгеров, без окна программы.\n"
          "\n" +
