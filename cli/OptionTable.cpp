@@ -65,9 +65,12 @@ or
        .manual = R"(Make the report a report setup describes, as saved by the program's
 \(lqСохранить настройку...\(rq or by
 .BR \-\-save\-setup :
-its files with their names, colours, markers and ticks, its range (fixed or a
-rule taken on today's date), the chart settings, limits, boxes and save folder.
-Options given beside it win over its values.
+its files with their names, colours, markers, ticks and own alarm limits, its
+range (fixed or a rule taken on today's date), the chart settings, limits and
+delays, boxes and save folder.
+Options given beside it win over its values; the limit keys of
+.B \-\-series
+change a row's own limits where the setup gives it some.
 .I FILE
 arguments given beside it replace its files; each takes the look of the
 setup's row of the same file name.
@@ -86,7 +89,7 @@ instead of making a report: the
 arguments (their paths made absolute, or relative to the setup's folder where
 they lie below it) with their
 .B \-\-series
-looks, the range (both
+looks and own limits, the range (both
 .B \-\-from
 and
 .BR \-\-to ,
