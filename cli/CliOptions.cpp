@@ -6,11 +6,9 @@
 
 #include "common/Convert.h"
 #include "common/TextFile.h"
+#include "common/Version.h"
 #include "loggerfile/LoggerFile.h"
 
-#ifndef VX_VERSION
-#define VX_VERSION "1.0"
-#endif
 
 namespace vx::cli {
 namespace {
@@ -125,8 +123,8 @@ void SetSeriesValue(const std::string& key, const std::string& value, SeriesStyl
 // Options that take a value, by every spelling; the value is the next argument
 // or follows "=" ("--title=Склад") or, for -o, the letter itself ("-o/tmp").
 enum class Opt { OutputDir, From, To, Title, TempMin, TempMax, TempStep, TimeStep, Upper, Lower,
-                 AlarmDelay, StatsCsv, Series, Pdf, Grid, Stats, FailOnAlarm, Quiet, Help, Version,
-                 Unknown };
+                 AlarmDelay, StatsCsv, Organisation, Verify, Series, Pdf, Grid, Stats, FailOnAlarm,
+                 Info, Quiet, Help, Version, Unknown };
 
 Opt OptionFor(const std::string& name) {
   if (name == "-o" || name == "--output-dir") return Opt::OutputDir;
@@ -144,6 +142,9 @@ Opt OptionFor(const std::string& name) {
   if (name == "--stats") return Opt::Stats;
   if (name == "--fail-on-alarm") return Opt::FailOnAlarm;
   if (name == "--series") return Opt::Series;
+  if (name == "--organisation") return Opt::Organisation;
+  if (name == "--verify") return Opt::Verify;
+  if (name == "--info") return Opt::Info;
   if (name == "--pdf") return Opt::Pdf;
   if (name == "--grid") return Opt::Grid;
   if (name == "-q" || name == "--quiet") return Opt::Quiet;
@@ -277,6 +278,7 @@ void ParseSeriesOption(const std::string& text, std::map<int, SeriesStyle>& seri
 CliOptions ParseArguments(const std::vector<std::string>& args) {
   CliOptions options;
   bool optionsEnded = false;
+  std::string reportOption;  // the first option that makes a report, for --verify's message
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -313,6 +315,7 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
     } else if (inlineValue) {
       throw UsageError("Параметр " + name + " не принимает значения: " + arg);
     }
+    if (reportOption.empty() && opt != Opt::Verify && opt != Opt::Quiet) reportOption = name;
 
     switch (opt) {
       case Opt::OutputDir:
@@ -336,6 +339,12 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
       case Opt::Stats: options.stats = true; break;
       case Opt::FailOnAlarm: options.failOnAlarm = true; break;
       case Opt::Series: ParseSeriesOption(value, options.series); break;
+      case Opt::Organisation: options.organisation = OrganisationName(AsUtf8(value)); break;
+      case Opt::Verify:
+        if (value.empty()) throw UsageError("Параметру " + name + " нужно значение");
+        options.verify = value;
+        break;
+      case Opt::Info: options.info = true; break;
       case Opt::Pdf: options.pdf = true; break;
       case Opt::Grid: options.grid = true; break;
       case Opt::Quiet: options.quiet = true; break;
@@ -345,6 +354,14 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
     }
   }
 
+  if (options.verify) {
+    if (!reportOption.empty())
+      throw UsageError("Параметр --verify проверяет готовый отчет и не сочетается с " + reportOption);
+    if (options.files.size() > 1)
+      throw UsageError("После --verify ОТЧЕТ.xlsx допускается одна папка, а задано: " +
+                       std::to_string(options.files.size()));
+    return options;
+  }
   if (options.files.empty()) throw UsageError("Не заданы файлы данных");
   if (options.tempMin.has_value() != options.tempMax.has_value())
     throw UsageError("--temp-min и --temp-max задаются только вместе");
@@ -386,6 +403,8 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
   state.LowerLimit = options.lower;
   state.AlarmDelay = options.alarmDelay;
   state.StatisticsSheet = options.stats;
+  state.ReportInfo = options.info;
+  state.Organisation = options.organisation;
 }
 
 void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
@@ -418,11 +437,12 @@ void SetRangeTexts(const RangeBound& bound, bool isEnd, RangeTexts& texts) {
   }
 }
 
-std::string VersionText() { return std::string("vexplot-report ") + VX_VERSION + "\n"; }
+std::string VersionText() { return std::string("vexplot-report ") + kProgramVersion + "\n"; }
 
 std::string UsageText() {
   return
       "Использование: vexplot-report [параметры] ФАЙЛ...\n"
+      "               vexplot-report --verify ОТЧЕТ.xlsx [DIR]\n"
       "Строит отчет Vexplot (книгу .xlsx с листами \"График\" и \"Данные\" и, по желанию, PDF)\n"
       "из файлов данных логгеров, без окна программы.\n"
       "\n"
@@ -451,6 +471,14 @@ std::string UsageText() {
       "  --stats-csv PATH            статистика рядов в файл CSV (UTF-8, через запятую,\n"
       "                              десятичная точка); \"-\" - в стандартный вывод\n"
       "  --fail-on-alarm             код завершения 3, если хотя бы у одного ряда тревога\n"
+      "  --info                      лист \"Сведения\" в книге и сведения об отчете с местом\n"
+      "                              для подписей на последней странице PDF\n"
+      "  --organisation TEXT         организация, составившая отчет (в сведениях и свойствах\n"
+      "                              документов)\n"
+      "  --verify ОТЧЕТ.xlsx [DIR]   проверить источники готового отчета: для каждого файла\n"
+      "                              с листа \"Сведения\" - \"совпадает\", \"изменен\" или\n"
+      "                              \"не найден\" (файл ищется по его пути, затем по имени\n"
+      "                              в папке DIR)\n"
       "  -q, --quiet                 не показывать ход работы\n"
       "  -h, --help                  эта справка\n"
       "  --version                   версия программы\n"
@@ -460,7 +488,9 @@ std::string UsageText() {
       "сообщения - в стандартный поток ошибок.\n"
       "Код завершения: 0 - все файлы в отчете; 1 - какой-то файл пропущен или не вошел\n"
       "в отчет, или не записан PDF или CSV; 2 - ошибка в параметрах или отчет не записан;\n"
-      "3 - при --fail-on-alarm у какого-то ряда тревога (все файлы уже записаны).\n";
+      "3 - при --fail-on-alarm у какого-то ряда тревога (все файлы уже записаны).\n"
+      "С --verify: 0 - все источники совпадают; 1 - какой-то изменен или не найден;\n"
+      "2 - файл не является книгой или в ней нет листа \"Сведения\".\n";
 }
 
 }  // namespace vx::cli

@@ -42,7 +42,7 @@ QComboBox* NumberList(QWidget* parent, int last, int top) {
 
 TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setWindowTitle(QStringLiteral("Настройка вида графика"));
-  setFixedSize(289, 533);
+  setFixedSize(289, 563);
   QFont font("Tahoma");
   font.setPixelSize(11);
   setFont(font);
@@ -113,8 +113,16 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   limitRow("Задержка тревоги, мин", 82, Label7, Edit7);
   Edit7->setText(QStringLiteral("0"));
 
+  // The organisation below the limits; OK moves below it.
+  Label8 = new QLabel(QStringLiteral("Организация"), this);
+  Label8->setFont(BoldSerif());
+  Label8->move(8, 504);
+  Label8->adjustSize();
+  Edit8 = new QLineEdit(this);
+  Edit8->setGeometry(106, 501, 176, 23);
+
   Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setGeometry(108, 501, 75, 25);
+  Button1->setGeometry(108, 531, 75, 25);
   Button1->setFont(BoldSerif());
   Button1->setDefault(true);
 
@@ -213,6 +221,7 @@ void TForm4::ShowAlarmLimits() {
   Edit5->setText(text(state_.UpperLimit));
   Edit6->setText(text(state_.LowerLimit));
   Edit7->setText(QString::number(state_.AlarmDelay));
+  Edit8->setText(QString::fromStdString(state_.Organisation));
 }
 
 AlarmLimitsChoice TForm4::LimitsChoice() const {
@@ -239,6 +248,7 @@ void TForm4::Button1Click() {
   bool mayClose = false;
   try {
     mayClose = StoreChartSettings(Choice(), state_) && StoreAlarmLimits(LimitsChoice(), state_);
+    if (mayClose) state_.Organisation = OrganisationName(Edit8->text().toStdString());
   } catch (const ConversionError& e) {
     Dialogs().ShowError(e.what());
     return;

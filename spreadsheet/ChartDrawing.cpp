@@ -193,7 +193,9 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
   FileReplacement file(path, "Не удается создать файл PDF");
   try {
     const NumericLocaleGuard numbersInC;
-    WriteChartPdf(file.TempPath(), ToPagePicture(pageSetup_, fitToOne), charts, followingPages);
+    // The document's properties go with it, as an export that includes them does.
+    WriteChartPdf(file.TempPath(), ToPagePicture(pageSetup_, fitToOne), charts, followingPages,
+                  workbook_->BuiltinDocumentProperties());
   } catch (const SheetError&) {
     throw;
   } catch (const std::exception& e) {

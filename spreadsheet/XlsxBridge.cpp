@@ -52,6 +52,17 @@ void XlsxBridge::Close() {
   }
 }
 
+void XlsxBridge::SetProperties(const DocumentProperties& properties) {
+  const auto text = [](const std::string& value) { return value.empty() ? nullptr : const_cast<char*>(value.c_str()); };
+  lxw_doc_properties library{};
+  library.title = text(properties.title);
+  library.subject = text(properties.subject);
+  library.author = text(properties.creator);
+  library.company = text(properties.author);
+  library.created = properties.created.value_or(0);  // 0: the library takes the time of saving
+  if (workbook_set_properties(workbook_, &library) != LXW_NO_ERROR) file_.Fail("Не удалось записать свойства книги");
+}
+
 std::vector<std::uint32_t> XlsxBridge::AddWorksheet(const Worksheet& sheet, bool active) {
   lxw_worksheet* ws = workbook_add_worksheet(workbook_, sheet.Name().c_str());
   if (!ws) file_.Fail("Не удалось записать лист \"" + sheet.Name() + "\"");
@@ -88,6 +99,9 @@ lxw_format* XlsxBridge::FormatFor(const Worksheet::Style& style) {
   else if (style.alignment == xlLeft) format_set_align(f, LXW_ALIGN_LEFT);
   else if (style.alignment == xlRight) format_set_align(f, LXW_ALIGN_RIGHT);
   if (style.bold) format_set_bold(f);
+  if (style.verticalAlignment == xlTop) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+  else if (style.verticalAlignment == xlCenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+  if (style.wrap) format_set_text_wrap(f);
   formats_.emplace(style, f);
   return f;
 }

@@ -63,6 +63,13 @@ struct ProgramState {
   std::int32_t AlarmDelay = 0;
   bool StatisticsSheet = false;
 
+  // The main window's box "Сведения об отчете" (the sheet "Сведения" and the
+  // PDF's last pages) and the organisation the report names as its maker,
+  // set in the chart settings dialog. Remembered and kept by Reset, as the
+  // limits are.
+  bool ReportInfo = false;
+  std::string Organisation;
+
   // Texts exchanged between the grid and the label dialogs.
   std::string EditedSeriesName;
   std::string EditedDeviceLine;
@@ -97,5 +104,9 @@ struct ProgramState {
 
   int FileRowCount() const { return StrokaSt - 1; }
 };
+
+// An organisation's name as it is kept, however it was typed: one line
+// (control characters become blanks), no blanks around it.
+std::string OrganisationName(const std::string& typed);
 
 }  // namespace vx

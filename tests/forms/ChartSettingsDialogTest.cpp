@@ -469,5 +469,33 @@ TEST_F(ChartSettingsDialogTest, LimitsAreStoredByOkAndShownNextTime) {
   Dialogs().ShowModal(again);
 }
 
+// "Организация" below the limits, above OK: stored by OK as one trimmed
+// line, left as it was when OK is refused, shown again next time.
+TEST_F(ChartSettingsDialogTest, OrganisationIsStoredByOkAndShownNextTime) {
+  EXPECT_EQ(form.Label8->text(), "Организация");
+  EXPECT_GT(form.Edit8->y(), form.GroupBox3->geometry().bottom());
+  EXPECT_GT(form.Button1->y(), form.Edit8->geometry().bottom());
+  EXPECT_LE(form.Button1->geometry().bottom(), form.height());
+  EXPECT_LT(form.Label8->geometry().right(), form.Edit8->x());
+  EXPECT_LE(form.Edit8->geometry().right(), form.GroupBox3->geometry().right());
+  state.Organisation = "Старая";
+  dialogs.modalActions.push_back([this](QWidget&) {
+    EXPECT_EQ(form.Edit8->text(), "Старая");
+    form.Edit8->setText("  ООО «Холод»  ");
+    form.Edit5->setText("2");
+    form.Edit6->setText("8");
+    form.Button1->click();  // lower above upper: refused, nothing stored
+    EXPECT_EQ(state.Organisation, "Старая");
+    form.Edit6->setText("");
+    form.Button1->click();
+  });
+  Dialogs().ShowModal(form);
+  EXPECT_EQ(state.Organisation, "ООО «Холод»");
+  state.Reset();
+  TForm4 again(state);
+  dialogs.modalActions.push_back([&again](QWidget&) { EXPECT_EQ(again.Edit8->text(), "ООО «Холод»"); });
+  Dialogs().ShowModal(again);
+}
+
 }  // namespace
 }  // namespace vx
