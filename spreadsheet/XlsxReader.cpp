@@ -3,11 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
-#include <cerrno>
-#include <cstdio>
 #include <set>
-
-#include "common/TextFile.h"
 
 namespace vx::sheet {
 namespace {
@@ -102,13 +98,13 @@ std::optional<std::pair<int, int>> ParseCellReference(const std::string& referen
 }
 
 XlsxReader::XlsxReader(const std::string& path) : path_(path) {
-  // A file that is not there is said to be missing, not to be no workbook.
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) std::fclose(file);
-  else throw NotAWorkbookError(MakeFileError("Не удается открыть файл", path, errno).what());
+  const std::string notAWorkbook = "Файл \"" + path + "\" не является книгой .xlsx: ";
   try {
     zip_ = std::make_unique<ZipReader>(path);
+  } catch (const ZipFormatError& e) {
+    throw NotAWorkbookError(notAWorkbook + "это не архив zip или он поврежден (" + e.Reason() + ")");
   } catch (const SheetError& e) {
-    throw NotAWorkbookError("Файл \"" + path + "\" не является книгой .xlsx: " + e.what());
+    throw NotAWorkbookError(e.what());  // a file that cannot be opened is said to be missing, not to be no workbook
   }
   // The package names its main part; a package without the relationship
   // has it at its usual place.
@@ -132,7 +128,7 @@ XlsxReader::XlsxReader(const std::string& path) : path_(path) {
   for (const Relationship& r : readRelationships("_rels/.rels"))
     if (EndsWith(r.type, "/officeDocument")) workbookPart = ResolveTarget("", r.target);
   if (!zip_->Find(workbookPart))
-    throw NotAWorkbookError("Файл \"" + path + "\" не является книгой .xlsx: в нем нет части \"" + workbookPart + "\"");
+    throw NotAWorkbookError(notAWorkbook + "в нем нет части \"" + workbookPart + "\"");
 
   std::map<std::string, std::string> targets;  // by relationship id
   for (const Relationship& r : readRelationships(RelationshipsPartOf(workbookPart))) {
@@ -149,7 +145,7 @@ XlsxReader::XlsxReader(const std::string& path) : path_(path) {
     sheetParts_.push_back(target == targets.end() ? std::string() : target->second);
   }
   if (xml.hasError())
-    throw NotAWorkbookError("Файл \"" + path + "\" не является книгой .xlsx: часть \"" + workbookPart + "\" повреждена");
+    throw NotAWorkbookError(notAWorkbook + "часть \"" + workbookPart + "\" повреждена");
 }
 
 std::string XlsxReader::Part(const std::string& name) {

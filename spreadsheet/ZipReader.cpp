@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "common/TextFile.h"
-#include "spreadsheet/Spreadsheet.h"
 
 namespace vx::sheet {
 namespace {
@@ -64,7 +63,14 @@ bool ApplyZip64Extra(const unsigned char* extra, size_t length, ZipEntryInfo& e,
 
 }  // namespace
 
+ZipFormatError::ZipFormatError(const std::string& path, const std::string& reason)
+    : SheetError("Файл \"" + path + "\" не является правильным архивом zip: " + reason), reason_(reason) {}
+
 ZipReader::ZipReader(const std::string& path) : path_(path) {
+  // Opening a pipe or a device for reading could wait for ever or read without end.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw SheetError(MakeFileError("Не удается открыть файл", path, errno).what());
+  if (!S_ISREG(st.st_mode)) Broken("это не обычный файл");
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) throw SheetError(MakeFileError("Не удается открыть файл", path, errno).what());
   try {
@@ -83,9 +89,7 @@ ZipReader::~ZipReader() {
   if (file_) std::fclose(file_);
 }
 
-void ZipReader::Broken(const std::string& reason) const {
-  throw SheetError("Файл \"" + path_ + "\" не является правильным архивом zip: " + reason);
-}
+void ZipReader::Broken(const std::string& reason) const { throw ZipFormatError(path_, reason); }
 
 void ZipReader::ReadAt(std::uint64_t offset, void* buffer, size_t size) {
   if (offset > fileSize_ || size > fileSize_ - offset) Broken("данные за концом файла");

@@ -12,10 +12,24 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "spreadsheet/Spreadsheet.h"
+
 namespace vx::sheet {
+
+// The file is no zip archive, or a damaged one; Reason() says what is wrong
+// with it, the message names the file too.
+class ZipFormatError : public SheetError {
+ public:
+  ZipFormatError(const std::string& path, const std::string& reason);
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
 
 struct ZipEntryInfo {
   std::string name;
