@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <set>
 
 namespace vx::sheet {
@@ -169,7 +170,10 @@ std::optional<SheetTexts> XlsxReader::Sheet(const std::string& name, int maxRow,
   SheetTexts cells;
   std::map<std::pair<int, int>, long long> sharedIndexes;
   QXmlStreamReader xml(QByteArray::fromStdString(Part(part)));
-  int row = 0, column = 0;
+  // Counted wide: a row or cell without its reference follows the one
+  // before, whatever number that one claimed.
+  long long row = 0, column = 0;
+  constexpr long long kBeyondAnySheet = 1LL << 32;
   const auto broken = [&] {
     throw NotAWorkbookError("Лист \"" + name + "\" книги \"" + path_ + "\" поврежден");
   };
@@ -178,8 +182,8 @@ std::optional<SheetTexts> XlsxReader::Sheet(const std::string& name, int maxRow,
     if (!xml.isStartElement()) continue;
     if (xml.name() == u"row") {
       bool ok = false;
-      const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-      row = ok ? r : row + 1;
+      const long long r = xml.attributes().value(QLatin1String("r")).toLongLong(&ok);
+      row = std::min(ok ? r : row + 1, kBeyondAnySheet);
       column = 0;
       continue;
     }
@@ -205,15 +209,16 @@ std::optional<SheetTexts> XlsxReader::Sheet(const std::string& name, int maxRow,
       else if (xml.name() == u"rPh") xml.skipCurrentElement();  // phonetic reading, not the text
     }
     if (row < 1 || row > maxRow || column < 1 || column > maxColumn) continue;
+    const std::pair<int, int> at{static_cast<int>(row), static_cast<int>(column)};
     if (type == "s") {
       bool ok = false;
       const long long shared = value.trimmed().toLongLong(&ok);
       if (!ok || shared < 0) broken();
-      sharedIndexes[{row, column}] = shared;
+      sharedIndexes[at] = shared;
     } else if (type == "inlineStr") {
-      cells[{row, column}] = UnescapeStored(inlineText);
+      cells[at] = UnescapeStored(inlineText);
     } else {
-      cells[{row, column}] = UnescapeStored(value);
+      cells[at] = UnescapeStored(value);
     }
   }
   if (xml.hasError()) broken();
