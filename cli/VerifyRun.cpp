@@ -8,9 +8,19 @@
 
 namespace vx::cli {
 
+void CheckVerifyOptions(const CliOptions& options) {
+  for (const std::string& name : options.given)
+    if (name != "--verify" && name != "--quiet")
+      throw UsageError("Параметр --verify проверяет готовый отчет и не сочетается с " + name);
+  if (options.files.empty()) throw UsageError("Параметру --verify нужен файл отчета: --verify ОТЧЕТ.xlsx [DIR]");
+  if (options.files.size() > 2)
+    throw UsageError("После --verify ОТЧЕТ.xlsx допускается одна папка, а задано: " +
+                     std::to_string(options.files.size() - 1));
+}
+
 int RunVerify(const CliOptions& options, Console& console) {
-  const std::string& report = *options.verify;
-  const std::string folder = options.files.empty() ? std::string() : options.files.front();
+  const std::string& report = options.files.at(0);
+  const std::string folder = options.files.size() > 1 ? options.files[1] : std::string();
   if (!folder.empty()) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

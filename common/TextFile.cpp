@@ -43,6 +43,7 @@ std::string RussianReason(int err) {
     case EISDIR: return "Указанный путь является каталогом";
     case ENOTDIR: return "Неверно задан путь";
     case ENOSPC: return "Недостаточно места на диске";
+    case EFBIG: return "Файл больше, чем допускает файловая система";
     case EROFS: return "Диск доступен только для чтения";
     default: return std::strerror(err);
   }

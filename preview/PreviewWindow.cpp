@@ -8,7 +8,6 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -18,7 +17,6 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +24,7 @@
 #include <filesystem>
 
 #include "state/DialogLayer.h"
+#include "state/FileDrop.h"
 #include "preview/ChartImage.h"
 #include "preview/PlotPicking.h"
 #include "report/ReportInfo.h"
@@ -101,14 +100,6 @@ bool EndsWithPdf(const std::string& path) {
 }
 
 }  // namespace
-
-std::vector<std::string> DroppedFiles(const QMimeData* data) {
-  std::vector<std::string> files;
-  if (!data || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  return files;
-}
 
 ChartPanel::ChartPanel(TForm7& form) : QWidget(&form), form_(form) {
   setMouseTracking(true);
@@ -229,7 +220,20 @@ void TForm7::UpdateChart() {
     if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);
   cache_.Prefetch(included);
   chart_ = BuildPreviewChart(inputs, cache_);
-  ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
+  // The figures are made on all cores; a failure there (memory running out)
+  // leaves the chart shown and the table empty, and is said with the rest.
+  std::string statisticsFailure;
+  try {
+    ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
+  } catch (const std::bad_alloc&) {
+    statisticsFailure = "недостаточно памяти";
+  } catch (const std::exception& e) {
+    statisticsFailure = e.what();
+  }
+  if (!statisticsFailure.empty()) {
+    ShowStatistics({});
+    chart_.problems.push_back("Ошибка расчета статистики: " + statisticsFailure);
+  }
 
   std::string problems;
   for (const std::string& problem : chart_.problems) problems += (problems.empty() ? "" : "; ") + problem;

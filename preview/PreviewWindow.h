@@ -20,7 +20,6 @@ class QLabel;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
-class QMimeData;
 class QTableWidget;
 
 namespace vx {
@@ -32,10 +31,6 @@ constexpr int kPreviewWidth = 900;
 constexpr int kPreviewHeight = 600;
 
 class TForm7;
-
-// Local files among the URLs dragged onto a window, in the order given: the
-// main window and the chart window load them alike.
-std::vector<std::string> DroppedFiles(const QMimeData* data);
 
 // The drawing surface: the chart, the span being dragged, the text instead
 // of a chart.

@@ -1,6 +1,7 @@
 #include "report/ReportRun.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <future>
@@ -83,10 +84,14 @@ class ReportRun {
 
   ReportResult Run() {
     if (!RangeReadable()) return std::move(result_);
-    if (!Guarded([&] { SetUp(); })) return std::move(result_);
+    if (!Guarded([&] { SetUp(); })) {
+      RemoveUnfinishedWorkbook();
+      return std::move(result_);
+    }
     const int rows = static_cast<int>(state_.SourceFiles.size());
     for (int r = 1; r <= rows; ++r) ProcessRowReportingFailure(r);
     result_.completed = Guarded([&] { Finish(); });
+    if (!result_.completed) RemoveUnfinishedWorkbook();
     return std::move(result_);
   }
 
@@ -113,6 +118,14 @@ class ReportRun {
     if (fault.empty()) return true;
     Dialogs().ShowMessage(fault);
     return false;
+  }
+
+  // A run whose final save did not go through leaves no workbook: the one of
+  // its first save is empty, and no report.
+  void RemoveUnfinishedWorkbook() {
+    if (finalSaveDone_ || result_.workbookPath.empty()) return;
+    std::remove(result_.workbookPath.c_str());
+    result_.workbookPath.clear();
   }
 
   // Where the desktop cannot open the report, the user still learns where
@@ -271,6 +284,7 @@ class ReportRun {
     if (request_.infoSheet) WriteInfoSheet(app_.Sheets(workbook_->WorksheetCount()), facts_);
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
+    finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
     if (request_.showWhenDone) app_.SetVisible(true);
   }
@@ -310,6 +324,7 @@ class ReportRun {
   Workbook* workbook_ = nullptr;
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
+  bool finalSaveDone_ = false;
   std::unique_ptr<ReportChartStep> chart_;
   static constexpr size_t kReadAhead = 2;
   std::deque<std::pair<int, std::future<RowReadings>>> prefetched_;  // row, its readings

@@ -66,13 +66,14 @@ bool ApplyZip64Extra(const unsigned char* extra, size_t length, ZipEntryInfo& e,
 ZipFormatError::ZipFormatError(const std::string& path, const std::string& reason)
     : SheetError("Файл \"" + path + "\" не является правильным архивом zip: " + reason), reason_(reason) {}
 
-ZipReader::ZipReader(const std::string& path) : path_(path) {
+ZipReader::ZipReader(const std::string& path, std::string shownName)
+    : path_(shownName.empty() ? path : std::move(shownName)) {
   // Opening a pipe or a device for reading could wait for ever or read without end.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw SheetError(MakeFileError("Не удается открыть файл", path, errno).what());
+  if (::stat(path.c_str(), &st) != 0) throw SheetError(MakeFileError("Не удается открыть файл", path_, errno).what());
   if (!S_ISREG(st.st_mode)) Broken("это не обычный файл");
   file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) throw SheetError(MakeFileError("Не удается открыть файл", path, errno).what());
+  if (!file_) throw SheetError(MakeFileError("Не удается открыть файл", path_, errno).what());
   try {
     struct stat st {};
     if (::fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) Broken("это не обычный файл");

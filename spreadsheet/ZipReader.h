@@ -43,7 +43,9 @@ class ZipReader {
   // Inflated contents larger than this are refused unless a caller asks for more.
   static constexpr std::uint64_t kDefaultReadLimit = std::uint64_t{512} << 20;
 
-  explicit ZipReader(const std::string& path);
+  // `shownName`: the file that messages name, when `path` is only the way to
+  // a file that has no name of its own yet.
+  explicit ZipReader(const std::string& path, std::string shownName = {});
   ~ZipReader();
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;

@@ -96,13 +96,11 @@ TEST(CliOptions, ReadsEveryOptionInEachSpelling) {
          EXPECT_TRUE(state.ReportInfo);
          EXPECT_EQ(state.Organisation, "ООО «Холод»");
        }},
-      {"--verify with a folder, quietly", {"-q", "--verify=r.xlsx", "archive"},
+      {"--verify with a folder, quietly", {"-q", "--verify", "r.xlsx", "archive"},
        [](const CliOptions& o) {
-         EXPECT_EQ(*o.verify, "r.xlsx");
-         EXPECT_EQ(o.files, std::vector<std::string>{"archive"});
+         EXPECT_TRUE(o.verify);
+         EXPECT_EQ(o.files, (std::vector<std::string>{"r.xlsx", "archive"}));
        }},
-      {"--verify alone needs no file", {"--verify", "r.xlsx"},
-       [](const CliOptions& o) { EXPECT_TRUE(o.files.empty()); }},
       {"--help needs no file", {"--help"}, [](const CliOptions& o) { EXPECT_TRUE(o.help); }},
       {"--version needs no file", {"--version"},
        [](const CliOptions& o) { EXPECT_TRUE(o.version); }},
@@ -140,7 +138,8 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--verify", "r.xlsx", "--info"}, "не сочетается с --info"},
       {{"--organisation", "x", "--verify", "r.xlsx"}, "не сочетается с --organisation"},
       {{"--verify", "r.xlsx", "d1", "d2"}, "допускается одна папка"},
-      {{"--verify="}, "Параметру --verify нужно значение"},
+      {{"--verify"}, "Параметру --verify нужен файл отчета"},
+      {{"--verify=r.xlsx"}, "Параметр --verify не принимает значения"},
       {{"-o", "", "a"}, "Параметру -o нужно значение"},
       {{"--from", "31.02.2014 10:00", "a"}, "Неверные дата и время для --from"},
       {{"--to", "05.03.2014 24:00", "a"}, "Неверные дата и время для --to"},

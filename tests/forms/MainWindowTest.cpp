@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "about/AboutBox.h"
@@ -31,6 +32,8 @@
 #include "grid/LabelListWindow.h"
 #include "grid/MarkerDialog.h"
 #include "settings/ChartSettingsDialog.h"
+#include "report/ReportRun.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -500,6 +503,44 @@ TEST_F(MainWindowTest, ReportButtonWritesTheWorkbookAndOpensIt) {
   EXPECT_NE(chart.find("Склад"), std::string::npos);
   EXPECT_NE(chart.find("'Данные'!$A$3:$A$6"), std::string::npos) << chart;
   EXPECT_EQ(chart.find("'Данные'!$C$"), std::string::npos) << "the excluded row has no series";
+}
+
+// A final save that fails (a file-size limit reached after the first save,
+// as a full disk would be) ends the run in the general error box, naming the
+// workbook the user would have got, and leaves no workbook behind: neither
+// the empty one of the first save nor an unfinished one.
+TEST_F(MainWindowTest, AFailedFinalSaveLeavesNoWorkbook) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0), 40000)});
+  std::optional<test::FileSizeLimit> limit;
+  std::string firstSave;
+  w.RunReportFn = [&](const ReportRequest& request, const ReportProgress& progress) {
+    ReportProgress limited = progress;
+    limited.setRange = [&](int maximum) {
+      for (const auto& entry : std::filesystem::directory_iterator(program.path()))
+        if (entry.path().extension() == ".xlsx") firstSave = entry.path().string();
+      limit.emplace(64 * 1024);
+      progress.setRange(maximum);
+    };
+    ReportResult result = RunReport(request, limited);
+    limit.reset();
+    return result;
+  };
+
+  w.Button3Click();
+
+  ASSERT_FALSE(firstSave.empty()) << "the run made no first save";
+  const std::vector<std::string> errors = dialogs.Errors();
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(dialogs.log);
+  EXPECT_TRUE(errors[0].starts_with("Ошибка записи файла \"" + firstSave + "\". ")) << errors[0];
+  EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(dialogs.log);
+  EXPECT_TRUE(dialogs.openedUrls.empty());
+  for (const auto& entry : std::filesystem::directory_iterator(program.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with("Vexplot-") || name.starts_with(".")) << name;
+  }
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
 }
 
 // A range bound typed so that it cannot be read is told once; no workbook is

@@ -36,6 +36,7 @@
 #include "preview/PreviewWindow.h"
 #include "report/ReportStatistics.h"
 #include "settings/ChartSettingsDialog.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -357,6 +358,36 @@ TEST_F(PreviewWindowTest, StatusLineNamesAFileThatWentAway) {
   EXPECT_NE(Form7->StatusText().find("Файл не найден - " + b), std::string::npos) << Form7->StatusText();
   EXPECT_TRUE(dialogs.log.empty());  // no message box
   EXPECT_EQ(Form7->Cache().FilesRead(), 2u);  // and no file read again
+}
+
+// Memory running out while the figures are made on the machine's cores
+// leaves the chart and the window standing: the table is empty and the
+// status line says why; with memory again, the figures come back.
+TEST_F(PreviewWindowTest, AFailureMakingTheFiguresLeavesTheChartAndSaysWhy) {
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 100000), Logger("b.txt", 8, kFirst, 100000)});
+  TForm7& form = OpenChart();
+  Shown();
+  ASSERT_EQ(form.StringGrid1->rowCount(), 2);
+
+  // A new range: the figures are made again from the kept readings, each
+  // series' readings more than the memory left.
+  window->SetRangeSelectorTexts({"06.03.2014", "9", "00", Selectors()[3], Selectors()[4], Selectors()[5]});
+  {
+    const test::AllocationLimit limit(1 << 20);
+    window->ComboBoxChange();
+    QApplication::processEvents();
+  }
+  Shown();
+  EXPECT_TRUE(form.Chart().chart.has_value());
+  EXPECT_TRUE(form.StatisticsTable().rows.empty());
+  EXPECT_NE(form.StatusText().find("Ошибка расчета статистики: недостаточно памяти"), std::string::npos)
+      << form.StatusText();
+  EXPECT_TRUE(dialogs.log.empty());
+
+  window->Edit1->setText("Склад");
+  Shown();
+  EXPECT_EQ(form.StatisticsTable().rows.size(), 2u);
+  EXPECT_EQ(form.StatusText().find("Ошибка расчета статистики"), std::string::npos) << form.StatusText();
 }
 
 TEST_F(PreviewWindowTest, SavesPngAndThePdfPageAskingBeforeReplacing) {
