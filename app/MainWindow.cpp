@@ -401,11 +401,7 @@ void TForm1::FormShow() {
   Edit3->setText(Q(state_.StartupDir));
   CheckBox9->setChecked(state_.StatisticsSheet);
   CheckBox10->setChecked(state_.ReportInfo);
-  if (form7_ && remembered.chartWindowPlace) {
-    const ProgramState::WindowPlace& place = *remembered.chartWindowPlace;
-    form7_->move(place.x, place.y);
-    form7_->resize(place.width, place.height);
-  }
+  // The chart window takes its remembered place from the state when it opens.
   ReloadRememberedFiles();
 }
 
@@ -416,12 +412,11 @@ void TForm1::ReloadRememberedFiles() {
 }
 
 void TForm1::FormClose() {
-  std::optional<ProgramState::WindowPlace> chartWindow;
-  if (form7_ && chartWindowOpened_)
-    chartWindow = ProgramState::WindowPlace{form7_->x(), form7_->y(), form7_->width(),
-                                            form7_->height()};
-  const std::string error =
-      RememberAtClose(state_, Folders().Settings(), S(Edit2->text()), chartWindow);
+  // An open chart window gives its place as it is now; a closed one has
+  // left its place in the state as it closed, and a run that never opened
+  // it leaves the remembered place, or none.
+  const std::string error = RememberAtClose(state_, Folders().Settings(), S(Edit2->text()),
+                                            form7_ ? form7_->CurrentPlace() : std::nullopt);
   if (!error.empty()) Dialogs().ShowError(error);
 }
 
@@ -524,11 +519,7 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button2Click() {
-  if (!form7_) return;
-  chartWindowOpened_ = true;
-  form7_->show();
-  form7_->raise();
-  form7_->activateWindow();
+  if (form7_) form7_->Open();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -558,6 +549,7 @@ void TForm1::UseChartWindow(TForm7* form7) {
   form7->ChooseWholeRange = [this] { range_.Choose(TextsForLoadedRange(state_.min, state_.m)); };
   // Files dropped on the chart window are taken as those dropped here.
   form7->LoadFiles = [this](const std::vector<std::string>& files) { drop_.Open(files); };
+  form7->SaveDirectory = [this] { return S(Edit2->text()); };
   connect(this, &TForm1::ChartInputsChanged, form7, &TForm7::ScheduleUpdate);
 }
 

@@ -156,7 +156,6 @@ class TForm1 : public QWidget {
   TForm5* form5_ = nullptr;
   TForm6* form6_ = nullptr;
   TForm7* form7_ = nullptr;
-  bool chartWindowOpened_ = false;  // its place is remembered only then
 };
 
 // The program's six windows, created in the program's order: the main window

@@ -46,7 +46,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   });
   computed_ += missing.size();
 
-  if (chart.chart) table.captions = StatisticsCaptions(limits);
+  if (chart.chart) table.columns = StatisticsColumns(limits);
   for (std::size_t i = 0; i < series.size(); ++i) {
     const sheet::SeriesPicture& picture = chart.chart->series[series[i]];
     const NamedStatistics named{chart.seriesRows[series[i]], picture.name, kept[i].stats};

@@ -137,6 +137,13 @@ std::string ReportTimeStamp(const std::tm& local) {
   return buf;
 }
 
+std::string ReportTimeStampNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return ReportTimeStamp(local);
+}
+
 std::string MakeReportBaseName(const std::string& saveDir, const std::string& stamp) {
   std::string base = saveDir;
   if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';

@@ -24,6 +24,7 @@ double CorrectedValueAsSheetNumber(double value);
 
 // "ddmmyy_hhmmss" of a local time.
 std::string ReportTimeStamp(const std::tm& local);
+std::string ReportTimeStampNow();
 
 // The save directory with a path delimiter added where it lacks one, then
 // "Vexplot-" and the stamp; an empty directory gives the bare name.

@@ -44,7 +44,7 @@ RememberedSettings ReadRememberedSettings(ProgramState& state, const SettingsPla
   } catch (const std::exception& e) {
     remembered.error = e.what();
   }
-  if (state.PreviewWindowPlace.width > 0) remembered.chartWindowPlace = state.PreviewWindowPlace;
+  if (state.PreviewWindowPlace.Known()) remembered.chartWindowPlace = state.PreviewWindowPlace;
   return remembered;
 }
 

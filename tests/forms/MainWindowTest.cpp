@@ -2,6 +2,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QInputMethodEvent>
@@ -227,33 +229,39 @@ TEST(QtDialogLayerTest, OpenDialogShowsTheFilterNamesAlone) {
   EXPECT_EQ(current, "Формат Vexplot");
 }
 
-// Qt's own dialogs speak the program's language: the one question answers
-// "Да" / "Нет", and the open and colour dialogs are labelled in Russian.
-TEST(StandardDialogTextsTest, QtDialogsShowRussianTexts) {
-  StandardDialogTexts texts;
-  ASSERT_TRUE(QCoreApplication::installTranslator(&texts));
+// Qt's own dialogs speak the program's language through Qt's own Russian
+// translations: the one question answers "Да" / "Нет", and the open, save
+// and colour dialogs and the text fields' menu are labelled in Russian.
+TEST(QtTranslationsTest, QtDialogsShowRussianTexts) {
+  QTranslator* translations = InstallQtTranslations();
+  ASSERT_NE(translations, nullptr) << "qtbase_ru.qm not found in "
+                                   << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
   QMessageBox question(QMessageBox::Question, "Vexplot", "?", QMessageBox::Yes | QMessageBox::No);
   QMessageBox message(QMessageBox::NoIcon, "Vexplot", "!", QMessageBox::Ok);
-  QFileDialog open;
-  open.setOption(QFileDialog::DontUseNativeDialog);
+  QFileDialog open, save;
+  for (QFileDialog* dialog : {&open, &save}) dialog->setOption(QFileDialog::DontUseNativeDialog);
   open.setFileMode(QFileDialog::ExistingFiles);
+  save.setAcceptMode(QFileDialog::AcceptSave);
   QColorDialog colour;
   colour.setOption(QColorDialog::DontUseNativeDialog);
   const QString yes = question.button(QMessageBox::Yes)->text();
   const QString no = question.button(QMessageBox::No)->text();
-  const QString ok = message.button(QMessageBox::Ok)->text();
   const QString lookIn = open.labelText(QFileDialog::LookIn);
-  const QString accept = open.labelText(QFileDialog::Accept);
+  const QString openButton = open.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->text();
+  const QString saveButton = save.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->text();
+  const QString cancel = save.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text();
   const QString colourTitle = colour.windowTitle();
-  const QString unlisted = QCoreApplication::translate("QFileDialog", "Unlisted text");
-  QCoreApplication::removeTranslator(&texts);
+  const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
+  QCoreApplication::removeTranslator(translations);
+  delete translations;
   EXPECT_EQ(yes, "&Да");
   EXPECT_EQ(no, "&Нет");
-  EXPECT_EQ(ok, "ОК");
-  EXPECT_EQ(lookIn, "Папка:");
-  EXPECT_EQ(accept, "&Открыть");
-  EXPECT_EQ(colourTitle, "Цвет");
-  EXPECT_EQ(unlisted, "Unlisted text");
+  EXPECT_EQ(lookIn, "Перейти к:");
+  EXPECT_EQ(openButton, "&Открыть");
+  EXPECT_EQ(saveButton, "&Сохранить");
+  EXPECT_EQ(cancel, "Отмена");
+  EXPECT_EQ(colourTitle, "Выбор цвета");
+  EXPECT_EQ(copy, "&Копировать");
 }
 
 // A file name or a typed text that looks like markup is shown as it stands.

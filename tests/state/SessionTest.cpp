@@ -102,7 +102,7 @@ TEST(Session, CloseRemembersAndTheNextStartReadsAndReloadsQuietly) {
   EXPECT_EQ(second.UnloadedRememberedFiles[0].path, gone);
 
   // Opened this time: its place is remembered, and comes back next time.
-  const ProgramState::WindowPlace chart{40, 60, 900, 600};
+  const ProgramState::WindowPlace chart{0, 0, 0, 0, "AdnQywADAAAAAAAoAAAAMg=="};
   EXPECT_EQ(RememberAtClose(second, place, remembered.saveDir, chart), "");
   ProgramState third;
   StartProgramState(third, program.path() + "/");
