@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "spreadsheet/XmlText.h"
+
 namespace vx::sheet {
 namespace {
 
@@ -124,14 +126,16 @@ QByteArray XmpMetadata(const DocumentProperties& properties, std::time_t created
   w.writeStartElement(rdf, QStringLiteral("RDF"));
   w.writeStartElement(rdf, QStringLiteral("Description"));
   w.writeAttribute(rdf, QStringLiteral("about"), QString());
+  // Typed texts: a character XML forbids would make the packet unreadable.
+  const auto xmlText = [](const std::string& text) { return QString::fromStdString(WithoutCharactersXmlForbids(text)); };
   // A language alternative or an ordered list holding one text.
   const auto list = [&](const QString& property, const char* kind, const std::string& text) {
-    if (text.empty()) return;
+    if (xmlText(text).isEmpty()) return;
     w.writeStartElement(dc, property);
     w.writeStartElement(rdf, QString::fromLatin1(kind));
     w.writeStartElement(rdf, QStringLiteral("li"));
     if (QLatin1String(kind) == QLatin1String("Alt")) w.writeAttribute(xml, QStringLiteral("lang"), QStringLiteral("x-default"));
-    w.writeCharacters(QString::fromStdString(text));
+    w.writeCharacters(xmlText(text));
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndElement();
@@ -140,7 +144,7 @@ QByteArray XmpMetadata(const DocumentProperties& properties, std::time_t created
   list(QStringLiteral("creator"), "Seq", properties.author);
   list(QStringLiteral("description"), "Alt", properties.subject);
   if (!properties.creator.empty())
-    w.writeTextElement(xmp, QStringLiteral("CreatorTool"), QString::fromStdString(properties.creator));
+    w.writeTextElement(xmp, QStringLiteral("CreatorTool"), xmlText(properties.creator));
   w.writeTextElement(xmp, QStringLiteral("CreateDate"), XmpDate(created));
   w.writeTextElement(pdf, QStringLiteral("Producer"), Producer());
   w.writeEndElement();

@@ -54,12 +54,18 @@ void XlsxBridge::Close() {
 }
 
 void XlsxBridge::SetProperties(const DocumentProperties& properties) {
+  // The library escapes & < >; a character XML forbids (typed into a title
+  // or an organisation's name) would still make the part unreadable.
+  const std::string title = WithoutCharactersXmlForbids(properties.title),
+                    subject = WithoutCharactersXmlForbids(properties.subject),
+                    creator = WithoutCharactersXmlForbids(properties.creator),
+                    company = WithoutCharactersXmlForbids(properties.author);
   const auto text = [](const std::string& value) { return value.empty() ? nullptr : const_cast<char*>(value.c_str()); };
   lxw_doc_properties library{};
-  library.title = text(properties.title);
-  library.subject = text(properties.subject);
-  library.author = text(properties.creator);
-  library.company = text(properties.author);
+  library.title = text(title);
+  library.subject = text(subject);
+  library.author = text(creator);
+  library.company = text(company);
   library.created = properties.created.value_or(0);  // 0: the library takes the time of saving
   if (workbook_set_properties(workbook_, &library) != LXW_NO_ERROR) file_.Fail("Не удалось записать свойства книги");
 }

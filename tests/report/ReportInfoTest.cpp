@@ -2,6 +2,8 @@
 // a report, read back from the files written.
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
 #include <sys/stat.h>
 
 #include <ctime>
@@ -241,6 +243,36 @@ TEST_F(ReportInfoTest, DocumentPropertiesNameTheReportInBothFiles) {
   const std::string meta = RunCommand("pdfinfo -meta " + ShellQuote(result.pdfPath));
   EXPECT_NE(meta.find("ООО «Холод»"), std::string::npos) << meta;
   EXPECT_NE(meta.find("<xmp:CreatorTool>" + ProgramNameAndVersion() + "</xmp:CreatorTool>"), std::string::npos);
+}
+
+// A title or an organisation's name may hold characters XML forbids (pasted,
+// or a hand-edited settings file): they are left out, and both the workbook's
+// properties and the PDF's packet stay readable.
+TEST_F(ReportInfoTest, CharactersXmlForbidsLeaveThePropertiesReadable) {
+  AddRowFor(dir.file("a.txt"), "a", Readings(4));
+  state.Organisation = "ООО\x01 «Холод» & <Ко>";
+  request.title = "Склад\x0B А \xEF\xBF\xBE<1>";
+  request.pdf = true;
+  const ReportResult result = Run();
+  ASSERT_TRUE(result.completed);
+  const test::XlsxBook book(result.workbookPath);
+  // Each part's first element of that name, as an XML reader takes it.
+  const auto read = [](const std::string& xml, const QString& name) {
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    QString text = "<none>";
+    while (!reader.atEnd())
+      if (reader.readNext() == QXmlStreamReader::StartElement && reader.qualifiedName() == name && text == "<none>")
+        text = reader.readElementText();
+    return reader.hasError() ? "<unreadable: " + reader.errorString().toStdString() + ">" : text.toStdString();
+  };
+  EXPECT_EQ(read(book.Part("docProps/core.xml"), "dc:title"), "Склад А <1>");
+  EXPECT_EQ(read(book.Part("docProps/app.xml"), "Company"), "ООО «Холод» & <Ко>");
+  if (!HavePoppler()) return;
+  ASSERT_FALSE(result.pdfPath.empty());
+  const std::string meta = RunCommand("pdfinfo -meta " + ShellQuote(result.pdfPath));
+  const size_t packet = meta.find("<x:xmpmeta");
+  ASSERT_NE(packet, std::string::npos) << meta;
+  EXPECT_EQ(read(meta.substr(packet, meta.find("</x:xmpmeta>") + 12 - packet), "rdf:li"), "Склад А <1>");
 }
 
 // Without a title the program names the documents; without an organisation
