@@ -464,6 +464,7 @@ TEST_F(PreviewWindowTest, SavedPdfNamesTheChartAsTheReportsPdfDoes) {
     EXPECT_NE(info.find(line + "\n"), std::string::npos) << info;
   EXPECT_TRUE(std::regex_search(info, std::regex(R"(Subject: +\d\d\.\d\d\.\d{4} \d\d:\d\d - \d\d\.\d\d\.\d{4} \d\d:\d\d\n)")))
       << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex(R"(\nCreationDate: +\S)"))) << info;
 }
 
 TEST_F(PreviewWindowTest, DroppedFilesLoadAsChosenOnes) {
