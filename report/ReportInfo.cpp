@@ -131,8 +131,6 @@ std::string RangeText(const RangeBounds& bounds) {
   return DateTimeText(bounds.from) + " - " + DateTimeText(bounds.to);
 }
 
-std::string RangeText(const RangeTexts& range) { return RangeText(ReadBounds(range)); }
-
 std::string LoginName() {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
@@ -152,12 +150,12 @@ ReportFacts StartReportFacts(const ProgramState& state, const std::string& title
   ReportFacts facts;
   facts.organisation = state.Organisation;
   facts.title = title;
-  facts.range = RangeText(range);
+  facts.range = RangeText(ReadBounds(range));
   facts.madeAt = madeAt;
   facts.program = ProgramNameAndVersion();
   facts.user = LoginName();
   facts.computer = ComputerName();
-  facts.limits = LimitsOf(state);
+  facts.limits = state.CommonLimits();
   return facts;
 }
 
@@ -219,6 +217,9 @@ std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
       {"Верхний предел, °С", LimitCell(facts.limits.upper)},
       {"Нижний предел, °С", LimitCell(facts.limits.lower)},
       {"Задержка тревоги, мин", Number(Kind::Count, facts.limits.delayMinutes)},
+      {"Суммарная задержка, мин", facts.limits.totalDelayMinutes
+                                      ? Number(Kind::Count, *facts.limits.totalDelayMinutes)
+                                      : Text("не задана")},
   };
 }
 

@@ -80,7 +80,6 @@ struct InfoFact {
 
 // The range as the report names it: "05.03.2014 09:00 - 12.03.2014 17:30".
 std::string RangeText(const RangeBounds& bounds);
-std::string RangeText(const RangeTexts& range);
 // The facts of a run, without its sources yet.
 ReportFacts StartReportFacts(const ProgramState& state, const std::string& title, const RangeTexts& range,
                              std::time_t madeAt);

@@ -79,7 +79,7 @@ struct RowReadings {
 class ReportRun {
  public:
   ReportRun(const ReportRequest& request, const ReportProgress& progress)
-      : request_(request), state_(*request.state), progress_(progress), limits_(LimitsOf(*request.state)),
+      : request_(request), state_(*request.state), progress_(progress),
         collectStatistics_(request.statisticsSheet || request.collectStatistics) {}
 
   ReportResult Run() {
@@ -142,15 +142,16 @@ class ReportRun {
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
     // The sheet "Сведения" comes after all of them.
-    const int sheets = limits_.Any() ? 4 : 3;
+    const int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
     app_.SetSheetsInNewWorkbook(request_.infoSheet ? sheets + 1 : sheets);
+    // One moment names the file and is the time the report states.
     madeAt_ = std::time(nullptr);
     std::tm local{};
     localtime_r(&madeAt_, &local);
     const std::string stamp = ReportTimeStamp(local);
     workbook_ = &app_.Workbooks().Add();
     workbook_->BuiltinDocumentProperties() =
-        ReportDocumentProperties(state_.Organisation, request_.title, RangeText(request_.range), madeAt_);
+        ReportDocumentProperties(state_.Organisation, request_.title, RangeText(ReadBounds(request_.range)), madeAt_);
     if (request_.infoSheet) facts_ = StartReportFacts(state_, request_.title, request_.range, madeAt_);
     sheet_ = &app_.ActiveSheet();
     // A name already taken (a report started in the same second) gets a
@@ -184,7 +185,7 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    const RowReadings taken = TakeReadings(r);
+    RowReadings taken = TakeReadings(r);
     const ValueTable& table = taken.table;
     // A source that cannot be described fails its row before its cells are
     // written: no series without its record.
@@ -194,8 +195,13 @@ class ReportRun {
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
     if (source) facts_.sources.push_back(std::move(*source));
-    if (collectStatistics_)
-      result_.statistics.push_back({r, SeriesName(r), ComputeStatistics(taken.readings, limits_)});
+    // A series whose readings the sheet holds as texts only is on the chart
+    // all the same: it gets a row without figures, never a failure.
+    if (collectStatistics_) {
+      const AlarmLimits limits = state_.LimitsOfRow(r);
+      result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
+                                    ComputeStatistics(std::move(taken.readings), limits)});
+    }
     sheet_ = &app_.Sheets(2);
   }
 
@@ -278,9 +284,14 @@ class ReportRun {
     app_.ActiveWindow().SetZoom(130);
     app_.Sheets(1).SetName("График");
     app_.Sheets(2).SetName("Данные");
-    if (request_.statisticsSheet) WriteStatisticsSheet(app_.Sheets(3), result_.statistics, limits_);
-    if (limits_.Any() && chart_->ReportChart())
-      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), limits_, ReadBounds(request_.range));
+    if (request_.statisticsSheet)
+      WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
+                           StatisticsContext(RangeText(request_.range), result_.statistics));
+    std::vector<ChartedSeries> charted;
+    for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
+    const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
+    if (!lines.empty() && chart_->ReportChart() && workbook_->WorksheetCount() >= 4)
+      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), lines, ReadBounds(request_.range));
     if (request_.infoSheet) WriteInfoSheet(app_.Sheets(workbook_->WorksheetCount()), facts_);
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
@@ -328,19 +339,12 @@ class ReportRun {
   std::unique_ptr<ReportChartStep> chart_;
   static constexpr size_t kReadAhead = 2;
   std::deque<std::pair<int, std::future<RowReadings>>> prefetched_;  // row, its readings
-  AlarmLimits limits_;
   bool collectStatistics_;
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
 
   StatisticsPageContent PageContent() const {
-    const RangeTexts& r = request_.range;
-    const auto bound = [](const std::string& date, const std::string& hour, const std::string& minute) {
-      return date + " " + hour + ":" + minute;
-    };
-    return {request_.title,
-            bound(r.fromDate, r.fromHour, r.fromMinute) + " - " + bound(r.toDate, r.toHour, r.toMinute),
-            limits_, result_.statistics};
+    return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};
   }
 };
 

@@ -39,13 +39,14 @@ class TForm4 : public QDialog {
   QComboBox *ComboBox2, *ComboBox3;
   QCheckBox* CheckBox1;
   QPushButton* Button1;
-  // "Пределы тревоги": upper and lower limit, alarm delay in minutes.
+  // "Пределы тревоги": upper and lower limit, alarm delay and total delay
+  // in minutes.
   QGroupBox* GroupBox3;
-  QLabel *Label5, *Label6, *Label7;
-  QLineEdit *Edit5, *Edit6, *Edit7;
+  QLabel *Label5, *Label6, *Label7, *Label8;
+  QLineEdit *Edit5, *Edit6, *Edit7, *Edit8;
   // "Организация": the maker the report names, remembered between runs.
-  QLabel* Label8;
-  QLineEdit* Edit8;
+  QLabel* Label9;
+  QLineEdit* Edit9;
 
   // The selected item of RadioGroup2 (0 automatic, 1 hours, 2 days).
   int RadioGroup2ItemIndex() const;
@@ -83,7 +84,7 @@ class TForm4 : public QDialog {
 
   // What the controls hold, as OK reads them.
   ChartSettingsChoice Choice() const;
-  AlarmLimitsChoice LimitsChoice() const;
+  AlarmLimitsTexts LimitsChoice() const;
   void ShowAlarmLimits();
 
   ProgramState& state_;
