@@ -715,6 +715,7 @@ void TForm1::OpenSetup(const std::string& path) {
   if (setup.saveDir) Edit2->setText(Q(*setup.saveDir));
   CheckBox8->setChecked(setup.pdf);
   CheckBox9->setChecked(setup.statisticsSheet);
+  CheckBox10->setChecked(setup.reportInfo);
   Button3->setEnabled(!opened.rows.empty());
   if (!opened.rows.empty()) {
     RebuildRangeSelectors();

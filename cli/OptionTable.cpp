@@ -68,7 +68,7 @@ or
 .BR \-\-save\-setup :
 its files with their names, colours, markers, ticks and own alarm limits, its
 range (fixed or a rule taken on today's date), the chart settings, limits and
-delays, boxes and save folder.
+delays, organisation, boxes and save folder.
 Options given beside it win over its values; the limit keys of
 .B \-\-series
 change a row's own limits where the setup gives it some.

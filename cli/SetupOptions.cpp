@@ -82,6 +82,8 @@ CliOptions OptionsFromSetup(const ReportSetup& setup, const CliOptions& given) {
   options.alarmDelay = setup.limits.delayMinutes;
   options.alarmTotal = setup.limits.totalDelayMinutes;
   options.stats = setup.statisticsSheet;
+  options.info = setup.reportInfo;
+  options.organisation = setup.organisation;
   if (setup.saveDir) options.outputDir = *setup.saveDir;
   return options;
 }
@@ -123,6 +125,8 @@ ReportSetup SetupFromOptions(const CliOptions& options, const std::string& curre
   setup.tempAxisMax = options.tempMax.value_or(AxisAuto);
   setup.limits = {options.upper, options.lower, options.alarmDelay, options.alarmTotal};
   setup.statisticsSheet = options.stats;
+  setup.reportInfo = options.info;
+  setup.organisation = options.organisation;
   setup.pdf = options.pdf;
   if (!options.outputDir.empty()) setup.saveDir = Absolute(options.outputDir, currentDir);
   return setup;

@@ -264,6 +264,9 @@ void ReadChart(ObjectReader& top, ReportSetup& setup) {
   const QJsonObject object = SubObject(top, "chart");
   ObjectReader reader(object, "chart");
   setup.title = reader.Text("title");
+  // Typed by hand over several lines, it is the one line the settings dialog
+  // would make of it.
+  setup.organisation = OrganisationName(reader.Text("organisation"));
   const bool hasMin = reader.Has("tempMin"), hasMax = reader.Has("tempMax");
   if (hasMin != hasMax) reader.Fail(hasMin ? "tempMax" : "tempMin", "границы оси Температура задаются обе или ни одной");
   if (hasMin) {
@@ -350,6 +353,7 @@ QJsonObject RangeObject(const RangeChoice& range) {
 QJsonObject ChartObject(const ReportSetup& setup) {
   QJsonObject o;
   o["title"] = Q(setup.title);
+  if (!setup.organisation.empty()) o["organisation"] = Q(setup.organisation);
   if (setup.tempAxisMin != AxisAuto || setup.tempAxisMax != AxisAuto) {
     o["tempMin"] = setup.tempAxisMin;
     o["tempMax"] = setup.tempAxisMax;
@@ -401,6 +405,7 @@ ReportSetup ParseSetup(const std::string& text, const std::string& setupDir) {
   setup.range = ReadRange(top);
   ReadChart(top, setup);
   setup.statisticsSheet = top.Bool("statisticsSheet", false);
+  setup.reportInfo = top.Bool("reportInfo", false);
   setup.pdf = top.Bool("pdf", false);
   if (top.Has("saveDir")) {
     const std::string dir = top.Text("saveDir");
@@ -447,6 +452,7 @@ std::string SetupJson(const ReportSetup& setup, const std::string& setupDir) {
   o["range"] = RangeObject(setup.range);
   o["chart"] = ChartObject(setup);
   o["statisticsSheet"] = setup.statisticsSheet;
+  o["reportInfo"] = setup.reportInfo;
   o["pdf"] = setup.pdf;
   if (setup.saveDir) o["saveDir"] = Q(WrittenPath(FolderPath(*setup.saveDir), setupDir));
   return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();

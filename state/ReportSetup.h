@@ -34,7 +34,12 @@ struct ReportSetup {
   // The common alarm limits and delays; a row may have its own.
   AlarmLimits limits;
 
+  // The organisation the report names as its maker, as the settings dialog
+  // keeps it (one line).
+  std::string organisation;
+
   bool statisticsSheet = false;
+  bool reportInfo = false;  // "Сведения об отчете"
   bool pdf = false;
   // The save directory; a setup without one leaves the present one.
   std::optional<std::string> saveDir;

@@ -57,6 +57,8 @@ void ApplySetupSettings(const ReportSetup& setup, ProgramState& state) {
   state.AlarmDelay = setup.limits.delayMinutes;
   state.AlarmTotalDelay = setup.limits.totalDelayMinutes;
   state.StatisticsSheet = setup.statisticsSheet;
+  state.ReportInfo = setup.reportInfo;
+  state.Organisation = setup.organisation;
 }
 
 SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) {
@@ -120,6 +122,8 @@ ReportSetup SetupOfState(const ProgramState& state, const SetupWindowFields& fie
   }
   setup.limits = state.CommonLimits();
   setup.statisticsSheet = state.StatisticsSheet;
+  setup.reportInfo = state.ReportInfo;
+  setup.organisation = state.Organisation;
   setup.pdf = fields.pdf;
   if (!fields.saveDir.empty()) setup.saveDir = fields.saveDir;
   return setup;

@@ -21,14 +21,15 @@ struct SetupOpenResult {
 
 // Opens a checked setup: Reset, then each file loaded as "Ввести файлы" loads
 // it (device test, summary), each on its own so that one file that is away
-// does not stop the others; each loaded row gets its tick, colour and marker;
-// then the chart settings, limits and the statistics box. The rows whose
+// does not stop the others; each loaded row gets its tick, colour, marker and
+// own limits; then the chart settings, limits, organisation and the boxes
+// "Лист статистики" and "Сведения об отчете". The rows whose
 // files got no row are kept in state.UnloadedSetupRows. Title, range, PDF
 // box and save directory are the caller's (they live in the window).
 SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state);
 
-// The chart settings, limits and statistics box of a setup, as the settings
-// dialog would store them.
+// The chart settings, limits, organisation and the two report boxes of a
+// setup, as the settings dialog and the boxes would store them.
 void ApplySetupSettings(const ReportSetup& setup, ProgramState& state);
 
 // One message naming every file of the setup that got no row; empty when

@@ -31,10 +31,10 @@ const char* const kSetup = R"({"format": 1,
      "markerSize": 9, "limits": {"upperLimit": 6, "alarmDelay": 10}},
     {"path": "sub/Камера 2.txt", "name": "Морозильник", "include": false}],
   "range": {"kind": "fixed", "from": "05.03.2014 09:00", "to": "06.03.2014 18:30"},
-  "chart": {"title": "Склад", "tempMin": -25, "tempMax": 15, "tempStep": 5, "timeStep": "2d",
-            "verticalGridlines": true, "upperLimit": 8, "lowerLimit": 2, "alarmDelay": 30,
-            "alarmTotal": 90},
-  "statisticsSheet": true, "pdf": true, "saveDir": "out"})";
+  "chart": {"title": "Склад", "organisation": "ООО «Холод»", "tempMin": -25, "tempMax": 15,
+            "tempStep": 5, "timeStep": "2d", "verticalGridlines": true, "upperLimit": 8,
+            "lowerLimit": 2, "alarmDelay": 30, "alarmTotal": 90},
+  "statisticsSheet": true, "reportInfo": true, "pdf": true, "saveDir": "out"})";
 
 TEST(SetupOptions, SetupGivesTheOptionsAndTheCommandLineWins) {
   test::TempDir dir;
@@ -51,7 +51,8 @@ TEST(SetupOptions, SetupGivesTheOptionsAndTheCommandLineWins) {
   EXPECT_EQ(o.from->Value(), k05March0900);
   EXPECT_EQ(o.to->hour, 18);
   EXPECT_EQ(o.title, "Склад");
-  EXPECT_TRUE(o.pdf && o.grid && o.stats);
+  EXPECT_TRUE(o.pdf && o.grid && o.stats && o.info);
+  EXPECT_EQ(o.organisation, "ООО «Холод»");
   EXPECT_EQ(o.tempMin, -25);
   EXPECT_EQ(o.tempStep, 5);
   EXPECT_EQ(o.timeAxisMode, 2);
@@ -65,10 +66,11 @@ TEST(SetupOptions, SetupGivesTheOptionsAndTheCommandLineWins) {
   EXPECT_EQ(o.outputDir, dir.file("out"));
 
   // Options beside it win; a --series key changes one key of the row's look.
-  const CliOptions over = ParseArguments({"--title", "Другой", "--upper", "10", "--range", "last-month",
-                                          "--series", "1:color=#00FF00,lower=1", "--alarm-total", "45",
-                                          "-o", "/tmp", "--setup", setup});
+  const CliOptions over = ParseArguments({"--title", "Другой", "--organisation", "ИП Иванов", "--upper", "10",
+                                          "--range", "last-month", "--series", "1:color=#00FF00,lower=1",
+                                          "--alarm-total", "45", "-o", "/tmp", "--setup", setup});
   EXPECT_EQ(over.title, "Другой");
+  EXPECT_EQ(over.organisation, "ИП Иванов");
   EXPECT_EQ(over.upper, 10);
   EXPECT_EQ(over.lower, 2);
   EXPECT_FALSE(over.from || over.to);
@@ -132,9 +134,9 @@ TEST(SetupOptions, SaveSetupWritesWhatTheOptionsDescribe) {
   Console console(out, err, false);
   const std::string path = dir.file("new.vxsetup");
   const CliOptions o = ParseArguments(
-      {"--save-setup", path, "--range", "last-days=14", "--upper", "8", "--pdf", "--title", "Т",
-       "--series", "2:name=Второй,marker=x,upper=5", "--alarm-total", "60", "-o", dir.path(),
-       dir.file("a.txt"), dir.file("b.txt")});
+      {"--save-setup", path, "--range", "last-days=14", "--info", "--organisation", "ООО", "--upper", "8",
+       "--pdf", "--title", "Т", "--series", "2:name=Второй,marker=x,upper=5", "--alarm-total", "60",
+       "-o", dir.path(), dir.file("a.txt"), dir.file("b.txt")});
   EXPECT_EQ(RunBatch(o, console), kExitAllIn);
   EXPECT_EQ(out.str(), path + "\n");
   const ReportSetup setup = ReadSetupFile(path);
@@ -151,6 +153,8 @@ TEST(SetupOptions, SaveSetupWritesWhatTheOptionsDescribe) {
   EXPECT_EQ(setup.rows[1].limits, (AlarmLimits{5, std::nullopt, 0, 60}));
   EXPECT_TRUE(setup.pdf);
   EXPECT_EQ(setup.title, "Т");
+  EXPECT_TRUE(setup.reportInfo);
+  EXPECT_EQ(setup.organisation, "ООО");
   EXPECT_EQ(setup.saveDir, dir.path());  // the setup's own folder, written "."
 
   // A setup saved again through the command line with nothing changed is the same setup.

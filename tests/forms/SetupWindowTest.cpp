@@ -175,6 +175,7 @@ TEST_F(SetupWindowTest, SavedSetupOpensToTheSameReportAndChart) {
   state->AlarmTotalDelay = 120;
   const AlarmLimits ownLimits{6, 1.5, 15, 45};
   state->SeriesLimits[1] = ownLimits;
+  state->Organisation = "ООО «Холод»";  // the workbook's company
   w.CheckBox9->setChecked(true);
   w.Edit1->setText("Склад №1");
   w.ComboBox3->setEditText("12");
@@ -200,6 +201,7 @@ TEST_F(SetupWindowTest, SavedSetupOpensToTheSameReportAndChart) {
   EXPECT_EQ(state->SeriesLimits[1], ownLimits);
   EXPECT_FALSE(state->SeriesLimits[2].has_value());
   EXPECT_EQ(state->AlarmTotalDelay, 120);
+  EXPECT_EQ(state->Organisation, "ООО «Холод»");
   const std::map<std::string, std::string> second = WorkbookParts(Report(out.file("second")));
   EXPECT_EQ(Chart(), firstChart);
   ASSERT_EQ(first.size(), second.size());
@@ -213,6 +215,8 @@ TEST_F(SetupWindowTest, WrongSetupRefusedWithNothingChanged) {
   state->SeriesColor[1] = 0x123456;
   const AlarmLimits ownLimits{10, 1, 5, std::nullopt};
   state->SeriesLimits[2] = ownLimits;
+  state->Organisation = "Склад";
+  w.CheckBox10->setChecked(true);
   w.Edit1->setText("Заголовок");
   w.ComboBox5->setEditText("7");
   w.ComboBoxChange();
@@ -247,6 +251,8 @@ TEST_F(SetupWindowTest, WrongSetupRefusedWithNothingChanged) {
     EXPECT_EQ(SettingsFileBytes(Text(w.Edit2), *state), ini);
     EXPECT_EQ(state->SeriesColor[1], 0x123456u);
     EXPECT_EQ(state->SeriesLimits[2], ownLimits);
+    EXPECT_EQ(state->Organisation, "Склад");
+    EXPECT_TRUE(w.CheckBox10->isChecked());
     EXPECT_EQ(state->FileRowCount(), 2);
   }
   // A file that is no setup at all, by the command line or a drop.
@@ -340,12 +346,14 @@ TEST_F(SetupWindowTest, SetupAmongLoadedFilesOpensFirst) {
   const std::string extra = Logger("extra.txt", At(2014, 3, 7, 9, 0));
   const std::string setupPath =
       data.write("one.vxsetup", R"({"format": 1, "files": [{"path": "a.txt", "name": "Из настройки"}],
-                                    "chart": {"title": "Т"}, "pdf": true})");
+                                    "chart": {"title": "Т"}, "pdf": true, "reportInfo": true})");
   TForm1& w = Start();
   ShowProgramWindow(w, {extra, setupPath, data.write("two.vxsetup", "{}")});
   EXPECT_EQ(Names(), (std::vector<std::string>{"Из настройки", "extra"}));
   EXPECT_EQ(Text(w.Edit1), "Т");
   EXPECT_TRUE(w.CheckBox8->isChecked());
+  EXPECT_TRUE(w.CheckBox10->isChecked());
+  EXPECT_TRUE(state->ReportInfo);
   // The second setup is not opened, and says so.
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_NE(dialogs.Messages().front().find("two.vxsetup"), std::string::npos);
@@ -398,7 +406,7 @@ TEST_F(SetupWindowTest, CommandLineRunOfASetupMatchesTheWindowsRun) {
        "limits": {"upperLimit": -10, "lowerLimit": -25, "alarmTotal": 60}},
       {"path": "Камера 3.txt", "include": true}],
     "range": {"kind": "fixed", "from": "05.03.2014 10:00", "to": "06.03.2014 20:00"},
-    "chart": {"title": "Склад №1", "tempMin": -25, "tempMax": 15, "tempStep": 5,
+    "chart": {"title": "Склад №1", "organisation": "ООО «Холод»", "tempMin": -25, "tempMax": 15, "tempStep": 5,
               "timeStep": "6h", "verticalGridlines": true, "upperLimit": 8, "lowerLimit": -20,
               "alarmDelay": 30, "alarmTotal": 120},
     "statisticsSheet": true})");

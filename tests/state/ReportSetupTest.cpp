@@ -59,7 +59,9 @@ ReportSetup FullSetup(const std::string& dir) {
   setup.tempAxisMin = -5.5;
   setup.tempAxisMax = 30;
   setup.limits = {8, 2.25, 30, 240};
+  setup.organisation = "ООО «Холод»";
   setup.statisticsSheet = true;
+  setup.reportInfo = true;
   setup.pdf = true;
   setup.saveDir = "/srv/reports";
   return setup;
@@ -113,7 +115,8 @@ TEST(ReportSetupFile, PathsBelowItsFolderAreRelative) {
 TEST(ReportSetupFile, HandWrittenSetupTakesDefaults) {
   const ReportSetup setup = ParseSetup(
       "\xEF\xBB\xBF{\"format\": 1, \"files\": [{\"path\": \"data/a.txt\"}, {\"path\": \"b.txt\", "
-      "\"marker\": \"Star\"}], \"range\": {\"kind\": \"last-days\", \"days\": 3}}",
+      "\"marker\": \"Star\"}], \"range\": {\"kind\": \"last-days\", \"days\": 3}, "
+      "\"chart\": {\"organisation\": \" ООО\\n«Холод»\\t\"}}",
       "/home/u");
   ASSERT_EQ(setup.rows.size(), 2u);
   EXPECT_EQ(setup.rows[0].path, "/home/u/data/a.txt");
@@ -129,6 +132,9 @@ TEST(ReportSetupFile, HandWrittenSetupTakesDefaults) {
   EXPECT_EQ(setup.range.days, 3);
   EXPECT_EQ(setup.tempAxisMin, AxisAuto);
   EXPECT_FALSE(setup.saveDir);
+  EXPECT_FALSE(setup.reportInfo);
+  // An organisation written over lines is the one line the settings dialog keeps.
+  EXPECT_EQ(setup.organisation, "ООО «Холод»");
 }
 
 struct BadSetup {
@@ -187,6 +193,8 @@ TEST(ReportSetupFile, WrongSetupsRefusedNamingTheFirstWrongField) {
       {R"({"format": 1, "files": [{"path": "a.txt", "limits": 8}]})", "поле files[1].limits: ожидается объект"},
       {R"({"format": 1, "chart": []})", "поле chart: ожидается объект"},
       {R"({"format": 1, "pdf": "yes"})", "поле pdf: ожидается true или false"},
+      {R"({"format": 1, "reportInfo": 1})", "поле reportInfo: ожидается true или false"},
+      {R"({"format": 1, "chart": {"organisation": ["ООО"]}})", "поле chart.organisation: ожидается текст"},
       {R"({"format": 1, "saveDir": ""})", "поле saveDir: не задана папка"},
       {R"({"format": 1, "extra": 1})", "поле extra: неизвестное поле"},
   };
