@@ -5,7 +5,9 @@
 #include <deque>
 #include <fstream>
 #include <future>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "state/DialogLayer.h"
@@ -14,6 +16,8 @@
 #include "report/ReportChart.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
+#include "report/ReportInfo.h"
+#include "report/InfoPage.h"
 #include "report/ReportStatistics.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
@@ -47,6 +51,16 @@ void CheckFitsInCell(const std::string& text) {
   }
   if (units > kMaxCellText)
     throw std::length_error("Имя ряда длиннее " + std::to_string(kMaxCellText) + " знаков");
+}
+
+// What the sources table says of a row's readings.
+SourceReadings ReadingsOf(const ValueTable& table) {
+  const auto text = [](std::string date) {
+    while (!date.empty() && date.back() == ' ') date.pop_back();
+    return date;
+  };
+  if (table.empty()) return {};
+  return {table.size(), text(table.front()[0]), text(table.back()[0])};
 }
 
 void SetCaptionStyle(Range range) {
@@ -127,9 +141,18 @@ class ReportRun {
     app_.SetOpenDocumentHandler([this](const std::string& path) { OpenFinishedReport(path); });
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
-    app_.SetSheetsInNewWorkbook(AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3);
-    const std::string stamp = ReportTimeStampNow();
+    // The sheet "Сведения" comes after all of them.
+    const int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
+    app_.SetSheetsInNewWorkbook(request_.infoSheet ? sheets + 1 : sheets);
+    // One moment names the file and is the time the report states.
+    madeAt_ = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&madeAt_, &local);
+    const std::string stamp = ReportTimeStamp(local);
     workbook_ = &app_.Workbooks().Add();
+    workbook_->BuiltinDocumentProperties() =
+        ReportDocumentProperties(state_.Organisation, request_.title, RangeText(ReadBounds(request_.range)), madeAt_);
+    if (request_.infoSheet) facts_ = StartReportFacts(state_, request_.title, request_.range, madeAt_);
     sheet_ = &app_.ActiveSheet();
     // A name already taken (a report started in the same second) gets a
     // suffix: an earlier report is never overwritten.
@@ -164,9 +187,14 @@ class ReportRun {
     WriteHeaders(r);
     RowReadings taken = TakeReadings(r);
     const ValueTable& table = taken.table;
+    // A source that cannot be described fails its row before its cells are
+    // written: no series without its record.
+    std::optional<SourceFacts> source;
+    if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), ReadingsOf(table));
     const int lastDataRow = WriteDataBlock(r, table);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
+    if (source) facts_.sources.push_back(std::move(*source));
     // A series whose readings the sheet holds as texts only is on the chart
     // all the same: it gets a row without figures, never a failure.
     if (collectStatistics_) {
@@ -264,6 +292,7 @@ class ReportRun {
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
     if (!lines.empty() && chart_->ReportChart() && workbook_->WorksheetCount() >= 4)
       AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), lines, ReadBounds(request_.range));
+    if (request_.infoSheet) WriteInfoSheet(app_.Sheets(workbook_->WorksheetCount()), facts_);
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
     finalSaveDone_ = true;
@@ -287,10 +316,11 @@ class ReportRun {
 
   void ExportPdf() {
     try {
-      if (request_.statisticsSheet)
-        sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, StatisticsPages(PageContent()));
-      else
-        sheet_->ExportAsFixedFormat(xlTypePDF, baseName_);
+      std::vector<PageDrawer> pages;
+      if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
+      if (request_.infoSheet)
+        for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, pages);
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
@@ -310,6 +340,8 @@ class ReportRun {
   static constexpr size_t kReadAhead = 2;
   std::deque<std::pair<int, std::future<RowReadings>>> prefetched_;  // row, its readings
   bool collectStatistics_;
+  std::time_t madeAt_ = 0;
+  ReportFacts facts_;
 
   StatisticsPageContent PageContent() const {
     return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};

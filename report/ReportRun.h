@@ -28,6 +28,9 @@ struct ReportRequest {
   bool statisticsSheet = false;
   // The figures of every charted series in the result, also without the sheet.
   bool collectStatistics = false;
+  // The last sheet "Сведения" and, with the PDF, its last pages: where the
+  // report's figures came from and room to sign.
+  bool infoSheet = false;
 };
 
 struct ReportProgress {

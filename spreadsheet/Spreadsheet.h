@@ -59,6 +59,8 @@ inline constexpr int xlAutomatic = -4105;
 inline constexpr int xlCenter = -4108;
 inline constexpr int xlLeft = -4131;
 inline constexpr int xlRight = -4152;
+inline constexpr int xlTop = -4160;
+inline constexpr int xlBottom = -4107;
 inline constexpr int xlGeneral = 1;
 inline constexpr int xlColumns = 2;
 inline constexpr int xlRows = 1;
@@ -182,6 +184,8 @@ class Range {
   void SetFormulaR1C1Local(const std::string& text);
   BordersObject Borders();
   void SetHorizontalAlignment(int alignment);  // xlCenter, xlLeft, xlRight, xlGeneral
+  void SetVerticalAlignment(int alignment);    // xlTop, xlCenter, xlBottom
+  void SetWrapText(bool wrap);                 // lines of a text shown one under the other
   RangeFont Font();
   void SetColumnWidth(double width);  // in characters, every column of the range
   void Select();                      // activates the range's sheet
@@ -658,6 +662,11 @@ class Workbook {
   void Activate(Worksheet& sheet) { active_ = &sheet; }
   const std::vector<std::unique_ptr<Chart>>& AllCharts() const { return charts_; }
   Application& Parent() const { return *app_; }
+  // Saved into the workbook (title, subject, creator as the document's
+  // author, the author as its company, the creation time) and carried into
+  // the PDF a sheet exports.
+  DocumentProperties& BuiltinDocumentProperties() { return properties_; }
+  const DocumentProperties& BuiltinDocumentProperties() const { return properties_; }
 
  private:
   friend class ChartsCollection;
@@ -669,6 +678,7 @@ class Workbook {
   std::vector<std::unique_ptr<Chart>> charts_;  // embedded and on chart sheets
   Worksheet* active_ = nullptr;
   std::string fullName_;
+  DocumentProperties properties_;
 };
 
 class WorkbooksCollection {
