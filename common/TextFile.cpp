@@ -162,6 +162,68 @@ std::string ReadFileBytes(const std::string& path) {
   return data;
 }
 
+namespace {
+
+constexpr size_t kLinePiece = 1 << 20;
+
+}  // namespace
+
+FileLineReader::FileLineReader(const std::string& path) : path_(path), in_(OpenFileBytes(path)) {
+  buffer_.resize(kLinePiece);
+}
+
+// Moves the unread bytes to the front and reads after them.
+bool FileLineReader::Fill() {
+  if (atEnd_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (buffer_.size() - end_ < kLinePiece / 2) buffer_.resize(std::max(buffer_.size() * 2, end_ + kLinePiece));
+  in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+  if (in_.bad()) throw MakeFileError("Ошибка чтения файла", path_, errno ? errno : EIO);
+  const auto got = static_cast<size_t>(in_.gcount());
+  bytesRead_ += got;
+  if (atStart_) {
+    atStart_ = false;
+    if (got >= 3 && std::memcmp(buffer_.data() + end_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
+  }
+  end_ += got;
+  if (got == 0 || in_.eof()) atEnd_ = true;
+  return got > 0;
+}
+
+bool FileLineReader::Next(std::string_view& line, size_t keep) {
+  size_t scanned = 0;  // bytes of this line looked through, from begin_
+  bool dropped = false;
+  for (;;) {
+    const void* nl = std::memchr(buffer_.data() + begin_ + scanned, '\n', end_ - begin_ - scanned);
+    if (nl) {
+      const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.data());
+      size_t length = stop - begin_;
+      if (length > 0 && buffer_[stop - 1] == '\r') --length;
+      line = std::string_view(buffer_.data() + begin_, std::min(length, keep));
+      begin_ = stop + 1;
+      return true;
+    }
+    scanned = end_ - begin_;
+    if (scanned > keep) {
+      // Only the line's beginning is wanted: the rest is read through
+      // without being held.
+      end_ = begin_ + keep;
+      scanned = keep;
+      dropped = true;
+    }
+    if (!Fill()) {
+      if (begin_ >= end_ && !dropped) return false;
+      line = std::string_view(buffer_.data() + begin_, std::min(end_ - begin_, keep));
+      begin_ = end_;
+      return true;
+    }
+  }
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0;

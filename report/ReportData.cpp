@@ -27,6 +27,10 @@ struct FileReadings {
   std::vector<std::string_view> kept;       // views into the file's bytes
 };
 
+ConversionError ReadingTimeError(std::string_view line) {
+  return ConversionError("\"" + ToUtf8(ReadingTimeField(line)) + "\" не является допустимой датой и временем");
+}
+
 FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& bounds) {
   FileReadings readings;
   bool inTable = false;
@@ -37,9 +41,7 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
       // test once the table has begun.
       if (line.empty()) return;
       TDateTime t = 0;
-      if (!TryReadingTime(line, t))
-        throw ConversionError("\"" + ToUtf8(ReadingTimeField(line)) +
-                              "\" не является допустимой датой и временем");
+      if (!TryReadingTime(line, t)) throw ReadingTimeError(line);
       if (bounds.from <= t && t <= bounds.to) readings.kept.push_back(line);
       return;
     }
@@ -79,44 +81,62 @@ double SheetNumber(std::string_view text) {
   return value;
 }
 
-// The number the data sheet's date cell holds for the reading line's date
-// text; nullopt where the sheet would not read that text as a date. A line in
-// the loggers' own shape "dd/mm/yyyy hh:mm" is read here digit by digit,
-// `lastDate` keeping the day of the line before; any other goes the text's
-// way through the sheet's reading of typed input.
-struct SheetDate {
-  int year = -1, month = -1, day = -1;
-  double days = 0;
-};
-
-std::optional<double> SheetTime(std::string_view line, SheetDate& lastDate) {
-  const std::string_view text = ReadingDateTimeText(line);
-  const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-  const auto number = [&](size_t i, size_t n) {
-    int value = 0;
-    for (size_t k = i; k < i + n; ++k) value = value * 10 + (text[k] - '0');
-    return value;
+// How the data sheet's date cell takes the reading line's date text, and
+// its number. A line in the loggers' own shape "dd/mm/yyyy hh:mm" is read
+// here digit by digit, `lastDate` keeping the day of the line before; any
+// other goes the text's way through the sheet's reading of typed input
+// (`text` then receives the text when the cell keeps it as text).
+DateCell SheetDateCell(std::string_view line, ReadingDateMemo& lastDate, double& number, std::string* text) {
+  const std::string_view field = ReadingDateTimeText(line);
+  const auto digit = [&](size_t i) { return field[i] >= '0' && field[i] <= '9'; };
+  const auto value = [&](size_t i, size_t n) {
+    int v = 0;
+    for (size_t k = i; k < i + n; ++k) v = v * 10 + (field[k] - '0');
+    return v;
   };
-  const bool usual = text.size() >= 16 && (text.size() == 16 || text[16] == ' ') && digit(0) && digit(1) &&
-                     text[2] == '/' && digit(3) && digit(4) && text[5] == '/' && digit(6) && digit(7) &&
-                     digit(8) && digit(9) && text[10] == ' ' && digit(11) && digit(12) && text[13] == ':' &&
+  const bool usual = field.size() >= 16 && (field.size() == 16 || field[16] == ' ') && digit(0) && digit(1) &&
+                     field[2] == '/' && digit(3) && digit(4) && field[5] == '/' && digit(6) && digit(7) &&
+                     digit(8) && digit(9) && field[10] == ' ' && digit(11) && digit(12) && field[13] == ':' &&
                      digit(14) && digit(15);
   if (usual) {
-    const int day = number(0, 2), month = number(3, 2), year = number(6, 4);
-    const int hour = number(11, 2), minute = number(14, 2);
+    const int day = value(0, 2), month = value(3, 2), year = value(6, 4);
+    const int hour = value(11, 2), minute = value(14, 2);
+    bool valid = true;
     if (day != lastDate.day || month != lastDate.month || year != lastDate.year) {
       lastDate = {};
-      if (!TryEncodeDate(year, month, day, lastDate.days)) return std::nullopt;
-      lastDate.year = year;
-      lastDate.month = month;
-      lastDate.day = day;
+      valid = TryEncodeDate(year, month, day, lastDate.days);
+      if (valid) {
+        lastDate.year = year;
+        lastDate.month = month;
+        lastDate.day = day;
+      }
     }
-    if (hour > 23 || minute > 59) return std::nullopt;
-    return sheet::DateTimeValue(lastDate.days, hour, minute);
+    if (valid && hour <= 23 && minute <= 59) {
+      number = sheet::DateTimeValue(lastDate.days, hour, minute);
+      return DateCell::DateTime;
+    }
   }
-  const sheet::TypedInput input = sheet::ReadTypedInput(DataSheetDateText(line));
-  if (input.value.kind != sheet::CellValue::Kind::Number) return std::nullopt;
-  return input.value.number;
+  sheet::TypedInput input = sheet::ReadTypedInput(DataSheetDateText(line));
+  switch (input.value.kind) {
+    case sheet::CellValue::Kind::Number:
+      number = input.value.number;
+      return input.isDate ? (input.hasTime ? DateCell::DateTime : DateCell::Date) : DateCell::Number;
+    case sheet::CellValue::Kind::Text:
+      if (text) *text = std::move(input.value.text);
+      return DateCell::Text;
+    case sheet::CellValue::Kind::Empty:
+      break;
+  }
+  return DateCell::Empty;
+}
+
+// The number of the data sheet's date cell; nullopt where the sheet would
+// not read the text as a number.
+std::optional<double> SheetTime(std::string_view line, ReadingDateMemo& lastDate) {
+  double number = 0;
+  const DateCell cell = SheetDateCell(line, lastDate, number, nullptr);
+  if (cell == DateCell::Text || cell == DateCell::Empty) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -147,7 +167,7 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
     sheetReadings->clear();
     sheetReadings->reserve(readings.kept.size());
   }
-  SheetDate lastDate;
+  ReadingDateMemo lastDate;
   for (size_t i = 0; i < readings.kept.size(); ++i) {
     const std::string_view line = readings.kept[i];
     const double value = CorrectReading(ReadTemperature(line), multiplier, addend);
@@ -167,20 +187,78 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
   return table;
 }
 
+std::size_t ReadingBatch::Bytes() const {
+  std::size_t bytes = readings.capacity() * sizeof(SheetReading) + dateTexts.capacity() * sizeof(dateTexts[0]);
+  for (const auto& [at, text] : dateTexts) bytes += text.capacity();
+  return bytes;
+}
+
+SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings)
+    : lines_(path), bounds_(bounds), maxReadings_(maxReadings) {}
+
+bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
+  // Only the first 27 characters of a reading line are read.
+  constexpr std::size_t kReadingLineBytes = 32;
+  const std::size_t target = batch.readings.size() + count;
+  std::string_view line;
+  while (!done_ && batch.readings.size() < target) {
+    if (!lines_.Next(line, inTable_ ? kReadingLineBytes : SIZE_MAX)) {
+      done_ = true;
+      // A coefficient that does not convert fails the file also when no
+      // reading needed it.
+      Correction();
+      break;
+    }
+    if (inTable_) {
+      // Every non-empty line of the table is a reading; a key line there
+      // has no reading time and fails the file all the same.
+      if (!line.empty()) Keep(line, batch);
+      continue;
+    }
+    if (LineBeginsWith(line, kCoefficientLineKey)) coefficients_ = ParseCoefficientLine(ToUtf8(line));
+    if (LineBeginsWith(line, kTableStartKey)) inTable_ = true;
+  }
+  return !done_;
+}
+
+// The coefficient lines all come before the table: they are final once a
+// reading is kept.
+void SheetReadingReader::Correction() {
+  if (haveCorrection_) return;
+  multiplier_ = StrToFloat(coefficients_.multiplier);
+  addend_ = StrToFloat(coefficients_.addend);
+  haveCorrection_ = true;
+}
+
+void SheetReadingReader::Keep(std::string_view line, ReadingBatch& batch) {
+  TDateTime t = 0;
+  if (!TryReadingTime(line, t)) throw ReadingTimeError(line);
+  if (!(bounds_.from <= t && t <= bounds_.to)) return;
+  if (++kept_ > maxReadings_)
+    throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
+                            std::to_string(maxReadings_));
+  Correction();
+  const double value = CorrectReading(ReadTemperature(line), multiplier_, addend_);
+  // An overflowing correction would reach the sheet as text; refuse it like
+  // any other value that cannot be written as a number.
+  if (!std::isfinite(value)) throw ConversionError("Исправленное показание вне допустимого диапазона");
+  SheetReading& reading = batch.readings.emplace_back();
+  reading.value = CorrectedValueAsSheetNumber(value);
+  std::string text;
+  reading.dateCell = SheetDateCell(line, lastDate_, reading.date, &text);
+  if (reading.dateCell == DateCell::Text) batch.dateTexts.emplace_back(batch.readings.size() - 1, std::move(text));
+}
+
 std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds) {
-  const std::string bytes = ReadFileBytes(path);
-  const FileReadings readings = KeepReadingsInRange(bytes, bounds);
-  const double multiplier = StrToFloat(readings.coefficients.multiplier);
-  const double addend = StrToFloat(readings.coefficients.addend);
+  SheetReadingReader reader(path, bounds);
   std::vector<Reading> sheetReadings;
-  sheetReadings.reserve(readings.kept.size());
-  SheetDate lastDate;
-  for (size_t i = 0; i < readings.kept.size(); ++i) {
-    const double value = CorrectReading(ReadTemperature(readings.kept[i]), multiplier, addend);
-    if (!std::isfinite(value))
-      throw ConversionError("Исправленное показание вне допустимого диапазона");
-    const std::optional<double> time = SheetTime(readings.kept[i], lastDate);
-    if (time) sheetReadings.push_back({*time, CorrectedValueAsSheetNumber(value)});
+  ReadingBatch batch;
+  constexpr std::size_t kBatch = 1 << 16;
+  for (bool more = true; more;) {
+    batch.Clear();
+    more = reader.Read(batch, kBatch);
+    for (const SheetReading& r : batch.readings)
+      if (r.Timed()) sheetReadings.push_back({r.date, r.value});
   }
   return sheetReadings;
 }

@@ -1,15 +1,14 @@
 #include "report/ReportRun.h"
 
 #include <cerrno>
-#include <deque>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <stdexcept>
 
 #include "state/DialogLayer.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
+#include "report/ReadAhead.h"
 #include "report/ReportChart.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
@@ -54,13 +53,6 @@ void SetCaptionStyle(Range range) {
   range.Font().SetBold(true);
 }
 
-// A row's readings as the data sheet takes them, with the readings themselves
-// when statistics are made.
-struct RowReadings {
-  ValueTable table;
-  std::vector<Reading> readings;
-};
-
 class ReportRun {
  public:
   ReportRun(const ReportRequest& request, const ReportProgress& progress)
@@ -70,6 +62,7 @@ class ReportRun {
   ReportResult Run() {
     if (!RangeReadable()) return std::move(result_);
     if (!Guarded([&] { SetUp(); })) return std::move(result_);
+    StartReading();
     const int rows = static_cast<int>(state_.SourceFiles.size());
     for (int r = 1; r <= rows; ++r) ProcessRowReportingFailure(r);
     result_.completed = Guarded([&] { Finish(); });
@@ -149,47 +142,23 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    const RowReadings taken = TakeReadings(r);
-    const ValueTable& table = taken.table;
-    const int lastDataRow = WriteDataBlock(r, table);
+    std::vector<Reading> readings;
+    const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
-    if (collectStatistics_)
-      result_.statistics.push_back({r, SeriesName(r), ComputeStatistics(taken.readings, limits_)});
+    if (collectStatistics_) result_.statistics.push_back({r, SeriesName(r), ComputeStatistics(readings, limits_)});
     sheet_ = &app_.Sheets(2);
   }
 
-  // The next included rows' files are read on other threads while this
-  // row's cells are filled; a failure among them comes out at its own turn.
-  RowReadings TakeReadings(int r) {
-    std::future<RowReadings> readings;
-    if (!prefetched_.empty() && prefetched_.front().first == r) {
-      readings = std::move(prefetched_.front().second);
-      prefetched_.pop_front();
-    } else {
-      prefetched_.clear();
-      readings = ReadingsInBackground(r, std::launch::deferred);
-    }
+  // The included rows' files, read ahead in order on another thread while
+  // the rows before them are written.
+  void StartReading() {
+    std::vector<ReadAhead::File> files;
     const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
-    int next = prefetched_.empty() ? r : prefetched_.back().first;
-    while (prefetched_.size() < kReadAhead) {
-      do ++next;
-      while (next <= rows && state_.SeriesInclude[next] != 1);
-      if (next > rows) break;
-      prefetched_.emplace_back(next, ReadingsInBackground(next, std::launch::async));
-    }
-    return readings.get();
-  }
-
-  // The readings themselves are kept only when figures are made from them.
-  std::future<RowReadings> ReadingsInBackground(int r, std::launch policy) const {
-    return std::async(policy, [path = state_.SourceFiles[r - 1], range = request_.range,
-                               keep = collectStatistics_] {
-      RowReadings taken;
-      taken.table = ReadValueTable(path, ReadBounds(range), kSheetRows - kFirstDataRow + 1,
-                                   keep ? &taken.readings : nullptr);
-      return taken;
-    });
+    for (int r = 1; r <= rows; ++r)
+      if (state_.SeriesInclude[r] == 1) files.push_back({r, state_.SourceFiles[r - 1]});
+    readAhead_ = std::make_unique<ReadAhead>(std::move(files), ReadBounds(request_.range),
+                                             kSheetRows - kFirstDataRow + 1);
   }
 
   std::string SeriesName(int r) const {
@@ -218,18 +187,37 @@ class ReportRun {
     SetCaptionStyle(temperature);
   }
 
-  // Returns the block's last row.
-  int WriteDataBlock(int r, const ValueTable& table) {
+  // The file's readings streamed into the row's two columns as they are
+  // read, the date and the corrected value of each as the cells take their
+  // texts, and kept for the figures when `readings` is given. A file that
+  // fails part way leaves no cell of its block. Returns the block's last row.
+  int WriteDataBlock(int r, std::vector<Reading>* readings) {
     Worksheet& ws = *sheet_;
-    const int dateColumn = 2 * r - 1, temperatureColumn = 2 * r;
-    const int lastDataRow = kFirstDataRow + static_cast<int>(table.size()) - 1;
-    Range block = ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(lastDataRow, temperatureColumn));
-    block.SetFormulaR1C1Local(table);  // the whole file in one put
+    const int dateColumn = 2 * r - 1;
+    CellStream cells(ws, kFirstDataRow, dateColumn, 2);
+    ReadingBatch batch;
+    while (readAhead_->Next(r, batch)) {
+      size_t text = 0;
+      for (size_t i = 0; i < batch.readings.size(); ++i) {
+        const SheetReading& reading = batch.readings[i];
+        switch (reading.dateCell) {
+          case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
+          case DateCell::Date: cells.AddDateTime(reading.date, false); break;
+          case DateCell::Number: cells.AddNumber(reading.date); break;
+          case DateCell::Text: cells.AddText(batch.dateTexts.at(text++).second); break;
+          case DateCell::Empty: cells.Add(TypedInput{}); break;
+        }
+        cells.AddNumber(reading.value);
+        if (readings && reading.Timed()) readings->push_back({reading.date, reading.value});
+      }
+    }
+    if (cells.Rows() == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
+    Range block = cells.Commit();
     block.Borders().SetLineStyle(xlContinuous);
     block.SetHorizontalAlignment(xlCenter);
-    ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(lastDataRow, dateColumn))
+    ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(block.LastRow(), dateColumn))
         .SetNumberFormatLocal(kDataSheetDateFormatLocal);
-    return lastDataRow;
+    return block.LastRow();
   }
 
   void Finish() {
@@ -282,8 +270,7 @@ class ReportRun {
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
   std::unique_ptr<ReportChartStep> chart_;
-  static constexpr size_t kReadAhead = 2;
-  std::deque<std::pair<int, std::future<RowReadings>>> prefetched_;  // row, its readings
+  std::unique_ptr<ReadAhead> readAhead_;
   AlarmLimits limits_;
   bool collectStatistics_;
 

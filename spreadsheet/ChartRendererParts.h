@@ -37,6 +37,11 @@ inline constexpr double kLegendEntryGap = 12;
 // Each column keeps its first, lowest, highest and last point, so no spike
 // is lost.
 inline constexpr double kThinningCell = 0.5;
+// A page (the PDF) draws a series from its points thinned to columns of this
+// many points across the plot first, as the chart window thins to its pixel
+// columns: a line is far wider than such a column, and the page's paths stay
+// short however many readings the series has.
+inline constexpr double kPageColumn = 1.0;
 // A piece of line shorter than this is drawn straight: its curve would bend
 // less than the line is wide.
 inline constexpr double kShortestCurve = 1.0;
@@ -174,7 +179,9 @@ class ChartRenderer {
   void DrawTitle();
 
   // Series (ChartSeriesDrawing.cpp).
-  std::vector<CurvePoint> PagePoints(const SeriesPicture& series) const;
+  // The series' points on the page; with `column` (points), thinned to
+  // columns of that width across the plot.
+  std::vector<CurvePoint> PagePoints(const SeriesPicture& series, double column) const;
   void DrawSeries();
 
  public:

@@ -10,6 +10,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "spreadsheet/ColumnThinning.h"
 #include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/PdfLineDash.h"
 
@@ -168,10 +169,20 @@ ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<
 
 }  // namespace
 
-std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series) const {
+std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series, double column) const {
   std::vector<CurvePoint> points;
-  points.reserve(std::min(series.x.size(), series.y.size()));
-  ForEachPoint(series, [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); });
+  const auto keep = [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); };
+  if (!(column > 0)) {
+    points.reserve(std::min(series.x.size(), series.y.size()));
+    ForEachPoint(series, keep);
+    return points;
+  }
+  // Thinned on the way, in columns of the plot: the points are never all
+  // made page points.
+  const AxisScale& s = L_.xScale;
+  ColumnThinner thinner(s.minimum, (s.maximum - s.minimum) * column / L_.plot.width(), keep);
+  ForEachPoint(series, [&](double x, double y) { thinner.Add(x, y); });
+  thinner.Finish();
   return points;
 }
 
@@ -179,16 +190,16 @@ void ChartRenderer::DrawSeries() {
   p_.save();
   p_.setClipRect(L_.plot);
   p_.setBrush(Qt::NoBrush);
-  std::vector<std::vector<CurvePoint>> pagePoints;
-  size_t pointCount = 0;
-  for (const SeriesPicture& series : chart_.series) {
-    pagePoints.push_back(PagePoints(series));
-    pointCount += pagePoints.back().size();
-  }
   // Thinning, smoothing and finding what each line covers touch no painter:
   // many points are shared with a second thread, and then the lines are
   // drawn in their order, each over the ones before.
   const std::optional<PixelDevice> pixels = PixelDeviceOf(p_);
+  std::vector<std::vector<CurvePoint>> pagePoints;
+  size_t pointCount = 0;
+  for (const SeriesPicture& series : chart_.series) {
+    pagePoints.push_back(PagePoints(series, pixels ? 0.0 : kPageColumn));
+    pointCount += pagePoints.back().size();
+  }
   std::vector<LinePlan> plans(chart_.series.size());
   const auto plan = [&](size_t from, size_t step) {
     for (size_t i = from; i < plans.size(); i += step) plans[i] = PlanLine(chart_.series[i], pagePoints[i], pixels);
