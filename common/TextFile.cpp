@@ -217,7 +217,9 @@ bool FileLineReader::Next(std::string_view& line, size_t keep) {
     }
     if (!Fill()) {
       if (begin_ >= end_ && !dropped) return false;
-      line = std::string_view(buffer_.data() + begin_, std::min(end_ - begin_, keep));
+      size_t length = end_ - begin_;
+      if (!dropped && length > 0 && buffer_[end_ - 1] == '\r') --length;
+      line = std::string_view(buffer_.data() + begin_, std::min(length, keep));
       begin_ = end_;
       return true;
     }

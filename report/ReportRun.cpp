@@ -153,6 +153,7 @@ class ReportRun {
   // The included rows' files, read ahead in order on another thread while
   // the rows before them are written.
   void StartReading() {
+    if (request_.cellsFromTexts) return;
     std::vector<ReadAhead::File> files;
     const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
     for (int r = 1; r <= rows; ++r)
@@ -194,6 +195,7 @@ class ReportRun {
   int WriteDataBlock(int r, std::vector<Reading>* readings) {
     Worksheet& ws = *sheet_;
     const int dateColumn = 2 * r - 1;
+    if (request_.cellsFromTexts) return FormatDataBlock(ValueTableBlock(r, readings));
     CellStream cells(ws, kFirstDataRow, dateColumn, 2);
     ReadingBatch batch;
     while (readAhead_->Next(r, batch)) {
@@ -212,10 +214,26 @@ class ReportRun {
       }
     }
     if (cells.Rows() == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
-    Range block = cells.Commit();
+    return FormatDataBlock(cells.Commit());
+  }
+
+  // The block as texts in one put (the reference form).
+  Range ValueTableBlock(int r, std::vector<Reading>* readings) {
+    Worksheet& ws = *sheet_;
+    const ValueTable table = ReadValueTable(state_.SourceFiles[r - 1], ReadBounds(request_.range),
+                                            kSheetRows - kFirstDataRow + 1, readings);
+    const int lastDataRow = kFirstDataRow + static_cast<int>(table.size()) - 1;
+    Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
+    block.SetFormulaR1C1Local(table);
+    return block;
+  }
+
+  // Borders, centring and the date column's format; returns the block's last row.
+  int FormatDataBlock(Range block) {
+    Worksheet& ws = *sheet_;
     block.Borders().SetLineStyle(xlContinuous);
     block.SetHorizontalAlignment(xlCenter);
-    ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(block.LastRow(), dateColumn))
+    ws.Range(ws.Cells(block.Row(), block.Column()), ws.Cells(block.LastRow(), block.Column()))
         .SetNumberFormatLocal(kDataSheetDateFormatLocal);
     return block.LastRow();
   }

@@ -1,6 +1,7 @@
 // Streamed blocks of cells, and reading a column's cells in order wherever
 // they are kept.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "spreadsheet/EngineInternal.h"
@@ -80,9 +81,21 @@ SpilledCellWriter& CellStream::Next() {
 
 int CellStream::Rows() const { return static_cast<int>(cells_ / columns_); }
 
-void CellStream::AddNumber(double number) { Next().Number(number, SpilledClass::Plain); }
+namespace {
+
+void CheckFinite(double number) {
+  if (!std::isfinite(number)) throw SheetError("Значение не является конечным числом");
+}
+
+}  // namespace
+
+void CellStream::AddNumber(double number) {
+  CheckFinite(number);
+  Next().Number(number, SpilledClass::Plain);
+}
 
 void CellStream::AddDateTime(double dayCount, bool hasTime) {
+  CheckFinite(dayCount);
   const auto column = static_cast<size_t>(cells_ % columns_);
   Next().Number(dayCount, hasTime ? SpilledClass::DateTime : SpilledClass::Date);
   // Four widths are possible; the widest of the column is kept.

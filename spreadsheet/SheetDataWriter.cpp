@@ -1,6 +1,7 @@
 #include "spreadsheet/SheetDataWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -34,13 +35,28 @@ class Output {
   void Append(std::string_view v) { s_.append(v.data(), v.size()); }
   template <size_t N>
   void Literal(const char (&text)[N]) { s_.append(text, N - 1); }
+  // The shortest text that reads back as `v`. The same numbers come again
+  // and again (the date of a row in every file's column, a temperature that
+  // holds), so the texts of the last ones are kept.
   void Number(double v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    s_.append(buf, static_cast<size_t>(res.ptr - buf));
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    NumberText& kept = numbers_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kNumberBits)];
+    if (kept.bits != bits || kept.length == 0) {
+      const auto res = std::to_chars(kept.text, kept.text + sizeof kept.text, v);
+      kept.length = static_cast<std::uint8_t>(res.ptr - kept.text);
+      kept.bits = bits;
+    }
+    s_.append(kept.text, kept.length);
   }
  private:
+  static constexpr int kNumberBits = 8;
+  struct NumberText {
+    std::uint64_t bits = 0;
+    std::uint8_t length = 0;
+    char text[31];
+  };
   std::string& s_;
+  std::vector<NumberText> numbers_ = std::vector<NumberText>(size_t{1} << kNumberBits);
 };
 
 }  // namespace
@@ -206,8 +222,9 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
     if (open) out.Literal("</row>");
     if (piece.size() >= pieceSize) {
       emit(std::move(piece));
-      piece = std::string();
-      piece.reserve(pieceSize + 4096);
+      // The receiver may hand back a spent piece to fill again.
+      piece.clear();
+      if (piece.capacity() < pieceSize + 4096) piece.reserve(pieceSize + 4096);
     }
   }
   if (!piece.empty()) emit(std::move(piece));
