@@ -53,6 +53,34 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
 }
 
 // The temperature field with "." read as the decimal comma and blanks left out.
+// A plain decimal ("-3,5", "20", ",25") as its digits over a power of ten:
+// both exact, their quotient is the double nearest the decimal, which is
+// what reading the text gives. False for anything else.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::int64_t digits = 0;
+  int count = 0, decimals = -1;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + (c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (c == ',' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || count > 8) return false;
+  const double magnitude = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 double ReadTemperature(std::string_view line) {
   const std::string_view field = TemperatureField(line);
   char text[8];
@@ -61,6 +89,8 @@ double ReadTemperature(std::string_view line) {
     if (c == ' ') continue;
     text[n++] = c == '.' ? ',' : c;
   }
+  double value = 0;
+  if (ReadPlainDecimal(std::string_view(text, n), value)) return value;
   return StrToFloat(std::string_view(text, n));
 }
 
@@ -230,9 +260,36 @@ void SheetReadingReader::Correction() {
   haveCorrection_ = true;
 }
 
+// The loggers' own layout " dd/mm/yyyy hh:mm" (positions 2 to 17), read
+// once for the range's test and the date cell; false for any other.
+bool SheetReadingReader::ReadFixedLayout(std::string_view line, TDateTime& t, double& days, int& minuteOfDay) {
+  if (line.size() < 17) return false;
+  const char* p = line.data() + 1;
+  const auto digit = [&](int i) { return p[i] >= '0' && p[i] <= '9'; };
+  if (p[2] != '/' || p[5] != '/' || p[10] != ' ' || p[13] != ':') return false;
+  for (int i : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15})
+    if (!digit(i)) return false;
+  const auto two = [&](int i) { return (p[i] - '0') * 10 + (p[i + 1] - '0'); };
+  const int day = two(0), month = two(3), year = two(6) * 100 + two(8), hour = two(11), minute = two(14);
+  if (day != lastDate_.day || month != lastDate_.month || year != lastDate_.year) {
+    lastDate_ = {};
+    if (!TryEncodeDate(year, month, day, lastDate_.days)) throw ReadingTimeError(line);
+    lastDate_.year = year;
+    lastDate_.month = month;
+    lastDate_.day = day;
+  }
+  if (hour > 23 || minute > 59) throw ReadingTimeError(line);
+  days = lastDate_.days;
+  minuteOfDay = hour * 60 + minute;
+  t = ComposeDateTime(days, hour, minute);
+  return true;
+}
+
 void SheetReadingReader::Keep(std::string_view line, ReadingBatch& batch) {
   TDateTime t = 0;
-  if (!TryReadingTime(line, t)) throw ReadingTimeError(line);
+  double days = 0;
+  int minuteOfDay = -1;
+  if (!ReadFixedLayout(line, t, days, minuteOfDay) && !TryReadingTime(line, t)) throw ReadingTimeError(line);
   if (!(bounds_.from <= t && t <= bounds_.to)) return;
   if (++kept_ > maxReadings_)
     throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
@@ -244,6 +301,13 @@ void SheetReadingReader::Keep(std::string_view line, ReadingBatch& batch) {
   if (!std::isfinite(value)) throw ConversionError("Исправленное показание вне допустимого диапазона");
   SheetReading& reading = batch.readings.emplace_back();
   reading.value = CorrectedValueAsSheetNumber(value);
+  // The sheet reads the date text as it reads the time unless a character
+  // follows the time (then the text's own way).
+  if (minuteOfDay >= 0 && (line.size() == 17 || line[17] == ' ')) {
+    reading.date = sheet::DateTimeValue(days, minuteOfDay / 60, minuteOfDay % 60);
+    reading.dateCell = DateCell::DateTime;
+    return;
+  }
   std::string text;
   reading.dateCell = SheetDateCell(line, lastDate_, reading.date, &text);
   if (reading.dateCell == DateCell::Text) batch.dateTexts.emplace_back(batch.readings.size() - 1, std::move(text));

@@ -92,6 +92,7 @@ class SheetReadingReader {
 
  private:
   void Keep(std::string_view line, ReadingBatch& batch);
+  bool ReadFixedLayout(std::string_view line, TDateTime& t, double& days, int& minuteOfDay);
   void Correction();
   FileLineReader lines_;
   RangeBounds bounds_;
