@@ -168,26 +168,32 @@ constexpr size_t kLinePiece = 1 << 20;
 
 }  // namespace
 
-FileLineReader::FileLineReader(const std::string& path) : path_(path), in_(OpenFileBytes(path)) {
-  buffer_.resize(kLinePiece);
-}
+FileLineReader::FileLineReader(const std::string& path)
+    : path_(path), in_(OpenFileBytes(path)), buffer_(std::make_unique_for_overwrite<char[]>(kLinePiece)),
+      capacity_(kLinePiece) {}
 
 // Moves the unread bytes to the front and reads after them.
 bool FileLineReader::Fill() {
   if (atEnd_) return false;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  if (buffer_.size() - end_ < kLinePiece / 2) buffer_.resize(std::max(buffer_.size() * 2, end_ + kLinePiece));
-  in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+  if (capacity_ - end_ < kLinePiece / 2) {  // a long line kept whole
+    const size_t capacity = std::max(capacity_ * 2, end_ + kLinePiece);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
   if (in_.bad()) throw MakeFileError("Ошибка чтения файла", path_, errno ? errno : EIO);
   const auto got = static_cast<size_t>(in_.gcount());
   bytesRead_ += got;
   if (atStart_) {
     atStart_ = false;
-    if (got >= 3 && std::memcmp(buffer_.data() + end_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
+    if (got >= 3 && std::memcmp(buffer_.get() + end_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
   }
   end_ += got;
   if (got == 0 || in_.eof()) atEnd_ = true;
@@ -198,12 +204,12 @@ bool FileLineReader::Next(std::string_view& line, size_t keep) {
   size_t scanned = 0;  // bytes of this line looked through, from begin_
   bool dropped = false;
   for (;;) {
-    const void* nl = std::memchr(buffer_.data() + begin_ + scanned, '\n', end_ - begin_ - scanned);
+    const void* nl = std::memchr(buffer_.get() + begin_ + scanned, '\n', end_ - begin_ - scanned);
     if (nl) {
-      const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.data());
+      const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.get());
       size_t length = stop - begin_;
       if (length > 0 && buffer_[stop - 1] == '\r') --length;
-      line = std::string_view(buffer_.data() + begin_, std::min(length, keep));
+      line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
       begin_ = stop + 1;
       return true;
     }
@@ -219,7 +225,7 @@ bool FileLineReader::Next(std::string_view& line, size_t keep) {
       if (begin_ >= end_ && !dropped) return false;
       size_t length = end_ - begin_;
       if (!dropped && length > 0 && buffer_[end_ - 1] == '\r') --length;
-      line = std::string_view(buffer_.data() + begin_, std::min(length, keep));
+      line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
       begin_ = end_;
       return true;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -63,7 +64,8 @@ class FileLineReader {
   bool Fill();  // more of the file after the bytes kept; false at its end
   std::string path_;
   std::ifstream in_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // never cleared: it is read into
+  size_t capacity_ = 0;
   size_t begin_ = 0, end_ = 0;  // unread bytes
   bool atEnd_ = false, atStart_ = true;
   std::uint64_t bytesRead_ = 0;

@@ -52,45 +52,41 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
   return readings;
 }
 
-// The temperature field with "." read as the decimal comma and blanks left out.
-// A plain decimal ("-3,5", "20", ",25") as its digits over a power of ten:
-// both exact, their quotient is the double nearest the decimal, which is
-// what reading the text gives. False for anything else.
-bool ReadPlainDecimal(std::string_view text, double& value) {
+// The temperature field (positions 20 to 27) with "." read as the decimal
+// comma and blanks left out. A plain decimal ("-3.5", "20", " ,25") is read
+// as its digits over a power of ten: both exact, their quotient is the
+// double nearest the decimal, which is what reading its text gives. Any
+// other text goes the text's way.
+double ReadTemperature(std::string_view line) {
   static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) ++i;
+  const std::string_view field = TemperatureField(line);
   std::int64_t digits = 0;
   int count = 0, decimals = -1;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
+  bool negative = false, plain = true;
+  for (const char c : field) {
     if (c >= '0' && c <= '9') {
       digits = digits * 10 + (c - '0');
       ++count;
-      if (decimals >= 0) ++decimals;
-    } else if (c == ',' && decimals < 0) {
+      decimals += decimals >= 0;
+    } else if ((c == '.' || c == ',') && decimals < 0) {
       decimals = 0;
-    } else {
-      return false;
+    } else if (c == '-' && count == 0 && decimals < 0 && !negative) {
+      negative = true;
+    } else if (c != ' ') {
+      plain = false;
+      break;
     }
   }
-  if (count == 0 || count > 8) return false;
-  const double magnitude = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-double ReadTemperature(std::string_view line) {
-  const std::string_view field = TemperatureField(line);
+  if (plain && count > 0) {
+    const double magnitude = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
+    return negative ? -magnitude : magnitude;
+  }
   char text[8];
   size_t n = 0;
   for (char c : field) {
     if (c == ' ') continue;
     text[n++] = c == '.' ? ',' : c;
   }
-  double value = 0;
-  if (ReadPlainDecimal(std::string_view(text, n), value)) return value;
   return StrToFloat(std::string_view(text, n));
 }
 
