@@ -6,13 +6,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,15 +20,12 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cmath>
 
 #include "about/AboutBox.h"
 #include "app/ButtonKeys.h"
 #include "state/DialogLayer.h"
 #include "state/Loader.h"
 #include "state/SettingsFile.h"
-#include "common/Convert.h"
-#include "common/DateTime.h"
 #include "grid/FileGrid.h"
 #include "grid/IdentifierDialog.h"
 #include "grid/LabelListWindow.h"
@@ -153,14 +147,6 @@ class DateListModel : public QAbstractListModel {
     return parent.isValid() ? 0 : span_.count;
   }
 
-  // The item of a day text ("dd.mm.yyyy"), or -1 when the list has no such day.
-  int IndexOf(const std::string& text) const {
-    TDateTime day = 0;
-    if (!TryStrToDateTime(text, day, '.')) return -1;
-    const double index = std::floor(day) - span_.firstDay;
-    return index >= 0 && index < span_.count ? static_cast<int>(index) : -1;
-  }
-
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= span_.count ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
@@ -172,11 +158,43 @@ class DateListModel : public QAbstractListModel {
   DaySpan span_;
 };
 
-bool AnyRowIncluded(const ProgramState& state, int rows) {
-  for (int r = 1; r <= rows && r <= kMaxFileRows; ++r)
-    if (state.SeriesInclude[r] == 1) return true;
-  return false;
-}
+// The six combo boxes and the grid, as the range steps drive them.
+class TForm1::RangeSelectorControls final : public RangeControls {
+ public:
+  explicit RangeSelectorControls(TForm1& form) : form_(form) {}
+
+  void FillLists(const DaySpan& days, const std::vector<std::string>& hours,
+                 const std::vector<std::string>& minutes) override {
+    form_.dateList_->SetSpan(days);
+    FillList({form_.ComboBox3, form_.ComboBox5}, hours);
+    FillList({form_.ComboBox4, form_.ComboBox6}, minutes);
+  }
+
+  void WriteSelector(RangeSelector selector, const std::string& text, int item) override {
+    QComboBox* combo = form_.Selector(selector);
+    combo->setCurrentIndex(item);
+    combo->setEditText(Q(text));
+  }
+
+  void ShowSelectors(bool shown) override {
+    for (QComboBox* combo : form_.RangeSelectors()) combo->setVisible(shown);
+  }
+
+  void RepaintGrid(int times) override { form_.StringGrid1->RepaintGrid(times); }
+
+ private:
+  static void FillList(std::initializer_list<QComboBox*> combos,
+                       const std::vector<std::string>& items) {
+    QStringList texts;
+    for (const std::string& item : items) texts << Q(item);
+    for (QComboBox* combo : combos) {
+      combo->clear();
+      combo->addItems(texts);
+    }
+  }
+
+  TForm1& form_;
+};
 
 TForm1::TForm1(ProgramState& state, const std::string& programDir, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -186,7 +204,11 @@ TForm1::TForm1(ProgramState& state, const std::string& programDir, QWidget* pare
         return RunReport(request, progress);
       }),
       state_(state),
-      programDir_(programDir.empty() ? S(QCoreApplication::applicationDirPath()) : programDir) {
+      programDir_(programDir.empty() ? S(QCoreApplication::applicationDirPath()) : programDir),
+      rangeControls_(std::make_unique<RangeSelectorControls>(*this)),
+      range_(*rangeControls_),
+      drop_({LoggerFilesDrop(
+          [this](const std::vector<std::string>& files) { LoadFiles(files); })}) {
   while (programDir_.size() > 1 && programDir_.back() == '/') programDir_.pop_back();
   UsesUserFolders = ProgramUsesUserFolders(programDir_);
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
@@ -311,6 +333,18 @@ std::array<QComboBox*, 6> TForm1::RangeSelectors() const {
   return {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6};
 }
 
+QComboBox* TForm1::Selector(RangeSelector selector) const {
+  switch (selector) {
+    case RangeSelector::FromDate: return ComboBox1;
+    case RangeSelector::FromHour: return ComboBox3;
+    case RangeSelector::FromMinute: return ComboBox4;
+    case RangeSelector::ToDate: return ComboBox2;
+    case RangeSelector::ToHour: return ComboBox5;
+    case RangeSelector::ToMinute: return ComboBox6;
+  }
+  return ComboBox1;
+}
+
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
@@ -336,63 +370,49 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-std::string TForm1::HomeDir() const {
-  if (!UsesUserFolders) return programDir_ + "/";
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::homePath();
-  std::string home = S(dir);
-  if (home.empty() || home.back() != '/') home += '/';
-  return home;
+ProgramFolders TForm1::Folders() const {
+  ProgramFolders folders;
+  folders.programDir = programDir_;
+  folders.userFolders = UsesUserFolders;
+  if (UsesUserFolders) {
+    folders.documentsDir = S(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    folders.homeDir = S(QDir::homePath());
+  }
+  return folders;
 }
 
 void TForm1::FormShow() {
-  state_.StartupDir = HomeDir();
+  const ProgramFolders folders = Folders();
+  StartProgramState(state_, folders.Home());
   Edit3->setText(Q(state_.StartupDir));
-  Edit2->setText(Q(HomeDir()));
-  state_.SourceFiles.clear();
-  state_.UnloadedRememberedFiles.clear();
-  state_.StrokaSt = 1;
-  state_.InitDefaults();
+  Edit2->setText(Q(folders.Home()));
   StringGrid1->SetUp(kIntervalHeaderAtStart);
   StringGrid1->LoadImages();
   Button1->setFocus();
 
-  std::string saveDir = S(Edit2->text());
-  try {
-    ReadSettingsFile(SettingsPlace{programDir_, UsesUserFolders}, saveDir, state_);
-  } catch (const std::exception& e) {
-    Dialogs().ShowError(e.what());
-  }
-  Edit2->setText(Q(saveDir));
+  const RememberedSettings remembered =
+      ReadRememberedSettings(state_, folders.Settings(), S(Edit2->text()));
+  if (!remembered.error.empty()) Dialogs().ShowError(remembered.error);
+  Edit2->setText(Q(remembered.saveDir));
   Edit3->setText(Q(state_.StartupDir));
   CheckBox9->setChecked(state_.StatisticsSheet);
-  if (form7_ && state_.PreviewWindowPlace.width > 0) {
-    const ProgramState::WindowPlace& place = state_.PreviewWindowPlace;
-    form7_->move(place.x, place.y);
-    form7_->resize(place.width, place.height);
-  }
-  if (!state_.SourceFiles.empty()) ReloadRememberedFiles();
+  // The chart window takes its remembered place from the state when it opens.
+  ReloadRememberedFiles();
 }
 
 void TForm1::ReloadRememberedFiles() {
-  LoadResult result;
-  try {
-    result = ::vx::ReloadRememberedFiles(state_);
-  } catch (const std::exception&) {
-    return;  // the start-up reload is silent about failures
-  }
+  const LoadResult result = ReloadRememberedQuietly(state_);
   AppendLoadedRows(result);
   if (result.notLoaded > 0) Dialogs().ShowMessage(CapacityMessage(result.notLoaded));
 }
 
 void TForm1::FormClose() {
-  // A run that never opened the chart window leaves its remembered place, or
-  // none, so the settings file of someone who does not use it stays as it was.
-  if (form7_ && chartWindowOpened_)
-    state_.PreviewWindowPlace = {form7_->x(), form7_->y(), form7_->width(), form7_->height()};
-  if (WriteSettingsFile(SettingsPlace{programDir_, UsesUserFolders}, S(Edit2->text()), state_)
-          .empty())
-    Dialogs().ShowError("Не удалось сохранить файл настроек " + std::string(kSettingsFileName));
+  // An open chart window gives its place as it is now; a closed one has
+  // left its place in the state as it closed, and a run that never opened
+  // it leaves the remembered place, or none.
+  const std::string error = RememberAtClose(state_, Folders().Settings(), S(Edit2->text()),
+                                            form7_ ? form7_->CurrentPlace() : std::nullopt);
+  if (!error.empty()) Dialogs().ShowError(error);
 }
 
 void TForm1::AppendLoadedRows(const LoadResult& result) {
@@ -400,7 +420,6 @@ void TForm1::AppendLoadedRows(const LoadResult& result) {
   if (result.rows.empty()) return;
   Button3->setEnabled(true);
   RebuildRangeSelectors();
-  StringGrid1->RepaintGrid(1);
 }
 
 void TForm1::Button1Click() {
@@ -429,30 +448,29 @@ void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
   if (result.notLoaded > 0) Dialogs().ShowMessage(CapacityMessage(result.notLoaded));
 }
 
-ReportRequest TForm1::MakeReportRequest() const {
-  ReportRequest request;
+ReportControls TForm1::ReadReportControls() const {
+  ReportControls controls;
   for (int r = 1; r < StringGrid1->RowCount(); ++r)
-    request.seriesNames.push_back(StringGrid1->Cells(1, r));
-  request.state = &state_;
-  request.range = RangeSelectorTexts();
-  request.saveDir = S(Edit2->text());
-  request.title = S(Edit1->text());
-  request.pdf = CheckBox8->isChecked();
-  request.statisticsSheet = CheckBox9->isChecked();
-  request.showWhenDone = ShowReportWhenDone;
-  return request;
+    controls.seriesNames.push_back(StringGrid1->Cells(1, r));
+  controls.range = RangeSelectorTexts();
+  controls.saveDir = S(Edit2->text());
+  controls.title = S(Edit1->text());
+  controls.pdf = CheckBox8->isChecked();
+  controls.statisticsSheet = CheckBox9->isChecked();
+  return controls;
 }
 
 void TForm1::Button3Click() {
   ReportRunScope scope(Button3, ProgressBar1);
-  if (!AnyRowIncluded(state_, StringGrid1->RowCount() - 1)) {
-    Dialogs().ShowMessage(kNothingIncluded);
+  const PreparedReport prepared = PrepareReport(state_, ReadReportControls(), ShowReportWhenDone);
+  if (!prepared.message.empty()) {
+    Dialogs().ShowMessage(prepared.message);
     return;
   }
-  RunReportWithProgress();
+  RunReportWithProgress(prepared.request);
 }
 
-void TForm1::RunReportWithProgress() {
+void TForm1::RunReportWithProgress(const ReportRequest& request) {
   // Let the bar paint while the run holds the event loop, but take no input.
   auto advance = [this] {
     ProgressBar1->repaint();
@@ -469,7 +487,7 @@ void TForm1::RunReportWithProgress() {
     advance();
   };
   try {
-    RunReportFn(MakeReportRequest(), progress);
+    RunReportFn(request, progress);
   } catch (const std::exception& e) {
     Dialogs().ShowStopError(e.what());
   }
@@ -495,57 +513,47 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button2Click() {
-  if (!form7_) return;
-  chartWindowOpened_ = true;
-  form7_->show();
-  form7_->raise();
-  form7_->activateWindow();
+  if (form7_) form7_->Open();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+  if (drop_.Takes(DroppedFiles(event->mimeData()))) event->acceptProposedAction();
 }
 
-// Dropped files load as the files chosen in the open dialog do.
 void TForm1::dropEvent(QDropEvent* event) {
   const std::vector<std::string> files = DroppedFiles(event->mimeData());
-  if (files.empty()) return;
+  if (!drop_.Takes(files)) return;
   event->acceptProposedAction();
-  LoadFiles(files);
+  drop_.Open(files);
 }
 
 void TForm1::UseChartWindow(TForm7* form7) {
   form7_ = form7;
   // What the report would read now.
   form7->ReadInputs = [this] {
-    ReportRequest request = MakeReportRequest();
+    ReportControls controls = ReadReportControls();
     PreviewInputs inputs;
     inputs.state = &state_;
-    inputs.seriesNames = std::move(request.seriesNames);
-    inputs.range = request.range;
-    inputs.title = request.title;
+    inputs.seriesNames = std::move(controls.seriesNames);
+    inputs.range = std::move(controls.range);
+    inputs.title = std::move(controls.title);
     return inputs;
   };
-  // As if the user had chosen the items: the texts, then the change handler.
-  form7->ChooseRange = [this](const RangeTexts& texts) {
-    SetRangeSelectorTexts(texts);
-    ComboBoxChange();
-  };
-  form7->ChooseWholeRange = [this] {
-    SetRangeSelectorTexts(TextsForLoadedRange(state_.min, state_.m));
-    ComboBoxChange();
-  };
-  form7->LoadFiles = [this](const std::vector<std::string>& files) { LoadFiles(files); };
+  form7->ChooseRange = [this](const RangeTexts& texts) { range_.Choose(texts); };
+  form7->ChooseWholeRange = [this] { range_.Choose(TextsForLoadedRange(state_.min, state_.m)); };
+  // Files dropped on the chart window are taken as those dropped here.
+  form7->LoadFiles = [this](const std::vector<std::string>& files) { drop_.Open(files); };
+  form7->SaveDirectory = [this] { return S(Edit2->text()); };
   connect(this, &TForm1::ChartInputsChanged, form7, &TForm7::ScheduleUpdate);
 }
 
 void TForm1::Button7Click() {
-  if (const auto folder = Dialogs().ChooseFolder(
-          kFolderDialogCaption, UsesUserFolders ? HomeDir() : programDir_))
+  if (const auto folder =
+          Dialogs().ChooseFolder(kFolderDialogCaption, Folders().FolderDialogStart()))
     Edit2->setText(Q(*folder));
 }
 
-void TForm1::ComboBoxChange() { StringGrid1->RepaintGrid(2); }
+void TForm1::ComboBoxChange() { range_.Changed(); }
 
 bool TForm1::ComboBox1KeyPress(const QKeyEvent& key) {
   // Every key that would change the text is thrown away; moving through the
@@ -571,56 +579,11 @@ RangeTexts TForm1::RangeSelectorTexts() const {
           S(ComboBox2->currentText()), S(ComboBox5->currentText()), S(ComboBox6->currentText())};
 }
 
-void TForm1::SetRangeSelectorTexts(const RangeTexts& texts) {
-  SetSelectorText(ComboBox1, texts.fromDate);
-  SetSelectorText(ComboBox3, texts.fromHour);
-  SetSelectorText(ComboBox4, texts.fromMinute);
-  SetSelectorText(ComboBox2, texts.toDate);
-  SetSelectorText(ComboBox5, texts.toHour);
-  SetSelectorText(ComboBox6, texts.toMinute);
-}
+void TForm1::SetRangeSelectorTexts(const RangeTexts& texts) { range_.Write(texts); }
 
-void TForm1::SetSelectorText(QComboBox* combo, const std::string& text) {
-  // The list item of the text becomes the current one, so that the opened
-  // list and the arrow keys go on from the day or hour shown, not from the
-  // top of the list. The text itself stays as written ("09" over item "9").
-  int index = -1;
-  if (combo == ComboBox1 || combo == ComboBox2) {
-    index = dateList_->IndexOf(text);
-  } else {
-    int value = 0;  // hour and minute items are their own numbers
-    if (TryStrToInt(text, value) && value >= 0 && value < combo->count()) index = value;
-  }
-  combo->setCurrentIndex(index);
-  combo->setEditText(Q(text));
-}
+void TForm1::RebuildRangeSelectors() { range_.Rebuild(state_.min, state_.m); }
 
-void TForm1::RebuildRangeSelectors() {
-  QStringList hours;
-  for (const std::string& h : HourItems()) hours << Q(h);
-  QStringList minutes;
-  for (const std::string& m : MinuteItems()) minutes << Q(m);
-  dateList_->SetSpan(DateSpan(state_.min, state_.m));
-  for (QComboBox* combo : {ComboBox3, ComboBox5}) {
-    combo->clear();
-    combo->addItems(hours);
-  }
-  for (QComboBox* combo : {ComboBox4, ComboBox6}) {
-    combo->clear();
-    combo->addItems(minutes);
-  }
-  SetRangeSelectorTexts(TextsForLoadedRange(state_.min, state_.m));
-  for (QComboBox* combo : RangeSelectors()) combo->show();
-}
-
-void TForm1::ClearRangeSelectors() {
-  dateList_->SetSpan({});
-  for (QComboBox* combo : RangeSelectors()) {
-    combo->clear();
-    combo->clearEditText();
-    combo->hide();
-  }
-}
+void TForm1::ClearRangeSelectors() { range_.Clear(); }
 
 std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::string& programDir) {
   InstallButtonKeys();

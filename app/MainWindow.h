@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "range/RangeSteps.h"
+#include "report/ReportButton.h"
+#include "state/FileDrop.h"
 #include "state/ProgramState.h"
-#include "range/VisibleRange.h"
-#include "report/ReportRun.h"
+#include "state/Session.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -42,12 +44,8 @@ inline constexpr const char* kMainWindowCaption = "Vexplot (Quillaplot)";
 inline constexpr const char* kOpenDialogTitle = "Загрузить данные из файла";
 inline constexpr const char* kOpenDialogFilter = "Формат Vexplot|*.txt|All|*.*";
 inline constexpr const char* kFolderDialogCaption = "Выбор директории";
-inline constexpr const char* kNothingIncluded = "Не выбран ни один файл";
 constexpr int kMainClientWidth = 776;
 constexpr int kMainClientHeight = 497;
-
-// True when at least one file row 1..rows has its include flag at 1.
-bool AnyRowIncluded(const ProgramState& state, int rows);
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -111,7 +109,8 @@ class TForm1 : public QWidget {
   // The six selector texts and their writing.
   RangeTexts RangeSelectorTexts() const;
   void SetRangeSelectorTexts(const RangeTexts& texts);
-  // Refills the selectors for the loaded range and shows them.
+  // Refills the selectors for the loaded range and shows them; the grid
+  // checks its rows against it.
   void RebuildRangeSelectors();
   // Empties and hides them.
   void ClearRangeSelectors();
@@ -132,27 +131,30 @@ class TForm1 : public QWidget {
  private:
   void CreateControls();
   void ConnectHandlers();
+  class RangeSelectorControls;
   std::array<QComboBox*, 6> RangeSelectors() const;
-  void SetSelectorText(QComboBox* combo, const std::string& text);
+  QComboBox* Selector(RangeSelector selector) const;
   void AppendLoadedRows(const LoadResult& result);
   void ReloadRememberedFiles();
-  // The directory the save directory, the open dialog and the folder dialog
-  // start from, with its trailing "/".
-  std::string HomeDir() const;
-  ReportRequest MakeReportRequest() const;
-  void RunReportWithProgress();
+  // The folders this run starts from, as the window sees them now.
+  ProgramFolders Folders() const;
+  // What the controls hold for a report.
+  ReportControls ReadReportControls() const;
+  void RunReportWithProgress(const ReportRequest& request);
 
   ProgramState& state_;
   std::string programDir_;  // without trailing "/"
   bool shown_ = false;
   DateListModel* dateList_ = nullptr;  // items of ComboBox1 and ComboBox2
+  std::unique_ptr<RangeSelectorControls> rangeControls_;
+  RangeSteps range_;
+  FileDrop drop_;
   TForm2* form2_ = nullptr;
   TForm3* form3_ = nullptr;
   TForm4* form4_ = nullptr;
   TForm5* form5_ = nullptr;
   TForm6* form6_ = nullptr;
   TForm7* form7_ = nullptr;
-  bool chartWindowOpened_ = false;  // its place is remembered only then
 };
 
 // The program's six windows, created in the program's order: the main window

@@ -6,9 +6,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QUrl>
-#include <cstring>
 
 namespace vx {
 namespace {
@@ -18,40 +18,13 @@ QString Title() { return QApplication::applicationName(); }
 
 }  // namespace
 
-QString StandardDialogTexts::translate(const char*, const char* sourceText, const char*,
-                                       int) const {
-  // Only the dialogs this program opens use Qt's texts, so a text means the
-  // same wherever it comes from and the context need not be told apart.
-  static const struct {
-    const char* english;
-    const char* russian;
-  } kTexts[] = {
-      // Buttons of message boxes and dialogs.
-      {"OK", "ОК"}, {"&OK", "&ОК"}, {"Cancel", "Отмена"}, {"&Yes", "&Да"}, {"&No", "&Нет"},
-      {"Open", "Открыть"}, {"Close", "Закрыть"},
-      // The open and folder dialogs.
-      {"Look in:", "Папка:"}, {"File &name:", "&Имя файла:"}, {"Files of type:", "Тип файлов:"},
-      {"&Open", "&Открыть"}, {"&Choose", "&Выбрать"}, {"Directory:", "Папка:"},
-      {"Directories", "Папки"}, {"Back", "Назад"}, {"Forward", "Вперёд"},
-      {"Parent Directory", "Вверх"}, {"Create New Folder", "Создать папку"},
-      {"List View", "Список"}, {"Detail View", "Таблица"}, {"Computer", "Компьютер"},
-      {"Name", "Имя"}, {"Size", "Размер"}, {"Type", "Тип"}, {"Date Modified", "Изменён"},
-      // The colour dialog.
-      {"Select Color", "Цвет"}, {"&Basic colors", "&Основные цвета"},
-      {"&Custom colors", "&Дополнительные цвета"},
-      {"&Add to Custom Colors", "&Добавить в набор"},
-      {"&Pick Screen Color", "&Взять цвет с экрана"}, {"Hu&e:", "&Оттенок:"},
-      {"&Sat:", "&Насыщ.:"}, {"&Val:", "&Ярк.:"}, {"&Red:", "&Красный:"},
-      {"&Green:", "&Зелёный:"}, {"Bl&ue:", "&Синий:"},
-      // The context menu of text fields.
-      {"&Undo", "&Отменить"}, {"&Redo", "&Повторить"}, {"Cu&t", "&Вырезать"},
-      {"&Copy", "&Копировать"}, {"&Paste", "В&ставить"}, {"Delete", "Удалить"},
-      {"Select All", "Выделить всё"},
-  };
-  if (!sourceText) return {};
-  for (const auto& text : kTexts)
-    if (std::strcmp(text.english, sourceText) == 0) return QString::fromUtf8(text.russian);
-  return {};
+QTranslator* InstallQtTranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(translator))
+    return translator;
+  delete translator;
+  return nullptr;
 }
 
 QStringList FileDialogNameFilters(const std::string& filter) {

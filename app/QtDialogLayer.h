@@ -12,17 +12,12 @@ namespace vx {
 // it becomes "*".
 QStringList FileDialogNameFilters(const std::string& filter);
 
-// The texts of Qt's own dialogs and buttons (message box buttons, the open,
-// folder and colour dialogs) in Russian, as the program's users see them in
-// every other program; Qt's own translation files are not needed. Texts not
-// listed stay as they are.
-class StandardDialogTexts : public QTranslator {
- public:
-  using QTranslator::QTranslator;
-  bool isEmpty() const override { return false; }
-  QString translate(const char* context, const char* sourceText,
-                    const char* disambiguation = nullptr, int n = -1) const override;
-};
+// Qt's own Russian texts for its standard dialogs, their buttons and the
+// context menus of its controls, as the program's users see them in every
+// other program: the system's Qt translations (qtbase_ru.qm), found where Qt
+// keeps them. The translator belongs to the application; nullptr when the
+// translations are not installed, and Qt's texts stay English.
+QTranslator* InstallQtTranslations();
 
 // The real dialogs, shown with Qt.
 class QtDialogLayer : public DialogLayer {

@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
   // icon; a program run from its build folder finds no such icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(VX_APP_ID));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VX_APP_ID)));
-  vx::StandardDialogTexts standardTexts;
-  QApplication::installTranslator(&standardTexts);
+  vx::InstallQtTranslations();
   vx::QtDialogLayer dialogs;
   vx::SetDialogs(&dialogs);
 

@@ -32,12 +32,6 @@ int IncludedRowCount(const LoadOutcome& loaded, const ProgramState& state) {
   return count;
 }
 
-// A run that did not finish leaves no half-made report behind.
-void RemoveUnfinished(const ReportResult& result) {
-  for (const std::string& path : {result.workbookPath, result.pdfPath})
-    if (!path.empty()) std::remove(path.c_str());
-}
-
 // The workbook's name comes back absolute from the save; the PDF's is built
 // from the output directory as given. A script reading the lines gets both in
 // the same form.
@@ -190,7 +184,6 @@ int RunBatch(const CliOptions& options, Console& console) {
   }
   console.EndProgress();
   if (!result.completed) {
-    RemoveUnfinished(result);
     console.Message("Отчет не записан");
     return kExitUsage;
   }

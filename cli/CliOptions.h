@@ -4,6 +4,7 @@
 // report behind.
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 namespace vx::cli {
 
 // A command line that cannot be carried out; the message is shown to the user
-// together with the usage text, and the program ends with status 2.
+// with a pointer to --help, and the program ends with status 2.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -58,11 +59,16 @@ struct CliOptions {
   bool failOnAlarm = false;
   // Keyed by the file's position among the FILE arguments, from 1.
   std::map<int, SeriesStyle> series;
+  // The positional arguments: the FILEs of a report.
   std::vector<std::string> files;
+  // The options the command line gave, by their long names ("--upper"), so
+  // that what was typed can win over values taken from elsewhere.
+  std::set<std::string> given;
+  bool Given(const std::string& name) const { return given.count(name) != 0; }
 };
 
 // Throws UsageError. --help and --version end the parsing of options at once
-// and need no FILE.
+// and need no FILE. The options are those of the table in cli/OptionTable.cpp.
 CliOptions ParseArguments(const std::vector<std::string>& args);
 
 std::string UsageText();

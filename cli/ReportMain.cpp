@@ -23,9 +23,11 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     std::cerr << vx::cli::PrintableText(text.toStdString()) << '\n';
 }
 
+// The message and where to read more: the whole help would push the message
+// off the screen.
 int UsageFailure(const std::string& message) {
-  std::cerr << "vexplot-report: " << vx::cli::PrintableText(message) << "\n\n"
-            << vx::cli::UsageText();
+  std::cerr << "vexplot-report: " << vx::cli::PrintableText(message) << "\n"
+            << "Подробнее: vexplot-report --help\n";
   return vx::cli::kExitUsage;
 }
 

@@ -1,7 +1,9 @@
 #include "common/TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -43,6 +45,7 @@ std::string RussianReason(int err) {
     case EISDIR: return "Указанный путь является каталогом";
     case ENOTDIR: return "Неверно задан путь";
     case ENOSPC: return "Недостаточно места на диске";
+    case EFBIG: return "Файл больше, чем допускает файловая система";
     case EROFS: return "Диск доступен только для чтения";
     default: return std::strerror(err);
   }
@@ -164,13 +167,23 @@ std::string ReadFileBytes(const std::string& path) {
 
 namespace {
 
-constexpr size_t kLinePiece = 1 << 20;
+// A file is read in pieces of this size, a smaller file in one piece of its
+// own size: reading many small files holds no more than they need.
+constexpr size_t kLinePiece = 2 << 20;
+
+size_t FirstPiece(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return kLinePiece;
+  return static_cast<size_t>(std::clamp<std::uintmax_t>(size + 1, 4096, kLinePiece));
+}
 
 }  // namespace
 
 FileLineReader::FileLineReader(const std::string& path)
-    : path_(path), in_(OpenFileBytes(path)), buffer_(std::make_unique_for_overwrite<char[]>(kLinePiece)),
-      capacity_(kLinePiece) {}
+    : path_(path), in_(OpenFileBytes(path)), capacity_(FirstPiece(path)) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+}
 
 // Moves the unread bytes to the front and reads after them.
 bool FileLineReader::Fill() {
@@ -180,7 +193,7 @@ bool FileLineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (capacity_ - end_ < kLinePiece / 2) {  // a long line kept whole
+  if (capacity_ - end_ < capacity_ / 2) {  // a long line kept whole
     const size_t capacity = std::max(capacity_ * 2, end_ + kLinePiece);
     auto larger = std::make_unique_for_overwrite<char[]>(capacity);
     std::memcpy(larger.get(), buffer_.get(), end_);

@@ -1,8 +1,8 @@
 #include "preview/PreviewStatistics.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
+
+#include "common/OnAllCores.h"
 
 namespace vx {
 namespace {
@@ -15,20 +15,6 @@ std::vector<Reading> ReadingsOf(const PreviewChart::View& points) {
   std::vector<Reading> readings(points.count);
   for (std::size_t i = 0; i < points.count; ++i) readings[i] = {points.x[i], points.y[i]};
   return readings;
-}
-
-// Runs work(0 .. count-1) on the machine's cores: a million readings take
-// tens of milliseconds, and the series do not depend on each other.
-template <class Work>
-void OnAllCores(std::size_t count, Work work) {
-  const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-  std::atomic<std::size_t> next{0};
-  const auto worker = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::jthread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
-  worker();
 }
 
 }  // namespace
@@ -60,7 +46,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   });
   computed_ += missing.size();
 
-  if (chart.chart) table.captions = StatisticsCaptions(limits);
+  if (chart.chart) table.columns = StatisticsColumns(limits);
   for (std::size_t i = 0; i < series.size(); ++i) {
     const sheet::SeriesPicture& picture = chart.chart->series[series[i]];
     const NamedStatistics named{chart.seriesRows[series[i]], picture.name, kept[i].stats};

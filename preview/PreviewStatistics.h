@@ -23,7 +23,7 @@ struct PreviewStatisticsRow {
 };
 
 struct PreviewStatisticsTable {
-  std::vector<std::string> captions;
+  std::vector<StatisticsColumn> columns;
   std::vector<PreviewStatisticsRow> rows;
   bool operator==(const PreviewStatisticsTable&) const = default;
 };

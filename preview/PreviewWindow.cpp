@@ -2,29 +2,33 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
-#include <QHeaderView>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "state/DialogLayer.h"
+#include "state/FileDrop.h"
 #include "preview/ChartImage.h"
-#include "preview/PlotPicking.h"
+#include "preview/StatisticsGrid.h"
+#include "report/ReportFormat.h"
 #include "report/ReportStatistics.h"
 
 namespace vx {
@@ -37,28 +41,16 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A drag shorter than this is a click, not a span.
 constexpr double kShortestSpan = 3;
+// A drag that starts or ends this close to a tick of the time axis starts
+// or ends at the tick (pixels).
+constexpr double kTickReach = 3;
 
 // The table's first height: its captions and a few series; it fits up to
 // this many series until the user moves the splitter.
 constexpr int kStatisticsHeight = 140;
 constexpr int kFittedSeries = 4;
-// Captions are broken into lines of about this many letters, so that the
-// columns are as wide as their figures rather than their captions.
-constexpr std::size_t kCaptionLine = 18;
 const QColor kAlarmBackground(0xFF, 0xD8, 0xD8);
-
-// The caption in lines of whole words.
-QString WrappedCaption(const std::string& caption) {
-  QString wrapped, line;
-  for (const QString& word : QString::fromStdString(caption).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    if (!line.isEmpty() && static_cast<std::size_t>(line.size() + 1 + word.size()) > kCaptionLine) {
-      wrapped += line + QLatin1Char('\n');
-      line.clear();
-    }
-    line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-  }
-  return wrapped + line;
-}
+const QColor kKeyReadingColor(0x20, 0x20, 0x20);
 
 // 0x00BBGGRR, as the chart keeps its colours.
 QColor ChartColor(sheet::Color color) {
@@ -96,19 +88,17 @@ bool EndsWithPdf(const std::string& path) {
   return extension == ".pdf";
 }
 
-}  // namespace
-
-std::vector<std::string> DroppedFiles(const QMimeData* data) {
-  std::vector<std::string> files;
-  if (!data || !data->hasUrls()) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
-  return files;
+SeriesPoints PointsOf(const PreviewChart& chart, std::size_t series) {
+  const PreviewChart::View view = chart.PointsOf(series);
+  return {view.x, view.y, view.count};
 }
+
+}  // namespace
 
 ChartPanel::ChartPanel(TForm7& form) : QWidget(&form), form_(form) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(200, 150);
 }
 
@@ -139,16 +129,64 @@ void ChartPanel::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ChartPanel::leaveEvent(QEvent* event) {
-  form_.readingLabel_->clear();
+  if (!form_.keyReading_) form_.readingLabel_->clear();
   QWidget::leaveEvent(event);
+}
+
+void ChartPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || !form_.PaintBox1KeyDown(event->key()))
+    QWidget::keyPressEvent(event);
+}
+
+void ChartPanel::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* back = menu.addAction(QString::fromUtf8(kBackText));
+  back->setShortcut(Qt::Key_Backspace);
+  back->setEnabled(form_.zoom_.CanGoBack());
+  QAction* whole = menu.addAction(QString::fromUtf8(kWholeRangeText));
+  menu.addSeparator();
+  QAction* copy = menu.addAction(QString::fromUtf8(kCopyChartText));
+  copy->setShortcut(QKeySequence::Copy);
+  QAction* save = menu.addAction(QString::fromUtf8(kSaveAsText));
+  save->setShortcut(QKeySequence::Save);
+  save->setEnabled(form_.Button2->isEnabled());
+  QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == back) form_.StepBack();
+  if (chosen == whole) form_.Button1Click();
+  if (chosen == copy) form_.CopyChart();
+  if (chosen == save) form_.Button2Click();
+}
+
+// The focus mark is drawn with the picture, around it.
+void ChartPanel::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void ChartPanel::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 TForm7::TForm7(ProgramState& state, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                           Qt::WindowCloseButtonHint),
       state_(state) {
+  CreateControls();
+  CreateShortcuts();
+  updateTimer_.setSingleShot(true);
+  updateTimer_.setInterval(0);
+  connect(&updateTimer_, &QTimer::timeout, this, [this] { UpdateChart(); });
+  // A file changed or removed on the disk shows at once.
+  connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { ScheduleUpdate(); });
+}
+
+void TForm7::CreateControls() {
+  // The main window's font, as in the program's other windows.
+  setAttribute(Qt::WA_WindowPropagation);
   setWindowTitle(QString::fromUtf8(kPreviewCaption));
   setAcceptDrops(true);
+  setMinimumSize(kPreviewMinimumWidth, kPreviewMinimumHeight);
   resize(kPreviewWidth, kPreviewHeight);
 
   auto* layout = new QVBoxLayout(this);
@@ -156,8 +194,10 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   layout->setSpacing(0);
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(6, 4, 6, 4);
-  Button1 = new QPushButton(QStringLiteral("Весь диапазон"), this);
-  Button2 = new QPushButton(QStringLiteral("Сохранить как..."), this);
+  Button1 = new QPushButton(QString::fromUtf8(kWholeRangeText), this);
+  Button1->setToolTip(QStringLiteral("Двойной щелчок по графику; Backspace - на шаг назад"));
+  Button2 = new QPushButton(QString::fromUtf8(kSaveAsText), this);
+  Button2->setToolTip(QStringLiteral("Ctrl+S"));
   for (QPushButton* button : {Button1, Button2}) {
     button->setAutoDefault(false);
     buttons->addWidget(button);
@@ -168,12 +208,8 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   Splitter1->setChildrenCollapsible(false);
   PaintBox1 = new ChartPanel(*this);
   Splitter1->addWidget(PaintBox1);
-  StringGrid1 = new QTableWidget(Splitter1);
-  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringGrid1->verticalHeader()->hide();
-  StringGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  StringGrid1 = new StatisticsGrid(Splitter1);
   StringGrid1->setMinimumHeight(60);
-  StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 8);
   StringGrid1->setIconSize(QSize(10, 10));
   StringGrid1->hide();  // until there are series to show
   Splitter1->addWidget(StringGrid1);
@@ -181,7 +217,10 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   Splitter1->setStretchFactor(1, 0);
   Splitter1->setSizes({kPreviewHeight - kStatisticsHeight, kStatisticsHeight});
   layout->addWidget(Splitter1, 1);
-  connect(Splitter1, &QSplitter::splitterMoved, this, [this] { splitterMoved_ = true; });
+  connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+    splitterMoved_ = true;
+    KeepPlotShare();
+  });
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setSizeGripEnabled(true);
   readingLabel_ = new QLabel(StatusBar1);
@@ -191,30 +230,109 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   StatusBar1->addPermanentWidget(problemLabel_);
   layout->addWidget(StatusBar1);
 
+  // From the buttons to the chart and on to the figures under it.
+  setTabOrder(Button1, Button2);
+  setTabOrder(Button2, PaintBox1);
+  setTabOrder(PaintBox1, StringGrid1);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-  auto* copy = new QShortcut(QKeySequence::Copy, this);
-  connect(copy, &QShortcut::activated, this, [this] { CopyChart(); });
+}
 
-  updateTimer_.setSingleShot(true);
-  updateTimer_.setInterval(0);
-  connect(&updateTimer_, &QTimer::timeout, this, [this] { UpdateChart(); });
+void TForm7::CreateShortcuts() {
+  const auto on = [this](const QKeySequence& keys, auto action) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+  };
+  on(QKeySequence::Copy, [this] { CopyKeyPress(); });
+  on(QKeySequence::Save, [this] { Button2Click(); });
+  on(QKeySequence(Qt::Key_Escape), [this] { EscapeKeyPress(); });
+  on(QKeySequence(Qt::Key_Backspace), [this] { StepBack(); });
+  // The table keeps Ctrl+Tab for itself otherwise; here it moves on as Tab.
+  on(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { focusNextPrevChild(true); });
+  on(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [this] { focusNextPrevChild(false); });
+  on(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { focusNextPrevChild(false); });
+}
+
+void TForm7::Open() {
+  if (!isVisible()) RestorePlace();
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TForm7::RestorePlace() {
+  const ProgramState::WindowPlace& place = state_.PreviewWindowPlace;
+  restoringPlace_ = true;
+  if (!place.geometry.empty()) {
+    // Qt brings a place that is on no screen now back onto one.
+    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(place.geometry)));
+  } else if (place.width > 0) {
+    // A place written by an earlier version, as four numbers.
+    resize(place.width, place.height);
+    move(place.x, place.y);
+    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen && !screen->availableGeometry().contains(geometry().center()))
+      move(screen->availableGeometry().center() - rect().center());
+  }
+  restoringPlace_ = false;
+}
+
+std::optional<ProgramState::WindowPlace> TForm7::CurrentPlace() const {
+  if (!isVisible() || restoringPlace_) return std::nullopt;
+  ProgramState::WindowPlace place;
+  place.geometry = saveGeometry().toBase64().toStdString();
+  return place;
+}
+
+void TForm7::RememberPlace() {
+  if (const std::optional<ProgramState::WindowPlace> place = CurrentPlace()) state_.PreviewWindowPlace = *place;
+}
+
+void TForm7::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  RememberPlace();
+}
+
+void TForm7::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KeepPlotShare();
+  RememberPlace();
+}
+
+void TForm7::closeEvent(QCloseEvent* event) {
+  RememberPlace();
+  dragFrom_.reset();
+  dragTo_.reset();
+  QWidget::closeEvent(event);
 }
 
 void TForm7::ScheduleUpdate() {
-  stale_ = true;
-  // A hidden window catches up when it is shown.
-  if (isVisible()) updateTimer_.start();
+  if (isVisible() && ReadInputs) zoom_.Observe(ReadInputs().range, CurrentFlags());
+  if (updates_.Changed(isVisible())) updateTimer_.start();
 }
 
 void TForm7::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (stale_) UpdateChart();
+  // What changed while the window was hidden is no zoom of it.
+  if (ReadInputs) zoom_.Rebase(ReadInputs().range, CurrentFlags());
+  KeepPlotShare();
+  if (updates_.Shown()) UpdateChart();
+}
+
+void TForm7::hideEvent(QHideEvent* event) {
+  updateTimer_.stop();
+  QWidget::hideEvent(event);
+}
+
+IncludeFlags TForm7::CurrentFlags() const {
+  const std::size_t rows = std::min<std::size_t>(state_.SourceFiles.size(), kMaxFileRows);
+  return IncludeFlags(state_.SeriesInclude.begin() + 1, state_.SeriesInclude.begin() + 1 + rows);
 }
 
 void TForm7::UpdateChart() {
   updateTimer_.stop();
-  stale_ = false;
+  updates_.Updated();
   if (!ReadInputs) return;
   const PreviewInputs inputs = ReadInputs();
   // Readings of files no longer loaded (after Reset) are let go; those of
@@ -225,7 +343,22 @@ void TForm7::UpdateChart() {
     if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);
   cache_.Prefetch(included);
   chart_ = BuildPreviewChart(inputs, cache_);
-  ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
+  keyAt_.reset();
+  // The figures are made on all cores; a failure there (memory running out)
+  // leaves the chart shown and the table empty, and is said with the rest.
+  std::string statisticsFailure;
+  try {
+    ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
+  } catch (const std::bad_alloc&) {
+    statisticsFailure = "недостаточно памяти";
+  } catch (const std::exception& e) {
+    statisticsFailure = e.what();
+  }
+  if (!statisticsFailure.empty()) {
+    ShowStatistics({});
+    chart_.problems.push_back("Ошибка расчета статистики: " + statisticsFailure);
+  }
+  WatchFiles();
 
   std::string problems;
   for (const std::string& problem : chart_.problems) problems += (problems.empty() ? "" : "; ") + problem;
@@ -236,21 +369,31 @@ void TForm7::UpdateChart() {
   PaintBox1->update();
 }
 
+void TForm7::WatchFiles() {
+  QStringList wanted;
+  std::error_code ignored;
+  for (const std::string& path : state_.SourceFiles)
+    if (std::filesystem::exists(path, ignored)) wanted << Q(path);
+  wanted.sort();
+  QStringList watched = watcher_.files();
+  watched.sort();
+  if (wanted == watched) return;
+  if (!watched.isEmpty()) watcher_.removePaths(watched);
+  if (!wanted.isEmpty()) watcher_.addPaths(wanted);
+}
+
 void TForm7::ShowStatistics(PreviewStatisticsTable table) {
   if (table == table_) return;
   StringGrid1->setVisible(!table.rows.empty());
-  const bool newTexts = table.captions != table_.captions || table.rows.size() != table_.rows.size() ||
+  const bool newColumns = table.columns != table_.columns;
+  const bool newTexts = newColumns || table.rows.size() != table_.rows.size() ||
                         !std::equal(table.rows.begin(), table.rows.end(), table_.rows.begin(),
                                     [](const auto& a, const auto& b) { return a.cells == b.cells; });
   table_ = std::move(table);
   if (table_.rows.empty()) return;
   StringGrid1->setUpdatesEnabled(false);
-  if (StringGrid1->columnCount() != static_cast<int>(table_.captions.size()) || newTexts) {
-    QStringList captions;
-    for (const std::string& caption : table_.captions) captions << WrappedCaption(caption);
-    StringGrid1->setColumnCount(static_cast<int>(captions.size()));
-    StringGrid1->setHorizontalHeaderLabels(captions);
-  }
+  if (newColumns || StringGrid1->columnCount() != static_cast<int>(table_.columns.size()))
+    StringGrid1->SetColumns(table_.columns);
   StringGrid1->setRowCount(static_cast<int>(table_.rows.size()));
   QFont plain = StringGrid1->font(), bold = plain;
   bold.setBold(true);
@@ -271,7 +414,8 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
     }
   }
   // Measuring every cell is kept for new texts: a new colour keeps the widths.
-  if (newTexts) StringGrid1->resizeColumnsToContents();
+  if (newTexts) StringGrid1->FitColumns();
+
   FitStatistics();
   StringGrid1->setUpdatesEnabled(true);
 }
@@ -285,6 +429,17 @@ void TForm7::FitStatistics() {
   const int total = Splitter1->sizes().value(0) + Splitter1->sizes().value(1);
   if (total <= 0) return;
   Splitter1->setSizes({std::max(total - height, PaintBox1->minimumHeight()), height});
+  KeepPlotShare();
+}
+
+void TForm7::KeepPlotShare() {
+  const QList<int> sizes = Splitter1->sizes();
+  if (sizes.size() < 2 || StringGrid1->isHidden()) return;
+  const int total = sizes[0] + sizes[1];
+  const int plotLeast = static_cast<int>(std::ceil(kPlotShare * height()));
+  if (sizes[0] >= plotLeast || total <= 0) return;
+  const int table = std::max(total - plotLeast, StringGrid1->minimumHeight());
+  Splitter1->setSizes({total - table, table});
 }
 
 void TForm7::ForgetPicture() {
@@ -295,7 +450,7 @@ void TForm7::ForgetPicture() {
 double TForm7::PixelsPerPoint() const { return PaintBox1->logicalDpiX() / 72.0; }
 
 QImage TForm7::ShownImage() {
-  if (stale_) UpdateChart();
+  if (updates_.Stale()) UpdateChart();
   const QSize size = PaintBox1->size();
   if (!image_.isNull() && image_.size() == size) return image_;
   if (chart_.chart) {
@@ -314,6 +469,11 @@ QImage TForm7::ShownImage() {
   return image_;
 }
 
+QRectF TForm7::PlotRect() const {
+  const double scale = PixelsPerPoint();
+  return QRectF(geometry_.plot.topLeft() * scale, geometry_.plot.bottomRight() * scale);
+}
+
 void TForm7::PaintPanel(QPainter& painter) {
   painter.drawImage(0, 0, ShownImage());
   if (const std::optional<QRectF> span = DraggedSpan()) {
@@ -321,21 +481,60 @@ void TForm7::PaintPanel(QPainter& painter) {
     painter.setBrush(QColor(0x30, 0x60, 0xC0, 0x40));
     painter.drawRect(*span);
   }
+  if (keyReading_ && !FindKeyReading()) {
+    // Its series left the chart (unticked, out of the range, Reset).
+    keyReading_.reset();
+    readingLabel_->clear();
+  }
+  if (const auto at = FindKeyReading(); at && shown_) {
+    const SeriesPoints points = PointsOf(chart_, at->first);
+    const QPointF p = PointAt(geometry_, points.x[at->second], points.y[at->second]) * PixelsPerPoint();
+    // A dark ring on a white one shows over lines of any colour.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.drawEllipse(p, 6, 6);
+    painter.setPen(QPen(kKeyReadingColor, 2));
+    painter.drawEllipse(p, 6, 6);
+  }
+  if (PaintBox1->hasFocus()) {
+    // The style's own mark is a faint line that the chart's white hides.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(PaintBox1->palette().color(QPalette::Highlight), 2));
+    painter.drawRect(PaintBox1->rect().adjusted(1, 1, -1, -1));
+  }
+}
+
+SpanEnd TForm7::DragEndAt(double x) const {
+  const double scale = PixelsPerPoint();
+  return SpanEndAtX(geometry_, x / scale, kTickReach / scale);
+}
+
+RangeTexts TForm7::DraggedRange(double from, double to) const {
+  const double pixels = geometry_.plot.width() * PixelsPerPoint();
+  const double minutesPerPixel = pixels > 0 ? (geometry_.x.maximum - geometry_.x.minimum) * 24 * 60 / pixels : 1;
+  return RangeForSpan(DragEndAt(from), DragEndAt(to), state_.min, state_.m, SnapStepMinutes(minutesPerPixel));
 }
 
 std::optional<QRectF> TForm7::DraggedSpan() const {
   if (!dragFrom_ || !dragTo_ || !shown_) return std::nullopt;
-  const double scale = PixelsPerPoint();
-  const QRectF plot(geometry_.plot.topLeft() * scale, geometry_.plot.bottomRight() * scale);
-  const double left = std::min(*dragFrom_, *dragTo_), right = std::max(*dragFrom_, *dragTo_);
+  const QRectF plot = PlotRect();
+  double left = std::min(*dragFrom_, *dragTo_), right = std::max(*dragFrom_, *dragTo_);
+  // The span as it will be chosen: snapped to its step.
+  try {
+    const RangeBounds bounds = ReadBounds(DraggedRange(*dragFrom_, *dragTo_));
+    const double scale = PixelsPerPoint();
+    left = std::max(plot.left(), XAtTime(geometry_, bounds.from) * scale);
+    right = std::min(plot.right(), XAtTime(geometry_, bounds.to) * scale);
+  } catch (const std::exception&) {
+  }
   return QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom()));
 }
 
 void TForm7::PaintBox1MouseDown(QPointF at) {
   if (!shown_) return;
-  const double scale = PixelsPerPoint();
-  const QRectF plot(geometry_.plot.topLeft() * scale, geometry_.plot.bottomRight() * scale);
-  if (!plot.contains(at)) return;
+  if (!PlotRect().contains(at)) return;
   dragFrom_ = dragTo_ = at.x();
 }
 
@@ -343,20 +542,26 @@ void TForm7::PaintBox1MouseMove(QPointF at, bool leftDown) {
   if (!shown_) return;
   const double scale = PixelsPerPoint();
   if (dragFrom_ && leftDown) {
-    const QRectF plot(geometry_.plot.topLeft() * scale, geometry_.plot.bottomRight() * scale);
+    const QRectF plot = PlotRect();
     dragTo_ = std::clamp(at.x(), plot.left(), plot.right());
-    const RangeTexts span = RangeForSpan(TimeAtX(geometry_, *dragFrom_ / scale),
-                                         TimeAtX(geometry_, *dragTo_ / scale), state_.min, state_.m);
+    const RangeTexts span = DraggedRange(*dragFrom_, *dragTo_);
     readingLabel_->setText(Q(span.fromDate + " " + span.fromHour + ":" + span.fromMinute + " - " + span.toDate +
                              " " + span.toHour + ":" + span.toMinute));
     PaintBox1->update();
     return;
   }
   const NearestReading nearest = FindNearestReading(*shown_, geometry_, at / scale, chart_.seriesRows.size());
+  if (keyReading_) {
+    // The pointer takes over from the keys.
+    keyReading_.reset();
+    keyAt_.reset();
+    PaintBox1->update();
+  }
   if (nearest.series < 0) {
     readingLabel_->clear();
     return;
   }
+  hovered_ = KeyReading{chart_.seriesRows[nearest.series], nearest.x};
   readingLabel_->setText(Q(ReadingStatusText(shown_->series[nearest.series].name, nearest.x, nearest.y)));
 }
 
@@ -369,8 +574,7 @@ void TForm7::PaintBox1MouseUp(QPointF at) {
   readingLabel_->clear();
   PaintBox1->update();
   if (std::abs(to - from) < kShortestSpan || !ChooseRange) return;
-  const double scale = PixelsPerPoint();
-  ChooseRange(RangeForSpan(TimeAtX(geometry_, from / scale), TimeAtX(geometry_, to / scale), state_.min, state_.m));
+  ChooseRange(DraggedRange(from, to));
 }
 
 void TForm7::PaintBox1DblClick() {
@@ -379,21 +583,110 @@ void TForm7::PaintBox1DblClick() {
   Button1Click();
 }
 
+std::optional<std::pair<std::size_t, std::size_t>> TForm7::FindKeyReading() const {
+  if (keyAt_) return keyAt_;
+  if (!keyReading_ || !chart_.chart || !shown_) return std::nullopt;
+  const auto row = std::find(chart_.seriesRows.begin(), chart_.seriesRows.end(), keyReading_->row);
+  if (row == chart_.seriesRows.end()) return std::nullopt;
+  const std::size_t series = static_cast<std::size_t>(row - chart_.seriesRows.begin());
+  const std::optional<std::size_t> index = ReadingNearestInTime(PointsOf(chart_, series), geometry_, keyReading_->time);
+  if (!index) return std::nullopt;
+  keyAt_ = std::make_pair(series, *index);
+  return keyAt_;
+}
+
+bool TForm7::PaintBox1KeyDown(int key) {
+  ReadingMove move;
+  switch (key) {
+    case Qt::Key_Left: move = ReadingMove::Previous; break;
+    case Qt::Key_Right: move = ReadingMove::Next; break;
+    case Qt::Key_Home: move = ReadingMove::First; break;
+    case Qt::Key_End: move = ReadingMove::Last; break;
+    case Qt::Key_PageUp: move = ReadingMove::PageBack; break;
+    case Qt::Key_PageDown: move = ReadingMove::PageOn; break;
+    case Qt::Key_Up: move = ReadingMove::SeriesBefore; break;
+    case Qt::Key_Down: move = ReadingMove::SeriesAfter; break;
+    default: return false;
+  }
+  ShownImage();  // the readings' places need the plot as drawn
+  if (!shown_ || !chart_.chart) return true;
+  // Going on from the reading last pointed at, where the keys name none.
+  if (!FindKeyReading() && hovered_) keyReading_ = hovered_;
+  std::optional<ReadingAt> from;
+  if (const auto at = FindKeyReading()) from = ReadingAt{at->first, at->second};
+  std::vector<SeriesPoints> series;
+  for (std::size_t s = 0; s < chart_.seriesRows.size() && s < chart_.chart->series.size(); ++s)
+    series.push_back(PointsOf(chart_, s));
+  if (const std::optional<ReadingAt> to = MoveReading(series, geometry_, from, move)) ShowKeyReading(to->series, to->index);
+  return true;
+}
+
+void TForm7::ShowKeyReading(std::size_t series, std::size_t index) {
+  const SeriesPoints points = PointsOf(chart_, series);
+  keyReading_ = KeyReading{chart_.seriesRows[series], points.x[index]};
+  keyAt_ = std::make_pair(series, index);
+  readingLabel_->setText(Q(ReadingStatusText(chart_.chart->series[series].name, points.x[index], points.y[index])));
+  PaintBox1->update();
+}
+
+void TForm7::GiveBack(const std::vector<int>& rows) {
+  const int count = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
+  for (const int r : rows)
+    if (r >= 1 && r <= count && state_.SeriesInclude[r] == 0) state_.SeriesInclude[r] = 1;
+}
+
 void TForm7::Button1Click() {
-  if (ChooseWholeRange && state_.min != 0) ChooseWholeRange();
+  if (state_.min == 0 || !ChooseWholeRange) return;
+  GiveBack(zoom_.Whole());
+  ChooseWholeRange();
+}
+
+void TForm7::StepBack() {
+  if (!ChooseRange) return;
+  const std::optional<ZoomStep> step = zoom_.Back();
+  if (!step) return;
+  GiveBack(step->rows);
+  ChooseRange(step->range);
 }
 
 void TForm7::CopyChart() { QApplication::clipboard()->setImage(ShownImage()); }
 
-void TForm7::Button2Click() {
-  if (!chart_.chart) return;
-  const std::optional<std::string> path = Dialogs().SaveFile({kSaveChartTitle, kSaveChartFilter, state_.StartupDir});
-  if (!path || path->empty()) return;
-  std::error_code ignored;
-  if (std::filesystem::exists(*path, ignored) &&
-      !Dialogs().AskYesNo("Файл \"" + *path + "\" уже существует. Заменить его?"))
+void TForm7::CopyKeyPress() {
+  if (StringGrid1->isVisible() && StringGrid1->HasFocusInside()) {
+    StringGrid1->CopyCells(false);
     return;
-  SaveChart(*path);
+  }
+  CopyChart();
+}
+
+void TForm7::EscapeKeyPress() {
+  // A drag under way is let go first; the window closes on the next Escape.
+  if (dragFrom_) {
+    dragFrom_.reset();
+    dragTo_.reset();
+    readingLabel_->clear();
+    PaintBox1->update();
+    return;
+  }
+  close();
+}
+
+void TForm7::Button2Click() {
+  if (updates_.Stale()) UpdateChart();
+  if (!chart_.chart) return;
+  // Where the report would go, under the name it would get.
+  std::string dir = SaveDirectory ? SaveDirectory() : std::string();
+  if (dir.empty()) dir = state_.StartupDir;
+  std::string start = MakeReportBaseName(dir, ReportTimeStampNow()) + ".png";
+  for (;;) {
+    const std::optional<std::string> path = Dialogs().SaveFile({kSaveChartTitle, kSaveChartFilter, start});
+    if (!path || path->empty()) return;
+    std::error_code ignored;
+    if (!std::filesystem::exists(*path, ignored) ||
+        Dialogs().AskYesNo("Файл \"" + *path + "\" уже существует. Заменить его?"))
+      return SaveChart(*path);
+    start = *path;  // "Нет": the dialog again, at the name chosen
+  }
 }
 
 void TForm7::SaveChart(const std::string& path) {

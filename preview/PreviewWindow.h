@@ -1,7 +1,9 @@
 #pragma once
 // The chart window "Просмотр графика": the chart the report would make now,
 // following every change in the main window and its dialogs; a span dragged
-// across the plot becomes the visualized range.
+// across the plot becomes the visualized range, and the window gives back
+// what a narrower range took.
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -11,31 +13,38 @@
 #include <vector>
 
 #include "state/ProgramState.h"
+#include "preview/LiveUpdates.h"
+#include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
 #include "preview/PreviewStatistics.h"
 #include "preview/ReadingsCache.h"
+#include "preview/ZoomHistory.h"
 #include "spreadsheet/ChartRenderer.h"
 
 class QLabel;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
-class QMimeData;
-class QTableWidget;
 
 namespace vx {
 
 inline constexpr const char* kPreviewCaption = "Просмотр графика";
 inline constexpr const char* kSaveChartTitle = "Сохранить график";
 inline constexpr const char* kSaveChartFilter = "Рисунок PNG|*.png|Документ PDF|*.pdf";
+inline constexpr const char* kBackText = "Назад";
+inline constexpr const char* kWholeRangeText = "Весь диапазон";
+inline constexpr const char* kSaveAsText = "Сохранить как...";
+inline constexpr const char* kCopyChartText = "Копировать";
 constexpr int kPreviewWidth = 900;
 constexpr int kPreviewHeight = 600;
+// Below this the chart's labels run into each other.
+constexpr int kPreviewMinimumWidth = 640;
+constexpr int kPreviewMinimumHeight = 420;
+// The plot's least share of the window's height; the table scrolls instead.
+constexpr double kPlotShare = 0.6;
 
 class TForm7;
-
-// Local files among the URLs dragged onto a window, in the order given: the
-// main window and the chart window load them alike.
-std::vector<std::string> DroppedFiles(const QMimeData* data);
+class StatisticsGrid;
 
 // The drawing surface: the chart, the span being dragged, the text instead
 // of a chart.
@@ -51,6 +60,10 @@ class ChartPanel : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   TForm7& form_;
@@ -68,28 +81,44 @@ class TForm7 : public QWidget {
   std::function<void(const RangeTexts&)> ChooseRange;
   std::function<void()> ChooseWholeRange;
   std::function<void(const std::vector<std::string>&)> LoadFiles;
+  // The main window's save directory: saving starts there.
+  std::function<std::string()> SaveDirectory;
 
   ChartPanel* PaintBox1;
-  QTableWidget* StringGrid1;  // the statistics of the series, under the chart
-  QSplitter* Splitter1;       // between the chart and the table
+  StatisticsGrid* StringGrid1;  // the statistics of the series, under the chart
+  QSplitter* Splitter1;         // between the chart and the table
   QPushButton* Button1;  // "Весь диапазон"
   QPushButton* Button2;  // "Сохранить как..."
   QStatusBar* StatusBar1;
 
+  // Shows the window where it was last, as it was (the main window's
+  // "График").
+  void Open();
   // A change in the main window: the picture follows once the events of the
   // moment are handled, however many changes they bring.
   void ScheduleUpdate();
   // Builds the chart anew from the inputs and the kept readings.
   void UpdateChart();
+  // The window's place and size as Qt saves a window's geometry (with the
+  // normal size of a maximised window); nullopt while it is not open.
+  std::optional<ProgramState::WindowPlace> CurrentPlace() const;
+  // Keeps CurrentPlace in the program state, where the window opens again.
+  void RememberPlace();
 
   // Handlers.
   void Button1Click();
   void Button2Click();
-  void CopyChart();  // Ctrl+C
+  void StepBack();   // Backspace, "Назад"
+  void CopyChart();  // Ctrl+C on the chart
+  void CopyKeyPress();  // Ctrl+C: the table's cells when it has the focus
+  void EscapeKeyPress();
   void PaintBox1MouseDown(QPointF at);
   void PaintBox1MouseMove(QPointF at, bool leftDown);
   void PaintBox1MouseUp(QPointF at);
   void PaintBox1DblClick();
+  // Arrow keys, Home, End, Page Up and Page Down move the reading named in
+  // the status line; true when the key was one of them.
+  bool PaintBox1KeyDown(int key);
 
   // The picture as shown, at the panel's size.
   QImage ShownImage();
@@ -102,27 +131,62 @@ class TForm7 : public QWidget {
   std::string StatusText() const;
   // Points to screen pixels.
   double PixelsPerPoint() const;
+  const ZoomHistory& Zoom() const { return zoom_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   friend class ChartPanel;
+  void CreateControls();
+  void CreateShortcuts();
   void PaintPanel(QPainter& painter);
   void ForgetPicture();
   void ShowStatistics(PreviewStatisticsTable table);
   // The table's height to its series, until the user chose one.
   void FitStatistics();
+  // The table never takes the plot below its share of the window's height.
+  void KeepPlotShare();
   void SaveChart(const std::string& path);
   std::optional<QRectF> DraggedSpan() const;
+  // The plot as shown, in the panel's pixels.
+  QRectF PlotRect() const;
+  SpanEnd DragEndAt(double x) const;
+  RangeTexts DraggedRange(double from, double to) const;
+  IncludeFlags CurrentFlags() const;
+  // Ticks the rows again and sets the range, as the user would.
+  void GiveBack(const std::vector<int>& rows);
+  void WatchFiles();
+  void RestorePlace();
+  // The reading the keyboard points at, kept by its row and time while the
+  // chart is made again.
+  struct KeyReading {
+    int row = 0;
+    double time = 0;
+  };
+  // The series and reading of `keyReading_` in the present chart.
+  std::optional<std::pair<std::size_t, std::size_t>> FindKeyReading() const;
+  void ShowKeyReading(std::size_t series, std::size_t index);
 
   ProgramState& state_;
   ReadingsCache cache_;
   PreviewChart chart_;
   QTimer updateTimer_;
-  bool stale_ = true;
+  LiveUpdates updates_;
+  ZoomHistory zoom_;
+  QFileSystemWatcher watcher_;
+  std::vector<std::string> watched_;
+  std::optional<KeyReading> keyReading_;
+  mutable std::optional<std::pair<std::size_t, std::size_t>> keyAt_;  // found in the present chart
+  // The series and time of the reading last hovered, where the keys go on.
+  std::optional<KeyReading> hovered_;
+  bool restoringPlace_ = false;
   // The picture at the panel's size, made again after a change or a resize.
   QImage image_;
   std::optional<sheet::ChartPicture> shown_;  // thinned to the panel's columns

@@ -10,6 +10,7 @@ namespace vx {
 struct RangeTexts {
   std::string fromDate, fromHour, fromMinute;  // "05.03.2014", "9", "00"
   std::string toDate, toHour, toMinute;
+  bool operator==(const RangeTexts&) const = default;
 };
 
 struct RangeBounds {

@@ -1,6 +1,7 @@
 #include "report/ReportRun.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -61,11 +62,19 @@ class ReportRun {
 
   ReportResult Run() {
     if (!RangeReadable()) return std::move(result_);
-    if (!Guarded([&] { SetUp(); })) return std::move(result_);
+    if (!Guarded([&] { SetUp(); })) {
+      RemoveUnfinishedWorkbook();
+      return std::move(result_);
+    }
     StartReading();
     const int rows = static_cast<int>(state_.SourceFiles.size());
-    for (int r = 1; r <= rows; ++r) ProcessRowReportingFailure(r);
+    for (int r = 1; r <= rows; ++r)
+      if (!Guarded([&] { ProcessRowReportingFailure(r); })) {
+        RemoveUnfinishedWorkbook();
+        return std::move(result_);
+      }
     result_.completed = Guarded([&] { Finish(); });
+    if (!result_.completed) RemoveUnfinishedWorkbook();
     return std::move(result_);
   }
 
@@ -92,6 +101,14 @@ class ReportRun {
     if (fault.empty()) return true;
     Dialogs().ShowMessage(fault);
     return false;
+  }
+
+  // A run whose final save did not go through leaves no workbook: the one of
+  // its first save is empty, and no report.
+  void RemoveUnfinishedWorkbook() {
+    if (finalSaveDone_ || result_.workbookPath.empty()) return;
+    std::remove(result_.workbookPath.c_str());
+    result_.workbookPath.clear();
   }
 
   // Where the desktop cannot open the report, the user still learns where
@@ -127,6 +144,10 @@ class ReportRun {
   void ProcessRowReportingFailure(int r) {
     try {
       ProcessRow(r);
+    } catch (const sheet::WorkbookStorageError& e) {
+      // Not the row's file: the workbook itself cannot be written, as when
+      // its final save fails.
+      throw MakeFileError("Ошибка записи файла", result_.workbookPath, e.Error());
     } catch (...) {
       result_.failedRows.push_back(r);
       Dialogs().ShowMessage("Ошибка файла - " + state_.SourceFiles[r - 1]);
@@ -249,6 +270,7 @@ class ReportRun {
       AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), limits_, ReadBounds(request_.range));
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
+    finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
     if (request_.showWhenDone) app_.SetVisible(true);
   }
@@ -287,6 +309,7 @@ class ReportRun {
   Workbook* workbook_ = nullptr;
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
+  bool finalSaveDone_ = false;
   std::unique_ptr<ReportChartStep> chart_;
   std::unique_ptr<ReadAhead> readAhead_;
   AlarmLimits limits_;

@@ -41,7 +41,9 @@ struct ReportProgress {
 
 struct ReportResult {
   bool completed = false;           // false when set-up or the final steps failed
-  std::string workbookPath;         // written workbook, empty if none
+  // Written workbook, empty if none: a run whose final save failed removes
+  // the empty workbook of its first save.
+  std::string workbookPath;
   std::string pdfPath;              // written PDF, empty if none
   std::vector<int> failedRows;      // grid rows reported with "Ошибка файла - "
   // Grid rows whose series is on the chart and styled; a row that failed

@@ -18,6 +18,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libxlsxwriter-dev zlib1g-dev
   fonts-liberation2 fonts-dejavu-core
+  qt6-translations-l10n
 )
 if $package; then
   packages+=(dpkg-dev file desktop-file-utils appstream man-db)

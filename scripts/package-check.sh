@@ -23,6 +23,7 @@ trap cleanup EXIT
 echo "== $deb"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\):/  \1:/p'
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || fail "no library dependencies found"
+dpkg-deb --field "$deb" Depends | grep -q 'qt6-translations-l10n' || fail "no dependency on Qt's translations"
 
 # A package left from an earlier run would hide what this one installs.
 if dpkg-query -W -f='${Status}' vexplot 2>/dev/null | grep -q 'ok installed'; then

@@ -95,7 +95,8 @@ SpillFile::~SpillFile() {
 }
 
 void SpillFile::Fail(const char* what, int error) const {
-  throw SheetError(MakeFileError(what, directory_, error ? error : EIO).what());
+  const int code = error ? error : EIO;
+  throw WorkbookStorageError(MakeFileError(what, directory_, code).what(), code);
 }
 
 std::uint64_t SpillFile::Append(const char* data, size_t size) {

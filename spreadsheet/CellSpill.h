@@ -18,7 +18,7 @@ namespace vx::sheet {
 
 // The temporary file itself: unnamed where the file system allows it (so
 // that nothing is left behind whatever way the program ends), else removed
-// from its folder at once. Throws SheetError naming the folder.
+// from its folder at once. Throws WorkbookStorageError naming the folder.
 class SpillFile {
  public:
   explicit SpillFile(const std::string& directory);

@@ -274,16 +274,16 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
   // A chart taller than the printable height is shrunk onto one sheet of
   // paper rather than split with a sliver on a second page.
   const bool fitToOne = fit ? (fit->first == 1 && fit->second == 1) : !charts.empty();
-  FileReplacement file(path, "Не удается создать файл PDF");
+  // The PDF writer replaces the file only once it is complete, through a
+  // file that has no name until then.
   try {
     const NumericLocaleGuard numbersInC;
-    WriteChartPdf(file.TempPath(), ToPagePicture(pageSetup_, fitToOne), charts, followingPages);
+    WriteChartPdf(path, ToPagePicture(pageSetup_, fitToOne), charts, followingPages);
   } catch (const SheetError&) {
     throw;
   } catch (const std::exception& e) {
-    file.Fail(e.what());
+    throw SheetError("Не удается создать файл PDF \"" + path + "\". " + e.what());
   }
-  file.Commit();
 }
 
 }  // namespace vx::sheet

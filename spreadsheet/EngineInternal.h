@@ -131,20 +131,31 @@ class NumericLocaleGuard {
 };
 
 // A new file written beside its target and moved over it only when complete:
-// a failure at any point leaves the earlier file as it was and no partial
-// file behind. `what` starts the error text ("Не удается сохранить книгу").
+// a failure at any point, a kill included, leaves the earlier file as it was
+// and no partial file behind. The new file has no name until it is complete
+// (it goes with the process otherwise); where the file system cannot make
+// such files, or with `named`, it is hidden under a name of its own from the
+// start. `what` starts the error text ("Не удается сохранить книгу"); errors
+// name the target, the only file the user knows.
 class FileReplacement {
  public:
-  FileReplacement(std::string target, std::string what);
+  FileReplacement(std::string target, std::string what, bool named = false);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
+  // Where the new file is opened for writing and reading ("/proc/self/fd/N"
+  // while it has no name).
   const std::string& TempPath() const { return temp_; }
-  void Commit();  // flushes the new file to disk and renames it over the target
+  const std::string& Target() const { return target_; }
+  void Commit();  // flushes the new file to disk and moves it over the target
   [[noreturn]] void Fail(const std::string& reason) const;
   [[noreturn]] void FailErrno(int error) const;
  private:
+  bool OpenUnnamed();
+  void CreateNamed();
+  std::string HiddenName() const;
   std::string target_, what_, temp_;
+  int unnamed_ = -1;  // the file without a name, held open until it gets one
   bool committed_ = false;
 };
 
@@ -155,6 +166,9 @@ struct SaveOptions {
   // Sizes and offsets from here on are written in the ZIP64 form (lowered
   // only by tests).
   std::uint64_t zip64From = 0xFFFFFFFF;
+  // The new file under a hidden name from the start, as where the file
+  // system cannot make unnamed files (tests).
+  bool namedTemporary = false;
 };
 
 // Writes `workbook` to `path` as .xlsx, replacing the file only when the new

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "spreadsheet/Spreadsheet.h"
 
@@ -25,6 +26,7 @@ struct ParallelDeflate::Job {
   bool last = false;
   bool started = false, done = false;
   bool failed = false;
+  std::exception_ptr error;  // thrown while compressing, for the caller's thread
   std::uint32_t crc = 0;
   std::uint64_t size = 0;
 };
@@ -107,14 +109,20 @@ void ParallelDeflate::WorkerLoop() {
   }
 }
 
-// Takes the oldest queued job and compresses it with the lock released.
+// Takes the oldest queued job and compresses it with the lock released. A
+// failure (memory running out) is kept with the job: on a worker thread it
+// would end the program, and it is the caller's to throw in stream order.
 bool ParallelDeflate::RunOneQueued(std::unique_lock<std::mutex>& lock) {
   if (queued_.empty()) return false;
   std::shared_ptr<Job> job = queued_.front();
   queued_.pop_front();
   job->started = true;
   lock.unlock();
-  Compress(*job, level_);
+  try {
+    Compress(*job, level_);
+  } catch (...) {
+    job->error = std::current_exception();
+  }
   lock.lock();
   job->done = true;
   changed_.notify_all();
@@ -129,6 +137,7 @@ void ParallelDeflate::WriteDone(std::unique_lock<std::mutex>& lock, bool all) {
     while (!inFlight_.empty() && inFlight_.front()->done) {
       std::shared_ptr<Job> job = inFlight_.front();
       inFlight_.pop_front();
+      if (job->error) std::rethrow_exception(job->error);
       if (job->failed) throw SheetError("Не удалось сжать часть книги");
       lock.unlock();
       crc_ = static_cast<std::uint32_t>(crc32_combine64(crc_, job->crc, static_cast<z_off64_t>(job->size)));

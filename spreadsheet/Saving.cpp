@@ -88,8 +88,8 @@ void WriteOwnSheetPart(ZipReader& in, const ZipEntryInfo& entry, ZipWriter& out,
 
 void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOptions& options) {
   const NumericLocaleGuard numbersInC;
-  FileReplacement file(path, "Не удается сохранить книгу");
-  FileReplacement library(path, "Не удается сохранить книгу");
+  FileReplacement file(path, "Не удается сохранить книгу", options.namedTemporary);
+  FileReplacement library(path, "Не удается сохранить книгу", options.namedTemporary);
   const bool ourCells = !options.cellsThroughLibrary;
   std::map<std::string, OwnSheet> ownSheets;
   // Drawings are numbered over the sheets that hold charts, in sheet order;
@@ -117,8 +117,8 @@ void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOpt
     return;
   }
   {
-    ZipReader in(library.TempPath());
-    ZipWriter out(file.TempPath(), options.zip64From);
+    ZipReader in(library.TempPath(), path);
+    ZipWriter out(file.TempPath(), options.zip64From, path);
     for (const ZipEntryInfo& entry : in.Entries()) {
       if (const auto own = ownSheets.find(entry.name); own != ownSheets.end()) {
         WriteOwnSheetPart(in, entry, out, own->second);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "spreadsheet/EngineInternal.h"
+#include "spreadsheet/XmlText.h"
 
 namespace vx::sheet {
 namespace {
@@ -68,28 +69,11 @@ std::string ColumnLetters(int column) {
 }
 
 std::string EscapeCellText(const std::string& text, bool& preserve) {
-  std::string controls;
-  const std::string* source = &text;
-  if (std::any_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 && c != '\t' && c != '\n';
-      })) {
-    for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 && c != '\t' && c != '\n') {
-        char code[8];
-        std::snprintf(code, sizeof code, "_x%04X_", u);
-        controls += code;
-      } else {
-        controls += c;
-      }
-    }
-    source = &controls;
-  }
-  preserve = !source->empty() && (IsXmlSpace(source->front()) || IsXmlSpace(source->back()));
+  const std::string escaped = CellTextEscapes(text);
+  preserve = !escaped.empty() && (IsXmlSpace(escaped.front()) || IsXmlSpace(escaped.back()));
   std::string out;
-  out.reserve(source->size());
-  for (char c : *source) {
+  out.reserve(escaped.size());
+  for (char c : escaped) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -147,7 +131,7 @@ std::string SheetDataWriter::Dimension() const {
 }
 
 std::uint64_t SheetDataWriter::SizeBound() const {
-  // Escaping makes a text byte at most seven ("_x0001_").
+  // Escaping makes a text byte at most seven ("_x0001_", "_x005F_").
   return cells_ * kMaxCellBytes + static_cast<std::uint64_t>(lastRow_) * kMaxRowTagBytes + textBytes_ * 7 + 64;
 }
 

@@ -42,8 +42,9 @@ class SheetDataWriter {
   std::uint64_t textBytes_ = 0, cells_ = 0;
 };
 
-// A cell text as the sheet part writes it inside <t>: control characters as
-// _xHHHH_, then &, < and >; `preserve` when it begins or ends with a blank.
+// A cell text as the sheet part writes it inside <t>: characters XML forbids
+// as _xHHHH_ (see CellTextEscapes), then &, < and >; `preserve` when it
+// begins or ends with a blank.
 std::string EscapeCellText(const std::string& text, bool& preserve);
 
 // Column letters: 1 -> "A", 27 -> "AA".

@@ -53,6 +53,18 @@ class SheetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The workbook's own storage beside it (the cells kept aside until the
+// save) could not be written, as on a full disk: no source file is to
+// blame, and the workbook cannot be finished. `Error()` is the errno.
+class WorkbookStorageError : public SheetError {
+ public:
+  WorkbookStorageError(const std::string& what, int error) : SheetError(what), error_(error) {}
+  int Error() const { return error_; }
+
+ private:
+  int error_;
+};
+
 // The automation constants the report passes.
 inline constexpr int xlContinuous = 1;
 inline constexpr int xlLineStyleNone = -4142;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "spreadsheet/SheetDataWriter.h"
+#include "spreadsheet/XmlText.h"
 
 namespace vx::sheet {
 
@@ -154,7 +155,9 @@ void XlsxBridge::WriteCells(lxw_worksheet* ws, const Worksheet& sheet) {
       lxw_error error = LXW_NO_ERROR;
       switch (kind) {
         case CellValue::Kind::Number: error = worksheet_write_number(ws, r, c, number, format); break;
-        case CellValue::Kind::Text: error = worksheet_write_string(ws, r, c, text.c_str(), format); break;
+        case CellValue::Kind::Text:
+          error = worksheet_write_string(ws, r, c, CellTextEscapes(text).c_str(), format);
+          break;
         case CellValue::Kind::Empty: error = worksheet_write_blank(ws, r, c, format); break;
       }
       // A cell the file cannot hold fails the save rather than going missing.

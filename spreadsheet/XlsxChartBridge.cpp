@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "spreadsheet/XlsxBridge.h"
+#include "spreadsheet/XmlText.h"
 
 namespace vx::sheet {
 namespace {
@@ -79,17 +80,10 @@ const char* XlsxBridge::Keep(std::string text) {
   return strings_.back()->c_str();
 }
 
-// A text shown in the chart. The library escapes control characters in
-// cells but writes them into chart texts as they are, which no XML reader
-// accepts: a title pasted with one would make the whole workbook
-// unreadable. They show as nothing, so they are left out.
-const char* XlsxBridge::KeepChartText(std::string text) {
-  std::erase_if(text, [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 && c != '\t' && c != '\n' && c != '\r';
-  });
-  return Keep(std::move(text));
-}
+// A text shown in the chart. The library writes chart texts as they are,
+// characters XML forbids among them, which no XML reader accepts: a title
+// pasted with one would make the whole workbook unreadable.
+const char* XlsxBridge::KeepChartText(std::string text) { return Keep(WithoutCharactersXmlForbids(text)); }
 
 lxw_chart_font XlsxBridge::Font(const FontFormat& font, double defaultSize, bool defaultBold) {
   lxw_chart_font f{};

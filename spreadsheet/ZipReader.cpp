@@ -48,9 +48,10 @@ void ApplyZip64Extra(const unsigned char* extra, size_t length, ZipEntryInfo& e,
 
 }  // namespace
 
-ZipReader::ZipReader(const std::string& path) : path_(path) {
+ZipReader::ZipReader(const std::string& path, std::string shownName)
+    : path_(shownName.empty() ? path : std::move(shownName)) {
   file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) throw SheetError(MakeFileError("Не удается открыть файл", path, errno).what());
+  if (!file_) throw SheetError(MakeFileError("Не удается открыть файл", path_, errno).what());
   if (fseeko(file_, 0, SEEK_END) != 0) Broken();
   const off_t size = ftello(file_);
   const off_t tail = std::min<off_t>(size, 22 + 65535 + 20);

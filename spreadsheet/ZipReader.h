@@ -21,7 +21,9 @@ struct ZipEntryInfo {
 
 class ZipReader {
  public:
-  explicit ZipReader(const std::string& path);
+  // `shownName`: the file that messages name, when `path` is only the way to
+  // a file that has no name of its own yet.
+  explicit ZipReader(const std::string& path, std::string shownName = {});
   ~ZipReader();
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;

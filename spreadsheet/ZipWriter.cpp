@@ -21,9 +21,10 @@ constexpr size_t kBufferSize = 1 << 20;
 
 }  // namespace
 
-ZipWriter::ZipWriter(const std::string& path, std::uint64_t zip64From) : path_(path), zip64From_(zip64From) {
+ZipWriter::ZipWriter(const std::string& path, std::uint64_t zip64From, std::string shownName)
+    : shownName_(shownName.empty() ? path : std::move(shownName)), zip64From_(zip64From) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) throw SheetError(MakeFileError("Не удается создать файл", path, errno).what());
+  if (fd_ < 0) throw SheetError(MakeFileError("Не удается создать файл", shownName_, errno).what());
   buffer_.reserve(kBufferSize);
 }
 
@@ -32,7 +33,7 @@ ZipWriter::~ZipWriter() {
 }
 
 void ZipWriter::FailWrite(int error) const {
-  throw SheetError(MakeFileError("Ошибка записи файла", path_, error ? error : EIO).what());
+  throw SheetError(MakeFileError("Ошибка записи файла", shownName_, error ? error : EIO).what());
 }
 
 void ZipWriter::Flush() {
@@ -68,21 +69,21 @@ namespace {
 
 // Sizes are always in the header (never a data descriptor after the data):
 // streamed entries get theirs written back when they end.
-std::string LocalHeader(const ZipEntryInfo& info, bool zip64) {
+std::string LocalHeader(const ZipEntryInfo& info, bool zip64Sizes, std::uint16_t version) {
   std::string h;
   Put(h, 0x04034b50, 4);
-  Put(h, zip64 ? kVersionZip64 : kVersionClassic, 2);
+  Put(h, version, 2);
   Put(h, 0, 2);
   Put(h, info.method, 2);
   Put(h, info.time, 2);
   Put(h, info.date, 2);
   Put(h, info.crc, 4);
-  Put(h, zip64 ? 0xFFFFFFFF : info.compressedSize, 4);
-  Put(h, zip64 ? 0xFFFFFFFF : info.size, 4);
+  Put(h, zip64Sizes ? 0xFFFFFFFF : info.compressedSize, 4);
+  Put(h, zip64Sizes ? 0xFFFFFFFF : info.size, 4);
   Put(h, info.name.size(), 2);
-  Put(h, zip64 ? 20 : 0, 2);
+  Put(h, zip64Sizes ? 20 : 0, 2);
   h += info.name;
-  if (zip64) {
+  if (zip64Sizes) {
     Put(h, 0x0001, 2);
     Put(h, 16, 2);
     Put(h, info.size, 8);
@@ -93,16 +94,20 @@ std::string LocalHeader(const ZipEntryInfo& info, bool zip64) {
 
 }  // namespace
 
-void ZipWriter::WriteLocalHeader(const ZipEntryInfo& info, bool zip64) {
-  const std::string h = LocalHeader(info, zip64);
+// The entry's form is settled here, once, for its local header and its
+// central record alike: the sizes' from what is known of them now, the
+// version needed from that and from where the entry starts.
+void ZipWriter::BeginEntry(const ZipEntryInfo& info, bool zip64Sizes) {
+  Written w{info, zip64Sizes, kVersionClassic};
+  w.info.localOffset = offset_;
+  if (zip64Sizes || w.info.localOffset >= zip64From_) w.version = kVersionZip64;
+  const std::string h = LocalHeader(w.info, w.zip64Sizes, w.version);
+  entries_.push_back(std::move(w));
   Write(h.data(), h.size());
 }
 
 void ZipWriter::BeginCopiedEntry(const ZipEntryInfo& info) {
-  Written w{info, info.size >= zip64From_ || info.compressedSize >= zip64From_};
-  w.info.localOffset = offset_;
-  WriteLocalHeader(w.info, w.zip64Header);
-  entries_.push_back(std::move(w));
+  BeginEntry(info, info.size >= zip64From_ || info.compressedSize >= zip64From_);
 }
 
 void ZipWriter::AddDeflatedEntry(const ZipEntryInfo& like, const std::string& contents) {
@@ -128,24 +133,22 @@ void ZipWriter::AddDeflatedEntry(const ZipEntryInfo& like, const std::string& co
 }
 
 void ZipWriter::BeginStreamedEntry(const ZipEntryInfo& like, std::uint64_t sizeBound) {
-  Written w{like, sizeBound >= zip64From_};
-  w.info.method = 8;
-  w.info.localOffset = offset_;
-  w.info.crc = 0;
-  w.info.size = w.info.compressedSize = 0;
-  WriteLocalHeader(w.info, w.zip64Header);
-  entries_.push_back(std::move(w));
+  ZipEntryInfo info = like;
+  info.method = 8;
+  info.crc = 0;
+  info.size = info.compressedSize = 0;
+  BeginEntry(info, sizeBound >= zip64From_);
 }
 
 void ZipWriter::EndStreamedEntry(std::uint32_t crc, std::uint64_t compressedSize, std::uint64_t size) {
   Written& w = entries_.back();
-  if (!w.zip64Header && (size >= zip64From_ || compressedSize >= zip64From_ || size > kClassicLimit))
+  if (!w.zip64Sizes && (size >= zip64From_ || compressedSize >= zip64From_ || size > kClassicLimit))
     throw SheetError("Часть книги \"" + w.info.name + "\" больше, чем было рассчитано");
   w.info.crc = crc;
   w.info.compressedSize = compressedSize;
   w.info.size = size;
-  // The header is rewritten in place: it keeps its length.
-  WriteAt(w.info.localOffset, LocalHeader(w.info, w.zip64Header));
+  // The header is rewritten in place, in its form: it keeps its length.
+  WriteAt(w.info.localOffset, LocalHeader(w.info, w.zip64Sizes, w.version));
 }
 
 void ZipWriter::Close() {
@@ -153,7 +156,7 @@ void ZipWriter::Close() {
   std::string d;
   for (const Written& w : entries_) {
     const ZipEntryInfo& e = w.info;
-    const bool bigSize = e.size >= zip64From_ || e.compressedSize >= zip64From_;
+    const bool bigSize = w.zip64Sizes;
     const bool bigOffset = e.localOffset >= zip64From_;
     std::string extra;
     if (bigSize || bigOffset) {
@@ -167,10 +170,9 @@ void ZipWriter::Close() {
       Put(extra, values.size(), 2);
       extra += values;
     }
-    const bool zip64 = !extra.empty();
     Put(d, 0x02014b50, 4);
-    Put(d, (e.versionMadeBy & 0xFF00) | (zip64 ? kVersionZip64 : std::max<std::uint16_t>(e.versionMadeBy & 0xFF, kVersionClassic)), 2);
-    Put(d, zip64 ? kVersionZip64 : kVersionClassic, 2);
+    Put(d, (e.versionMadeBy & 0xFF00) | std::max<std::uint16_t>(e.versionMadeBy & 0xFF, w.version), 2);
+    Put(d, w.version, 2);
     Put(d, 0, 2);
     Put(d, e.method, 2);
     Put(d, e.time, 2);

@@ -3,7 +3,9 @@
 // file: entries copied as they are stored elsewhere, entries deflated here,
 // and entries streamed whose sizes are known only at their end (the header is
 // completed then). An entry or an archive that passes 4 GB is written in the
-// ZIP64 form; smaller ones keep the classic form every reader knows.
+// ZIP64 form; smaller ones keep the classic form every reader knows. Each
+// entry's local header and its central record are written in the same form:
+// readers that stream the archive trust the local header alone.
 // Throws SheetError.
 #include <cstdint>
 #include <string>
@@ -19,7 +21,9 @@ class ZipWriter {
 
   // `zip64From`: sizes and offsets from this value on take the ZIP64 form
   // (lowered only by tests, to follow that path with small archives).
-  explicit ZipWriter(const std::string& path, std::uint64_t zip64From = kClassicLimit);
+  // `shownName`: the file that messages name, when `path` is only the way to
+  // a file that gets its name later.
+  explicit ZipWriter(const std::string& path, std::uint64_t zip64From = kClassicLimit, std::string shownName = {});
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -31,7 +35,8 @@ class ZipWriter {
   void AddDeflatedEntry(const ZipEntryInfo& like, const std::string& contents);
   // An entry whose sizes are known only at its end. `sizeBound` is an upper
   // bound of its stored size and of its contents' size: it says whether the
-  // header must have room for the ZIP64 sizes.
+  // header must have room for the ZIP64 sizes, and the entry keeps that form
+  // even when its sizes turn out smaller.
   void BeginStreamedEntry(const ZipEntryInfo& like, std::uint64_t sizeBound);
   void EndStreamedEntry(std::uint32_t crc, std::uint64_t compressedSize, std::uint64_t size);
 
@@ -41,14 +46,15 @@ class ZipWriter {
  private:
   struct Written {
     ZipEntryInfo info;
-    bool zip64Header = false;
+    bool zip64Sizes = false;  // sizes in the ZIP64 field, in the local header and the directory
+    std::uint16_t version = 0;  // needed to extract, the same in both
   };
-  void WriteLocalHeader(const ZipEntryInfo& info, bool zip64);
+  void BeginEntry(const ZipEntryInfo& info, bool zip64Sizes);
   void Flush();
   void WriteAt(std::uint64_t offset, const std::string& bytes);
   [[noreturn]] void FailWrite(int error) const;
 
-  std::string path_;
+  std::string shownName_;
   int fd_ = -1;
   std::uint64_t zip64From_;
   std::uint64_t offset_ = 0;  // bytes of the archive so far, buffered ones included

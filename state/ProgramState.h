@@ -77,11 +77,16 @@ struct ProgramState {
   TDateTime tm = 0;
   std::int32_t StrokaSt = 1;
 
-  // Place and size of the chart window (x, y, width, height), remembered
-  // between runs; width 0 while none is known. Reset leaves it.
+  // Place and size of the chart window, remembered between runs: as Qt
+  // saves a window's geometry (`geometry`, base64: the place, the normal
+  // size of a maximised window, the screen), or as x, y, width and height
+  // from a settings file of an earlier version; width 0 and no geometry
+  // while none is known. Reset leaves it.
   struct WindowPlace {
     int x = 0, y = 0, width = 0, height = 0;
+    std::string geometry;
     bool operator==(const WindowPlace&) const = default;
+    bool Known() const { return width > 0 || !geometry.empty(); }
   };
   WindowPlace PreviewWindowPlace;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -54,21 +55,33 @@ bool ValueOf(std::string_view line, std::string_view key, std::string& value) {
   return true;
 }
 
-// "x,y,w,h" in whole pixels; anything else leaves the place as it was.
+// Qt's saved geometry of the window in base64, or "x,y,w,h" in whole pixels
+// as an earlier version wrote it; anything else leaves the place as it was.
 void ReadWindowPlace(const std::string& text, ProgramState::WindowPlace& place) {
   int values[4] = {};
   size_t at = 0;
-  for (int i = 0; i < 4; ++i) {
+  bool numbers = true;
+  for (int i = 0; i < 4 && numbers; ++i) {
     const size_t end = i < 3 ? text.find(',', at) : text.size();
-    if (end == std::string::npos) return;
+    if (end == std::string::npos) {
+      numbers = false;
+      break;
+    }
     const char* first = text.data() + at;
     const char* last = text.data() + end;
     const auto [ptr, ec] = std::from_chars(first, last, values[i]);
-    if (ec != std::errc() || ptr != last) return;
+    numbers = ec == std::errc() && ptr == last;
     at = end + 1;
   }
-  if (values[2] <= 0 || values[3] <= 0) return;
-  place = {values[0], values[1], values[2], values[3]};
+  if (numbers) {
+    if (values[2] > 0 && values[3] > 0) place = {values[0], values[1], values[2], values[3], {}};
+    return;
+  }
+  const bool base64 = !text.empty() && text.size() % 4 == 0 &&
+                      std::all_of(text.begin(), text.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+                      });
+  if (base64) place = {0, 0, 0, 0, text};
 }
 
 // An empty value is no limit; a value that cannot be read keeps the default.
@@ -217,7 +230,9 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   line(kSaveDirKey, saveDir);
   line(kStartupDirKey, state.StartupDir);
   for (const std::string& path : RememberedFiles(state)) line(kSourceFileKey, path);
-  if (const auto& place = state.PreviewWindowPlace; place.width > 0)
+  if (const auto& place = state.PreviewWindowPlace; !place.geometry.empty())
+    line(kPreviewWindowKey, place.geometry);
+  else if (place.width > 0)
     line(kPreviewWindowKey, std::to_string(place.x) + "," + std::to_string(place.y) + "," +
                                 std::to_string(place.width) + "," + std::to_string(place.height));
   // Our own lines only where they differ from the defaults, which is all a

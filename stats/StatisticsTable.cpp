@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace vx {
 namespace {
@@ -16,12 +17,16 @@ StatisticsCell Maybe(Kind kind, const std::optional<T>& value) {
   return value ? Number(kind, static_cast<double>(*value)) : StatisticsCell{};
 }
 
-void AddLimitCaptions(std::vector<std::string>& captions, const char* beyond, const char* side) {
-  captions.push_back(std::string("Выходов ") + beyond);
-  captions.push_back(std::string("Время ") + beyond + ", ч:мм");
-  captions.push_back(std::string("Самый долгий выход ") + beyond + ", ч:мм");
-  captions.push_back(std::string("Начало первого выхода ") + beyond);
-  captions.push_back(std::string("Тревога (") + side + ")");
+StatisticsColumn Alone(std::string caption) { return {caption, {}, caption}; }
+
+void AddLimitColumns(std::vector<StatisticsColumn>& columns, const char* group, const char* beyond,
+                     const char* side) {
+  const auto add = [&](std::string caption, const char* part) { columns.push_back({caption, group, part}); };
+  add(std::string("Выходов ") + beyond, "выходов");
+  add(std::string("Время ") + beyond + ", ч:мм", "всего");
+  add(std::string("Самый долгий выход ") + beyond + ", ч:мм", "самый долгий");
+  add(std::string("Начало первого выхода ") + beyond, "первый");
+  add(std::string("Тревога (") + side + ")", "тревога");
 }
 
 void AddLimitCells(std::vector<StatisticsCell>& cells, const std::optional<Excursions>& e) {
@@ -36,7 +41,9 @@ void AddLimitCells(std::vector<StatisticsCell>& cells, const std::optional<Excur
 // Two decimals with `mark` as the decimal separator; a value that rounds to
 // zero loses its minus sign.
 std::string TwoDecimals(double value, char mark) {
-  char buffer[64];
+  // Room for every digit of the largest double: a reading of 1E+300 is
+  // written out in full, as a spreadsheet shows it with "0.00".
+  char buffer[std::numeric_limits<double>::max_exponent10 + 8];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr;
   std::string text(buffer, end);
   if (text == "-0.00") text = "0.00";
@@ -83,14 +90,30 @@ void AddCsvLimit(std::vector<std::string>& fields, const std::optional<Excursion
 
 }  // namespace
 
-std::vector<std::string> StatisticsCaptions(const AlarmLimits& limits) {
-  std::vector<std::string> captions = {
-      "Ряд",           "Показаний",     "Первое показание", "Последнее показание",
-      "Интервал, мин", "Минимум, °С",   "Время минимума",   "Максимум, °С",
-      "Время максимума", "Среднее, °С", "Ст. отклонение, °С", "Ср. кинетическая, °С",
+std::vector<StatisticsColumn> StatisticsColumns(const AlarmLimits& limits) {
+  std::vector<StatisticsColumn> columns = {
+      Alone("Ряд"),
+      {"Показаний", "Показания", "число"},
+      {"Первое показание", "Показания", "первое"},
+      {"Последнее показание", "Показания", "последнее"},
+      Alone("Интервал, мин"),
+      {"Минимум, °С", "Минимум", "°С"},
+      {"Время минимума", "Минимум", "время"},
+      {"Максимум, °С", "Максимум", "°С"},
+      {"Время максимума", "Максимум", "время"},
+      Alone("Среднее, °С"),
+      // The abbreviations keep together when the caption breaks.
+      {"Ст. отклонение, °С", "", "Ст.\u00A0откл., °С"},
+      {"Ср. кинетическая, °С", "", "Ср.\u00A0кинет., °С"},
   };
-  if (limits.upper) AddLimitCaptions(captions, "выше верхнего предела", "верхний");
-  if (limits.lower) AddLimitCaptions(captions, "ниже нижнего предела", "нижний");
+  if (limits.upper) AddLimitColumns(columns, "Верхний предел", "выше верхнего предела", "верхний");
+  if (limits.lower) AddLimitColumns(columns, "Нижний предел", "ниже нижнего предела", "нижний");
+  return columns;
+}
+
+std::vector<std::string> StatisticsCaptions(const AlarmLimits& limits) {
+  std::vector<std::string> captions;
+  for (StatisticsColumn& column : StatisticsColumns(limits)) captions.push_back(std::move(column.caption));
   return captions;
 }
 

@@ -34,6 +34,20 @@ inline constexpr const char* kStatisticsSheetName = "Статистика";
 inline constexpr const char* kAlarmText = "тревога";
 inline constexpr const char* kNoAlarmText = "нет";
 
+// One column of the table. `caption` is the column's caption wherever it
+// stands alone (the sheet, the page, copied text); a window short of width
+// shows related columns under one caption of their `group` ("Верхний
+// предел"), each with its `part` of it ("выходов"). A column of no group has
+// an empty group and its caption, or a shorter form of it, as its part.
+struct StatisticsColumn {
+  std::string caption;
+  std::string group;
+  std::string part;
+  bool operator==(const StatisticsColumn&) const = default;
+};
+
+std::vector<StatisticsColumn> StatisticsColumns(const AlarmLimits& limits);
+// The captions of StatisticsColumns.
 std::vector<std::string> StatisticsCaptions(const AlarmLimits& limits);
 std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, const AlarmLimits& limits);
 

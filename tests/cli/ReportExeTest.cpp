@@ -36,8 +36,10 @@ struct ExeRun {
 // With `fileSizeLimit` (KiB), run under a shell that caps the size of the
 // files the program may write, so that a save fails part-way as on a full
 // disk; the signal such a write raises is ignored, so the write just fails.
+// With `killedAtTheLimit`, the signal is left to kill the program there, as
+// a kill in the middle of a save would.
 ExeRun RunReportExe(const std::vector<std::string>& args, const std::string& workingDir = "",
-                    int fileSizeLimit = 0) {
+                    int fileSizeLimit = 0, bool killedAtTheLimit = false) {
   QProcess process;
   if (!workingDir.empty()) process.setWorkingDirectory(QString::fromStdString(workingDir));
   QStringList list;
@@ -45,7 +47,9 @@ ExeRun RunReportExe(const std::vector<std::string>& args, const std::string& wor
   QString program = VX_REPORT_EXE;
   if (fileSizeLimit > 0) {
     list.prepend(program);
-    list.prepend(QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(fileSizeLimit));
+    list.prepend(QStringLiteral("%1ulimit -f %2; exec \"$0\" \"$@\"")
+                     .arg(killedAtTheLimit ? "" : "trap '' XFSZ; ")
+                     .arg(fileSizeLimit));
     list.prepend(QStringLiteral("-c"));
     program = QStringLiteral("bash");
   }
@@ -244,6 +248,26 @@ TEST_F(ReportExe, AReportThatCannotBeWrittenLeavesNothing) {
   EXPECT_TRUE(FilesIn(out).empty());
 }
 
+// A run killed in the middle of its final save leaves no hidden file beside
+// the report: the new workbook has no name until it is complete. What stays
+// is the workbook as the run's first save wrote it.
+TEST_F(ReportExe, AKillDuringTheFinalSaveLeavesNoHiddenFile) {
+  LoggerFileRecipe recipe;
+  recipe.firstReading = k05March0900;
+  recipe.stepMinutes = 1;
+  recipe.count = 30000;
+  const std::string a = in.file("a.txt");
+  bench::WriteLoggerFile(a, recipe);
+  const ExeRun run = RunReportExe({"-q", "-o", out, a}, "", 64, true);
+
+  EXPECT_EQ(run.status, -1) << "not killed: " << run.err;
+  const std::vector<std::string> files = FilesIn(out);
+  ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
+  EXPECT_TRUE(files[0].starts_with("Vexplot-") && files[0].ends_with(".xlsx")) << files[0];
+  EXPECT_TRUE(WorkbookXml(out + "/" + files[0], "xl/worksheets/sheet2.xml").find("<c r=\"A3\"") == std::string::npos)
+      << "the first save's workbook has no readings";
+}
+
 // With --pdf and no file that reached the chart, the chart sheet is empty:
 // the PDF is refused and said so, the workbook is still written.
 TEST_F(ReportExe, NoPdfWhenNoFileReachedTheChart) {
@@ -261,11 +285,26 @@ TEST_F(ReportExe, NoPdfWhenNoFileReachedTheChart) {
   EXPECT_EQ(FilesIn(out), std::vector<std::string>{fs::path(lines[0]).filename().string()});
 }
 
-TEST_F(ReportExe, UsageErrorShowsTheUsageAndHelpPrintsIt) {
-  const ExeRun bad = RunReportExe({});
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_TRUE(Has(bad.err, "Не заданы файлы данных"));
-  EXPECT_TRUE(Has(bad.err, "Использование: vexplot-report"));
+// A usage error is the message and one line pointing to the help, also when
+// it is found only as the run starts (the output directory); the whole help
+// would push the message off the screen.
+TEST_F(ReportExe, UsageErrorPointsToTheHelpAndHelpPrintsIt) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "Не заданы файлы данных"},
+      {{"--colour", a}, "Неизвестный параметр: --colour"},
+      {{"-o", in.file("нет"), a}, "Папка для сохранения не найдена: \"" + in.file("нет") + "\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ExeRun bad = RunReportExe(c.args);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "vexplot-report: " + c.message + "\nПодробнее: vexplot-report --help\n");
+    EXPECT_TRUE(bad.out.empty()) << bad.out;
+  }
 
   const ExeRun help = RunReportExe({"--help"});
   EXPECT_EQ(help.status, 0);

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
 #include "common/Convert.h"
 #include "common/DateTime.h"
+#include "common/OnAllCores.h"
 #include "common/TextFile.h"
 #include "tests/support/TempDir.h"
 
@@ -107,6 +113,34 @@ TEST(TextFile, APipeIsRefusedInsteadOfWaitedOn) {
   } catch (const FileError& e) {
     EXPECT_NE(std::string(e.what()).find("не является обычным файлом"), std::string::npos) << e.what();
   }
+}
+
+// A failure of the work on another core would end the program there; it
+// comes out on the calling thread, once every thread has stopped, and the
+// work not yet started is left undone.
+TEST(OnAllCores, AFailureOnAnyThreadReachesTheCallerAfterEveryThreadEnds) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no other thread to fail on";
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> running{0}, started{0};
+  try {
+    OnAllCores(400, [&](std::size_t) {
+      ++running;
+      ++started;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const bool fail = std::this_thread::get_id() != caller;
+      --running;
+      if (fail) throw std::runtime_error("сбой на другом ядре");
+    });
+    ADD_FAILURE() << "no failure came out";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "сбой на другом ядре");
+  }
+  EXPECT_EQ(running, 0);
+  EXPECT_LT(started, 400);
+
+  std::vector<int> done(1000, 0);
+  OnAllCores(done.size(), [&](std::size_t i) { ++done[i]; });
+  EXPECT_EQ(std::count(done.begin(), done.end(), 1), 1000);
 }
 
 }  // namespace

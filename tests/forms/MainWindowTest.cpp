@@ -2,6 +2,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QInputMethodEvent>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "about/AboutBox.h"
@@ -30,6 +33,8 @@
 #include "grid/LabelListWindow.h"
 #include "grid/MarkerDialog.h"
 #include "settings/ChartSettingsDialog.h"
+#include "report/ReportRun.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -223,33 +228,39 @@ TEST(QtDialogLayerTest, OpenDialogShowsTheFilterNamesAlone) {
   EXPECT_EQ(current, "Формат Vexplot");
 }
 
-// Qt's own dialogs speak the program's language: the one question answers
-// "Да" / "Нет", and the open and colour dialogs are labelled in Russian.
-TEST(StandardDialogTextsTest, QtDialogsShowRussianTexts) {
-  StandardDialogTexts texts;
-  ASSERT_TRUE(QCoreApplication::installTranslator(&texts));
+// Qt's own dialogs speak the program's language through Qt's own Russian
+// translations: the one question answers "Да" / "Нет", and the open, save
+// and colour dialogs and the text fields' menu are labelled in Russian.
+TEST(QtTranslationsTest, QtDialogsShowRussianTexts) {
+  QTranslator* translations = InstallQtTranslations();
+  ASSERT_NE(translations, nullptr) << "qtbase_ru.qm not found in "
+                                   << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
   QMessageBox question(QMessageBox::Question, "Vexplot", "?", QMessageBox::Yes | QMessageBox::No);
   QMessageBox message(QMessageBox::NoIcon, "Vexplot", "!", QMessageBox::Ok);
-  QFileDialog open;
-  open.setOption(QFileDialog::DontUseNativeDialog);
+  QFileDialog open, save;
+  for (QFileDialog* dialog : {&open, &save}) dialog->setOption(QFileDialog::DontUseNativeDialog);
   open.setFileMode(QFileDialog::ExistingFiles);
+  save.setAcceptMode(QFileDialog::AcceptSave);
   QColorDialog colour;
   colour.setOption(QColorDialog::DontUseNativeDialog);
   const QString yes = question.button(QMessageBox::Yes)->text();
   const QString no = question.button(QMessageBox::No)->text();
-  const QString ok = message.button(QMessageBox::Ok)->text();
   const QString lookIn = open.labelText(QFileDialog::LookIn);
-  const QString accept = open.labelText(QFileDialog::Accept);
+  const QString openButton = open.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->text();
+  const QString saveButton = save.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->text();
+  const QString cancel = save.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text();
   const QString colourTitle = colour.windowTitle();
-  const QString unlisted = QCoreApplication::translate("QFileDialog", "Unlisted text");
-  QCoreApplication::removeTranslator(&texts);
+  const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
+  QCoreApplication::removeTranslator(translations);
+  delete translations;
   EXPECT_EQ(yes, "&Да");
   EXPECT_EQ(no, "&Нет");
-  EXPECT_EQ(ok, "ОК");
-  EXPECT_EQ(lookIn, "Папка:");
-  EXPECT_EQ(accept, "&Открыть");
-  EXPECT_EQ(colourTitle, "Цвет");
-  EXPECT_EQ(unlisted, "Unlisted text");
+  EXPECT_EQ(lookIn, "Перейти к:");
+  EXPECT_EQ(openButton, "&Открыть");
+  EXPECT_EQ(saveButton, "&Сохранить");
+  EXPECT_EQ(cancel, "Отмена");
+  EXPECT_EQ(colourTitle, "Выбор цвета");
+  EXPECT_EQ(copy, "&Копировать");
 }
 
 // A file name or a typed text that looks like markup is shown as it stands.
@@ -499,6 +510,44 @@ TEST_F(MainWindowTest, ReportButtonWritesTheWorkbookAndOpensIt) {
   EXPECT_NE(chart.find("Склад"), std::string::npos);
   EXPECT_NE(chart.find("'Данные'!$A$3:$A$6"), std::string::npos) << chart;
   EXPECT_EQ(chart.find("'Данные'!$C$"), std::string::npos) << "the excluded row has no series";
+}
+
+// A final save that fails (a file-size limit reached after the first save,
+// as a full disk would be) ends the run in the general error box, naming the
+// workbook the user would have got, and leaves no workbook behind: neither
+// the empty one of the first save nor an unfinished one.
+TEST_F(MainWindowTest, AFailedFinalSaveLeavesNoWorkbook) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0), 40000)});
+  std::optional<test::FileSizeLimit> limit;
+  std::string firstSave;
+  w.RunReportFn = [&](const ReportRequest& request, const ReportProgress& progress) {
+    ReportProgress limited = progress;
+    limited.setRange = [&](int maximum) {
+      for (const auto& entry : std::filesystem::directory_iterator(program.path()))
+        if (entry.path().extension() == ".xlsx") firstSave = entry.path().string();
+      limit.emplace(64 * 1024);
+      progress.setRange(maximum);
+    };
+    ReportResult result = RunReport(request, limited);
+    limit.reset();
+    return result;
+  };
+
+  w.Button3Click();
+
+  ASSERT_FALSE(firstSave.empty()) << "the run made no first save";
+  const std::vector<std::string> errors = dialogs.Errors();
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(dialogs.log);
+  EXPECT_TRUE(errors[0].starts_with("Ошибка записи файла \"" + firstSave + "\". ")) << errors[0];
+  EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(dialogs.log);
+  EXPECT_TRUE(dialogs.openedUrls.empty());
+  for (const auto& entry : std::filesystem::directory_iterator(program.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with("Vexplot-") || name.starts_with(".")) << name;
+  }
+  EXPECT_TRUE(w.Button3->isEnabled());
+  EXPECT_TRUE(w.ProgressBar1->isHidden());
 }
 
 // A range bound typed so that it cannot be read is told once; no workbook is

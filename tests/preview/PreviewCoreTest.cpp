@@ -378,7 +378,7 @@ TEST(PreviewSettings, WindowPlaceIsAnOwnLineAfterTheFiles) {
   ProgramState state;
   state.StartupDir = "/d/";
   state.SourceFiles = {"/d/a.txt"};
-  state.PreviewWindowPlace = {10, -20, 900, 600};
+  state.PreviewWindowPlace = {10, -20, 900, 600, {}};
   const std::string bytes = SettingsFileBytes("/s", state);
   const std::string tail = *Utf8ToCp1251("Исходный файл=/d/a.txt\r\nОкно графика=10,-20,900,600\r\n");
   ASSERT_GE(bytes.size(), tail.size());
@@ -386,16 +386,22 @@ TEST(PreviewSettings, WindowPlaceIsAnOwnLineAfterTheFiles) {
 
   // Read back; a value that is no place is ignored.
   for (const auto& [line, expected] : std::vector<std::pair<std::string, ProgramState::WindowPlace>>{
-           {"Окно графика=10,-20,900,600", {10, -20, 900, 600}},
+           {"Окно графика=10,-20,900,600", {10, -20, 900, 600, {}}},
            {"Окно графика=10,20,900", {}},
            {"Окно графика=a,b,c,d", {}},
-           {"Окно графика=1,2,0,600", {}}}) {
+           {"Окно графика=1,2,0,600", {}},
+           {"Окно графика=AdnQywADAAAAAAAoAAAAMg==", {0, 0, 0, 0, "AdnQywADAAAAAAAoAAAAMg=="}},
+           {"Окно графика=AdnQy%ADAAA", {}}}) {
     dir.write("Vexplot.ini", test::Cp1251Lines({"Директория сохранения=/s", line}));
     ProgramState read;
     std::string saveDir;
     ReadSettingsFile(dir.path(), saveDir, read);
     EXPECT_EQ(read.PreviewWindowPlace, expected) << line;
   }
+  // Qt's saved geometry is written as it was read.
+  state.PreviewWindowPlace.geometry = "AdnQywADAAAAAAAoAAAAMg==";
+  EXPECT_NE(SettingsFileBytes("/s", state).find(*Utf8ToCp1251("Окно графика=AdnQywADAAAAAAAoAAAAMg==\r\n")),
+            std::string::npos);
   // Without a known place no line is written.
   ProgramState fresh;
   EXPECT_EQ(SettingsFileBytes("/s", fresh).find("Окно графика"), std::string::npos);

@@ -148,7 +148,7 @@ TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
   f.state.AlarmDelay = 60;
   PreviewStatistics statistics;
   const PreviewStatisticsTable table = statistics.Table(f.Chart(), LimitsOf(f.state));
-  EXPECT_EQ(table.captions, StatisticsCaptions(LimitsOf(f.state)));
+  EXPECT_EQ(table.columns, StatisticsColumns(LimitsOf(f.state)));
   ASSERT_EQ(table.rows.size(), 2u);
   std::vector<std::vector<std::string>> cells;
   for (const PreviewStatisticsRow& row : table.rows) cells.push_back(row.cells);
@@ -179,7 +179,7 @@ TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
   f.state.LowerLimit.reset();
   const PreviewStatisticsTable plain = statistics.Table(f.Chart(), LimitsOf(f.state));
   ASSERT_EQ(plain.rows.size(), 2u);
-  EXPECT_EQ(plain.captions.size(), 12u);
+  EXPECT_EQ(plain.columns.size(), 12u);
   EXPECT_EQ(plain.rows[0].cells.size(), 12u);
   EXPECT_FALSE(plain.rows[0].alarm);
 }

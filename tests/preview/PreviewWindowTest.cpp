@@ -6,7 +6,15 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -21,6 +29,7 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +41,12 @@
 #include "grid/MarkerDialog.h"
 #include "preview/ChartImage.h"
 #include "preview/PreviewWindow.h"
+#include "preview/StatisticsGrid.h"
+#include "common/Convert.h"
+#include "common/TextFile.h"
 #include "report/ReportStatistics.h"
 #include "settings/ChartSettingsDialog.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -56,6 +69,12 @@ int CountNear(const QImage& image, QColor color, int tolerance = 40) {
         ++count;
     }
   return count;
+}
+
+std::string Join(const std::vector<std::string>& texts, const std::string& between) {
+  std::string joined;
+  for (size_t i = 0; i < texts.size(); ++i) joined += (i ? between : "") + texts[i];
+  return joined;
 }
 
 int CountDark(const QImage& image, QRect area) {
@@ -90,11 +109,18 @@ class PreviewWindowTest : public ::testing::Test {
   }
 
   TForm7& OpenChart() {
-    window->Button2Click();
+    OpenChartAsIs();
     Form7->resize(900, 600);
     QApplication::processEvents();
     return *Form7;
   }
+  // Where and as large as it opens by itself.
+  TForm7& OpenChartAsIs() {
+    window->Button2Click();
+    QApplication::processEvents();
+    return *Form7;
+  }
+  void DragAcross(double fromShare, double toShare);
 
   // The window as it is painted, after the changes of the moment are handled.
   QImage Shown() {
@@ -151,11 +177,35 @@ TEST_F(PreviewWindowTest, ButtonFollowsTheReportButtonAndOpensTheHiddenWindow) {
   EXPECT_GT(CountNear(Shown(), QColor(0, 0, 0x80)), 200);  // row 1's navy line
 }
 
-// Share of pixels of the window's picture of the current chart that differ
-// from the PDF export's page holding exactly that chart, rasterised at 72 dpi.
-double DifferenceFromPdf(const sheet::ChartPicture& full, const std::string& dir) {
-  sheet::ChartPicture chart = full;
-  chart.left = chart.top = 0;
+// Blocks of 4 x 4 pixels whose average colour differs between the two
+// pictures by more than a quarter of the scale in a channel: text and line
+// edges smoothed a little differently by the PDF rasteriser stay within
+// it, a part drawn in one picture and missing from the other does not.
+long Unmatched(const QImage& a, const QImage& b) {
+  constexpr int block = 4, threshold = 64;
+  if (a.size() != b.size()) return long{a.width()} * a.height();
+  long count = 0;
+  for (int y0 = 0; y0 + block <= a.height(); y0 += block)
+    for (int x0 = 0; x0 + block <= a.width(); x0 += block) {
+      int sum[2][3] = {};
+      for (int y = y0; y < y0 + block; ++y)
+        for (int x = x0; x < x0 + block; ++x) {
+          const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+          sum[0][0] += qRed(p), sum[0][1] += qGreen(p), sum[0][2] += qBlue(p);
+          sum[1][0] += qRed(q), sum[1][1] += qGreen(q), sum[1][2] += qBlue(q);
+        }
+      const int n = block * block;
+      bool differs = false;
+      for (int c = 0; c < 3; ++c) differs = differs || std::abs(sum[0][c] - sum[1][c]) > threshold * n;
+      count += differs;
+    }
+  return count;
+}
+
+// The PDF export's page holding exactly `chart` (its size in points),
+// rasterised to `pixels`.
+QImage PrintedPage(sheet::ChartPicture chart, QSize pixels, const std::string& dir) {
+  chart.drawingCache.reset();
   sheet::PagePicture page;
   page.landscape = false;
   page.paperWidth = chart.width;
@@ -165,45 +215,72 @@ double DifferenceFromPdf(const sheet::ChartPicture& full, const std::string& dir
   const std::string pdf = dir + "/twin.pdf";
   sheet::WriteChartPdf(pdf, page, {chart});
   QProcess pdftoppm;
-  pdftoppm.start("pdftoppm", {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf),
+  pdftoppm.start("pdftoppm", {"-png", "-singlefile", "-scale-to-x", QString::number(pixels.width()), "-scale-to-y",
+                              QString::number(pixels.height()), QString::fromStdString(pdf),
                               QString::fromStdString(dir + "/twin")});
-  if (!pdftoppm.waitForFinished(60000)) return 1;
-  const QImage printed = QImage(QString::fromStdString(dir + "/twin.png")).convertToFormat(QImage::Format_RGB32);
-  if (printed.size() != QSize(670, 490)) return 1;
-  const QImage shown = RenderChartImage(chart, printed.size(), 1.0).convertToFormat(QImage::Format_RGB32);
-  long differing = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) {
-      const QRgb p = shown.pixel(x, y), q = printed.pixel(x, y);
-      if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 64)
-        ++differing;
-    }
-  const double share = static_cast<double>(differing) / (shown.width() * shown.height());
-  if (share > 0.03) {
-    shown.save(QString::fromStdString(::testing::TempDir() + "preview-twin-shown.png"));
-    printed.save(QString::fromStdString(::testing::TempDir() + "preview-twin-printed.png"));
-  }
-  return share;
+  if (!pdftoppm.waitForFinished(60000)) return {};
+  return QImage(QString::fromStdString(dir + "/twin.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// A part of the chart left out, on the window's side or the page's.
+using Mutilation = std::function<void(sheet::ChartPicture&)>;
+const std::vector<std::pair<const char*, Mutilation>>& Mutilations() {
+  static const std::vector<std::pair<const char*, Mutilation>> kinds = {
+      {"a series' line", [](sheet::ChartPicture& c) { c.series.front().x.clear(), c.series.front().y.clear(); }},
+      {"the legend", [](sheet::ChartPicture& c) { c.legend = false; }},
+      {"the title", [](sheet::ChartPicture& c) { c.title.reset(); }},
+  };
+  return kinds;
 }
 
 TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
   if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
   // Few readings (the lines stroked as in the PDF) and many more readings
-  // than pixel columns (drawn column by column in the window).
+  // than pixel columns (thinned and drawn column by column in the window,
+  // thinned to the page's resolution in the PDF).
   const auto slowWave = [](long long i) { return 12 + 2 * std::sin(i * 2 * M_PI / 1000) + 0.3 * std::sin(i * 0.7); };
-  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 4000, slowWave)});
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 40000, slowWave)});
   state.SeriesMarkerStyle[2] = 1;
   window->Edit1->setText("Склад №3");
   TForm7& form = OpenChart();
+  // Blocks: far fewer than the smallest part that can go missing covers
+  // (a title, a legend, one line: some hundreds), more than text smoothed
+  // apart (a few).
+  constexpr long kTolerance = 40;
   for (const auto& [rows, what] : std::vector<std::pair<std::vector<int>, const char*>>{{{1, 2}, "few readings"},
                                                                                        {{3}, "many readings"}}) {
+    SCOPED_TRACE(what);
     for (int r = 1; r <= 3; ++r) state.SeriesInclude[r] = std::count(rows.begin(), rows.end(), r) ? 1 : 0;
     window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, rows.front() == 3 ? state.m : kFirst + 2));
     form.UpdateChart();
-    ASSERT_TRUE(form.Chart().chart) << what;
-    // Text is smoothed a little differently by the PDF rasteriser.
-    EXPECT_LT(DifferenceFromPdf(form.Chart().FullChart(), data.path()), 0.03)
-        << what << "; pictures kept in " << ::testing::TempDir();
+    ASSERT_TRUE(form.Chart().chart);
+    // The window's own picture, thinned to its columns, beside the page of
+    // the whole chart at the same size.
+    const QImage shown = form.ShownImage().convertToFormat(QImage::Format_RGB32);
+    const double scale = form.PixelsPerPoint();
+    const sheet::ChartPicture chart = FittedChart(form.Chart().FullChart(), shown.size(), scale);
+    if (rows.front() == 3) {
+      ASSERT_GT(chart.series.front().x.size(), 8u * shown.width()) << "the window draws the series thinned";
+    }
+    const QImage printed = PrintedPage(chart, shown.size(), data.path());
+    ASSERT_EQ(printed.size(), shown.size());
+    const long twin = Unmatched(shown, printed);
+    if (twin >= kTolerance) {
+      shown.save(QString::fromStdString(::testing::TempDir() + "preview-twin-shown.png"));
+      printed.save(QString::fromStdString(::testing::TempDir() + "preview-twin-printed.png"));
+    }
+    EXPECT_LT(twin, kTolerance) << "pictures kept in " << ::testing::TempDir();
+    // The tolerance sees any part missing from either side.
+    const sheet::ChartPicture thinned = ThinnedChart(form.Chart(), shown.width());
+    for (const auto& [part, leaveOut] : Mutilations()) {
+      sheet::ChartPicture page = chart, onWindow = thinned;
+      leaveOut(page);
+      leaveOut(onWindow);
+      const QImage shownWithout = RenderChartImage(onWindow, shown.size(), scale).convertToFormat(QImage::Format_RGB32);
+      EXPECT_GT(Unmatched(shown, PrintedPage(page, shown.size(), data.path())), kTolerance)
+          << part << " left out of the page";
+      EXPECT_GT(Unmatched(shownWithout, printed), kTolerance) << part << " left out of the window";
+    }
   }
 }
 
@@ -215,11 +292,12 @@ TEST_F(PreviewWindowTest, FollowsEveryKindOfChange) {
   const QColor red(255, 0, 0), green(0, 0xC0, 0), blue(0, 0, 255);
   ASSERT_GT(CountNear(Shown(), red), 200);
 
-  // A load: the second file's line appears.
+  // A load alone: the second file's line appears in its row's fuchsia.
   window->LoadFiles({b});
+  EXPECT_GT(CountNear(Shown(), QColor(255, 0, 255)), 200) << "load";
   state.SeriesColor[2] = 0xFF0000;
   window->StringGrid1->RepaintGrid(1);
-  EXPECT_GT(CountNear(Shown(), blue), 200) << "load";
+  ASSERT_GT(CountNear(Shown(), blue), 200);
 
   // Unticking a row by its box.
   window->StringGrid1->StringGrid1MouseMove(window->StringGrid1->IncludeBox(2).center());
@@ -357,6 +435,36 @@ TEST_F(PreviewWindowTest, StatusLineNamesAFileThatWentAway) {
   EXPECT_EQ(Form7->Cache().FilesRead(), 2u);  // and no file read again
 }
 
+// Memory running out while the figures are made on the machine's cores
+// leaves the chart and the window standing: the table is empty and the
+// status line says why; with memory again, the figures come back.
+TEST_F(PreviewWindowTest, AFailureMakingTheFiguresLeavesTheChartAndSaysWhy) {
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 100000), Logger("b.txt", 8, kFirst, 100000)});
+  TForm7& form = OpenChart();
+  Shown();
+  ASSERT_EQ(form.StringGrid1->rowCount(), 2);
+
+  // A new range: the figures are made again from the kept readings, each
+  // series' readings more than the memory left.
+  window->SetRangeSelectorTexts({"06.03.2014", "9", "00", Selectors()[3], Selectors()[4], Selectors()[5]});
+  {
+    const test::AllocationLimit limit(1 << 20);
+    window->ComboBoxChange();
+    QApplication::processEvents();
+  }
+  Shown();
+  EXPECT_TRUE(form.Chart().chart.has_value());
+  EXPECT_TRUE(form.StatisticsTable().rows.empty());
+  EXPECT_NE(form.StatusText().find("Ошибка расчета статистики: недостаточно памяти"), std::string::npos)
+      << form.StatusText();
+  EXPECT_TRUE(dialogs.log.empty());
+
+  window->Edit1->setText("Склад");
+  Shown();
+  EXPECT_EQ(form.StatisticsTable().rows.size(), 2u);
+  EXPECT_EQ(form.StatusText().find("Ошибка расчета статистики"), std::string::npos) << form.StatusText();
+}
+
 TEST_F(PreviewWindowTest, SavesPngAndThePdfPageAskingBeforeReplacing) {
   window->LoadFiles({Logger("a.txt", 4)});
   OpenChart();
@@ -366,12 +474,13 @@ TEST_F(PreviewWindowTest, SavesPngAndThePdfPageAskingBeforeReplacing) {
   const QImage saved(QString::fromStdString(png));
   EXPECT_EQ(saved.size(), Form7->PaintBox1->size());
 
-  dialogs.saveAnswers.push_back(png);
+  dialogs.saveAnswers = {png, std::nullopt};  // "Нет", then cancelled
   dialogs.yesNoAnswers.push_back(false);
   const auto before = std::filesystem::last_write_time(png);
   Form7->Button2Click();
   EXPECT_EQ(std::filesystem::last_write_time(png), before);
-  EXPECT_NE(dialogs.log.back().find("уже существует"), std::string::npos);
+  ASSERT_EQ(dialogs.log.size(), 4u);
+  EXPECT_NE(dialogs.log[2].find("уже существует"), std::string::npos);
 
   dialogs.saveAnswers.push_back(pdf);
   Form7->Button2Click();
@@ -529,16 +638,380 @@ TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRang
   EXPECT_TRUE(table.isHidden());
 }
 
-TEST_F(PreviewWindowTest, PlaceIsRememberedInTheSettings) {
-  OpenChart();
-  Form7->move(40, 50);
-  Form7->resize(700, 500);
+// The chart window as the active window, so that its shortcuts answer.
+void Activate(QWidget& form) {
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  QApplication::processEvents();
+}
+
+// A drag across the plot from one share of its width to another.
+void PreviewWindowTest::DragAcross(double fromShare, double toShare) {
+  const QRectF plot = Plot();
+  const double y = plot.center().y();
+  const double x1 = plot.left() + plot.width() * fromShare, x2 = plot.left() + plot.width() * toShare;
+  Mouse(QEvent::MouseButtonPress, {x1, y}, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, {x2, y}, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, {x2, y});
+  QApplication::processEvents();
+}
+
+TEST_F(PreviewWindowTest, ZoomGivesBackTheRowsTheRangeRuleTook) {
+  // Row 1 over the first two days, row 2 over four days, row 3 over the
+  // last two, row 4 over all four (unticked by hand below).
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 96), Logger("b.txt", 8, kFirst, 192),
+                     Logger("c.txt", 12, kFirst + 2, 96), Logger("d.txt", 16, kFirst, 192)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  const std::vector<std::string> whole = Selectors();
+  window->StringGrid1->StringGrid1MouseMove(window->StringGrid1->IncludeBox(4).center());
+  window->StringGrid1->StringGrid1MouseUp();
+  ASSERT_EQ(state.SeriesInclude[4], 0);
+
+  // Across the first day: row 3 has no readings there and leaves the chart.
+  DragAcross(0.05, 0.3);
+  const std::vector<std::string> firstDay = Selectors();
+  ASSERT_NE(firstDay, whole);
+  ASSERT_EQ(state.SeriesInclude[3], 0);
+  EXPECT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2}));
+  // Narrower still, then one step back and another.
+  DragAcross(0.2, 0.6);
+  ASSERT_NE(Selectors(), firstDay);
+  QTest::keyClick(form.PaintBox1, Qt::Key_Backspace);
+  EXPECT_EQ(Selectors(), firstDay);
+  EXPECT_EQ(state.SeriesInclude[3], 0);
+  QTest::keyClick(form.PaintBox1, Qt::Key_Backspace);
+  EXPECT_EQ(Selectors(), whole);
+  EXPECT_EQ(state.SeriesInclude[3], 1) << "given back";
+  EXPECT_EQ(state.SeriesInclude[4], 0) << "unticked by hand";
+  Shown();
+  EXPECT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(form.Zoom().CanGoBack());
+
+  // A double click, and "Весь диапазон" after a selector changed in the
+  // main window, give back as well.
+  DragAcross(0.05, 0.3);
+  ASSERT_EQ(state.SeriesInclude[3], 0);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, Plot().center(), form.PaintBox1->mapToGlobal(Plot().center()),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form.PaintBox1, &twice);
+  EXPECT_EQ(Selectors(), whole);
+  EXPECT_EQ(state.SeriesInclude[3], 1);
+  window->SetRangeSelectorTexts({"05.03.2014", "9", "00", "05.03.2014", "20", "00"});
+  window->ComboBoxChange();
+  ASSERT_EQ(state.SeriesInclude[3], 0);
+  form.Button1->click();
+  EXPECT_EQ(Selectors(), whole);
+  EXPECT_EQ(state.SeriesInclude[3], 1);
+  EXPECT_EQ(state.SeriesInclude[4], 0);
+}
+
+TEST_F(PreviewWindowTest, KeyboardReachesEveryControlAndEscapeCloses) {
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  Shown();
+  form.Button1->setFocus();
+  std::vector<QWidget*> order;
+  for (int i = 0; i < 4; ++i) {
+    order.push_back(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, (std::vector<QWidget*>{form.Button1, form.Button2, form.PaintBox1, form.StringGrid1}));
+  EXPECT_EQ(QApplication::focusWidget(), form.Button1) << "round again";
+  QTest::keyClick(form.Button1, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), form.StringGrid1);
+  // Inside the table Ctrl+Tab moves on as well.
+  QTest::keyClick(form.StringGrid1, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), form.Button1);
+  // The focus mark is drawn in this window even before a key moved the focus.
+  EXPECT_TRUE(form.testAttribute(Qt::WA_KeyboardFocusChange));
+
+  // Ctrl+S saves; Enter on the focused button presses it.
+  dialogs.saveAnswers.push_back(std::nullopt);
+  QTest::keyClick(form.PaintBox1, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"save: Сохранить график"}));
+  dialogs.saveAnswers.push_back(std::nullopt);
+  form.Button2->setFocus();
+  QTest::keyClick(form.Button2, Qt::Key_Return);
+  EXPECT_EQ(dialogs.log.size(), 2u);
+
+  // Escape first lets go of a drag under way, then closes the window.
+  const QRectF plot = Plot();
+  Mouse(QEvent::MouseButtonPress, plot.center(), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, plot.center() + QPointF(80, 0), Qt::LeftButton);
+  const std::vector<std::string> before = Selectors();
+  QTest::keyClick(form.PaintBox1, Qt::Key_Escape);
+  EXPECT_TRUE(form.isVisible());
+  Mouse(QEvent::MouseButtonRelease, plot.center() + QPointF(80, 0));
+  EXPECT_EQ(Selectors(), before);
+  QTest::keyClick(form.PaintBox1, Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(PreviewWindowTest, ArrowKeysStepThroughTheReadingsDrawn) {
+  // Readings 3..5 °С every half hour; the axis is fixed at 0..4,5 °С, so the
+  // readings above it are cut off and never named.
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 48), Logger("b.txt", 8, kFirst, 48)});
+  state.TempAxisMin = 0;
+  state.TempAxisMax = 4.5;
+  state.TempAxisStep = 1;
+  TForm7& form = OpenChart();
+  window->StringGrid1->RepaintGrid(1);
+  Shown();
+  form.PaintBox1->setFocus();
+  const auto temperature = [&] {
+    const std::string text = form.StatusText();
+    const std::size_t end = text.rfind(" °С"), start = text.rfind(' ', end - 1);
+    return std::stod(ReplaceAll(text.substr(start + 1, end - start - 1), ",", "."));
+  };
+  QTest::keyClick(form.PaintBox1, Qt::Key_Home);
+  ASSERT_NE(form.StatusText().find("a   05.03.2014 09:"), std::string::npos) << form.StatusText();
+  std::set<std::string> named;
+  for (int i = 0; i < 60; ++i) {
+    EXPECT_LE(temperature(), 4.5) << form.StatusText();
+    named.insert(form.StatusText());
+    QTest::keyClick(form.PaintBox1, Qt::Key_Right);
+  }
+  // Half the readings lie above 4,5 °С; every one of the rest was named once.
+  EXPECT_GT(named.size(), 15u);
+  EXPECT_LT(named.size(), 40u);
+  EXPECT_NE(form.StatusText().find("a   06.03.2014 08:"), std::string::npos) << "stays at the last";
+  // Down: the next series at the same time, drawn above the axis? Its
+  // readings are all cut off (about 8 °С), so the keys stay in row 1.
+  QTest::keyClick(form.PaintBox1, Qt::Key_Down);
+  EXPECT_NE(form.StatusText().find("a   "), std::string::npos) << form.StatusText();
+
+  // The pointer over the plot's top edge names a reading drawn, not one cut off.
+  const QRectF plot = Plot();
+  for (double share = 0.05; share < 1; share += 0.1) {
+    Mouse(QEvent::MouseMove, {plot.left() + plot.width() * share, plot.top() + 1});
+    EXPECT_LE(temperature(), 4.5) << form.StatusText();
+  }
+  // A reading of a series gone from the chart is named no longer.
+  QTest::keyClick(form.PaintBox1, Qt::Key_End);
+  ASSERT_NE(form.StatusText().find("a   "), std::string::npos);
+  window->Button6Click();
+  Shown();
+  EXPECT_EQ(form.StatusText(), "");
+}
+
+TEST_F(PreviewWindowTest, CopiesTheTablesCellsAsTextWithTheirCaptions) {
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8, kFirst, 48)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  Shown();
+  StatisticsGrid& table = *form.StringGrid1;
+  table.setFocus();
+  table.setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 1), true);
+  QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Показаний\n96\n48\n");
+
+  // The context menu: everything, under every caption.
+  QTimer::singleShot(0, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Копировать", "Копировать всё"}));
+    menu->setActiveAction(menu->actions()[1]);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  emit table.customContextMenuRequested(QPoint(5, 5));
+  Activate(form);
+  const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0].toStdString(), Join(StatisticsCaptions(LimitsOf(state)), "\t"));
+  EXPECT_TRUE(lines[1].startsWith("a\t96\t05.03.2014 09:00\t"));
+
+  // With the chart focused, Ctrl+C copies its picture.
+  form.PaintBox1->setFocus();
+  QTest::keyClick(form.PaintBox1, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->image().size(), form.PaintBox1->size());
+}
+
+TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
+  std::vector<std::string> files;
+  for (int i = 1; i <= 24; ++i) files.push_back(Logger("f" + std::to_string(i) + ".txt", i, kFirst, 96));
+  window->LoadFiles(files);
+  SetLimitsInDialog(dialogs, *window, "20", "2", "0");
+  TForm7& form = OpenChart();
+  Shown();
+  StatisticsGrid& table = *form.StringGrid1;
+  ASSERT_TRUE(table.isVisible());
+  form.resize(520, 380);
+  QApplication::processEvents();
+  EXPECT_EQ(form.size(), QSize(640, 420));
+  for (const QSize size : {QSize(640, 420), QSize(900, 600), QSize(1280, 800)}) {
+    form.resize(size);
+    QApplication::processEvents();
+    EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height()) << size.width();
+    // The user pulls the table up by the splitter: the plot keeps its share.
+    QWidget* handle = form.Splitter1->handle(1);
+    const auto pull = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+      QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(handle, &event);
+    };
+    pull(QEvent::MouseButtonPress, {20, 1}, Qt::LeftButton);
+    pull(QEvent::MouseMove, {20, -size.height()}, Qt::LeftButton);
+    pull(QEvent::MouseButtonRelease, {20, -size.height()}, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height()) << size.width();
+    EXPECT_GE(table.height(), table.minimumHeight());
+  }
+  // Both limits: the whole table fits into a window 1280 pixels wide.
+  int width = 0;
+  for (int c = 0; c < table.columnCount(); ++c) width += table.columnWidth(c);
+  EXPECT_EQ(table.columnCount(), 22);
+  EXPECT_LE(width, 1280 - 2 * table.frameWidth() - table.verticalScrollBar()->sizeHint().width());
+  // The names stay where they are while the figures scroll sideways.
+  form.resize(640, 420);
+  QApplication::processEvents();
+  ASSERT_GT(table.horizontalScrollBar()->maximum(), 0);
+  QTableView& names = table.FrozenColumn();
+  const QRect placed = names.geometry();
+  table.horizontalScrollBar()->setValue(table.horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_TRUE(names.isVisible());
+  EXPECT_EQ(names.geometry(), placed);
+  EXPECT_EQ(placed.left(), table.frameWidth());
+  EXPECT_EQ(placed.width(), table.columnWidth(0));
+  EXPECT_EQ(names.model()->data(names.indexAt(QPoint(5, 5))).toString().toStdString(), "f1");
+  for (int c = 1; c < table.columnCount(); ++c) ASSERT_TRUE(names.isColumnHidden(c)) << c;
+  // Captions of a group stand under its caption; the others in two lines.
+  EXPECT_EQ(table.Header().Columns()[12].group, "Верхний предел");
+  EXPECT_EQ(table.Header().Columns()[12].part, "выходов");
+  EXPECT_EQ(table.Header().sizeHint().height(), 2 * table.fontMetrics().height() + 8);
+}
+
+TEST_F(PreviewWindowTest, AnAbsurdReadingIsCutOffInItsCellAndShownWholeWhenPointedAt) {
+  // A reading of 1E+300: the marked one written anew.
+  const std::string path = Logger("a.txt", 4, kFirst, 48, [](long long i) { return i == 10 ? 77.77 : 4.0; });
+  std::string bytes = ReadFileBytes(path);
+  ASSERT_NE(bytes.find("77.77"), std::string::npos);
+  bytes.replace(bytes.find("77.77"), 5, "1e300");
+  std::ofstream(path, std::ios::binary) << bytes;
+  window->LoadFiles({path});
+  TForm7& form = OpenChart();
+  Shown();
+  StatisticsGrid& table = *form.StringGrid1;
+  QTableWidgetItem* maximum = table.item(0, 7);
+  ASSERT_TRUE(maximum);
+  ASSERT_EQ(maximum->text().size(), 301 + 3);  // every digit, as a spreadsheet shows it
+  EXPECT_LT(table.columnWidth(7), 40 * table.fontMetrics().averageCharWidth());
+  EXPECT_EQ(maximum->toolTip(), maximum->text());
+  EXPECT_TRUE(table.item(0, 5)->toolTip().isEmpty());
+}
+
+TEST_F(PreviewWindowTest, PlaceIsKeptWithinARunAndAcrossRuns) {
+  // Places are those of the window's frame, as move() takes them.
+  TForm7* form = &OpenChart();
+  form->move(40, 50);
+  form->resize(700, 500);
+  QApplication::processEvents();
+  form->close();
+  window->Button2Click();
+  QApplication::processEvents();
+  EXPECT_EQ(form->pos(), QPoint(40, 50));
+  EXPECT_EQ(form->size(), QSize(700, 500));
+
+  // Off every screen: brought back onto one, in Qt's form and in the
+  // numbers an earlier version wrote.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  form->move(5000, 4000);
+  QApplication::processEvents();
+  form->close();
+  window->Button2Click();
+  QApplication::processEvents();
+  EXPECT_TRUE(screen.contains(form->geometry())) << form->x() << "," << form->y();
+  form->close();
+  state.PreviewWindowPlace = {5000, 4000, 700, 500, {}};
+  window->Button2Click();
+  QApplication::processEvents();
+  EXPECT_TRUE(screen.contains(form->geometry().center())) << form->x() << "," << form->y();
+  EXPECT_EQ(form->size(), QSize(700, 500));
+  form->move(40, 50);
+  QApplication::processEvents();
+  const QRect normal = form->geometry();
+
+  // Maximised, closed and opened again: still maximised, and its normal
+  // place and size are the ones it had.
+  form->showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(form->isMaximized());
+  form->close();
+  window->Button2Click();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->isMaximized());
+  EXPECT_EQ(form->normalGeometry(), normal);
+
+  // Across runs: the settings file brings all of it back.
   window->close();
-  ProgramState read;
-  std::string saveDir;
-  ReadSettingsFile(program.path(), saveDir, read);
-  EXPECT_EQ(read.PreviewWindowPlace.width, 700);
-  EXPECT_EQ(read.PreviewWindowPlace.height, 500);
+  window.reset();
+  state = ProgramState();
+  window = CreateProgramWindows(state, program.path());
+  window->show();
+  form = &OpenChartAsIs();
+  EXPECT_TRUE(form->isMaximized());
+  EXPECT_EQ(form->normalGeometry(), normal);
+  form->close();
+  state.PreviewWindowPlace = {};
+  form->setWindowState(Qt::WindowNoState);
+  form->setGeometry(normal);
+  form->show();
+  QApplication::processEvents();
+  window->close();
+  window.reset();
+  state = ProgramState();
+  window = CreateProgramWindows(state, program.path());
+  window->show();
+  form = &OpenChartAsIs();
+  EXPECT_EQ(form->pos(), QPoint(40, 50));
+  EXPECT_EQ(form->size(), QSize(700, 500));
+}
+
+TEST_F(PreviewWindowTest, SavingStartsWithTheReportsNameAndNoGoesBackToTheDialog) {
+  const std::string saveDir = data.path() + "/reports";
+  std::filesystem::create_directories(saveDir);
+  window->Edit2->setText(QString::fromStdString(saveDir));
+  window->LoadFiles({Logger("a.txt", 4)});
+  TForm7& form = OpenChart();
+  const std::string taken = data.write("taken.png", "old"), chosen = data.file("chosen.pdf");
+  dialogs.saveAnswers = {taken, chosen};
+  dialogs.yesNoAnswers = {false};
+  form.Button2Click();
+  ASSERT_EQ(dialogs.saveRequests.size(), 2u);
+  const std::string start = dialogs.saveRequests[0].startPath;
+  EXPECT_EQ(start.substr(0, saveDir.size() + 9), saveDir + "/Vexplot-") << start;
+  EXPECT_EQ(start.size(), saveDir.size() + 9 + 13 + 4) << start;  // "ddmmyy_hhmmss.png"
+  EXPECT_EQ(start.substr(start.size() - 4), ".png");
+  // "Нет" brings the dialog back at the name chosen; the file stays.
+  EXPECT_EQ(dialogs.saveRequests[1].startPath, taken);
+  EXPECT_EQ(ReadFileBytes(taken), "old");
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+}
+
+TEST_F(PreviewWindowTest, AFileThatVanishesLeavesTheChartAndResetSaysSo) {
+  const std::string a = Logger("a.txt", 4), b = Logger("b.txt", 8);
+  window->LoadFiles({a, b});
+  TForm7& form = OpenChart();
+  Shown();
+  ASSERT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2}));
+  // Nothing changes in the main window: the removal alone is seen.
+  std::filesystem::remove(b);
+  for (int i = 0; i < 200 && form.Chart().seriesRows.size() == 2; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
+  EXPECT_EQ(form.Chart().seriesRows, std::vector<int>{1});
+  EXPECT_NE(form.StatusText().find("Файл не найден - " + b), std::string::npos) << form.StatusText();
+  EXPECT_TRUE(dialogs.log.empty());
+
+  window->Button6Click();
+  const QImage shown = Shown();
+  EXPECT_EQ(form.Chart().emptyText, kPreviewNothingIncluded);
+  // The words stand in the middle of the panel.
+  EXPECT_GT(CountDark(shown, QRect(shown.width() / 4, shown.height() / 3, shown.width() / 2, shown.height() / 3)), 50);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "bench/LoggerFileMaker.h"
 #include "report/ReportRun.h"
 #include "tests/report/XlsxParts.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -231,6 +233,71 @@ TEST_F(ReportRunTest, AFailingRowIsReportedAndTheNextRowIsProcessed) {
   EXPECT_FALSE(HasValue(cells, "F3"));
   EXPECT_EQ(Number(cells, "H4"), 5);
   EXPECT_EQ(SeriesFormulas(book.ChartXml(), "c:yVal"), std::vector<std::string>{"Данные!$H$3:$H$4"});
+}
+
+// Thirty series take sixty columns, past Z and AZ: every reading is read
+// back from its own series' column, and each series' chart formulas name
+// those columns.
+TEST_F(ReportRunTest, ThirtySeriesEachKeepTheirReadingsInTheirOwnColumns) {
+  constexpr int kSeries = 30;
+  for (int r = 1; r <= kSeries; ++r) AddRow("Логгер " + std::to_string(r), Readings({r + 0.25, r + 0.5, r + 0.75}));
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  EXPECT_TRUE(result.failedRows.empty());
+  // The columns' letters spelled out: A .. Z, AA .. AZ, BA .. BH.
+  std::vector<std::string> letters;
+  for (const std::string first : {"", "A", "B"})
+    for (char second = 'A'; second <= 'Z'; ++second) letters.push_back(first + second);
+  const XlsxBook book(result.workbookPath);
+  const auto cells = book.Cells(2);
+  const std::vector<std::string> xValues = SeriesFormulas(book.ChartXml(), "c:xVal");
+  const std::vector<std::string> yValues = SeriesFormulas(book.ChartXml(), "c:yVal");
+  ASSERT_EQ(yValues.size(), static_cast<size_t>(kSeries));
+  ASSERT_EQ(xValues.size(), static_cast<size_t>(kSeries));
+  for (int r = 1; r <= kSeries; ++r) {
+    const std::string date = letters[2 * r - 2], temperature = letters[2 * r - 1];
+    SCOPED_TRACE("series " + std::to_string(r) + " in " + date + ":" + temperature);
+    EXPECT_EQ(Text(cells, date + "1"), "Логгер " + std::to_string(r));
+    EXPECT_EQ(Text(cells, temperature + "2"), "Температура");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Number(cells, temperature + std::to_string(3 + i)), r + 0.25 * (i + 1));
+      EXPECT_NEAR(Number(cells, date + std::to_string(3 + i)), kNine + i * 15 * kMinute, 1e-9);
+    }
+    EXPECT_FALSE(HasValue(cells, temperature + "6"));
+    EXPECT_EQ(xValues[r - 1], "Данные!$" + date + "$3:$" + date + "$5");
+    EXPECT_EQ(yValues[r - 1], "Данные!$" + temperature + "$3:$" + temperature + "$5");
+  }
+  EXPECT_EQ(cells.count("BI1") + cells.count("BI3"), 0u);
+}
+
+// Memory running out while a later row's file is read ahead on another
+// thread fails that row alone, with the row's usual message; the rows
+// around it are written.
+TEST_F(ReportRunTest, AFailureWhileReadingAheadFailsOnlyItsRow) {
+  AddRow("a", Readings({1, 2}));
+  bench::LoggerFileRecipe large;  // the piece it is read in is more than the memory left
+  large.count = 100000;
+  const int failing = AddRow("large", large);
+  AddRow("c", Readings({5, 6}));
+  std::optional<test::AllocationLimit> limit;
+  progress.setRange = [&](int) { limit.emplace(1 << 20); };
+  progress.setPosition = [&](int position) {
+    if (position == 3) limit.reset();
+  };
+
+  const ReportResult result = Run();
+
+  limit.reset();
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{RowMessage(failing)});
+  EXPECT_EQ(result.failedRows, std::vector<int>{failing});
+  EXPECT_EQ(result.chartedRows, (std::vector<int>{1, 3}));
+  const auto cells = XlsxBook(result.workbookPath).Cells(2);
+  EXPECT_EQ(Number(cells, "B4"), 2);
+  EXPECT_FALSE(HasValue(cells, "D3"));
+  EXPECT_EQ(Number(cells, "F4"), 6);
 }
 
 TEST_F(ReportRunTest, AValueTheChartRefusesFailsOnlyItsRow) {

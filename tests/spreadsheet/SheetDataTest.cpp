@@ -2,11 +2,13 @@
 // writing reads, and the archive around them is sound, in its ZIP64 form too.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/ParallelDeflate.h"
@@ -14,6 +16,7 @@
 #include "spreadsheet/ZipReader.h"
 #include "spreadsheet/ZipWriter.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
 
 using namespace vx::sheet;
@@ -77,7 +80,7 @@ struct MixedBook {
     Range header = data.Range(data.Cells(1, 7), data.Cells(1, 8));  // a file row without readings
     header.Merge(false);
     header.SetNumberFormat("@");
-    header.SetValue2("  Логгер <4> & \"5\" \x01_x0041_ ");
+    header.SetValue2("  Логгер <4> & \"5\" \x01_x0041_\xEF\xBF\xBE ");
     header.Borders().SetLineStyle(xlContinuous);
     data.Cells(2, 7).SetValue2("Дата");
     data.Cells(2, 8).SetValue2("\tТемпература\n");
@@ -143,7 +146,7 @@ TEST(SheetData, OurCellsReadAsTheLibrarysCellsForEverySheet) {
   EXPECT_EQ(Read(data.cells.at("I10").value), 0.1 + 0.2);
   EXPECT_EQ(Read(data.cells.at("I13").value), 41703.0 + 550 / 1440.0);
   EXPECT_EQ(data.cells.at("G1").value,
-            "<is><t xml:space=\"preserve\">  Логгер &lt;4&gt; &amp; \"5\" _x0001__x0041_ </t></is>");
+            "<is><t xml:space=\"preserve\">  Логгер &lt;4&gt; &amp; \"5\" _x0001__x005F_x0041__xFFFE_ </t></is>");
   EXPECT_EQ(data.cells.count("C3"), 0u);  // the excluded file's columns stay empty
   EXPECT_NE(data.before.find("<dimension ref=\"A1:I1048576\"/>"), std::string::npos);
   EXPECT_EQ(data.cells.at("A1048576"), (ReadCell{data.cells.at("A1048576").style, "", ""}));
@@ -236,4 +239,89 @@ TEST(SheetData, WritesRowsOfNumbersTextsAndFormattedBlanks) {
             "<row r=\"4\"><c r=\"B4\" s=\"9\"/><c r=\"C4\"><v>0.30000000000000004</v></c></row>");
   EXPECT_EQ(writer.Dimension(), "A1:AB4");
   EXPECT_GE(writer.SizeBound(), rows.size());
+}
+
+// A slip in the carry from one letter to the next would put a series'
+// readings in another column.
+TEST(SheetData, ColumnLettersCarryAtEveryWidth) {
+  const std::pair<int, const char*> cases[] = {{1, "A"},     {2, "B"},     {26, "Z"},    {27, "AA"},
+                                               {28, "AB"},   {52, "AZ"},   {53, "BA"},   {702, "ZZ"},
+                                               {703, "AAA"}, {704, "AAB"}, {728, "AAZ"}, {16384, "XFD"}};
+  for (const auto& [column, letters] : cases) EXPECT_EQ(ColumnLetters(column), letters) << column;
+}
+
+// A blank at either end of a text would be dropped by a reader unless the
+// text says to keep it.
+TEST(SheetData, ATextBeginningOrEndingInABlankKeepsItsBlanks) {
+  Application app;
+  Worksheet& sheet = app.Workbooks().Add().Sheets(1);
+  const std::pair<const char*, const char*> cases[] = {
+      {"a ", "<t xml:space=\"preserve\">a </t>"},
+      {" a", "<t xml:space=\"preserve\"> a</t>"},
+      {"a", "<t>a</t>"},
+      {" ", "<t xml:space=\"preserve\"> </t>"},
+      {"a\n", "<t xml:space=\"preserve\">a\n</t>"},
+      {"a b", "<t>a b</t>"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) sheet.Cells(1, static_cast<int>(i) + 1).SetValue2(cases[i].first);
+  std::string rows;
+  SheetDataWriter(sheet, {0}).Write([&](std::string&& piece) { rows += piece; }, 1 << 16);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(cases[i].first)));
+    const std::string cell = "<c r=\"" + ColumnLetters(static_cast<int>(i) + 1) + "1\" t=\"inlineStr\"><is>" +
+                             cases[i].second + "</is></c>";
+    EXPECT_NE(rows.find(cell), std::string::npos) << rows;
+    bool preserve = false;
+    EscapeCellText(cases[i].first, preserve);
+    EXPECT_EQ(preserve, std::string(cases[i].second).starts_with("<t xml:space"));
+  }
+}
+
+// Characters XML does not allow make the whole sheet unreadable: they are
+// written in the cell format's own escape, which readers turn back into the
+// character; a text that looks like that escape is escaped in turn, so that
+// it reads back as written; bytes that are no UTF-8 become the replacement
+// character.
+TEST(SheetData, CharactersXmlForbidsAreEscapedAndEveryTextReadsBackAsItWas) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Камера\xEF\xBF\xBE", "Камера_xFFFE_"},
+      {"\xEF\xBF\xBF" "1", "_xFFFF_1"},
+      {"a\x01" "b\x1f", "a_x0001_b_x001F_"},
+      {"\r", "_x000D_"},
+      {"_x0041_", "_x005F_x0041_"},
+      {"_x00e9_ _xABCD", "_x005F_x00e9_ _xABCD"},
+      {"a_x_b", "a_x_b"},
+      {"\xFF" "a\xC3", "\xEF\xBF\xBD" "a\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is no character
+      {"\xEF\xBF\xBD \xEF\xBF\xBC \xF0\x9F\x98\x80 Ж\t\n", "\xEF\xBF\xBD \xEF\xBF\xBC \xF0\x9F\x98\x80 Ж\t\n"},
+      {"<&>", "&lt;&amp;&gt;"},
+  };
+  for (const auto& [text, written] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    bool preserve = false;
+    EXPECT_EQ(EscapeCellText(text, preserve), written);
+  }
+}
+
+// Memory running out while a piece is compressed on a worker thread fails
+// the stream on the caller's thread, as it would there.
+TEST(SheetData, AFailureOnACompressingThreadReachesTheCaller) {
+  std::vector<std::string> pieces(6, std::string(4 << 20, 'x'));
+  std::string written;
+  bool failed = false;
+  {
+    const vx::test::AllocationLimit limit(1 << 20);
+    ParallelDeflate deflate([&](const char* data, size_t size) { written.append(data, size); },
+                            ParallelDeflate::kLevel, 2);
+    try {
+      for (std::string& piece : pieces) deflate.Add(std::move(piece));
+      // The pieces handed over are the workers' alone until the end.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      deflate.Finish();
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(written.empty());
 }

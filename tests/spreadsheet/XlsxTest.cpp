@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/Spreadsheet.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
 
 using namespace vx::sheet;
@@ -205,6 +207,51 @@ TEST(Xlsx, ASaveThatCannotBeWrittenIsRefusedAndKeepsTheEarlierFile) {
   }
 }
 
+// A save that fails in the middle of the sheet's cells, as on a full disk,
+// keeps the earlier file of the name byte for byte, names the file the user
+// asked for, and leaves nothing beside it: with the new file unnamed until
+// complete, and with the hidden name taken where the file system cannot make
+// unnamed files.
+TEST(Xlsx, ASaveFailingInTheMiddleOfTheSheetKeepsTheEarlierFileByteForByte) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "hidden name" : "unnamed");
+    vx::test::TempDir dir;
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    const std::string target = dir.file("book.xlsx");
+    wb.SaveAs(target);
+    const std::string before = Slurp(target);
+    Worksheet& sheet = wb.Sheets(1);
+    unsigned seed = 7;
+    for (int row = 1; row <= 50000; ++row)
+      for (int col = 1; col <= 2; ++col) {
+        seed = seed * 1103515245u + 12345u;
+        sheet.Cells(row, col).SetValue2(seed / 7.0);
+      }
+    SaveOptions options;
+    options.namedTemporary = named;
+    std::string message = "no failure";
+    {
+      const vx::test::FileSizeLimit limit(256 * 1024);
+      try {
+        SaveWorkbookFile(wb, target, options);
+      } catch (const SheetError& e) {
+        message = e.what();
+      }
+    }
+    // Our writer's message: the library's part was written.
+    EXPECT_TRUE(message.starts_with("Ошибка записи файла \"" + target + "\". ")) << message;
+    EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+    EXPECT_EQ(message.find("/proc/"), std::string::npos) << message;
+    EXPECT_EQ(Slurp(target), before);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"book.xlsx"});
+    // And with room again, the same save goes through.
+    SaveWorkbookFile(wb, target, options);
+    EXPECT_HAS(ZipPart(target, "xl/worksheets/sheet1.xml"), "<c r=\"B50000\"");
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"book.xlsx"});
+  }
+}
+
 TEST(Xlsx, NumbersAreWrittenWithAPointUnderADecimalCommaLocale) {
   if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "ru_RU.UTF-8 locale is not installed";
   vx::test::TempDir dir;
@@ -250,17 +297,21 @@ TEST(Xlsx, ChartTextsNeverCarryCharactersXmlForbids) {
   vx::test::TempDir dir;
   vx::test::ReportBook book;
   book.chart->SetHasTitle(true);
-  book.chart->ChartTitle().Characters().SetText("Склад\x01 А\x1f");
-  book.chart->Axes(xlValue).AxisTitle().Characters().SetText("\x02Температура");
+  book.chart->ChartTitle().Characters().SetText("Склад\x01 А\x1f\xEF\xBF\xBF");
+  book.chart->Axes(xlValue).AxisTitle().Characters().SetText("\x02Температура\xEF\xBF\xBE");
+  book.chart->Axes(xlCategory).AxisTitle().Characters().SetText("Время\xFF");  // no UTF-8
   book.chart->SeriesCollection(2).SetName("Ряд\x0b 2");
   book.Finish();
   book.wb->SaveAs(dir.file("control"));
   const std::string chart = ZipPart(dir.file("control.xlsx"), "xl/charts/chart1.xml");
   EXPECT_HAS(chart, "<a:t>Склад А</a:t>");
   EXPECT_HAS(chart, "<a:t>Температура</a:t>");
+  EXPECT_HAS(chart, "<a:t>Время\xEF\xBF\xBD</a:t>");
   EXPECT_HAS(chart, "<c:v>Ряд 2</c:v>");
   const auto forbidden = [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
   EXPECT_EQ(std::find_if(chart.begin(), chart.end(), forbidden), chart.end());
+  EXPECT_EQ(chart.find("\xEF\xBF\xBE"), std::string::npos);
+  EXPECT_EQ(chart.find("\xEF\xBF\xBF"), std::string::npos);
 }
 
 TEST(Xlsx, VisibleOpensTheSavedWorkbook) {
@@ -276,6 +327,24 @@ TEST(Xlsx, VisibleOpensTheSavedWorkbook) {
   EXPECT_EQ(opened, std::vector<std::string>{dir.file("shown.xlsx")});
 }
 
+// The sheet `sheet` (1-based) of a saved workbook as LibreOffice, a real
+// client, reads it, in CSV; empty when it read nothing.
+std::string LibreOfficeCsv(const vx::test::TempDir& dir, const std::string& name, int sheet) {
+  const std::string command = "cd " + vx::test::ShellQuote(dir.path()) +
+                              " && HOME=" + vx::test::ShellQuote(dir.path()) +
+                              " soffice --headless --norestore -env:UserInstallation=file://" + dir.path() +
+                              "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
+                              "true,false,false," + std::to_string(sheet) + "' --outdir " +
+                              vx::test::ShellQuote(dir.path()) + " " + vx::test::ShellQuote(name) + " >/dev/null 2>&1";
+  vx::test::RunCommand(command);
+  const std::string stem = name.substr(0, name.rfind('.'));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with(stem) && file.ends_with(".csv")) return Slurp(entry.path().string());
+  }
+  return {};
+}
+
 // LibreOffice, as a real client, reads the data sheet back: the values and
 // the date format as it shows them (cells written as shown).
 TEST(Xlsx, LibreOfficeReadsTheDataSheet) {
@@ -284,19 +353,36 @@ TEST(Xlsx, LibreOfficeReadsTheDataSheet) {
   vx::test::ReportBook book;
   book.Finish();
   book.wb->SaveAs(dir.file("lo"));
-  const std::string command = "cd " + vx::test::ShellQuote(dir.path()) +
-                              " && HOME=" + vx::test::ShellQuote(dir.path()) +
-                              " soffice --headless --norestore -env:UserInstallation=file://" + dir.path() +
-                              "/profile --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
-                              "true,false,false,2' --outdir " + vx::test::ShellQuote(dir.path()) +
-                              " lo.xlsx >/dev/null 2>&1";
-  vx::test::RunCommand(command);
-  std::string csv = Slurp(dir.file("lo-Данные.csv"));
-  if (csv.empty()) csv = Slurp(dir.file("lo.csv"));
+  const std::string csv = LibreOfficeCsv(dir, "lo.xlsx", 2);
   ASSERT_FALSE(csv.empty()) << "LibreOffice wrote no CSV; files: " << ::testing::PrintToString(FilesIn(dir.path()));
   EXPECT_HAS(csv, "Логгер 1,,,,Логгер 3,");
   EXPECT_HAS(csv, "Дата,Температура,,,Дата,Температура");
   EXPECT_HAS(csv, "05/03/14 9:00,23.5,,,05/03/14 9:05,1");
   EXPECT_HAS(csv, "05/03/14 9:10,-7.25,,,05/03/14 9:15,2.5");
   EXPECT_HAS(csv, "05/03/14 9:20,20");
+}
+
+// Texts with characters XML forbids (one would make the sheet unreadable),
+// texts that look like the cell format's escape, and bytes that are no UTF-8
+// read back in LibreOffice as they were written, the bytes as the
+// replacement character.
+TEST(Xlsx, LibreOfficeReadsBackTextsWithCharactersXmlForbids) {
+  if (vx::test::RunCommand("command -v soffice").empty()) GTEST_SKIP() << "soffice is not installed";
+  vx::test::TempDir dir;
+  Application app;
+  Workbook& wb = app.Workbooks().Add();
+  Worksheet& sheet = wb.Sheets(1);
+  const std::pair<std::string, std::string> texts[] = {
+      {"Камера\xEF\xBF\xBE" "1", "Камера\xEF\xBF\xBE" "1"},
+      {"\xEF\xBF\xBF" "Склад ", "\xEF\xBF\xBF" "Склад "},
+      {"_x0041_ и _x005F_", "_x0041_ и _x005F_"},
+      {"a\x01" "b", "a\x01" "b"},
+      {"байт \xFF", "байт \xEF\xBF\xBD"},
+  };
+  for (size_t i = 0; i < std::size(texts); ++i) sheet.Cells(static_cast<int>(i) + 1, 1).SetValue2(texts[i].first);
+  sheet.Cells(static_cast<int>(std::size(texts)) + 1, 1).SetValue2(1.5);
+  wb.SaveAs(dir.file("texts"));
+  std::string expected;
+  for (const auto& text : texts) expected += text.second + "\n";
+  EXPECT_EQ(LibreOfficeCsv(dir, "texts.xlsx", 1), expected + "1.5\n");
 }

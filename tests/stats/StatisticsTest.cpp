@@ -178,6 +178,11 @@ TEST(StatisticsTable, RowsAndTextsForTheSheetAndThePage) {
   EXPECT_EQ(LimitsText(limits), "верхний предел 8,00 °С, нижний предел 2,00 °С, задержка тревоги 0 мин");
   EXPECT_EQ(DurationText(1590), "26:30");
   EXPECT_EQ(TemperatureText(-0.001), "0,00");
+  // An absurd reading is written out whole, not cut off into stray bytes.
+  const std::string huge = TemperatureText(-1.7e308);
+  EXPECT_EQ(huge.size(), 1 + 309 + 3u);
+  EXPECT_EQ(std::stod(huge.substr(0, huge.size() - 3)), -1.7e308);
+  EXPECT_EQ(huge.substr(huge.size() - 3), ",00");
 }
 
 }  // namespace

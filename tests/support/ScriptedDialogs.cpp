@@ -65,6 +65,7 @@ std::optional<std::uint32_t> ScriptedDialogs::ChooseColor(std::uint32_t initial)
 
 std::optional<std::string> ScriptedDialogs::SaveFile(const SaveFileRequest& request) {
   log.push_back("save: " + request.title);
+  saveRequests.push_back(request);
   if (saveAnswers.empty()) {
     ADD_FAILURE() << "unexpected save dialog";
     return std::nullopt;

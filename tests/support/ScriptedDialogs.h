@@ -53,6 +53,7 @@ class ScriptedDialogs : public DialogLayer {
   OpenFilesRequest lastOpenRequest;
   std::uint32_t lastInitialColor = 0;
   std::string lastFolderStart;
+  std::vector<SaveFileRequest> saveRequests;  // every SaveFile, in order
 };
 
 }  // namespace vx::test

@@ -1,0 +1,207 @@
+#include "cli/OptionTable.h"
+
+#include "cli/OptionValues.h"
+
+namespace vx::cli {
+
+// The manual page is in English, --help in Russian: each entry carries both.
+const std::vector<OptionEntry>& OptionTable() {
+  static const std::vector<OptionEntry> table = {
+      {.names = {"-o", "--output-dir"},
+       .argument = "DIR",
+       .help = "папка для сохранения (по умолчанию текущая папка)",
+       .manual = R"(Directory to save the report in.
+Default: the current directory.
+It must exist and be writable.)",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.outputDir = NonEmpty(name, value); }},
+      {.names = {"--from"},
+       .argument = "\"дд.мм.гггг чч:мм\"",
+       .help = "начало визуализируемого диапазона\n(по умолчанию самое раннее показание)",
+       .manual = R"(Start of the visualized range.
+Default: the earliest reading of the loaded files.
+A date alone means 00:00 of that day.)",
+       .manualTag = R"(.BI \-\-from " \(dqdd.mm.yyyy hh:mm\(dq")",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.from = ParseRangeBound(value, false); }},
+      {.names = {"--to"},
+       .argument = "\"дд.мм.гггг чч:мм\"",
+       .help = "конец визуализируемого диапазона\n(по умолчанию самое позднее показание)",
+       .manual = R"(End of the visualized range.
+Default: the latest reading.
+A date alone means 23:59 of that day.
+Both bounds are inclusive; the start may not lie after the end.)",
+       .manualTag = R"(.BI \-\-to " \(dqdd.mm.yyyy hh:mm\(dq")",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.to = ParseRangeBound(value, true); }},
+      {.names = {"--title"},
+       .argument = "TEXT",
+       .help = "заголовок графика (по умолчанию нет)",
+       .manual = R"(Chart title.
+Default: none.)",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.title = AsUtf8(value); }},
+      {.names = {"--pdf"},
+       .help = "сделать копию листа с графиком в формате PDF",
+       .manual = "Also write the PDF copy of the chart sheet.",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.pdf = true; }},
+      {.names = {"--temp-min"},
+       .argument = "N",
+       .help = "границы оси Температура (обе или ни одной; min < max)",
+       .synopsis = "--temp-min N --temp-max N",
+       .manual = R"(Fixed bounds of the temperature axis, given both or neither, min below max.
+A decimal point or comma is accepted:
+.BR "\-\-temp\-min \-5.5 \-\-temp\-max 30" .)",
+       .manualTag = R"(.BI \-\-temp\-min " N " \-\-temp\-max " N")",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.tempMin = ParseTemperature(name, value); }},
+      {.names = {"--temp-max"},
+       .argument = "N",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.tempMax = ParseTemperature(name, value); }},
+      {.names = {"--temp-step"},
+       .argument = "N",
+       .help = "цена деления оси Температура, целых градусов",
+       .manual = "Major unit of the temperature axis, whole degrees (1 or more).",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.tempStep = ParseTempStep(value); }},
+      {.names = {"--time-step"},
+       .argument = "Nh | Nd",
+       .help = "цена деления оси Время: от 1h до 23h или от 1d до 31d",
+       .manual = "Major unit of the time axis: 1h to 23h or 1d to 31d.",
+       .manualTag = R"(.BI \-\-time\-step " N" h " \fR|\fP " N d)",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { ParseTimeStep(value, o); }},
+      {.names = {"--grid"},
+       .help = "вертикальные линии сетки",
+       .manual = "Draw vertical grid lines.",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.grid = true; }},
+      {.names = {"--series"},
+       .argument = "R:KEY=VALUE[,KEY=VALUE...]",
+       .help = SeriesKeysHelp("вид ряда ФАЙЛа номер R (с 1):"),
+       .manual = R"(Style of the series of the
+.IR R th
+.I FILE
+(counted from 1 as given on the command line, also when an earlier file was
+skipped).
+Keys:
+)" + SeriesKeysManual() + R"(
+The option may be given more than once; later keys win.)",
+       .manualTag = R"(.BI \-\-series " R" : KEY = VALUE\fR[\fB,\fIKEY\fB=\fIVALUE\fR...])",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { ParseSeriesOption(value, o.series); }},
+      {.names = {"--upper"},
+       .argument = "T",
+       .help = "верхний предел тревоги, °С (точка или запятая)",
+       .manual = R"(Upper alarm limit, °C (decimal point or comma).
+A reading strictly above it is beyond the limit.)",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.upper = ParseLimit(name, value); }},
+      {.names = {"--lower"},
+       .argument = "T",
+       .help = "нижний предел тревоги, °С (меньше верхнего)",
+       .manual = R"(Lower alarm limit, °C, below the upper one when both are given.
+A reading strictly below it is beyond the limit.
+The limits are drawn on the chart as dashed lines.)",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.lower = ParseLimit(name, value); }},
+      {.names = {"--alarm-delay"},
+       .argument = "MIN",
+       .help = "задержка тревоги, целых минут (по умолчанию 0: тревога\n"
+               "при любом выходе за предел)",
+       .manual = R"(Alarm delay in whole minutes (default 0).
+A series raises an alarm when one of its excursions beyond a limit lasts at
+least this long; with 0, any excursion raises it.)",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.alarmDelay = ParseAlarmDelay(value); }},
+      {.names = {"--stats"},
+       .help = "лист \"Статистика\" в книге и лист статистики в PDF",
+       .manual = R"(Add the sheet \(lqСтатистика\(rq to the workbook (readings, first and last
+time, interval, minimum, maximum, mean, standard deviation, mean kinetic
+temperature and the excursions of each series) and, with
+.BR \-\-pdf ,
+a second PDF page with the same table.)",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.stats = true; }},
+      {.names = {"--stats-csv"},
+       .argument = "PATH",
+       .help = "статистика рядов в файл CSV (UTF-8, через запятую,\n"
+               "десятичная точка); \"-\" - в стандартный вывод",
+       .manual = R"(Write the same figures as CSV (UTF-8, comma-separated, decimal point, times as
+\(lqyyyy-mm-dd hh:mm\(rq, a header row of keys).
+With
+.B \-
+the CSV goes to standard output and the written paths to standard error.)",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.statsCsv = NonEmpty(name, value); }},
+      {.names = {"--fail-on-alarm"},
+       .help = "код завершения 3, если хотя бы у одного ряда тревога",
+       .manual = R"(Exit with status 3 when some series raised an alarm, after everything was
+written.)",
+       .read = [](const std::string&, const std::string&,
+                  CliOptions& o) { o.failOnAlarm = true; }},
+      {.names = {"-q", "--quiet"},
+       .help = "не показывать ход работы",
+       .manual = "No progress line.",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.quiet = true; }},
+      {.names = {"-h", "--help"},
+       .help = "эта справка",
+       .manual = "Print the usage and exit.",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.help = true; },
+       .endsParsing = true},
+      {.names = {"--version"},
+       .help = "версия программы",
+       .manual = "Print the version and exit.",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.version = true; },
+       .endsParsing = true},
+  };
+  return table;
+}
+
+const OptionEntry* FindOption(const std::vector<OptionEntry>& table, const std::string& spelling) {
+  for (const OptionEntry& entry : table)
+    for (const std::string& name : entry.names)
+      if (name == spelling) return &entry;
+  return nullptr;
+}
+
+const std::vector<SeriesKey>& SeriesKeys() {
+  static const std::vector<SeriesKey> keys = {
+      {.name = "name",
+       .value = "TEXT",
+       .manual = ".BI name= TEXT\n(a comma followed by no key belongs to the name)",
+       .valueTakesCommas = true,
+       .read = [](const std::string& value, SeriesStyle& s) { s.name = AsUtf8(value); }},
+      {.name = "color",
+       .value = "#RRGGBB",
+       .manual = ".BI color= #RRGGBB",
+       .read = [](const std::string& value, SeriesStyle& s) { s.color = ParseColor(value); }},
+      {.name = "marker",
+       .value = Joined(MarkerNames(), "|"),
+       .manual = ".B marker=" + RoffText(Joined(MarkerNames(), "|")),
+       .read = [](const std::string& value, SeriesStyle& s) { s.marker = ParseMarkerName(value); }},
+      {.name = "marker-color",
+       .value = "#RRGGBB",
+       .manual = ".BI marker\\-color= #RRGGBB\n(outline)",
+       .read = [](const std::string& value,
+                  SeriesStyle& s) { s.markerColor = ParseColor(value); }},
+      {.name = "marker-fill",
+       .value = "#RRGGBB",
+       .manual = ".BI marker\\-fill= #RRGGBB",
+       .read = [](const std::string& value,
+                  SeriesStyle& s) { s.markerFill = ParseColor(value); }},
+      {.name = "marker-size",
+       .value = "2..72",
+       .manual = ".B marker\\-size=2..72",
+       .read = [](const std::string& value,
+                  SeriesStyle& s) { s.markerSize = ParseMarkerSize(value); }},
+  };
+  return keys;
+}
+
+const SeriesKey* FindSeriesKey(const std::string& name) {
+  for (const SeriesKey& key : SeriesKeys())
+    if (key.name == name) return &key;
+  return nullptr;
+}
+
+}  // namespace vx::cli

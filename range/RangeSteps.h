@@ -1,0 +1,69 @@
+#pragma once
+// What happens to the six range selectors, and to the grid after them, when
+// files are loaded, when the list is reset, when a range is written into them
+// and when the user changes one: each step in its order. The main window
+// carries the steps out on its combo boxes and its grid (RangeControls).
+#include <string>
+#include <vector>
+
+#include "range/VisibleRange.h"
+
+namespace vx {
+
+// In the order the window writes them: from-date, from-hour, from-minute,
+// then the three to-selectors.
+enum class RangeSelector { FromDate, FromHour, FromMinute, ToDate, ToHour, ToMinute };
+
+// The selectors and the grid as the steps see them.
+class RangeControls {
+ public:
+  virtual ~RangeControls() = default;
+  // The items of both date selectors become the days of `days`, those of both
+  // hour selectors `hours` and of both minute selectors `minutes`; all empty
+  // empties the lists.
+  virtual void FillLists(const DaySpan& days, const std::vector<std::string>& hours,
+                         const std::vector<std::string>& minutes) = 0;
+  // One selector's text, written as it stands ("09" over item "9"), and the
+  // list item it makes current (-1 for none).
+  virtual void WriteSelector(RangeSelector selector, const std::string& text, int item) = 0;
+  virtual void ShowSelectors(bool shown) = 0;
+  // The grid checks every row against the range as the selectors now hold it,
+  // then draws itself `times` times.
+  virtual void RepaintGrid(int times) = 0;
+};
+
+class RangeSteps {
+ public:
+  explicit RangeSteps(RangeControls& controls) : controls_(controls) {}
+
+  // After a load that added rows: the lists of the loaded range min..m, the
+  // whole of it as the texts (any range set before is gone), the selectors
+  // shown; then the grid checks its rows once.
+  void Rebuild(TDateTime min, TDateTime m);
+  // Reset: lists and texts empty, the selectors hidden.
+  void Clear();
+  // The six texts written as they are, the lists left alone (a grid row's
+  // interval, the chart window's pick): each text stands on its list item, so
+  // that the opened list and the arrow keys go on from the day or hour shown.
+  void Write(const RangeTexts& texts);
+  // The user chose an item or typed: the grid is drawn twice, the first
+  // drawing clearing the include flags of rows wholly outside the range, the
+  // second showing their boxes so.
+  void Changed();
+  // A range picked elsewhere (the chart window) is taken as if the user had
+  // chosen it in the selectors.
+  void Choose(const RangeTexts& texts);
+
+  // The list item `text` stands on: the day of a date text within the date
+  // list, the number of an hour or minute text ("09" is item 9); -1 when the
+  // list has no such item.
+  int ItemOf(RangeSelector selector, const std::string& text) const;
+
+ private:
+  RangeControls& controls_;
+  // What the lists hold.
+  DaySpan days_;
+  int hourItems_ = 0, minuteItems_ = 0;
+};
+
+}  // namespace vx
