@@ -164,7 +164,7 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   request.collectStatistics = true;
   request.statisticsSheet = true;
   Timing withStats{1e300, 1e300};
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 5; ++round) {  // as many rounds as the report without, best of each
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
     const vx::ReportResult result = vx::RunReport(request);
