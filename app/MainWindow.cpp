@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "about/AboutBox.h"
+#include "grid/SeriesLimitsDialog.h"
 #include "app/ButtonKeys.h"
 #include "state/DialogLayer.h"
 #include "state/Loader.h"
@@ -230,6 +231,7 @@ TForm1::~TForm1() {
   Form5 = nullptr;
   Form6 = nullptr;
   Form7 = nullptr;
+  Form8 = nullptr;
 }
 
 void TForm1::CreateControls() {
@@ -597,6 +599,8 @@ std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::str
   form1->UseDialogs(Form2, Form3, Form4, Form5, Form6);
   Form7 = new TForm7(state, form1.get());
   form1->UseChartWindow(Form7);
+  Form8 = new TForm8(state, form1.get());
+  form1->StringGrid1->LimitsWindow = Form8;
   return form1;
 }
 

@@ -57,6 +57,10 @@ void QtDialogLayer::ShowMessage(const std::string& text) {
   RunMessageBox(QMessageBox::NoIcon, text, QMessageBox::Ok);
 }
 
+void QtDialogLayer::ShowWarning(const std::string& text) {
+  RunMessageBox(QMessageBox::Warning, text, QMessageBox::Ok);
+}
+
 void QtDialogLayer::ShowError(const std::string& text) {
   RunMessageBox(QMessageBox::Critical, text, QMessageBox::Ok);
 }

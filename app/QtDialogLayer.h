@@ -23,6 +23,7 @@ QTranslator* InstallQtTranslations();
 class QtDialogLayer : public DialogLayer {
  public:
   void ShowMessage(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;

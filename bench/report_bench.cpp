@@ -137,7 +137,8 @@ Timing CompressAlone(const std::string& xml) {
   return {Seconds(start), CpuSeconds() - cpuStart};
 }
 
-// Statistics of the same 1,000,000 readings, with both limits set: alone
+// Statistics of the same 1,000,000 readings, with both limits and both
+// delays set: alone
 // over readings already in memory, and as the report makes them beside its
 // sheets, with their sheet and the limit lines; each against the report's
 // own time (target: at most 5 % more).
@@ -146,7 +147,7 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   for (int f = 0; f < kFiles; ++f)
     for (long long i = 0; i < kReadings; ++i)
       series[f].push_back({kFirstReading + i * kStepMinutes / 1440.0, 2.0 + f + 3.0 * std::sin(i / 48.0)});
-  const vx::AlarmLimits limits{7.0, 0.0, 60};
+  const vx::AlarmLimits limits{7.0, 0.0, 60, 240};
   double alone = 1e300;
   int alarms = 0;
   for (int round = 0; round < 3; ++round) {
@@ -159,6 +160,7 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   state.UpperLimit = limits.upper;
   state.LowerLimit = limits.lower;
   state.AlarmDelay = limits.delayMinutes;
+  state.AlarmTotalDelay = limits.totalDelayMinutes;
   vx::ReportRequest request = plain;
   request.state = &state;
   request.collectStatistics = true;

@@ -198,7 +198,7 @@ int RunBatch(const CliOptions& options, Console& console) {
   if (!result.pdfPath.empty()) path(result.pdfPath);
   bool csvWritten = true;
   if (options.statsCsv) {
-    const std::string csv = StatisticsCsv(result.statistics);
+    const std::string csv = StatisticsCsv(result.statistics, bounds.from, bounds.to);
     if (csvToOutput) {
       console.Data(csv);
     } else {

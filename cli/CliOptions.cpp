@@ -34,6 +34,53 @@ Spelling SpellingOf(const std::vector<OptionEntry>& table, const std::string& ar
   return {arg, std::nullopt};
 }
 
+AlarmLimits CommonLimits(const CliOptions& options) {
+  return {options.upper, options.lower, options.alarmDelay, options.alarmTotal};
+}
+
+// The program's refusal of a limit ("Предел тревоги задан неверно.") with
+// what was given and what is allowed.
+std::string LimitsRefusal(const std::string& fault, const std::string& given) {
+  std::string message = fault;
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  message += ": " + given;
+  if (fault == kAlarmLimitInvalid)
+    message += " (допустимо от " + FloatToStr(kLowestAlarmLimit) + " до " + FloatToStr(kHighestAlarmLimit) + " °С)";
+  return message;
+}
+
+// A row's own limits: the common ones with the keys it gives replaced, read
+// and checked as the row dialog reads and checks its fields.
+AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& common) {
+  AlarmLimitsTexts texts = AlarmLimitsFieldTexts(common);
+  std::string given;
+  const auto take = [&](const std::optional<std::string>& value, std::string& text, const char* key) {
+    if (!value) return;
+    text = *value;
+    given += std::string(given.empty() ? "" : ",") + key + "=" + *value;
+  };
+  take(style.upper, texts.upper, "upper");
+  take(style.lower, texts.lower, "lower");
+  take(style.delay, texts.delay, "delay");
+  take(style.totalDelay, texts.totalDelay, "total-delay");
+  given = "--series " + std::to_string(row) + ":" + given;
+  AlarmLimitsReading reading;
+  try {
+    reading = ReadAlarmLimits(texts);
+  } catch (const ConversionError&) {
+    throw UsageError("Неверный предел в " + given + " (ожидается температура, например 8 или -2,5)");
+  }
+  if (!reading.fault.empty()) throw UsageError(LimitsRefusal(reading.fault, given));
+  return reading.limits;
+}
+
+// Each row's own limits, now that the common ones are known.
+void ResolveSeriesLimits(CliOptions& options) {
+  const AlarmLimits common = CommonLimits(options);
+  for (auto& [row, style] : options.series)
+    if (style.upper || style.lower || style.delay || style.totalDelay) style.limits = RowLimits(row, style, common);
+}
+
 // What a report needs beyond each option read alone.
 void CheckReportOptions(const CliOptions& options) {
   if (options.files.empty()) throw UsageError("Не заданы файлы данных");
@@ -44,9 +91,12 @@ void CheckReportOptions(const CliOptions& options) {
                      " должен быть меньше --temp-max " + FloatToStr(*options.tempMax));
   if (options.from && options.to && options.from->Value() > options.to->Value())
     throw UsageError("Начало визуализируемого диапазона (--from) позже его конца (--to)");
-  if (options.upper && options.lower && !(*options.lower < *options.upper))
-    throw UsageError("Значение оси задано не верно: --lower " + FloatToStr(*options.lower) +
-                     " должен быть меньше --upper " + FloatToStr(*options.upper));
+  if (const std::string fault = AlarmLimitsFault(CommonLimits(options)); !fault.empty()) {
+    std::string given;
+    if (options.upper) given += "--upper " + FloatToStr(*options.upper);
+    if (options.lower) given += std::string(given.empty() ? "" : ", ") + "--lower " + FloatToStr(*options.lower);
+    throw UsageError(LimitsRefusal(fault, given));
+  }
   if (options.files.size() > static_cast<size_t>(kMaxFileRows))
     throw UsageError("Слишком много файлов: " + std::to_string(options.files.size()) +
                      ", в отчет входит не более " + std::to_string(kMaxFileRows));
@@ -161,10 +211,12 @@ CliOptions ParseArguments(const std::vector<OptionEntry>& table,
       mode = option;
     }
   }
-  if (mode)
+  if (mode) {
     mode->checkMode(options);
-  else
+  } else {
     CheckReportOptions(options);
+    ResolveSeriesLimits(options);
+  }
   return options;
 }
 
@@ -185,6 +237,7 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
   state.UpperLimit = options.upper;
   state.LowerLimit = options.lower;
   state.AlarmDelay = options.alarmDelay;
+  state.AlarmTotalDelay = options.alarmTotal;
   state.StatisticsSheet = options.stats;
 }
 
@@ -196,6 +249,7 @@ void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
   if (style.markerColor) state.SeriesMarkerForeColor[row] = *style.markerColor;
   if (style.markerFill) state.SeriesMarkerBackColor[row] = *style.markerFill;
   if (style.markerSize) state.SeriesMarkerSize[row] = *style.markerSize;
+  if (style.limits) state.SeriesLimits[row] = *style.limits;
 }
 
 void SetRangeTexts(const RangeBound& bound, bool isEnd, RangeTexts& texts) {

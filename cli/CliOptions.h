@@ -36,6 +36,11 @@ struct SeriesStyle {
   std::optional<TColor> markerColor;
   std::optional<TColor> markerFill;
   std::optional<int> markerSize;  // 2..72
+  // The row's own alarm limits as typed (upper=, lower=, delay=,
+  // total-delay=); a key not given keeps the common value. `limits` is what
+  // they come to, checked, once the whole command line is read.
+  std::optional<std::string> upper, lower, delay, totalDelay;
+  std::optional<AlarmLimits> limits;
 };
 
 struct CliOptions {
@@ -54,6 +59,7 @@ struct CliOptions {
   // Alarm limits and the statistics.
   std::optional<double> upper, lower;
   int alarmDelay = 0;            // whole minutes
+  std::optional<int> alarmTotal;  // whole minutes; none: off
   bool stats = false;            // the sheet "Статистика" and the PDF's page
   std::optional<std::string> statsCsv;  // "-" for standard output
   bool failOnAlarm = false;
@@ -83,8 +89,8 @@ void ParseSeriesOption(const std::string& text, std::map<int, SeriesStyle>& seri
 
 // The chart settings and alarm limits as the settings dialog would store them.
 void ApplyChartSettings(const CliOptions& options, ProgramState& state);
-// Colour and marker of grid row `row`; the name, if any, is returned through
-// `seriesName`.
+// Colour, marker and own limits of grid row `row`; the name, if any, is
+// returned through `seriesName`.
 void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
                       std::string& seriesName);
 // The six selector texts of a bound pair.

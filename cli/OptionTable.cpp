@@ -78,7 +78,9 @@ A decimal point or comma is accepted:
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.grid = true; }},
       {.names = {"--series"},
        .argument = "R:KEY=VALUE[,KEY=VALUE...]",
-       .help = SeriesKeysHelp("вид ряда ФАЙЛа номер R (с 1):"),
+       .help = SeriesKeysHelp("вид ряда ФАЙЛа номер R (с 1):") +
+               "\n(upper, lower, delay, total-delay - свои пределы тревоги\n"
+               "ряда; не заданные - общие, пустое значение - нет)",
        .manual = R"(Style of the series of the
 .IR R th
 .I FILE
@@ -86,14 +88,17 @@ A decimal point or comma is accepted:
 skipped).
 Keys:
 )" + SeriesKeysManual() + R"(
+The keys upper, lower, delay and total\-delay give the series its own alarm
+limits and delays in place of the common ones: a key not given keeps the
+common value, an empty value is none.
 The option may be given more than once; later keys win.)",
        .manualTag = R"(.BI \-\-series " R" : KEY = VALUE\fR[\fB,\fIKEY\fB=\fIVALUE\fR...])",
        .read = [](const std::string&, const std::string& value,
                   CliOptions& o) { ParseSeriesOption(value, o.series); }},
       {.names = {"--upper"},
        .argument = "T",
-       .help = "верхний предел тревоги, °С (точка или запятая)",
-       .manual = R"(Upper alarm limit, °C (decimal point or comma).
+       .help = "верхний предел тревоги, °С (точка или запятая;\nот -273,15 до 1000)",
+       .manual = R"(Upper alarm limit, °C (decimal point or comma), from \-273.15 to 1000.
 A reading strictly above it is beyond the limit.)",
        .read = [](const std::string& name, const std::string& value,
                   CliOptions& o) { o.upper = ParseLimit(name, value); }},
@@ -102,7 +107,9 @@ A reading strictly above it is beyond the limit.)",
        .help = "нижний предел тревоги, °С (меньше верхнего)",
        .manual = R"(Lower alarm limit, °C, below the upper one when both are given.
 A reading strictly below it is beyond the limit.
-The limits are drawn on the chart as dashed lines.)",
+The limits are drawn on the chart as dashed lines, each distinct limit once:
+the common ones dark red and dark blue, a series' own ones in a darker shade
+of its colour.)",
        .read = [](const std::string& name, const std::string& value,
                   CliOptions& o) { o.lower = ParseLimit(name, value); }},
       {.names = {"--alarm-delay"},
@@ -111,14 +118,27 @@ The limits are drawn on the chart as dashed lines.)",
                "при любом выходе за предел)",
        .manual = R"(Alarm delay in whole minutes (default 0).
 A series raises an alarm when one of its excursions beyond a limit lasts at
-least this long; with 0, any excursion raises it.)",
+least this long; with 0, any excursion raises it.
+An excursion lasts from its first reading to its last one plus one interval;
+the readings are taken in time order whatever their order in the file.)",
        .read = [](const std::string&, const std::string& value,
                   CliOptions& o) { o.alarmDelay = ParseAlarmDelay(value); }},
+      {.names = {"--alarm-total"},
+       .argument = "MIN",
+       .help = "суммарная задержка: тревога и тогда, когда все выходы\n"
+               "за предел вместе длятся не меньше MIN минут",
+       .manual = R"(Total delay in whole minutes (default: none).
+A series also raises an alarm when its excursions beyond a limit inside the
+range last this long together.)",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.alarmTotal = ParseTotalDelay(value); }},
       {.names = {"--stats"},
        .help = "лист \"Статистика\" в книге и лист статистики в PDF",
        .manual = R"(Add the sheet \(lqСтатистика\(rq to the workbook (readings, first and last
 time, interval, minimum, maximum, mean, standard deviation, mean kinetic
-temperature and the excursions of each series) and, with
+temperature, the gaps in the record, the limits and the excursions of each
+series, the range and the limits above the table and a summary across series
+under it) and, with
 .BR \-\-pdf ,
 a second PDF page with the same table.)",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.stats = true; }},
@@ -127,7 +147,8 @@ a second PDF page with the same table.)",
        .help = "статистика рядов в файл CSV (UTF-8, через запятую,\n"
                "десятичная точка); \"-\" - в стандартный вывод",
        .manual = R"(Write the same figures as CSV (UTF-8, comma-separated, decimal point, times as
-\(lqyyyy-mm-dd hh:mm\(rq, a header row of keys).
+\(lqyyyy-mm-dd hh:mm\(rq, a header row of keys, the range in the last two
+columns).
 With
 .B \-
 the CSV goes to standard output and the written paths to standard error.)",
@@ -194,6 +215,23 @@ const std::vector<SeriesKey>& SeriesKeys() {
        .manual = ".B marker\\-size=2..72",
        .read = [](const std::string& value,
                   SeriesStyle& s) { s.markerSize = ParseMarkerSize(value); }},
+      // The series' own alarm limits, checked once the common ones are known.
+      {.name = "upper",
+       .value = "T",
+       .manual = ".BI upper= T",
+       .read = [](const std::string& value, SeriesStyle& s) { s.upper = value; }},
+      {.name = "lower",
+       .value = "T",
+       .manual = ".BI lower= T",
+       .read = [](const std::string& value, SeriesStyle& s) { s.lower = value; }},
+      {.name = "delay",
+       .value = "MIN",
+       .manual = ".BI delay= MIN",
+       .read = [](const std::string& value, SeriesStyle& s) { s.delay = value; }},
+      {.name = "total-delay",
+       .value = "MIN",
+       .manual = ".BI total\\-delay= MIN",
+       .read = [](const std::string& value, SeriesStyle& s) { s.totalDelay = value; }},
   };
   return keys;
 }

@@ -66,13 +66,19 @@ double ParseLimit(const std::string& option, const std::string& text) {
   return value;
 }
 
-int ParseAlarmDelay(const std::string& text) {
+namespace {
+
+int ParseMinutes(const std::string& what, const std::string& text) {
   const std::string t = Trim(text);
   if (!AllDigits(t) || t.size() > 9)
-    throw UsageError("Неверная задержка тревоги: " + Quoted(text) +
-                     " (ожидается целое число минут от 0, например 30)");
+    throw UsageError("Неверная " + what + ": " + Quoted(text) + " (ожидается целое число минут от 0, например 30)");
   return DigitsValue(t);
 }
+
+}  // namespace
+
+int ParseAlarmDelay(const std::string& text) { return ParseMinutes("задержка тревоги", text); }
+int ParseTotalDelay(const std::string& text) { return ParseMinutes("суммарная задержка", text); }
 
 int ParseTempStep(const std::string& text) {
   int value = 0;

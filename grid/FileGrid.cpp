@@ -1,5 +1,7 @@
 #include "grid/FileGrid.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -9,6 +11,7 @@
 #include "common/Convert.h"
 #include "loggerfile/LoggerFile.h"
 
+#include "grid/SeriesLimitsDialog.h"
 #include "state/DialogLayer.h"
 
 // Resource initialisation must happen outside any namespace.
@@ -177,6 +180,9 @@ FileGrid::FileGrid(ProgramState& state, QWidget* parent) : QTableWidget(parent),
   setWordWrap(false);
   setMouseTracking(true);
   setTabKeyNavigation(false);
+  PopupMenu1 = new QMenu(this);
+  connect(PopupMenu1->addAction(QStringLiteral("Пределы ряда...")), &QAction::triggered, this,
+          [this] { EditRowLimits(popupRow_); });
   LoadImages();
   SetUp(kIntervalHeaderAtStart);
 }
@@ -260,6 +266,7 @@ void FileGrid::ApplyRangeRule() {
 
 void FileGrid::RepaintGrid(int times) {
   ApplyRangeRule();
+  ShowLimitsTips();
   for (int i = 0; i < times; ++i) viewport()->repaint();
   emit Repainted();
 }
@@ -384,6 +391,39 @@ void FileGrid::mousePressEvent(QMouseEvent* event) {
   else
     event->accept();
   StringGrid1MouseDown(event->button());
+}
+
+void FileGrid::contextMenuEvent(QContextMenuEvent* event) {
+  // From the keyboard the menu is of the current row, under its name cell.
+  const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+  const QModelIndex cell = mouse ? indexAt(event->pos()) : currentIndex();
+  event->accept();
+  if (!cell.isValid()) return;
+  const QPoint at = mouse ? event->globalPos() : viewport()->mapToGlobal(visualRect(model()->index(cell.row(), 1)).center());
+  StringGrid1ContextPopup(cell.row() + 1, at);
+  // Opened from the keyboard, Enter at once takes the item.
+  if (!mouse && PopupMenu1->isVisible()) PopupMenu1->setActiveAction(PopupMenu1->actions().value(0));
+}
+
+void FileGrid::StringGrid1ContextPopup(int row, const QPoint& globalPos) {
+  if (row < 1 || row >= RowCount() || row > kMaxFileRows) return;
+  popupRow_ = row;
+  PopupMenu1->popup(globalPos);
+}
+
+void FileGrid::EditRowLimits(int row) {
+  if (!LimitsWindow || row < 1 || row >= RowCount() || row > kMaxFileRows) return;
+  LimitsWindow->EditRow(row, Cells(1, row));
+  Dialogs().ShowModal(*LimitsWindow);
+  RepaintGrid(1);
+}
+
+void FileGrid::ShowLimitsTips() {
+  for (int r = 1; r < RowCount() && r <= kMaxFileRows; ++r) {
+    QTableWidgetItem* name = item(r - 1, 1);
+    const QString tip = Q(OwnLimitsTip(state_, r));
+    if (name && name->toolTip() != tip) name->setToolTip(tip);
+  }
 }
 
 void FileGrid::mouseMoveEvent(QMouseEvent* event) {

@@ -18,9 +18,12 @@
 #include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 
+class QMenu;
 class QPainter;
 
 namespace vx {
+
+class TForm8;
 
 constexpr int kGridColumnCount = 5;
 constexpr int kGridColumnWidths[kGridColumnCount] = {50, 150, 300, 50, 200};
@@ -76,6 +79,10 @@ class FileGrid : public QTableWidget {
   QWidget* LabelListWindow = nullptr;
   QWidget* MarkerWindow = nullptr;
   QWidget* IdentifierWindow = nullptr;
+  // The row dialog "Пределы ряда", opened from the row's context menu.
+  TForm8* LimitsWindow = nullptr;
+  // The row's context menu: "Пределы ряда...".
+  QMenu* PopupMenu1;
   // The six selector texts, read for the range rule and written by the
   // interval cell's action.
   std::function<RangeTexts()> ReadRange;
@@ -108,6 +115,13 @@ class FileGrid : public QTableWidget {
   void StringGrid1MouseMove(const QPoint& viewportPos);
   void StringGrid1MouseDown(Qt::MouseButton button);
   void StringGrid1MouseUp();
+  // The context menu of file row `row` at `globalPos` (right button or the
+  // menu key).
+  void StringGrid1ContextPopup(int row, const QPoint& globalPos);
+  // The row's own limits in the row dialog; the chart follows.
+  void EditRowLimits(int row);
+  // Name cells of rows with their own limits say them in their tooltip.
+  void ShowLimitsTips();
 
   // The include box of file row r in viewport coordinates, as last drawn.
   QRect IncludeBox(int row) const;
@@ -123,6 +137,7 @@ class FileGrid : public QTableWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
  private:
@@ -142,6 +157,7 @@ class FileGrid : public QTableWidget {
   // The include box of every row as last drawn; entry 0 (header) stays empty.
   std::array<QRect, kMaxFileRows + 1> includeHitRegions_{};
   bool handPointer_ = false;
+  int popupRow_ = 0;  // the row whose context menu is open
 };
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 
 #include "common/Convert.h"
 #include "spreadsheet/ChartScale.h"
+#include "stats/StatisticsTable.h"
 
 namespace vx {
 namespace {
@@ -173,7 +174,7 @@ std::string ReadingStatusText(const std::string& seriesName, double time, double
   const double day = std::floor(minutes / kMinutesPerDay);
   const int ofDay = static_cast<int>(minutes - day * kMinutesPerDay);
   return seriesName + "   " + FormatDate(day, '.') + " " + TwoDigits(ofDay / 60) + ":" + TwoDigits(ofDay % 60) +
-         "   " + FloatToStr(temperature) + " °С";
+         "   " + TemperatureText(temperature) + " °С";
 }
 
 }  // namespace vx

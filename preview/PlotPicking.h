@@ -97,8 +97,9 @@ enum class ReadingMove { Previous, Next, First, Last, PageBack, PageOn, SeriesBe
 std::optional<ReadingAt> MoveReading(const std::vector<SeriesPoints>& series, const sheet::PlotGeometry& geometry,
                                      std::optional<ReadingAt> from, ReadingMove move);
 
-// "Склад 3   05.03.2014 09:00   23,5 °С": the series name, the reading's
-// time and its temperature with the decimal comma.
+// "Склад 3   05.03.2014 09:00   23,50 °С": the series name, the reading's
+// time and its temperature with two decimals, rounded as the statistics
+// table rounds.
 std::string ReadingStatusText(const std::string& seriesName, double time, double temperature);
 
 }  // namespace vx

@@ -120,16 +120,17 @@ PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache
 
   // The report's own chart step on a workbook that is never saved, with the
   // report's sheet for the limit lines' points.
-  const AlarmLimits limits = LimitsOf(state);
   Application app;
-  app.SetSheetsInNewWorkbook(limits.Any() ? 4 : 3);
+  app.SetSheetsInNewWorkbook(AnyLimitIncluded(state, rows) ? 4 : 3);
   Workbook& workbook = app.Workbooks().Add();
   Worksheet& data = app.Sheets(2);
   ReportChartStep step(app, workbook, state, inputs.range, inputs.title);
+  std::vector<ChartedSeries> onChart;
   for (const RowReadings& readings : charted) {
     try {
       WriteRowHead(data, readings, SeriesName(inputs, readings.row));
       step.AddRow(readings.row, kFirstDataRow);
+      onChart.push_back({readings.row, SeriesName(inputs, readings.row)});
     } catch (const std::exception&) {
       // The report names such a row "Ошибка файла"; what the chart step did
       // before failing stays on the chart, as in the report.
@@ -139,7 +140,8 @@ PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache
     result.emptyText = kPreviewNoReadings;
     return result;
   }
-  if (limits.Any()) AddLimitLines(app.Sheets(4), *step.ReportChart(), limits, bounds);
+  const std::vector<LimitLine> lines = LimitLinesOf(state, onChart);
+  if (!lines.empty() && workbook.WorksheetCount() >= 4) AddLimitLines(app.Sheets(4), *step.ReportChart(), lines, bounds);
   const Chart& chart = *step.ReportChart();
   ChartPicture picture = ToChartPicture(chart);
   // The points go apart from the picture, the rows' series first, then the

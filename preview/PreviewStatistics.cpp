@@ -7,10 +7,6 @@
 namespace vx {
 namespace {
 
-bool SameLimits(const AlarmLimits& a, const AlarmLimits& b) {
-  return a.upper == b.upper && a.lower == b.lower && a.delayMinutes == b.delayMinutes;
-}
-
 std::vector<Reading> ReadingsOf(const PreviewChart::View& points) {
   std::vector<Reading> readings(points.count);
   for (std::size_t i = 0; i < points.count; ++i) readings[i] = {points.x[i], points.y[i]};
@@ -19,7 +15,7 @@ std::vector<Reading> ReadingsOf(const PreviewChart::View& points) {
 
 }  // namespace
 
-PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const AlarmLimits& limits) {
+PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const ProgramState& state) {
   PreviewStatisticsTable table;
   std::vector<Entry> kept;
   std::vector<std::size_t> series;  // of the chart, each with its entry in `kept`
@@ -28,9 +24,10 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   for (std::size_t s = 0; chart.chart && s < count && s < chart.chart->series.size(); ++s) {
     if (chart.PointsOf(s).count == 0) continue;
     const std::shared_ptr<const FileReadings>& source = chart.sources[s];
+    const AlarmLimits limits = state.LimitsOfRow(chart.seriesRows[s]);
     const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
       return e.source == source && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
-             SameLimits(e.limits, limits);
+             e.limits == limits;
     });
     if (known != entries_.end()) {
       kept.push_back(*known);
@@ -42,21 +39,27 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   }
   OnAllCores(missing.size(), [&](std::size_t i) {
     const std::size_t entry = missing[i];
-    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), limits);
+    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), kept[entry].limits);
   });
   computed_ += missing.size();
 
-  if (chart.chart) table.columns = StatisticsColumns(limits);
+  std::vector<NamedStatistics> named;
   for (std::size_t i = 0; i < series.size(); ++i) {
-    const sheet::SeriesPicture& picture = chart.chart->series[series[i]];
-    const NamedStatistics named{chart.seriesRows[series[i]], picture.name, kept[i].stats};
+    const int row = chart.seriesRows[series[i]];
+    named.push_back({row, chart.chart->series[series[i]].name, kept[i].limits,
+                     row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats});
+  }
+  const LimitColumns columns = LimitColumnsFor(named);
+  if (chart.chart) table.columns = StatisticsColumns(columns);
+  for (std::size_t i = 0; i < series.size(); ++i) {
     PreviewStatisticsRow row;
-    row.row = named.row;
-    row.color = picture.lineColor;
-    row.alarm = named.stats.Alarm();
-    for (const StatisticsCell& cell : StatisticsRow(named, limits)) row.cells.push_back(StatisticsCellText(cell));
+    row.row = named[i].row;
+    row.color = chart.chart->series[series[i]].lineColor;
+    row.alarm = named[i].stats.Alarm();
+    for (const StatisticsCell& cell : StatisticsRow(named[i], columns)) row.cells.push_back(StatisticsCellText(cell));
     table.rows.push_back(std::move(row));
   }
+  for (const auto& line : StatisticsSummary(named)) table.summary.push_back(SummaryLineText(line));
   // Only what this table used is kept: figures of rows unticked or of an
   // earlier range go.
   entries_ = std::move(kept);

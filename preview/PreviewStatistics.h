@@ -25,13 +25,15 @@ struct PreviewStatisticsRow {
 struct PreviewStatisticsTable {
   std::vector<StatisticsColumn> columns;
   std::vector<PreviewStatisticsRow> rows;
+  std::vector<std::string> summary;  // lines under the table
   bool operator==(const PreviewStatisticsTable&) const = default;
 };
 
 class PreviewStatistics {
  public:
-  // The table of the series of `chart`'s rows under `limits`.
-  PreviewStatisticsTable Table(const PreviewChart& chart, const AlarmLimits& limits);
+  // The table of the series of `chart`'s rows, each judged by its row's
+  // limits in `state`.
+  PreviewStatisticsTable Table(const PreviewChart& chart, const ProgramState& state);
   // Series whose figures were made so far.
   std::size_t SeriesComputed() const { return computed_; }
 

@@ -217,6 +217,12 @@ void TForm7::CreateControls() {
   Splitter1->setStretchFactor(1, 0);
   Splitter1->setSizes({kPreviewHeight - kStatisticsHeight, kStatisticsHeight});
   layout->addWidget(Splitter1, 1);
+  Label1 = new QLabel(this);
+  Label1->setWordWrap(true);
+  Label1->setContentsMargins(6, 2, 6, 2);
+  Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Label1->hide();  // with the table
+  layout->addWidget(Label1);
   connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
     splitterMoved_ = true;
     KeepPlotShare();
@@ -348,7 +354,7 @@ void TForm7::UpdateChart() {
   // leaves the chart shown and the table empty, and is said with the rest.
   std::string statisticsFailure;
   try {
-    ShowStatistics(statistics_.Table(chart_, LimitsOf(state_)));
+    ShowStatistics(statistics_.Table(chart_, state_));
   } catch (const std::bad_alloc&) {
     statisticsFailure = "недостаточно памяти";
   } catch (const std::exception& e) {
@@ -390,6 +396,10 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
                         !std::equal(table.rows.begin(), table.rows.end(), table_.rows.begin(),
                                     [](const auto& a, const auto& b) { return a.cells == b.cells; });
   table_ = std::move(table);
+  QString summary;
+  for (const std::string& line : table_.summary) summary += (summary.isEmpty() ? "" : "; ") + Q(line);
+  Label1->setText(summary);
+  Label1->setVisible(!table_.rows.empty());
   if (table_.rows.empty()) return;
   StringGrid1->setUpdatesEnabled(false);
   if (newColumns || StringGrid1->columnCount() != static_cast<int>(table_.columns.size()))

@@ -86,6 +86,7 @@ class TForm7 : public QWidget {
 
   ChartPanel* PaintBox1;
   StatisticsGrid* StringGrid1;  // the statistics of the series, under the chart
+  QLabel* Label1;               // the summary across series, under the table
   QSplitter* Splitter1;         // between the chart and the table
   QPushButton* Button1;  // "Весь диапазон"
   QPushButton* Button2;  // "Сохранить как..."

@@ -57,7 +57,7 @@ void SetCaptionStyle(Range range) {
 class ReportRun {
  public:
   ReportRun(const ReportRequest& request, const ReportProgress& progress)
-      : request_(request), state_(*request.state), progress_(progress), limits_(LimitsOf(*request.state)),
+      : request_(request), state_(*request.state), progress_(progress),
         collectStatistics_(request.statisticsSheet || request.collectStatistics) {}
 
   ReportResult Run() {
@@ -124,7 +124,7 @@ class ReportRun {
     app_.SetOpenDocumentHandler([this](const std::string& path) { OpenFinishedReport(path); });
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
-    app_.SetSheetsInNewWorkbook(limits_.Any() ? 4 : 3);
+    app_.SetSheetsInNewWorkbook(AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3);
     const std::string stamp = ReportTimeStampNow();
     workbook_ = &app_.Workbooks().Add();
     sheet_ = &app_.ActiveSheet();
@@ -167,7 +167,13 @@ class ReportRun {
     const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
-    if (collectStatistics_) result_.statistics.push_back({r, SeriesName(r), ComputeStatistics(readings, limits_)});
+    // A series whose readings the sheet holds as texts only is on the chart
+    // all the same: it gets a row without figures, never a failure.
+    if (collectStatistics_) {
+      const AlarmLimits limits = state_.LimitsOfRow(r);
+      result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
+                                    ComputeStatistics(std::move(readings), limits)});
+    }
     sheet_ = &app_.Sheets(2);
   }
 
@@ -265,9 +271,14 @@ class ReportRun {
     app_.ActiveWindow().SetZoom(130);
     app_.Sheets(1).SetName("График");
     app_.Sheets(2).SetName("Данные");
-    if (request_.statisticsSheet) WriteStatisticsSheet(app_.Sheets(3), result_.statistics, limits_);
-    if (limits_.Any() && chart_->ReportChart())
-      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), limits_, ReadBounds(request_.range));
+    if (request_.statisticsSheet)
+      WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
+                           StatisticsContext(RangeText(request_.range), result_.statistics));
+    std::vector<ChartedSeries> charted;
+    for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
+    const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
+    if (!lines.empty() && chart_->ReportChart() && workbook_->WorksheetCount() >= 4)
+      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), lines, ReadBounds(request_.range));
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
     finalSaveDone_ = true;
@@ -312,17 +323,10 @@ class ReportRun {
   bool finalSaveDone_ = false;
   std::unique_ptr<ReportChartStep> chart_;
   std::unique_ptr<ReadAhead> readAhead_;
-  AlarmLimits limits_;
   bool collectStatistics_;
 
   StatisticsPageContent PageContent() const {
-    const RangeTexts& r = request_.range;
-    const auto bound = [](const std::string& date, const std::string& hour, const std::string& minute) {
-      return date + " " + hour + ":" + minute;
-    };
-    return {request_.title,
-            bound(r.fromDate, r.fromHour, r.fromMinute) + " - " + bound(r.toDate, r.toHour, r.toMinute),
-            limits_, result_.statistics};
+    return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};
   }
 };
 

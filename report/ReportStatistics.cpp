@@ -1,5 +1,9 @@
 #include "report/ReportStatistics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 namespace vx {
 namespace {
 
@@ -16,7 +20,8 @@ void SetCaptionStyle(Range range) {
   range.Font().SetBold(true);
 }
 
-void WriteCell(Range cell, const StatisticsCell& value) {
+// A table cell is bordered and centred; a summary cell stands free.
+void WriteCell(Range cell, const StatisticsCell& value, bool bordered = true) {
   using Kind = StatisticsCell::Kind;
   switch (value.kind) {
     case Kind::Empty:
@@ -42,17 +47,18 @@ void WriteCell(Range cell, const StatisticsCell& value) {
       cell.SetNumberFormat(kDurationFormat);
       break;
   }
+  if (!bordered) return;
   cell.Borders().SetLineStyle(xlContinuous);
   cell.SetHorizontalAlignment(xlCenter);
 }
 
-void AddLimitLine(Worksheet& ws, Chart& chart, int column, const char* name, double value,
-                  Color color) {
+void AddLimitLine(Worksheet& ws, Chart& chart, const LimitLine& line) {
+  const int column = line.column;
   Range caption = ws.Cells(1, column);
-  caption.SetValue2(name);
+  caption.SetValue2(line.name);
   SetCaptionStyle(caption);
   Range points = ws.Range(ws.Cells(2, column), ws.Cells(3, column));
-  points.SetValue2(value);
+  points.SetValue2(line.value);
   points.Borders().SetLineStyle(xlContinuous);
   points.SetHorizontalAlignment(xlCenter);
   ws.Cells(1, column).SetColumnWidth(16);
@@ -61,36 +67,94 @@ void AddLimitLine(Worksheet& ws, Chart& chart, int column, const char* name, dou
   series.SetXValues(ws.Range(ws.Cells(2, 1), ws.Cells(3, 1)));
   series.SetValues(points);
   series.SetName(ws.Cells(1, column).Ref().FormulaR1C1());
-  series.Border().SetColor(color);
+  series.Border().SetColor(line.color);
   series.Border().SetWeight(xlMedium);
   series.Format().Line().SetDashStyle(msoLineDash);
 }
 
+// The row's colour at 60 %: its own line stays recognisably its, and apart
+// from its readings.
+Color DarkerShade(TColor color) {
+  Color shade = 0;
+  for (int shift = 0; shift <= 16; shift += 8)
+    shade |= static_cast<Color>(std::lround(((color >> shift) & 0xFF) * 0.6)) << shift;
+  return shade;
+}
+
+// Writes the cells of one line of texts and numbers from column 1.
+void WriteLine(Worksheet& ws, int row, const std::vector<StatisticsCell>& cells, bool bordered) {
+  for (size_t i = 0; i < cells.size(); ++i) WriteCell(ws.Cells(row, static_cast<int>(i) + 1), cells[i], bordered);
+}
+
 }  // namespace
 
-AlarmLimits LimitsOf(const ProgramState& state) {
-  return {state.UpperLimit, state.LowerLimit, state.AlarmDelay};
+std::string RangeText(const RangeTexts& r) {
+  return r.fromDate + " " + r.fromHour + ":" + r.fromMinute + " - " + r.toDate + " " + r.toHour + ":" + r.toMinute;
 }
 
 void WriteStatisticsSheet(Worksheet& ws, const std::vector<NamedStatistics>& series,
-                          const AlarmLimits& limits) {
+                          const std::vector<std::string>& context) {
   ws.SetName(kStatisticsSheetName);
-  const std::vector<std::string> captions = StatisticsCaptions(limits);
+  int row = 1;
+  // What the figures are for stands above them, one line a cell.
+  for (const std::string& line : context) {
+    Range cell = ws.Cells(row++, 1);
+    cell.SetNumberFormat("@");
+    cell.SetValue2(line);
+  }
+  if (!context.empty()) ++row;
+  const LimitColumns columns = LimitColumnsFor(series);
+  const std::vector<std::string> captions = StatisticsCaptions(columns);
   for (size_t i = 0; i < captions.size(); ++i) {
-    Range caption = ws.Cells(1, static_cast<int>(i) + 1);
+    Range caption = ws.Cells(row, static_cast<int>(i) + 1);
     caption.SetValue2(captions[i]);
     SetCaptionStyle(caption);
     caption.SetColumnWidth(i == 0 ? 20 : 16);
   }
-  int row = 2;
-  for (const NamedStatistics& s : series) {
-    const std::vector<StatisticsCell> cells = StatisticsRow(s, limits);
-    for (size_t i = 0; i < cells.size(); ++i) WriteCell(ws.Cells(row, static_cast<int>(i) + 1), cells[i]);
-    ++row;
-  }
+  ++row;
+  for (const NamedStatistics& s : series) WriteLine(ws, row++, StatisticsRow(s, columns), true);
+  const std::vector<std::vector<StatisticsCell>> summary = StatisticsSummary(series);
+  if (!summary.empty()) ++row;
+  for (const auto& line : summary) WriteLine(ws, row++, line, false);
 }
 
-void AddLimitLines(Worksheet& ws, Chart& chart, const AlarmLimits& limits, const RangeBounds& range) {
+std::vector<LimitLine> LimitLinesOf(const ProgramState& state, const std::vector<ChartedSeries>& charted) {
+  std::vector<LimitLine> lines;
+  const AlarmLimits common = state.CommonLimits();
+  const bool commonInUse = std::any_of(charted.begin(), charted.end(), [&](const ChartedSeries& s) {
+    return s.row < 1 || s.row > kStyleTableSize || !state.SeriesLimits[s.row];
+  });
+  if (commonInUse && common.upper) lines.push_back({true, *common.upper, kUpperLimitName, kUpperLimitColor, 2});
+  if (commonInUse && common.lower) lines.push_back({false, *common.lower, kLowerLimitName, kLowerLimitColor, 3});
+  const size_t commonLines = lines.size();
+  int column = 4;
+  for (const ChartedSeries& s : charted) {
+    if (s.row < 1 || s.row > kStyleTableSize || !state.SeriesLimits[s.row]) continue;
+    const AlarmLimits& own = *state.SeriesLimits[s.row];
+    for (const bool upper : {true, false}) {
+      const std::optional<double>& value = upper ? own.upper : own.lower;
+      if (!value) continue;
+      const char* what = upper ? ": верхний предел" : ": нижний предел";
+      const auto drawn = std::find_if(lines.begin(), lines.end(), [&](const LimitLine& l) {
+        return l.upper == upper && l.value == *value;
+      });
+      if (drawn == lines.end()) {
+        lines.push_back({upper, *value, s.name + what, DarkerShade(state.SeriesColor[s.row]), column++});
+      } else if (drawn - lines.begin() >= static_cast<std::ptrdiff_t>(commonLines)) {
+        drawn->name.insert(drawn->name.size() - std::char_traits<char>::length(what), ", " + s.name);
+      }
+    }
+  }
+  return lines;
+}
+
+bool AnyLimitIncluded(const ProgramState& state, int rows) {
+  for (int r = 1; r <= rows && r <= kMaxFileRows; ++r)
+    if (state.SeriesInclude[r] == 1 && state.LimitsOfRow(r).Any()) return true;
+  return false;
+}
+
+void AddLimitLines(Worksheet& ws, Chart& chart, const std::vector<LimitLine>& lines, const RangeBounds& range) {
   ws.SetName(kLimitsSheetName);
   Range caption = ws.Cells(1, 1);
   caption.SetValue2("Время");
@@ -102,8 +166,7 @@ void AddLimitLines(Worksheet& ws, Chart& chart, const AlarmLimits& limits, const
   times.Borders().SetLineStyle(xlContinuous);
   times.SetHorizontalAlignment(xlCenter);
   ws.Cells(1, 1).SetColumnWidth(16);
-  if (limits.upper) AddLimitLine(ws, chart, 2, kUpperLimitName, *limits.upper, kUpperLimitColor);
-  if (limits.lower) AddLimitLine(ws, chart, 3, kLowerLimitName, *limits.lower, kLowerLimitColor);
+  for (const LimitLine& line : lines) AddLimitLine(ws, chart, line);
 }
 
 }  // namespace vx

@@ -15,21 +15,52 @@ namespace vx {
 inline constexpr const char* kLimitsSheetName = "Пределы";
 inline constexpr const char* kUpperLimitName = "Верхний предел";
 inline constexpr const char* kLowerLimitName = "Нижний предел";
-inline constexpr sheet::Color kUpperLimitColor = 0x0000FF;  // red
-inline constexpr sheet::Color kLowerLimitColor = 0xFF0000;  // blue
+// Dark red and dark blue: no row of the palette has them, so a limit line is
+// never taken for a series.
+inline constexpr sheet::Color kUpperLimitColor = 0x0000C0;
+inline constexpr sheet::Color kLowerLimitColor = 0xC00000;
 
-AlarmLimits LimitsOf(const ProgramState& state);
+// The range as the selectors show it: "05.03.2014 9:00 - 12.03.2014 17:30".
+std::string RangeText(const RangeTexts& range);
 
-// Names the sheet "Статистика" and writes the table from A1: captions bold
-// with borders, numbers as numbers, times in the data sheet's date format,
-// durations as hours and minutes.
+// Names the sheet "Статистика" and writes from A1 the context lines, then
+// the table (captions bold with borders, numbers as numbers, times in the
+// data sheet's date format, durations as hours and minutes), then the
+// summary across series.
 void WriteStatisticsSheet(sheet::Worksheet& ws, const std::vector<NamedStatistics>& series,
-                          const AlarmLimits& limits);
+                          const std::vector<std::string>& context);
 
-// Names the sheet "Пределы", writes the two points of each set limit (the
-// range's start and end) and appends one dashed two-point series per limit
-// to the chart: upper red, lower blue.
-void AddLimitLines(sheet::Worksheet& ws, sheet::Chart& chart, const AlarmLimits& limits,
+// A series on the chart: its grid row and name.
+struct ChartedSeries {
+  int row = 0;
+  std::string name;
+};
+
+// One dashed line of a limit across the time axis.
+struct LimitLine {
+  bool upper = true;
+  double value = 0;
+  std::string name;
+  sheet::Color color = 0;
+  int column = 0;  // of its points on the sheet "Пределы"
+};
+
+// The lines of the limits the charted series are judged by, each limit drawn
+// once: the common ones ("Верхний предел" dark red in column 2, "Нижний
+// предел" dark blue in column 3) where some series has no limits of its
+// own; then, from column 4, the rows' own ones not already drawn, named
+// "<name>: верхний предел" in a darker shade of the row's colour (rows
+// sharing one limit share its line and its name).
+std::vector<LimitLine> LimitLinesOf(const ProgramState& state, const std::vector<ChartedSeries>& charted);
+
+// True when some included row of the first `rows` is judged by a limit: the
+// report then needs the sheet of the lines' points.
+bool AnyLimitIncluded(const ProgramState& state, int rows);
+
+// Names the sheet "Пределы", writes the two points of each line (the
+// range's start and end) and appends one dashed two-point series per line
+// to the chart.
+void AddLimitLines(sheet::Worksheet& ws, sheet::Chart& chart, const std::vector<LimitLine>& lines,
                    const RangeBounds& range);
 
 }  // namespace vx

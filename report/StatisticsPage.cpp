@@ -13,9 +13,12 @@ namespace {
 constexpr double kMargin = 36;         // points around the page's content
 constexpr double kCellFontSize = 6.5;  // points
 constexpr double kHeadingFontSize = 12;
+constexpr double kHeadingHeight = 20;
+constexpr double kLineHeight = 14;    // a context or summary line
 constexpr double kRowHeight = 19;     // two lines: a date above its time
 constexpr double kCellPadding = 1.5;
 constexpr double kMaxCaptionHeight = 96;
+constexpr double kGap = 6;  // between the lines and the table, the table and the summary
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -58,11 +61,54 @@ std::vector<double> ColumnWidths(const QFontMetricsF& captionMetrics, const QFon
   return widths;
 }
 
-class PageTable {
+// What one page holds: parts of the context lines, the table rows and the
+// summary lines, each a run [first, first + count).
+struct PagePlan {
+  size_t firstLine = 0, lines = 0;
+  size_t firstRow = 0, rows = 0;
+  size_t firstSummary = 0, summaries = 0;
+};
+
+// Fills pages top to bottom, a page's height counted as drawn at full size
+// with the tallest captions (a table drawn smaller only takes less).
+std::vector<PagePlan> PlanPages(size_t lines, size_t rows, size_t summaries, double paperHeight) {
+  const double room = std::max(paperHeight - 2 * kMargin - kHeadingHeight, kMaxCaptionHeight + kRowHeight);
+  std::vector<PagePlan> pages;
+  size_t line = 0, row = 0, summary = 0;
+  do {
+    PagePlan page;
+    double used = 0;
+    page.firstLine = line;
+    while (line < lines && used + kLineHeight <= room) used += kLineHeight, ++line;
+    page.lines = line - page.firstLine;
+    page.firstRow = row;
+    if (line == lines && row < rows) {
+      if (page.lines > 0) used += kGap;
+      if (used + kMaxCaptionHeight + kRowHeight <= room || used == 0) {
+        used += kMaxCaptionHeight;
+        while (row < rows && (used + kRowHeight <= room || row == page.firstRow)) used += kRowHeight, ++row;
+      }
+    }
+    page.rows = row - page.firstRow;
+    page.firstSummary = summary;
+    if (line == lines && row == rows) {
+      if (summary < summaries && (page.lines > 0 || page.rows > 0)) used += kGap;
+      // The summary stays together where a page of its own holds it.
+      const double need = (summaries - summary) * kLineHeight;
+      const bool together = used + need <= room || need > room;
+      while (together && summary < summaries && (used + kLineHeight <= room || used == 0))
+        used += kLineHeight, ++summary;
+    }
+    page.summaries = summary - page.firstSummary;
+    pages.push_back(page);
+  } while (line < lines || row < rows || summary < summaries);
+  return pages;
+}
+
+class StatisticsPageDrawer {
  public:
-  PageTable(const StatisticsPageContent& content, size_t firstRow, size_t rowCount, int page,
-            int pages)
-      : content_(content), firstRow_(firstRow), rowCount_(rowCount), page_(page), pages_(pages) {}
+  StatisticsPageDrawer(const StatisticsPageContent& content, const PagePlan& plan, int page, int pages)
+      : content_(content), plan_(plan), page_(page), pages_(pages) {}
 
   void Draw(QPainter& p, double paperWidth, double /*paperHeight*/) {
     const double width = paperWidth - 2 * kMargin;
@@ -73,25 +119,38 @@ class PageTable {
     p.setFont(Font(kHeadingFontSize, true));
     std::string heading = content_.title.empty() ? "Статистика" : "Статистика: " + content_.title;
     if (pages_ > 1) heading += " (лист " + std::to_string(page_) + " из " + std::to_string(pages_) + ")";
-    const QRectF headingBox(kMargin, y, width, 18);
-    p.drawText(headingBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Q(heading));
-    y += 20;
+    p.drawText(QRectF(kMargin, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Q(heading));
+    y += kHeadingHeight;
     p.setFont(Font(9, false));
-    p.drawText(QRectF(kMargin, y, width, 13), Qt::AlignLeft | Qt::AlignVCenter,
-               Q("Визуализируемый диапазон: " + content_.range));
-    y += 14;
-    const std::string limits = LimitsText(content_.limits);
-    if (!limits.empty()) {
-      p.drawText(QRectF(kMargin, y, width, 13), Qt::AlignLeft | Qt::AlignVCenter,
-                 Q("Пределы тревоги: " + limits));
-      y += 14;
+    for (size_t i = plan_.firstLine; i < plan_.firstLine + plan_.lines; ++i) {
+      p.drawText(QRectF(kMargin, y, width, kLineHeight - 1), Qt::AlignLeft | Qt::AlignVCenter,
+                 Q(content_.context[i]));
+      y += kLineHeight;
     }
-    y += 6;
+    if (plan_.rows > 0) {
+      if (plan_.lines > 0) y += kGap;
+      y += DrawTable(p, width, y);
+    }
+    if (plan_.summaries > 0) {
+      if (plan_.lines > 0 || plan_.rows > 0) y += kGap;
+      p.setFont(Font(9, false));
+      const std::vector<std::vector<StatisticsCell>> summary = StatisticsSummary(content_.series);
+      for (size_t i = plan_.firstSummary; i < plan_.firstSummary + plan_.summaries && i < summary.size(); ++i) {
+        p.drawText(QRectF(kMargin, y, width, kLineHeight - 1), Qt::AlignLeft | Qt::AlignVCenter,
+                   Q(SummaryLineText(summary[i])));
+        y += kLineHeight;
+      }
+    }
+  }
 
-    const std::vector<std::string> captions = StatisticsCaptions(content_.limits);
+ private:
+  // The captions and this page's rows from `top`; returns the height taken.
+  double DrawTable(QPainter& p, double width, double top) {
+    const LimitColumns columns = LimitColumnsFor(content_.series);
+    const std::vector<std::string> captions = StatisticsCaptions(columns);
     std::vector<std::vector<StatisticsCell>> rows;
-    for (size_t i = firstRow_; i < firstRow_ + rowCount_; ++i)
-      rows.push_back(StatisticsRow(content_.series[i], content_.limits));
+    for (size_t i = plan_.firstRow; i < plan_.firstRow + plan_.rows; ++i)
+      rows.push_back(StatisticsRow(content_.series[i], columns));
     // Captions and cells wrap inside their columns; the caption row is as
     // high as its tallest caption.
     const QFont captionFont = Font(kCellFontSize, true);
@@ -108,12 +167,11 @@ class PageTable {
     for (double w : widths) tableWidth += w;
     const double scale = std::min(1.0, width / tableWidth);
     p.save();
-    p.translate(kMargin, y);
+    p.translate(kMargin, top);
     p.scale(scale, scale);
-    y = 0;
+    double y = 0;
     p.setFont(captionFont);
-    DrawRow(p, y, captionHeight, widths, [&](size_t i) { return Q(captions[i]); },
-            Qt::TextWordWrap);
+    DrawRow(p, y, captionHeight, widths, [&](size_t i) { return Q(captions[i]); });
     y += captionHeight;
 
     p.setFont(Font(kCellFontSize, false));
@@ -123,48 +181,44 @@ class PageTable {
         return c.kind == StatisticsCell::Kind::Text && c.text == kAlarmText;
       });
       if (alarm) p.fillRect(QRectF(0, y, tableWidth, kRowHeight), QColor(255, 220, 220));
-      DrawRow(p, y, kRowHeight, widths, [&](size_t i) { return Q(StatisticsCellText(row[i])); },
-              Qt::TextWordWrap);
+      DrawRow(p, y, kRowHeight, widths, [&](size_t i) { return Q(StatisticsCellText(row[i])); });
       y += kRowHeight;
     }
     p.restore();
+    return y * scale;
   }
 
- private:
   template <class TextOf>
-  void DrawRow(QPainter& p, double y, double height, const std::vector<double>& widths, TextOf textOf,
-               int flags) {
+  void DrawRow(QPainter& p, double y, double height, const std::vector<double>& widths, TextOf textOf) {
     double x = 0;
     p.setPen(QPen(Qt::black, 0.5));
     for (size_t i = 0; i < widths.size(); ++i) {
       const QRectF cell(x, y, widths[i], height);
       p.drawRect(cell);
       p.drawText(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding),
-                 Qt::AlignCenter | flags, textOf(i));
+                 Qt::AlignCenter | Qt::TextWordWrap, textOf(i));
       x += widths[i];
     }
   }
 
   const StatisticsPageContent& content_;
-  size_t firstRow_, rowCount_;
+  PagePlan plan_;
   int page_, pages_;
 };
 
 }  // namespace
 
-std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content) {
+std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content, double paperHeight) {
   // The drawers run after this returns: they share one copy of the content.
   const auto shared = std::make_shared<StatisticsPageContent>(content);
-  const size_t rows = shared->series.size();
-  const int pages = std::max<int>(1, static_cast<int>((rows + kStatisticsRowsPerPage - 1) / kStatisticsRowsPerPage));
+  const std::vector<PagePlan> plans = PlanPages(shared->context.size(), shared->series.size(),
+                                                StatisticsSummary(shared->series).size(), paperHeight);
+  const int pages = static_cast<int>(plans.size());
   std::vector<sheet::PageDrawer> drawers;
-  for (int page = 0; page < pages; ++page) {
-    const size_t first = static_cast<size_t>(page) * kStatisticsRowsPerPage;
-    const size_t count = std::min(kStatisticsRowsPerPage, rows - std::min(rows, first));
-    drawers.push_back([shared, first, count, page, pages](QPainter& p, double w, double h) {
-      PageTable(*shared, first, count, page + 1, pages).Draw(p, w, h);
+  for (int page = 0; page < pages; ++page)
+    drawers.push_back([shared, plan = plans[page], page, pages](QPainter& p, double w, double h) {
+      StatisticsPageDrawer(*shared, plan, page + 1, pages).Draw(p, w, h);
     });
-  }
   return drawers;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The PDF's statistics page after the chart: a heading with the chart title
-// and the visualized range, then the table as the sheet "Статистика" holds it.
-// A table longer than a page goes on over further pages, captions repeated.
+// The PDF's statistics pages after the chart: a heading with the chart title,
+// the lines that say what the figures are for (range, limits, delays), the
+// table as the sheet "Статистика" holds it and the summary under it. What
+// does not fit a page goes on over further pages, the table's captions
+// repeated on each.
 #include <string>
 #include <vector>
 
@@ -11,16 +13,17 @@
 namespace vx {
 
 struct StatisticsPageContent {
-  std::string title;  // the chart title, may be empty
-  std::string range;  // "05.03.2014 09:00 - 12.03.2014 17:30"
-  AlarmLimits limits;
+  std::string title;                 // the chart title, may be empty
+  std::vector<std::string> context;  // StatisticsContext
   std::vector<NamedStatistics> series;
 };
 
-// Series rows on one page.
-inline constexpr size_t kStatisticsRowsPerPage = 20;
+// The paper of the report's pages: A4 landscape, in points.
+inline constexpr double kStatisticsPaperHeight = 595.28;
 
-// One drawer per page of the table (at least one, also for no series).
-std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content);
+// One drawer per page (at least one, also for no series), laid out for
+// paper `paperHeight` points high.
+std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content,
+                                               double paperHeight = kStatisticsPaperHeight);
 
 }  // namespace vx

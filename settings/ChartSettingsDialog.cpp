@@ -42,7 +42,7 @@ QComboBox* NumberList(QWidget* parent, int last, int top) {
 
 TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setWindowTitle(QStringLiteral("Настройка вида графика"));
-  setFixedSize(289, 533);
+  setFixedSize(289, 563);
   QFont font("Tahoma");
   font.setPixelSize(11);
   setFont(font);
@@ -99,7 +99,7 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
 
   // The alarm limits below the chart settings; OK moves below them.
   GroupBox3 = new QGroupBox(QStringLiteral("Пределы тревоги"), this);
-  GroupBox3->setGeometry(8, 382, 274, 113);
+  GroupBox3->setGeometry(8, 382, 274, 143);
   GroupBox3->setFont(BoldSerif());
   const auto limitRow = [this](const char* caption, int top, QLabel*& label, QLineEdit*& edit) {
     label = new QLabel(QString::fromUtf8(caption), GroupBox3);
@@ -112,9 +112,11 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   limitRow("Нижний предел, °С", 52, Label6, Edit6);
   limitRow("Задержка тревоги, мин", 82, Label7, Edit7);
   Edit7->setText(QStringLiteral("0"));
+  // Empty: the total time beyond a limit raises no alarm.
+  limitRow("Суммарная задержка, мин", 112, Label8, Edit8);
 
   Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setGeometry(108, 501, 75, 25);
+  Button1->setGeometry(108, 531, 75, 25);
   Button1->setFont(BoldSerif());
   Button1->setDefault(true);
 
@@ -122,7 +124,7 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
                                                     CheckBox2, CheckBox3})
     w->adjustSize();
   KeepLabelsLeftOfFields({{Label3, Edit3}, {Label4, Edit4}, {Label5, Edit5}, {Label6, Edit6},
-                          {Label7, Edit7}});
+                          {Label7, Edit7}, {Label8, Edit8}});
 
   range_ = {CheckBox4, CheckBox5, {Edit3, Edit4, Label3, Label4}, {Edit3, Edit4}};
   step_ = {CheckBox2, CheckBox3, {Edit2}, {}};
@@ -207,16 +209,16 @@ void TForm4::FormShow() {
 // The limits are remembered between runs, so the fields always show what is
 // stored, not what was last typed.
 void TForm4::ShowAlarmLimits() {
-  const auto text = [](const std::optional<double>& limit) {
-    return limit ? QString::fromStdString(FloatToStr(*limit)) : QString();
-  };
-  Edit5->setText(text(state_.UpperLimit));
-  Edit6->setText(text(state_.LowerLimit));
-  Edit7->setText(QString::number(state_.AlarmDelay));
+  const AlarmLimitsTexts texts = AlarmLimitsFieldTexts(state_.CommonLimits());
+  Edit5->setText(QString::fromStdString(texts.upper));
+  Edit6->setText(QString::fromStdString(texts.lower));
+  Edit7->setText(QString::fromStdString(texts.delay));
+  Edit8->setText(QString::fromStdString(texts.totalDelay));
 }
 
-AlarmLimitsChoice TForm4::LimitsChoice() const {
-  return {Edit5->text().toStdString(), Edit6->text().toStdString(), Edit7->text().toStdString()};
+AlarmLimitsTexts TForm4::LimitsChoice() const {
+  return {Edit5->text().toStdString(), Edit6->text().toStdString(), Edit7->text().toStdString(),
+          Edit8->text().toStdString()};
 }
 
 ChartSettingsChoice TForm4::Choice() const {

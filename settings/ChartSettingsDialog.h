@@ -39,10 +39,11 @@ class TForm4 : public QDialog {
   QComboBox *ComboBox2, *ComboBox3;
   QCheckBox* CheckBox1;
   QPushButton* Button1;
-  // "Пределы тревоги": upper and lower limit, alarm delay in minutes.
+  // "Пределы тревоги": upper and lower limit, alarm delay and total delay
+  // in minutes.
   QGroupBox* GroupBox3;
-  QLabel *Label5, *Label6, *Label7;
-  QLineEdit *Edit5, *Edit6, *Edit7;
+  QLabel *Label5, *Label6, *Label7, *Label8;
+  QLineEdit *Edit5, *Edit6, *Edit7, *Edit8;
 
   // The selected item of RadioGroup2 (0 automatic, 1 hours, 2 days).
   int RadioGroup2ItemIndex() const;
@@ -80,7 +81,7 @@ class TForm4 : public QDialog {
 
   // What the controls hold, as OK reads them.
   ChartSettingsChoice Choice() const;
-  AlarmLimitsChoice LimitsChoice() const;
+  AlarmLimitsTexts LimitsChoice() const;
   void ShowAlarmLimits();
 
   ProgramState& state_;

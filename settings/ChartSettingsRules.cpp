@@ -1,6 +1,5 @@
 #include "settings/ChartSettingsRules.h"
 
-#include <cmath>
 
 #include "state/DialogLayer.h"
 #include "common/Convert.h"
@@ -73,32 +72,16 @@ bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state) 
   return true;
 }
 
-namespace {
-
-std::optional<double> ReadLimit(const std::string& text) {
-  if (text.find_first_not_of(' ') == std::string::npos) return std::nullopt;
-  return ReadAxisBound(text);
-}
-
-}  // namespace
-
-bool StoreAlarmLimits(const AlarmLimitsChoice& choice, ProgramState& state) {
-  const std::optional<double> upper = ReadLimit(choice.upperText);
-  const std::optional<double> lower = ReadLimit(choice.lowerText);
-  const bool blankDelay = choice.delayText.find_first_not_of(' ') == std::string::npos;
-  int delay = 0;
-  if (!blankDelay && (!TryStrToInt(choice.delayText, delay) || delay < 0)) {
-    Dialogs().ShowMessage(kAlarmDelayInvalid);
+bool StoreAlarmLimits(const AlarmLimitsTexts& texts, ProgramState& state) {
+  const AlarmLimitsReading reading = ReadAlarmLimits(texts);
+  if (!reading.fault.empty()) {
+    Dialogs().ShowWarning(reading.fault);
     return false;
   }
-  if ((upper && !std::isfinite(*upper)) || (lower && !std::isfinite(*lower)) ||
-      (upper && lower && !(*lower < *upper))) {
-    Dialogs().ShowMessage(kAxisValueInvalid);
-    return false;
-  }
-  state.UpperLimit = upper;
-  state.LowerLimit = lower;
-  state.AlarmDelay = delay;
+  state.UpperLimit = reading.limits.upper;
+  state.LowerLimit = reading.limits.lower;
+  state.AlarmDelay = reading.limits.delayMinutes;
+  state.AlarmTotalDelay = reading.limits.totalDelayMinutes;
   return true;
 }
 

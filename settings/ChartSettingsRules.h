@@ -37,21 +37,11 @@ double ReadAxisBound(const std::string& text);
 // stored and the later steps do not run.
 bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state);
 
-// The alarm limits group as OK reads it: empty limit texts are no limit, an
-// empty delay is 0.
-struct AlarmLimitsChoice {
-  std::string upperText;
-  std::string lowerText;
-  std::string delayText;
-};
-
-inline constexpr const char* kAlarmDelayInvalid = "Задержка тревоги задана не верно.";
-
-// Reads all three before storing any: limits that form no band (lower not
-// below upper) give the axis message, a delay that is no whole number of
-// minutes from 0 up its own message, and nothing is stored; a text that is no
-// number throws ConversionError. Returns whether the dialog may close.
-bool StoreAlarmLimits(const AlarmLimitsChoice& choice, ProgramState& state);
+// The alarm limits group as OK reads it, checked as every place where limits
+// are typed checks them. A fault is shown with the warning icon and nothing
+// is stored; a limit that is no number throws ConversionError. Returns
+// whether the dialog may close.
+bool StoreAlarmLimits(const AlarmLimitsTexts& texts, ProgramState& state);
 
 // On every closing: bounds that do not form a range become automatic, so the
 // chart never gets a minimum at or above its maximum.

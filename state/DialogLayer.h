@@ -29,6 +29,9 @@ class DialogLayer {
 
   // Plain message box: one OK button, the application title as caption.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A value the program refuses, with the warning icon. Layers without
+  // icons show it as a plain message.
+  virtual void ShowWarning(const std::string& text) { ShowMessage(text); }
   // Standard error box (error icon): conversion and file errors.
   virtual void ShowError(const std::string& text) = 0;
   // General error box of a failed report run: stop icon, application title.

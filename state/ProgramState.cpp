@@ -40,6 +40,7 @@ void ProgramState::InitDefaults() {
   SeriesMarkerForeColor.fill(0);
   SeriesMarkerBackColor.fill(0xFFFFFF);
   SeriesMarkerSize.fill(5);
+  SeriesLimits.fill(std::nullopt);
 }
 
 void ProgramState::Reset() {
@@ -49,6 +50,15 @@ void ProgramState::Reset() {
   UnloadedRememberedFiles.clear();
   StrokaSt = 1;
   InitDefaults();
+}
+
+AlarmLimits ProgramState::CommonLimits() const {
+  return {UpperLimit, LowerLimit, AlarmDelay, AlarmTotalDelay};
+}
+
+AlarmLimits ProgramState::LimitsOfRow(int row) const {
+  if (row >= 1 && row <= kStyleTableSize && SeriesLimits[row]) return *SeriesLimits[row];
+  return CommonLimits();
 }
 
 }  // namespace vx

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "stats/AlarmLimits.h"
 
 namespace vx {
 
@@ -31,6 +32,9 @@ struct ProgramState {
   std::array<TColor, kStyleTableSize + 1> SeriesMarkerForeColor{};
   std::array<TColor, kStyleTableSize + 1> SeriesMarkerBackColor{};
   std::array<std::int32_t, kStyleTableSize + 1> SeriesMarkerSize{};
+  // A row's own alarm limits and delays, in place of the common ones for its
+  // series; none: the common ones. Reset with the colours.
+  std::array<std::optional<AlarmLimits>, kStyleTableSize + 1> SeriesLimits{};
 
   std::vector<std::string> SourceFiles;
   // Remembered files the start-up reload could not load (a drive not mounted
@@ -54,13 +58,15 @@ struct ProgramState {
   double TempAxisMin = AxisAuto;
   double TempAxisMax = AxisAuto;
 
-  // Alarm limits in °С (none when not set), the alarm delay in whole minutes
-  // and the main window's statistics sheet box. Unlike the chart settings
-  // they are remembered in the settings file, and Reset keeps them: they
-  // belong to the store being watched, not to the files loaded.
+  // Alarm limits in °С (none when not set), the alarm delay and the total
+  // delay (none: off) in whole minutes, and the main window's statistics
+  // sheet box. Unlike the chart settings they are remembered in the settings
+  // file, and Reset keeps them: they belong to the store being watched, not
+  // to the files loaded.
   std::optional<double> UpperLimit;
   std::optional<double> LowerLimit;
   std::int32_t AlarmDelay = 0;
+  std::optional<std::int32_t> AlarmTotalDelay;
   bool StatisticsSheet = false;
 
   // Texts exchanged between the grid and the label dialogs.
@@ -101,6 +107,11 @@ struct ProgramState {
   void Reset();
 
   int FileRowCount() const { return StrokaSt - 1; }
+
+  // The limits of the settings dialog, and those a row's series is judged
+  // by: its own where it has them.
+  AlarmLimits CommonLimits() const;
+  AlarmLimits LimitsOfRow(int row) const;
 };
 
 }  // namespace vx

@@ -30,6 +30,7 @@ constexpr std::string_view kPreviewWindowKey = "Окно графика";
 constexpr std::string_view kUpperLimitKey = "Верхний предел";
 constexpr std::string_view kLowerLimitKey = "Нижний предел";
 constexpr std::string_view kAlarmDelayKey = "Задержка тревоги";
+constexpr std::string_view kTotalDelayKey = "Суммарная задержка";
 constexpr std::string_view kStatisticsSheetKey = "Лист статистики";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
@@ -84,14 +85,18 @@ void ReadWindowPlace(const std::string& text, ProgramState::WindowPlace& place) 
   if (base64) place = {0, 0, 0, 0, text};
 }
 
-// An empty value is no limit; a value that cannot be read keeps the default.
+// An empty value is no limit; a value that cannot be read, or that the
+// settings dialog would refuse, keeps the default.
 void ReadLimit(const std::string& value, std::optional<double>& limit) {
   if (value.empty()) {
     limit.reset();
     return;
   }
+  AlarmLimits alone;
   double number = 0;
-  if (TryStrToFloat(ReplaceAll(value, ".", ","), number) && std::isfinite(number)) limit = number;
+  if (!TryStrToFloat(ReplaceAll(value, ".", ","), number)) return;
+  alone.upper = number;
+  if (AlarmLimitsFault(alone).empty()) limit = number;
 }
 
 std::string LimitText(const std::optional<double>& limit) {
@@ -208,11 +213,13 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     int delay = 0;
     if (ValueOf(line, kAlarmDelayKey, value) && TryStrToInt(value, delay) && delay >= 0)
       state.AlarmDelay = delay;
+    if (ValueOf(line, kTotalDelayKey, value) && TryStrToInt(value, delay) && delay >= 0)
+      state.AlarmTotalDelay = delay;
     if (ValueOf(line, kStatisticsSheetKey, value) && (value == "true" || value == "false"))
       state.StatisticsSheet = value == "true";
   }
   // Limits that form no band (a hand-edited file) are dropped together.
-  if (state.UpperLimit && state.LowerLimit && !(*state.LowerLimit < *state.UpperLimit)) {
+  if (!AlarmLimitsFault(state.CommonLimits()).empty()) {
     state.UpperLimit.reset();
     state.LowerLimit.reset();
   }
@@ -241,6 +248,7 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (state.UpperLimit) line(kUpperLimitKey, LimitText(state.UpperLimit));
   if (state.LowerLimit) line(kLowerLimitKey, LimitText(state.LowerLimit));
   if (state.AlarmDelay != 0) line(kAlarmDelayKey, std::to_string(state.AlarmDelay));
+  if (state.AlarmTotalDelay) line(kTotalDelayKey, std::to_string(*state.AlarmTotalDelay));
   if (state.StatisticsSheet) line(kStatisticsSheetKey, "true");
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.

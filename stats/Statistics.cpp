@@ -1,8 +1,8 @@
 #include "stats/Statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -14,49 +14,56 @@ std::int64_t MinutesBetween(TDateTime from, TDateTime to) {
   return std::llround((to - from) * 1440.0);
 }
 
-// Counts how often each gap occurs. Loggers record at one interval, so a
-// short list searched from the last hit answers almost every reading at once;
-// a series with many different gaps moves to a hash map.
-class GapCounter {
+// Counts how often each step between readings occurs. Loggers record at one
+// interval, so a short list searched from the last hit answers almost every
+// reading at once; a series with many different steps moves to a hash map.
+class StepCounter {
  public:
-  void Add(std::int64_t gap) {
+  void Add(std::int64_t step) {
     if (!many_.empty()) {
-      ++many_[gap];
+      ++many_[step];
       return;
     }
-    if (last_ < few_.size() && few_[last_].first == gap) {
+    if (last_ < few_.size() && few_[last_].first == step) {
       ++few_[last_].second;
       return;
     }
     for (std::size_t i = 0; i < few_.size(); ++i)
-      if (few_[i].first == gap) {
+      if (few_[i].first == step) {
         ++few_[i].second;
         last_ = i;
         return;
       }
     if (few_.size() < kFew) {
-      few_.emplace_back(gap, 1);
+      few_.emplace_back(step, 1);
       last_ = few_.size() - 1;
       return;
     }
     for (const auto& [g, n] : few_) many_[g] = n;
-    ++many_[gap];
+    ++many_[step];
   }
 
-  // The most frequent gap, the smaller one on a tie.
-  std::optional<std::int64_t> MostFrequent() const {
+  // f(step, how often) for every step seen.
+  template <class F>
+  void ForEach(F f) const {
+    if (!many_.empty())
+      for (const auto& [step, n] : many_) f(step, n);
+    else
+      for (const auto& [step, n] : few_) f(step, n);
+  }
+
+  // The most frequent positive step, the smaller one on a tie: readings of
+  // one minute are not a step of the record.
+  std::optional<std::int64_t> Interval() const {
     std::optional<std::int64_t> best;
     std::int64_t bestCount = 0;
-    const auto consider = [&](std::int64_t gap, std::int64_t n) {
-      if (n > bestCount || (n == bestCount && best && gap < *best)) {
-        best = gap;
+    ForEach([&](std::int64_t step, std::int64_t n) {
+      if (step <= 0) return;
+      if (n > bestCount || (n == bestCount && best && step < *best)) {
+        best = step;
         bestCount = n;
       }
-    };
-    if (!many_.empty())
-      for (const auto& [g, n] : many_) consider(g, n);
-    else
-      for (const auto& [g, n] : few_) consider(g, n);
+    });
     return best;
   }
 
@@ -67,7 +74,9 @@ class GapCounter {
   std::unordered_map<std::int64_t, std::int64_t> many_;
 };
 
-// Runs of readings beyond one limit, followed reading by reading.
+// Runs of readings beyond one limit, followed reading by reading. A run is
+// kept as the minutes from its first to its last reading; the interval each
+// excursion adds is known only at the end.
 class RunTracker {
  public:
   RunTracker(double limit, bool upper) : limit_(limit), upper_(upper) {}
@@ -76,39 +85,48 @@ class RunTracker {
     // On the limit is still inside the band.
     const bool beyond = upper_ ? r.value > limit_ : r.value < limit_;
     if (beyond) {
-      if (run_ == 0) {
+      if (!inRun_) {
         ++result_.count;
         if (!result_.firstStart) result_.firstStart = r.time;
+        runStart_ = r.time;
+        inRun_ = true;
       }
-      ++run_;
-      ++result_.readingsBeyond;
+      runLast_ = r.time;
     } else {
       CloseRun();
     }
   }
 
-  Excursions Finish(std::optional<int> interval, int delayMinutes) {
+  Excursions Finish(std::optional<int> interval, const AlarmLimits& limits) {
     CloseRun();  // a run that reaches the last reading ends there
     if (interval) {
-      result_.totalMinutes = result_.readingsBeyond * *interval;
-      result_.longestMinutes = result_.longestReadings * *interval;
+      result_.totalMinutes = spanSum_ + result_.count * static_cast<std::int64_t>(*interval);
+      result_.longestMinutes = result_.count > 0 ? longestSpan_ + *interval : 0;
     }
     // Without an interval an excursion has no length; it still raises the
     // alarm when any excursion is enough.
-    const std::int64_t longest = result_.longestMinutes.value_or(0);
-    result_.alarm = result_.count > 0 && (delayMinutes <= 0 || longest >= delayMinutes);
+    const auto reaches = [&](const std::optional<std::int64_t>& minutes, int delay) {
+      return result_.count > 0 && (delay <= 0 || minutes.value_or(0) >= delay);
+    };
+    result_.singleAlarm = reaches(result_.longestMinutes, limits.delayMinutes);
+    result_.totalAlarm = limits.totalDelayMinutes && reaches(result_.totalMinutes, *limits.totalDelayMinutes);
     return result_;
   }
 
  private:
   void CloseRun() {
-    if (run_ > result_.longestReadings) result_.longestReadings = run_;
-    run_ = 0;
+    if (!inRun_) return;
+    const std::int64_t span = MinutesBetween(runStart_, runLast_);
+    spanSum_ += span;
+    longestSpan_ = std::max(longestSpan_, span);
+    inRun_ = false;
   }
 
   double limit_;
   bool upper_;
-  std::int64_t run_ = 0;
+  bool inRun_ = false;
+  TDateTime runStart_ = 0, runLast_ = 0;
+  std::int64_t spanSum_ = 0, longestSpan_ = 0;
   Excursions result_;
 };
 
@@ -166,9 +184,26 @@ double MktFromLogSum(long double logSum, std::size_t n) {
 
 }  // namespace
 
-SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits) {
-  if (readings.empty()) throw std::invalid_argument("Нет показаний для статистики");
+namespace {
+
+// Steps longer than one and a half intervals, from the counted steps.
+void FindGaps(const StepCounter& steps, std::int64_t interval, SeriesStatistics& s) {
+  std::int64_t gaps = 0, missing = 0, longest = 0;
+  steps.ForEach([&](std::int64_t step, std::int64_t n) {
+    if (2 * step <= 3 * interval) return;
+    gaps += n;
+    missing += n * (step - interval);
+    longest = std::max(longest, step - interval);
+  });
+  s.gaps = gaps;
+  s.gapMinutes = missing;
+  s.longestGapMinutes = longest;
+}
+
+// The figures of readings already in time order.
+SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits) {
   SeriesStatistics s;
+  if (readings.empty()) return s;
   s.readings = readings.size();
   s.first = readings.front().time;
   s.last = readings.back().time;
@@ -181,7 +216,7 @@ SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const A
   long double sum = 0, sumSquares = 0;
   LogSumExp mkt;
   bool mktValid = true;
-  GapCounter gaps;
+  StepCounter steps;
   std::optional<RunTracker> upper, lower;
   if (limits.upper) upper.emplace(*limits.upper, true);
   if (limits.lower) lower.emplace(*limits.lower, false);
@@ -204,7 +239,7 @@ SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const A
       if (const auto a = MktExponent(r.value)) mkt.Add(*a);
       else mktValid = false;
     }
-    if (!firstReading) gaps.Add(MinutesBetween(previous, r.time));
+    if (!firstReading) steps.Add(MinutesBetween(previous, r.time));
     firstReading = false;
     previous = r.time;
     if (upper) upper->Add(r);
@@ -218,10 +253,33 @@ SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const A
     s.stdev = static_cast<double>(std::sqrt(std::max(0.0L, squares) / (n - 1)));
   }
   if (mktValid) s.mkt = MktFromLogSum(mkt.Log(), s.readings);
-  if (const auto gap = gaps.MostFrequent()) s.intervalMinutes = static_cast<int>(*gap);
-  if (upper) s.upper = upper->Finish(s.intervalMinutes, limits.delayMinutes);
-  if (lower) s.lower = lower->Finish(s.intervalMinutes, limits.delayMinutes);
+  if (const auto interval = steps.Interval()) {
+    s.intervalMinutes = static_cast<int>(*interval);
+    FindGaps(steps, *interval, s);
+  }
+  if (upper) s.upper = upper->Finish(s.intervalMinutes, limits);
+  if (lower) s.lower = lower->Finish(s.intervalMinutes, limits);
   return s;
+}
+
+bool Earlier(const Reading& a, const Reading& b) { return a.time < b.time; }
+
+bool TimeOrdered(const std::vector<Reading>& readings) {
+  return std::is_sorted(readings.begin(), readings.end(), Earlier);
+}
+
+}  // namespace
+
+SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits) {
+  if (TimeOrdered(readings)) return InTimeOrder(readings, limits);
+  return ComputeStatistics(std::vector<Reading>(readings), limits);
+}
+
+SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits) {
+  // A record read out newest first, or two read-outs joined, is judged as
+  // the time went, not as the lines stand.
+  if (!TimeOrdered(readings)) std::stable_sort(readings.begin(), readings.end(), Earlier);
+  return InTimeOrder(readings, limits);
 }
 
 std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings) {

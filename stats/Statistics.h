@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "stats/AlarmLimits.h"
 
 namespace vx {
 
@@ -17,46 +18,55 @@ struct Reading {
   double value = 0;
 };
 
-// The band the temperature must stay in; a missing bound is no limit.
-struct AlarmLimits {
-  std::optional<double> upper;
-  std::optional<double> lower;
-  int delayMinutes = 0;  // an excursion this long or longer raises the alarm
-  bool Any() const { return upper.has_value() || lower.has_value(); }
-};
-
-// Runs of consecutive readings beyond one limit.
+// Runs of consecutive readings (in time order) beyond one limit.
 struct Excursions {
   int count = 0;
-  std::int64_t readingsBeyond = 0;
-  std::int64_t longestReadings = 0;  // the longest run, in readings
-  // Durations: readings × interval; none when the series has no interval.
+  // An excursion lasts from its first reading to its last one plus one
+  // interval: readings × interval on a regular record, a gap inside it
+  // counted, readings of one minute adding nothing. None when the series
+  // has no interval.
   std::optional<std::int64_t> totalMinutes;
   std::optional<std::int64_t> longestMinutes;
   std::optional<TDateTime> firstStart;
-  bool alarm = false;
+  // Which rule raised the alarm: one excursion lasted the delay, or all of
+  // them together the total delay.
+  bool singleAlarm = false;
+  bool totalAlarm = false;
+  bool Alarm() const { return singleAlarm || totalAlarm; }
 };
 
+// Figures of the readings in time order (readings of one time in the order
+// given). A series without readings has readings 0 and no other figure.
 struct SeriesStatistics {
   std::size_t readings = 0;
-  TDateTime first = 0, last = 0;
-  std::optional<int> intervalMinutes;  // none for fewer than two readings
+  TDateTime first = 0, last = 0;  // the earliest and the latest reading
+  // The most frequent positive step between readings in whole minutes, the
+  // smaller on a tie; none without a positive step.
+  std::optional<int> intervalMinutes;
+  // Steps longer than 1.5 intervals, each missing the step less one
+  // interval; the longest is the most missing at one place. None without an
+  // interval.
+  std::optional<std::int64_t> gaps;
+  std::optional<std::int64_t> gapMinutes;
+  std::optional<std::int64_t> longestGapMinutes;
   double min = 0, max = 0;
   TDateTime minTime = 0, maxTime = 0;  // first occurrences
   double mean = 0;
   std::optional<double> stdev;  // sample deviation; none below two readings
   std::optional<double> mkt;    // none when a reading lies at or below absolute zero
   std::optional<Excursions> upper, lower;  // only for the limits that are set
-  bool Alarm() const { return (upper && upper->alarm) || (lower && lower->alarm); }
+  bool Alarm() const { return (upper && upper->Alarm()) || (lower && lower->Alarm()); }
 };
 
 // ΔH/R of the mean kinetic temperature, in kelvin (83.144 kJ/mol over R).
 inline constexpr double kMktActivationKelvin = 10000.0;
 inline constexpr double kKelvinOffset = 273.15;
 
-// All figures in one pass over the readings, in their order. Throws
-// std::invalid_argument for no readings.
+// All figures in one pass over the readings in time order; readings out of
+// order are put in order first (a copy, or in place for a vector handed
+// over), equal times keeping their order.
 SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits);
+SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits);
 
 // The mean kinetic temperature alone, in °С; nullopt for no readings or a
 // reading at or below absolute zero.

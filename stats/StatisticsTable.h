@@ -1,6 +1,8 @@
 #pragma once
-// The statistics table as the workbook sheet, the PDF page and the CSV show
-// it: one row per series, the limit columns only for the limits that are set.
+// The statistics table as the chart window, the workbook sheet, the PDF page
+// and the CSV show it: one row per series, the limit columns only for the
+// limits some series is judged by; the lines that say what the figures are
+// for; the summary across series under the table.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@ namespace vx {
 struct NamedStatistics {
   int row = 0;        // grid row of the series
   std::string name;   // series name as the chart shows it
+  AlarmLimits limits;      // what the series was judged by
+  bool ownLimits = false;  // the row's own limits rather than the common ones
   SeriesStatistics stats;
 };
 
@@ -33,6 +37,17 @@ struct StatisticsCell {
 inline constexpr const char* kStatisticsSheetName = "Статистика";
 inline constexpr const char* kAlarmText = "тревога";
 inline constexpr const char* kNoAlarmText = "нет";
+// Which rule raised an alarm, named after the field that set it.
+inline constexpr const char* kSingleRuleText = "задержка";
+inline constexpr const char* kTotalRuleText = "суммарная задержка";
+inline constexpr const char* kBothRulesText = "обе задержки";
+
+// The limit columns of a table: those of a limit that some series has.
+struct LimitColumns {
+  bool upper = false;
+  bool lower = false;
+};
+LimitColumns LimitColumnsFor(const std::vector<NamedStatistics>& series);
 
 // One column of the table. `caption` is the column's caption wherever it
 // stands alone (the sheet, the page, copied text); a window short of width
@@ -46,26 +61,48 @@ struct StatisticsColumn {
   bool operator==(const StatisticsColumn&) const = default;
 };
 
-std::vector<StatisticsColumn> StatisticsColumns(const AlarmLimits& limits);
+std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits);
 // The captions of StatisticsColumns.
-std::vector<std::string> StatisticsCaptions(const AlarmLimits& limits);
-std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, const AlarmLimits& limits);
+std::vector<std::string> StatisticsCaptions(LimitColumns limits);
+// A series without readings has its name, 0 and its limits; every other
+// cell is empty.
+std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, LimitColumns columns);
 
-// The cell as the PDF page prints it: "23,50", "05.03.2014 09:00", "12:30"
-// (hours and minutes), "" for an empty cell.
+// The cell as text: "23,50", "05.03.2014 09:00", "12:30" (hours and
+// minutes), "" for an empty cell.
 std::string StatisticsCellText(const StatisticsCell& cell);
 
-// "23,50": two decimals with the decimal comma, "-0,00" never.
+// "23,50": as a spreadsheet shows the number with the format "0.00", half
+// away from zero on the number's shortest decimal text (6.045 -> "6,05",
+// -0.005 -> "-0,01"), and "-0,00" never.
 std::string TemperatureText(double celsius);
+// The same with a decimal point, for the CSV.
+std::string TemperatureTextWithPoint(double celsius);
 // "dd.mm.yyyy hh:mm".
 std::string DateTimeText(TDateTime value);
 // Whole hours and minutes, "h:mm" ("0:05", "26:30").
 std::string DurationText(std::int64_t minutes);
-// The limits as the page heading names them: "Верхний предел 8,00 °С, ...".
+// The limits in words: "верхний предел 8,00 °С, нижний предел 2,00 °С,
+// задержка тревоги 30 мин, суммарная задержка 120 мин"; "" without a limit.
 std::string LimitsText(const AlarmLimits& limits);
 
+// The lines over the table: the visualized range (`range` as the selectors
+// show it), the common limits and delays where some series is judged by
+// them, and each row's own.
+std::vector<std::string> StatisticsContext(const std::string& range, const std::vector<NamedStatistics>& series);
+
+// Under the table: the highest and the lowest reading with their series and
+// time, the series of the highest and the lowest mean, and how many series
+// raised an alarm ("тревога: 1 из 3 рядов"). Each line's first cell names
+// it. Nothing for no series.
+std::vector<std::vector<StatisticsCell>> StatisticsSummary(const std::vector<NamedStatistics>& series);
+// A summary line as one text: "Самое высокое показание: 9,00 °С, Камера 1,
+// 05.03.2014 09:15".
+std::string SummaryLineText(const std::vector<StatisticsCell>& line);
+
 // The CSV: UTF-8, comma-separated, decimal point, "yyyy-mm-dd hh:mm", a
-// header row of fixed keys, empty fields where a value does not exist.
-std::string StatisticsCsv(const std::vector<NamedStatistics>& series);
+// header row of fixed keys, empty fields where a value does not exist; the
+// visualized range closes every row.
+std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime rangeFrom, TDateTime rangeTo);
 
 }  // namespace vx

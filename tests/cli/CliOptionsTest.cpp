@@ -152,10 +152,21 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--series", "3:color=#FF0000", "a", "b"}, "Строка 3 в --series не существует"},
       {{"--upper", "тепло", "a"}, "Неверный предел для --upper"},
       {{"--lower", "inf", "a"}, "Неверный предел для --lower"},
-      {{"--upper", "2", "--lower", "8", "a"}, "должен быть меньше --upper"},
-      {{"--upper", "5", "--lower", "5", "a"}, "должен быть меньше --upper"},
+      {{"--upper", "2", "--lower", "8", "a"}, "Нижний предел должен быть меньше верхнего: --upper 2, --lower 8"},
+      {{"--upper", "5", "--lower", "5", "a"}, "Нижний предел должен быть меньше верхнего"},
+      {{"--upper", "99999999999", "a"}, "Предел тревоги задан неверно: --upper 99999999999 (допустимо от -273,15 до 1000 °С)"},
+      {{"--lower", "-300", "a"}, "Предел тревоги задан неверно: --lower -300"},
       {{"--alarm-delay", "-5", "a"}, "Неверная задержка тревоги"},
       {{"--alarm-delay", "1.5", "a"}, "Неверная задержка тревоги"},
+      {{"--alarm-total", "-5", "a"}, "Неверная суммарная задержка: \"-5\""},
+      {{"--alarm-total", "", "a"}, "Неверная суммарная задержка"},
+      {{"--upper", "8", "--series", "1:lower=9", "a"},
+       "Нижний предел должен быть меньше верхнего: --series 1:lower=9"},
+      {{"--series", "1:upper=5000", "a"}, "Предел тревоги задан неверно: --series 1:upper=5000"},
+      {{"--series", "1:upper=тепло", "a"}, "Неверный предел в --series 1:upper=тепло"},
+      {{"--series", "1:delay=-1", "a"}, "Задержка тревоги задана не верно: --series 1:delay=-1"},
+      {{"--series", "1:total-delay=час", "a"}, "Суммарная задержка задана не верно: --series 1:total-delay=час"},
+      {{"--series", "1:upper", "a"}, "Ключу upper в --series нужно значение"},
       {{"--stats-csv", "", "a"}, "Параметру --stats-csv нужно значение"},
       {{"--stats=1", "a"}, "не принимает значения"},
   };
@@ -225,10 +236,31 @@ TEST(CliOptions, LimitsAndStatisticsOptions) {
   EXPECT_TRUE(state.StatisticsSheet);
 
   const CliOptions none = ParseArguments({"a"});
-  EXPECT_FALSE(none.upper || none.lower || none.stats || none.statsCsv || none.failOnAlarm);
-  for (const char* option : {"--upper T", "--lower T", "--alarm-delay MIN", "--stats ", "--stats-csv PATH",
-                             "--fail-on-alarm"})
+  EXPECT_FALSE(none.upper || none.lower || none.alarmTotal || none.stats || none.statsCsv || none.failOnAlarm);
+  for (const char* option : {"--upper T", "--lower T", "--alarm-delay MIN", "--alarm-total MIN", "--stats ",
+                             "--stats-csv PATH", "--fail-on-alarm", "total-delay=MIN"})
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+}
+
+// A row's own limits start from the common ones: the keys given replace
+// theirs, an empty value is none.
+TEST(CliOptions, SeriesLimitsReplaceTheCommonOnesKeyByKey) {
+  const CliOptions o = ParseArguments({"--upper", "8", "--lower", "2", "--alarm-delay", "30", "--alarm-total=120",
+                                       "--series", "2:name=Морозильник, полка 1,upper=-17,lower=-20.5,delay=0",
+                                       "--series", "3:lower=,total-delay=", "--series", "1:color=#FF0000", "a",
+                                       "b", "c"});
+  EXPECT_EQ(o.alarmTotal, 120);
+  EXPECT_FALSE(o.series.at(1).limits);
+  EXPECT_EQ(*o.series.at(2).name, "Морозильник, полка 1");
+  EXPECT_EQ(o.series.at(2).limits, (AlarmLimits{-17.0, -20.5, 0, 120}));
+  EXPECT_EQ(o.series.at(3).limits, (AlarmLimits{8.0, std::nullopt, 30, std::nullopt}));
+  ProgramState state;
+  ApplyChartSettings(o, state);
+  EXPECT_EQ(state.AlarmTotalDelay, 120);
+  std::string name;
+  ApplySeriesStyle(o.series.at(2), 2, state, name);
+  EXPECT_EQ(state.LimitsOfRow(2), *o.series.at(2).limits);
+  EXPECT_EQ(state.LimitsOfRow(1), state.CommonLimits());
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST(OptionTable, SeriesKeysWrapToTheHelpColumn) {
             "marker=none|square|diamond|triangle|circle|star|\n"
             "       short-bar|long-bar|x|plus,\n"
             "marker-color=#RRGGBB, marker-fill=#RRGGBB,\n"
-            "marker-size=2..72");
+            "marker-size=2..72, upper=T, lower=T, delay=MIN,\n"
+            "total-delay=MIN");
 }
 
 }  // namespace

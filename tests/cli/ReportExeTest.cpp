@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <filesystem>
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <regex>
@@ -377,13 +378,17 @@ TEST_F(ReportExe, StatisticsCsvAndFailOnAlarm) {
   const std::string header =
       "series,readings,first,last,interval_min,min,min_time,max,max_time,mean,stdev,mkt,"
       "upper_excursions,upper_minutes,upper_longest_min,upper_first,upper_alarm,"
-      "lower_excursions,lower_minutes,lower_longest_min,lower_first,lower_alarm\n";
+      "lower_excursions,lower_minutes,lower_longest_min,lower_first,lower_alarm,"
+      "upper_limit,lower_limit,gaps,gap_minutes,longest_gap_min,upper_alarm_reason,lower_alarm_reason,"
+      "range_from,range_to\n";
   // a: 110.25 and 111.25 above 110, two quarter hours in a row from 11:30.
   EXPECT_EQ(run.out, header +
                          "a,12,2014-03-05 09:00,2014-03-05 11:45,15,100.25,2014-03-05 09:00,111.25,"
-                         "2014-03-05 11:45,105.75,3.61,106.13,1,30,30,2014-03-05 11:30,yes,,,,,\n"
+                         "2014-03-05 11:45,105.75,3.61,106.13,1,30,30,2014-03-05 11:30,yes,,,,,,"
+                         "110.00,,0,0,0,single,,2014-03-05 09:00,2014-03-05 11:45\n"
                          "b,12,2014-03-05 09:00,2014-03-05 11:45,15,-20.50,2014-03-05 09:00,-9.50,"
-                         "2014-03-05 11:45,-15.00,3.61,-14.18,0,0,0,,no,,,,,\n");
+                         "2014-03-05 11:45,-15.00,3.61,-14.18,0,0,0,,no,,,,,,"
+                         "110.00,,0,0,0,,,2014-03-05 09:00,2014-03-05 11:45\n");
   EXPECT_TRUE(Has(run.err, "Тревога - a")) << run.err;
   EXPECT_TRUE(Has(run.err, out + "/Vexplot-")) << run.err;  // the path steps aside
   const std::vector<std::string> files = FilesIn(out);
@@ -402,6 +407,57 @@ TEST_F(ReportExe, StatisticsCsvAndFailOnAlarm) {
   text << file.rdbuf();
   EXPECT_TRUE(text.str().starts_with(header));
   EXPECT_TRUE(Has(text.str(), ",1,30,30,2014-03-05 11:30,no,")) << text.str();
+}
+
+// The file's text with its reading lines in another order.
+void RewriteReadings(const std::string& path, const std::function<void(std::vector<std::string>&)>& change) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
+  const size_t table = text.find("\r\n", text.find("\xC7\xED\xE0\xF7")) + 2;  // after "Значения температуры"
+  std::vector<std::string> lines;
+  for (size_t at = table; at < text.size();) {
+    const size_t end = std::min(text.find("\r\n", at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  change(lines);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text.substr(0, table);
+  for (const std::string& line : lines) out << line << "\r\n";
+}
+
+// Twelve readings 15 minutes apart, three hours above 8: listed newest
+// first, or each twice, they are the same three hours, and an alarm.
+TEST_F(ReportExe, ReversedOrRepeatedRecordGivesTheSameFiguresAndTheAlarm) {
+  LoggerFileRecipe recipe;
+  recipe.count = 12;
+  recipe.temperature = [](long long i) { return 9 + 0.25 * static_cast<double>(i % 3); };
+  const std::string ordered = in.file("ordered.txt"), reversed = in.file("reversed.txt"), twice = in.file("twice.txt");
+  for (const std::string& path : {ordered, reversed, twice}) bench::WriteLoggerFile(path, recipe);
+  RewriteReadings(reversed, [](std::vector<std::string>& lines) { std::reverse(lines.begin(), lines.end()); });
+  RewriteReadings(twice, [](std::vector<std::string>& lines) {
+    std::vector<std::string> doubled;
+    for (const std::string& line : lines) doubled.insert(doubled.end(), {line, line});
+    lines = doubled;
+  });
+  std::vector<std::string> rows;
+  for (const std::string& path : {ordered, reversed, twice}) {
+    SCOPED_TRACE(path);
+    const ExeRun run = RunReportExe({"-o", out, "-q", "--upper", "8", "--alarm-delay", "30", "--fail-on-alarm",
+                                     "--stats-csv", "-", path});
+    EXPECT_EQ(run.status, 3) << run.err;
+    const size_t line = run.out.find('\n') + 1;
+    ASSERT_NE(line, 0u) << run.out;
+    rows.push_back(run.out.substr(run.out.find(',', line)));  // without the name
+  }
+  EXPECT_EQ(rows[0],
+            ",12,2014-03-05 09:00,2014-03-05 11:45,15,9.00,2014-03-05 09:00,9.50,2014-03-05 09:30,9.25,0.21,9.25,"
+            "1,180,180,2014-03-05 09:00,yes,,,,,,8.00,,0,0,0,single,,2014-03-05 09:00,2014-03-05 11:45\n");
+  EXPECT_EQ(rows[1], rows[0]);
+  EXPECT_EQ(rows[2].substr(rows[2].find(',', 1)), rows[0].substr(rows[0].find(',', 1)));  // but 24 readings
+  EXPECT_TRUE(rows[2].starts_with(",24,"));
 }
 
 }  // namespace

@@ -382,25 +382,34 @@ TEST_F(ChartSettingsDialogTest, AfterResetAFixedRangeStaysTickedAndIsStoredAgain
   EXPECT_EQ(state.TempAxisMax, 9);
 }
 
-TEST(AlarmLimitsOk, StoresAllThreeOrNothing) {
+// The limits are checked as the values they are, by the same rules as a
+// row's own limits and the command line; a refusal stores nothing.
+TEST(AlarmLimitsOk, StoresAllOrNothing) {
   struct Case {
     const char* name;
-    AlarmLimitsChoice choice;
-    bool closes;
-    const char* message;
+    AlarmLimitsTexts texts;
+    const char* warning;  // nullptr: stored and closed
     std::optional<double> upper, lower;
     int delay;
+    std::optional<int> total;
   };
   const std::optional<double> none;
+  const std::optional<int> off;
   const Case cases[] = {
-      {"all empty", {"", "", ""}, true, nullptr, none, none, 0},
-      {"point and comma", {"8.5", "-2,25", "30"}, true, nullptr, 8.5, -2.25, 30},
-      {"upper only", {"8", " ", "0"}, true, nullptr, 8.0, none, 0},
-      {"lower only", {"", "2", "15"}, true, nullptr, none, 2.0, 15},
-      {"lower above upper", {"2", "8", "0"}, false, kAxisValueInvalid, 1.0, 0.0, 5},
-      {"equal limits", {"5", "5", "0"}, false, kAxisValueInvalid, 1.0, 0.0, 5},
-      {"negative delay", {"8", "2", "-1"}, false, kAlarmDelayInvalid, 1.0, 0.0, 5},
-      {"fractional delay", {"8", "2", "1,5"}, false, kAlarmDelayInvalid, 1.0, 0.0, 5},
+      {"all empty", {"", "", "", ""}, nullptr, none, none, 0, off},
+      {"point and comma", {"8.5", "-2,25", "30", "120"}, nullptr, 8.5, -2.25, 30, 120},
+      {"upper only", {"8", " ", "0", " "}, nullptr, 8.0, none, 0, off},
+      {"lower only", {"", "2", "15", "0"}, nullptr, none, 2.0, 15, 0},
+      {"the ends of the scale", {"1000", "-273,15", "", ""}, nullptr, 1000.0, -273.15, 0, off},
+      {"lower above upper", {"2", "8", "0", ""}, kLowerLimitNotBelowUpper, 1.0, 0.0, 5, 60},
+      {"equal limits", {"5", "5", "0", ""}, kLowerLimitNotBelowUpper, 1.0, 0.0, 5, 60},
+      {"upper beyond the scale", {"99999999999", "", "0", ""}, kAlarmLimitInvalid, 1.0, 0.0, 5, 60},
+      {"lower below absolute zero", {"8", "-273,16", "0", ""}, kAlarmLimitInvalid, 1.0, 0.0, 5, 60},
+      {"beyond the scale and the wrong way round", {"2", "5000", "0", ""}, kAlarmLimitInvalid, 1.0, 0.0, 5, 60},
+      {"negative delay", {"8", "2", "-1", ""}, kAlarmDelayInvalid, 1.0, 0.0, 5, 60},
+      {"fractional delay", {"8", "2", "1,5", ""}, kAlarmDelayInvalid, 1.0, 0.0, 5, 60},
+      {"negative total delay", {"8", "2", "0", "-5"}, kTotalDelayInvalid, 1.0, 0.0, 5, 60},
+      {"total delay in words", {"8", "2", "0", "час"}, kTotalDelayInvalid, 1.0, 0.0, 5, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,16 +418,18 @@ TEST(AlarmLimitsOk, StoresAllThreeOrNothing) {
     state.UpperLimit = 1;  // held before OK
     state.LowerLimit = 0;
     state.AlarmDelay = 5;
-    EXPECT_EQ(StoreAlarmLimits(c.choice, state), c.closes);
-    if (c.message) EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    state.AlarmTotalDelay = 60;
+    EXPECT_EQ(StoreAlarmLimits(c.texts, state), c.warning == nullptr);
+    if (c.warning) EXPECT_EQ(dialogs.log, std::vector<std::string>{std::string("warning: ") + c.warning});
     else EXPECT_TRUE(dialogs.log.empty());
     EXPECT_EQ(state.UpperLimit, c.upper);
     EXPECT_EQ(state.LowerLimit, c.lower);
     EXPECT_EQ(state.AlarmDelay, c.delay);
+    EXPECT_EQ(state.AlarmTotalDelay, c.total);
   }
   ScriptedDialogs dialogs;
   ProgramState state;
-  EXPECT_THROW(StoreAlarmLimits({"тепло", "", ""}, state), ConversionError);
+  EXPECT_THROW(StoreAlarmLimits({"тепло", "", "", ""}, state), ConversionError);
   EXPECT_FALSE(state.UpperLimit);
 }
 
@@ -436,8 +447,11 @@ TEST_F(ChartSettingsDialogTest, AlarmLimitsGroupBelowTheSpecifiedControls) {
   EXPECT_EQ(form.Label5->text(), "Верхний предел, °С");
   EXPECT_EQ(form.Label6->text(), "Нижний предел, °С");
   EXPECT_EQ(form.Label7->text(), "Задержка тревоги, мин");
+  EXPECT_EQ(form.Label8->text(), "Суммарная задержка, мин");
+  EXPECT_GT(form.Edit8->y(), form.Edit7->geometry().bottom());
+  EXPECT_LE(form.Edit8->geometry().bottom(), form.GroupBox3->height());
   for (const auto& [label, field] : {std::pair{form.Label5, form.Edit5}, std::pair{form.Label6, form.Edit6},
-                                     std::pair{form.Label7, form.Edit7}})
+                                     std::pair{form.Label7, form.Edit7}, std::pair{form.Label8, form.Edit8}})
     EXPECT_LT(label->geometry().right(), field->x());
 }
 
@@ -451,20 +465,25 @@ TEST_F(ChartSettingsDialogTest, LimitsAreStoredByOkAndShownNextTime) {
     form.Edit5->setText("8.5");
     form.Edit6->setText("2");
     form.Edit7->setText("30");
+    EXPECT_EQ(form.Edit8->text(), "");  // off
     form.Button1->click();
     EXPECT_FALSE(form.isVisible());
   });
   Dialogs().ShowModal(form);
-  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{kAxisValueInvalid});
+  EXPECT_EQ(dialogs.Warnings(), std::vector<std::string>{kLowerLimitNotBelowUpper});
+  EXPECT_TRUE(dialogs.Messages().empty());  // the axis messages are for the axis
   EXPECT_EQ(state.UpperLimit, 8.5);
   EXPECT_EQ(state.LowerLimit, 2);
   EXPECT_EQ(state.AlarmDelay, 30);
+  EXPECT_FALSE(state.AlarmTotalDelay);
   state.Reset();  // the limits are kept like the directories
+  state.AlarmTotalDelay = 90;
   TForm4 again(state);
   dialogs.modalActions.push_back([&again](QWidget&) {
     EXPECT_EQ(again.Edit5->text(), "8,5");
     EXPECT_EQ(again.Edit6->text(), "2");
     EXPECT_EQ(again.Edit7->text(), "30");
+    EXPECT_EQ(again.Edit8->text(), "90");
   });
   Dialogs().ShowModal(again);
 }

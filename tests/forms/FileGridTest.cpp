@@ -1,4 +1,9 @@
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
@@ -9,6 +14,7 @@
 
 #include "bench/LoggerFileMaker.h"
 #include "grid/FileGrid.h"
+#include "grid/SeriesLimitsDialog.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -411,6 +417,108 @@ TEST_F(FileGridTest, RowWhoseFileHasGoneShowsNothing) {
   EXPECT_FALSE(labels.isVisible());
   EXPECT_EQ(grid.Cells(1, 2), "second");
   EXPECT_TRUE(state.LabelBlockLines.empty());
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+class SeriesLimitsTest : public FileGridTest {
+ protected:
+  void SetUp() override {
+    FileGridTest::SetUp();
+    grid.LimitsWindow = &limits;
+    state.UpperLimit = 8;
+    state.AlarmDelay = 30;
+  }
+
+  // The context menu of a row by the right button, then its one item.
+  void EditLimitsOf(int row, std::function<void(TForm8&)> inDialog) {
+    const QPoint at = CellCentre(1, row);
+    Mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &event);
+    ASSERT_TRUE(grid.PopupMenu1->isVisible());
+    ASSERT_EQ(grid.PopupMenu1->actions().size(), 1);
+    EXPECT_EQ(grid.PopupMenu1->actions()[0]->text().toStdString(), "Пределы ряда...");
+    dialogs.modalActions.push_back([&, inDialog](QWidget&) { inDialog(limits); });
+    grid.PopupMenu1->actions()[0]->trigger();
+    grid.PopupMenu1->hide();
+  }
+
+  std::string Tip(int row) { return grid.item(row - 1, 1)->toolTip().toStdString(); }
+
+  TForm8 limits{state};
+};
+
+TEST_F(SeriesLimitsTest, RowDialogSetsAndRemovesTheRowsOwnLimits) {
+  // The fields start from the common limits; refused values keep it open.
+  EditLimitsOf(2, [](TForm8& d) {
+    EXPECT_EQ(d.Label1->text().toStdString(), "second");
+    EXPECT_EQ(d.Edit1->text().toStdString(), "8");
+    EXPECT_EQ(d.Edit2->text().toStdString(), "");
+    EXPECT_EQ(d.Edit3->text().toStdString(), "30");
+    EXPECT_EQ(d.Edit4->text().toStdString(), "");
+    d.Edit1->setText("-17");
+    d.Edit2->setText("-15");
+    d.Button1->click();
+    EXPECT_TRUE(d.isVisible());
+    d.Edit2->setText("-2000");
+    d.Button1->click();
+    EXPECT_TRUE(d.isVisible());
+    d.Edit2->setText("-20,5");
+    d.Edit3->setText("0");
+    d.Edit4->setText("120");
+    d.Button1->click();
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(dialogs.Warnings(), (std::vector<std::string>{kLowerLimitNotBelowUpper, kAlarmLimitInvalid}));
+  ASSERT_TRUE(state.SeriesLimits[2]);
+  EXPECT_EQ(*state.SeriesLimits[2], (AlarmLimits{-17.0, -20.5, 0, 120}));
+  EXPECT_EQ(state.LimitsOfRow(2), *state.SeriesLimits[2]);
+  EXPECT_EQ(state.LimitsOfRow(1), state.CommonLimits());
+  EXPECT_EQ(Tip(2), "Свои пределы ряда: верхний предел -17,00 °С, нижний предел -20,50 °С, задержка тревоги 0 мин, "
+                    "суммарная задержка 120 мин");
+  EXPECT_EQ(Tip(1), "");
+
+  // Opened again it shows the row's own; "Отмена" keeps them, "Как для всех" drops them.
+  EditLimitsOf(2, [](TForm8& d) {
+    EXPECT_EQ(d.Edit2->text().toStdString(), "-20,5");
+    d.Edit1->setText("50");
+    d.Button3->click();
+  });
+  EXPECT_EQ(state.SeriesLimits[2]->upper, -17.0);
+  EditLimitsOf(2, [](TForm8& d) { d.Button2->click(); });
+  EXPECT_FALSE(state.SeriesLimits[2]);
+  EXPECT_EQ(Tip(2), "");
+
+  // They live as long as the row's colour does.
+  state.SeriesLimits[3] = AlarmLimits{};
+  state.Reset();
+  EXPECT_FALSE(state.SeriesLimits[3]);
+}
+
+// The menu key opens the menu of the current row, as the right button does.
+TEST_F(SeriesLimitsTest, MenuKeyOpensTheCurrentRowsMenu) {
+  grid.SetCurrentCell(1, 3);
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0), grid.viewport()->mapToGlobal(QPoint(0, 0)));
+  QApplication::sendEvent(grid.viewport(), &event);
+  ASSERT_TRUE(grid.PopupMenu1->isVisible());
+  EXPECT_EQ(grid.PopupMenu1->activeAction(), grid.PopupMenu1->actions()[0]);  // Enter takes it
+  dialogs.modalActions.push_back([](QWidget& w) {
+    auto& d = static_cast<TForm8&>(w);
+    EXPECT_EQ(d.Label1->text().toStdString(), "third");
+    d.Edit1->setText("");
+    d.Button1->click();
+  });
+  grid.PopupMenu1->actions()[0]->trigger();
+  grid.PopupMenu1->hide();
+  ASSERT_TRUE(state.SeriesLimits[3]);
+  EXPECT_FALSE(state.SeriesLimits[3]->Any());  // judged by no limit at all
+  EXPECT_EQ(Tip(3), "Свои пределы ряда: нет");
 }
 
 }  // namespace

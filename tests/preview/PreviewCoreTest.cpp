@@ -371,6 +371,9 @@ TEST(PlotPicking, NearestReadingAndItsStatusText) {
   EXPECT_EQ(TimeAtX(geometry, 150), 1.5);
 
   EXPECT_EQ(ReadingStatusText("Камера 1", kFirst + 5.0 / 1440, -17.25), "Камера 1   05.03.2014 09:05   -17,25 °С");
+  // Two decimals, rounded as the statistics table rounds.
+  EXPECT_EQ(ReadingStatusText("Камера 1", kFirst, 6.045), "Камера 1   05.03.2014 09:00   6,05 °С");
+  EXPECT_EQ(ReadingStatusText("Камера 1", kFirst, 4), "Камера 1   05.03.2014 09:00   4,00 °С");
 }
 
 TEST(PreviewSettings, WindowPlaceIsAnOwnLineAfterTheFiles) {

@@ -96,6 +96,40 @@ TEST(PreviewLimits, LinesAreTheReportsDashedSeriesAcrossTheTimeAxis) {
   }
 }
 
+// A row's own limits reach the window's chart as they reach the report's:
+// its lines after the common ones, named after it, in a darker shade of its
+// colour; a common line drawn only while some row is judged by it.
+TEST(PreviewLimits, ARowsOwnLimitsAreLinesOfItsOwn) {
+  Fixture f;
+  f.state.UpperLimit = 8.5;
+  f.state.SeriesLimits[2] = AlarmLimits{6.0, 1.0, 0};
+  PreviewChart chart = f.Chart();
+  ASSERT_TRUE(chart.chart);
+  sheet::ChartPicture full = chart.FullChart();
+  ASSERT_EQ(full.series.size(), 5u);
+  const std::string name = full.series[1].name;
+  const std::tuple<std::string, sheet::Color, double> expected[] = {
+      {kUpperLimitName, kUpperLimitColor, 8.5},
+      {name + ": верхний предел", 0x4D004D, 6.0},  // 0x80 * 0.6 of each channel
+      {name + ": нижний предел", 0x4D004D, 1.0},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    const sheet::SeriesPicture& line = full.series[2 + i];
+    EXPECT_EQ(std::tie(line.name, line.lineColor), std::tie(std::get<0>(expected[i]), std::get<1>(expected[i])));
+    EXPECT_EQ(line.dash, sheet::LineDash::Dash);
+    EXPECT_EQ(line.y, (std::vector<double>{std::get<2>(expected[i]), std::get<2>(expected[i])}));
+  }
+
+  // Both rows with their own limits: the common line goes, and the upper
+  // limit they share is one line named after both.
+  f.state.SeriesLimits[1] = AlarmLimits{6.0, std::nullopt, 0};
+  chart = f.Chart();
+  full = chart.FullChart();
+  ASSERT_EQ(full.series.size(), 4u);
+  EXPECT_EQ(full.series[2].name, full.series[0].name + ", " + name + ": верхний предел");
+  EXPECT_EQ(full.series[3].name, name + ": нижний предел");
+}
+
 TEST(PreviewLimits, LinesFollowTheRangeAndAreNoReadingsUnderThePointer) {
   Fixture f;
   f.state.UpperLimit = 8.5;
@@ -120,7 +154,8 @@ TEST(PreviewLimits, LinesFollowTheRangeAndAreNoReadingsUnderThePointer) {
   EXPECT_LT(nearest.series, 2);
 }
 
-// The cells as the statistics sheet and the PDF page show the report's figures.
+// The cells as the statistics sheet and the PDF page show the report's
+// figures, then the summary lines under them.
 std::vector<std::vector<std::string>> ReportRows(Fixture& f) {
   test::ScriptedDialogs dialogs;
   ReportRequest request;
@@ -135,9 +170,11 @@ std::vector<std::vector<std::string>> ReportRows(Fixture& f) {
   std::vector<std::vector<std::string>> rows;
   for (const NamedStatistics& s : result.statistics) {
     rows.emplace_back();
-    for (const StatisticsCell& cell : StatisticsRow(s, LimitsOf(f.state)))
+    for (const StatisticsCell& cell : StatisticsRow(s, LimitColumnsFor(result.statistics)))
       rows.back().push_back(StatisticsCellText(cell));
   }
+  rows.emplace_back();
+  for (const auto& line : StatisticsSummary(result.statistics)) rows.back().push_back(SummaryLineText(line));
   return rows;
 }
 
@@ -147,12 +184,15 @@ TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
   f.state.LowerLimit = 2;
   f.state.AlarmDelay = 60;
   PreviewStatistics statistics;
-  const PreviewStatisticsTable table = statistics.Table(f.Chart(), LimitsOf(f.state));
-  EXPECT_EQ(table.columns, StatisticsColumns(LimitsOf(f.state)));
+  const PreviewStatisticsTable table = statistics.Table(f.Chart(), f.state);
+  EXPECT_EQ(table.columns, StatisticsColumns(LimitColumns{true, true}));
   ASSERT_EQ(table.rows.size(), 2u);
   std::vector<std::vector<std::string>> cells;
   for (const PreviewStatisticsRow& row : table.rows) cells.push_back(row.cells);
+  cells.push_back(table.summary);
   EXPECT_EQ(cells, ReportRows(f));
+  ASSERT_EQ(table.summary.size(), 5u);
+  EXPECT_EQ(table.summary[4], "тревога: 1 из 2 рядов");
 
   // Row 1: 20 readings 9:00 .. 18:30, 9,25 °С from 10:00 to 11:00, three
   // readings or 1:30 beyond the upper limit, at least the delay: alarm.
@@ -161,33 +201,47 @@ TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
   EXPECT_EQ(a.color, 0x008000u);
   EXPECT_TRUE(a.alarm);
   const std::vector<std::string> expectedA = {"Камера 1", "20", "05.03.2014 09:00", "05.03.2014 18:30", "30",
-                                              "4,00", "05.03.2014 09:00", "9,25", "05.03.2014 10:00"};
-  EXPECT_EQ(std::vector<std::string>(a.cells.begin(), a.cells.begin() + 9), expectedA);
-  EXPECT_EQ(std::vector<std::string>(a.cells.begin() + 12, a.cells.begin() + 17),
-            (std::vector<std::string>{"1", "1:30", "1:30", "05.03.2014 10:00", "тревога"}));
-  EXPECT_EQ(a.cells[21], "нет");
+                                              "0", "0:00", "0:00", "4,00", "05.03.2014 09:00", "9,25",
+                                              "05.03.2014 10:00"};
+  EXPECT_EQ(std::vector<std::string>(a.cells.begin(), a.cells.begin() + 12), expectedA);
+  EXPECT_EQ(std::vector<std::string>(a.cells.begin() + 15, a.cells.begin() + 22),
+            (std::vector<std::string>{"8,00", "1", "1:30", "1:30", "05.03.2014 10:00", "тревога", "задержка"}));
+  EXPECT_EQ(a.cells[27], "нет");
   // Row 2: one reading below the lower limit, 0:30, shorter than the delay.
   const PreviewStatisticsRow& b = table.rows[1];
   EXPECT_EQ(b.cells[0], "Камера 2");
   EXPECT_EQ(b.color, 0x800080u);
   EXPECT_FALSE(b.alarm);
-  EXPECT_EQ(std::vector<std::string>(b.cells.begin() + 17, b.cells.end()),
-            (std::vector<std::string>{"1", "0:30", "0:30", "05.03.2014 12:00", "нет"}));
+  EXPECT_EQ(std::vector<std::string>(b.cells.begin() + 22, b.cells.end()),
+            (std::vector<std::string>{"2,00", "1", "0:30", "0:30", "05.03.2014 12:00", "нет", ""}));
 
-  // Without limits: the first twelve columns only, no alarm.
+  // Row 2 with its own band, the upper limit alone: its lower columns are
+  // empty, and the window's figures stay the report's.
+  f.state.SeriesLimits[2] = AlarmLimits{7.0, std::nullopt, 0};
+  const PreviewStatisticsTable own = statistics.Table(f.Chart(), f.state);
+  ASSERT_EQ(own.rows.size(), 2u);
+  EXPECT_EQ(own.rows[1].cells[15], "7,00");
+  EXPECT_EQ(own.rows[1].cells[22], "");
+  cells.clear();
+  for (const PreviewStatisticsRow& row : own.rows) cells.push_back(row.cells);
+  cells.push_back(own.summary);
+  EXPECT_EQ(cells, ReportRows(f));
+  f.state.SeriesLimits[2].reset();
+
+  // Without limits: the first fifteen columns only, no alarm.
   f.state.UpperLimit.reset();
   f.state.LowerLimit.reset();
-  const PreviewStatisticsTable plain = statistics.Table(f.Chart(), LimitsOf(f.state));
+  const PreviewStatisticsTable plain = statistics.Table(f.Chart(), f.state);
   ASSERT_EQ(plain.rows.size(), 2u);
-  EXPECT_EQ(plain.columns.size(), 12u);
-  EXPECT_EQ(plain.rows[0].cells.size(), 12u);
+  EXPECT_EQ(plain.columns.size(), 15u);
+  EXPECT_EQ(plain.rows[0].cells.size(), 15u);
   EXPECT_FALSE(plain.rows[0].alarm);
 }
 
 TEST(PreviewStatistics, FiguresAreMadeAgainOnlyForNewReadingsRangeOrLimits) {
   Fixture f;
   PreviewStatistics statistics;
-  const auto table = [&] { return statistics.Table(f.Chart(), LimitsOf(f.state)); };
+  const auto table = [&] { return statistics.Table(f.Chart(), f.state); };
   ASSERT_EQ(table().rows.size(), 2u);
   EXPECT_EQ(statistics.SeriesComputed(), 2u);
 
@@ -220,6 +274,13 @@ TEST(PreviewStatistics, FiguresAreMadeAgainOnlyForNewReadingsRangeOrLimits) {
   EXPECT_EQ(statistics.SeriesComputed(), 5u);
   table();
   EXPECT_EQ(statistics.SeriesComputed(), 5u);
+  // The row's own limits are its figures' limits.
+  f.state.SeriesLimits[1] = AlarmLimits{9.0, std::nullopt, 90};
+  EXPECT_TRUE(table().rows[0].alarm);
+  EXPECT_EQ(statistics.SeriesComputed(), 5u);
+  f.state.SeriesLimits[1]->delayMinutes = 91;
+  EXPECT_FALSE(table().rows[0].alarm);
+  EXPECT_EQ(statistics.SeriesComputed(), 6u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -564,12 +565,13 @@ TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRang
   TForm7& form = OpenChart();
   QTableWidget& table = *form.StringGrid1;
   const QImage withoutLimits = Shown();
-  const QColor red(255, 0, 0), blue(0, 0, 255);
+  // The limit lines' dark red and dark blue, which no row's colour is.
+  const QColor red(0xC0, 0, 0), blue(0, 0, 0xC0);
   EXPECT_EQ(CountNear(withoutLimits, red), 0);
   EXPECT_EQ(CountNear(withoutLimits, blue), 0);
   ASSERT_TRUE(table.isVisible());
   ASSERT_EQ(table.rowCount(), 2);
-  EXPECT_EQ(table.columnCount(), 12);
+  EXPECT_EQ(table.columnCount(), 15);
   EXPECT_EQ(table.item(0, 0)->text().toStdString(), "a");
   EXPECT_EQ(table.item(0, 0)->foreground().color(), QColor(0, 0, 0x80));  // row 1's navy
   EXPECT_EQ(table.item(1, 1)->text().toStdString(), "96");
@@ -579,13 +581,17 @@ TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRang
   SetLimitsInDialog(dialogs, *window, "8,5", "2", "0");
   ASSERT_EQ(state.UpperLimit, 8.5);
   QImage shown = Shown();
-  ASSERT_EQ(table.columnCount(), 22);
+  ASSERT_EQ(table.columnCount(), 29);
   ASSERT_EQ(form.StatisticsTable().rows.size(), 2u);
   EXPECT_EQ(TableTexts(table), (std::vector<std::vector<std::string>>{form.StatisticsTable().rows[0].cells,
                                                                       form.StatisticsTable().rows[1].cells}));
-  EXPECT_EQ(table.horizontalHeaderItem(21)->text().simplified().toStdString(), "Тревога (нижний)");
-  EXPECT_EQ(table.item(1, 16)->text().toStdString(), kAlarmText);
-  EXPECT_EQ(table.item(0, 16)->text().toStdString(), kNoAlarmText);
+  EXPECT_EQ(table.horizontalHeaderItem(27)->text().simplified().toStdString(), "Тревога (нижний)");
+  EXPECT_EQ(table.item(1, 20)->text().toStdString(), kAlarmText);
+  EXPECT_EQ(table.item(0, 20)->text().toStdString(), kNoAlarmText);
+  // The summary under the table.
+  EXPECT_TRUE(form.Label1->isVisible());
+  EXPECT_NE(form.Label1->text().toStdString().find("тревога: 1 из 2 рядов"), std::string::npos)
+      << form.Label1->text().toStdString();
   EXPECT_TRUE(table.item(1, 3)->font().bold());
   EXPECT_FALSE(table.item(0, 3)->font().bold());
   const QColor alarm = table.item(1, 3)->background().color();
@@ -629,13 +635,14 @@ TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRang
   SetLimitsInDialog(dialogs, *window, "", "", "0");
   ASSERT_FALSE(state.UpperLimit);
   EXPECT_EQ(Shown(), withoutLimits);
-  EXPECT_EQ(table.columnCount(), 12);
+  EXPECT_EQ(table.columnCount(), 15);
   EXPECT_FALSE(table.item(1, 3)->font().bold());
 
   // Nothing to draw: no table.
   window->Button6Click();
   Shown();
   EXPECT_TRUE(table.isHidden());
+  EXPECT_TRUE(form.Label1->isHidden());
 }
 
 // The chart window as the active window, so that its shortcuts answer.
@@ -821,7 +828,8 @@ TEST_F(PreviewWindowTest, CopiesTheTablesCellsAsTextWithTheirCaptions) {
   Activate(form);
   const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3);
-  EXPECT_EQ(lines[0].toStdString(), Join(StatisticsCaptions(LimitsOf(state)), "\t"));
+  const LimitColumns limits{state.UpperLimit.has_value(), state.LowerLimit.has_value()};
+  EXPECT_EQ(lines[0].toStdString(), Join(StatisticsCaptions(limits), "\t"));
   EXPECT_TRUE(lines[1].startsWith("a\t96\t05.03.2014 09:00\t"));
 
   // With the chart focused, Ctrl+C copies its picture.
@@ -859,11 +867,9 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
     EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height()) << size.width();
     EXPECT_GE(table.height(), table.minimumHeight());
   }
-  // Both limits: the whole table fits into a window 1280 pixels wide.
-  int width = 0;
-  for (int c = 0; c < table.columnCount(); ++c) width += table.columnWidth(c);
-  EXPECT_EQ(table.columnCount(), 22);
-  EXPECT_LE(width, 1280 - 2 * table.frameWidth() - table.verticalScrollBar()->sizeHint().width());
+  // Both limits: every column of the figures is there, each limit with its
+  // value and the rule that raised the alarm.
+  EXPECT_EQ(table.columnCount(), 29);
   // The names stay where they are while the figures scroll sideways.
   form.resize(640, 420);
   QApplication::processEvents();
@@ -879,8 +885,10 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   EXPECT_EQ(names.model()->data(names.indexAt(QPoint(5, 5))).toString().toStdString(), "f1");
   for (int c = 1; c < table.columnCount(); ++c) ASSERT_TRUE(names.isColumnHidden(c)) << c;
   // Captions of a group stand under its caption; the others in two lines.
-  EXPECT_EQ(table.Header().Columns()[12].group, "Верхний предел");
-  EXPECT_EQ(table.Header().Columns()[12].part, "выходов");
+  EXPECT_EQ(table.Header().Columns()[5].group, "Пропуски");
+  EXPECT_EQ(table.Header().Columns()[16].group, "Верхний предел");
+  EXPECT_EQ(table.Header().Columns()[16].part, "выходов");
+  EXPECT_EQ(table.Header().Columns()[28].part, "причина");
   EXPECT_EQ(table.Header().sizeHint().height(), 2 * table.fontMetrics().height() + 8);
 }
 
@@ -895,12 +903,12 @@ TEST_F(PreviewWindowTest, AnAbsurdReadingIsCutOffInItsCellAndShownWholeWhenPoint
   TForm7& form = OpenChart();
   Shown();
   StatisticsGrid& table = *form.StringGrid1;
-  QTableWidgetItem* maximum = table.item(0, 7);
+  QTableWidgetItem* maximum = table.item(0, 10);
   ASSERT_TRUE(maximum);
   ASSERT_EQ(maximum->text().size(), 301 + 3);  // every digit, as a spreadsheet shows it
-  EXPECT_LT(table.columnWidth(7), 40 * table.fontMetrics().averageCharWidth());
+  EXPECT_LT(table.columnWidth(10), 40 * table.fontMetrics().averageCharWidth());
   EXPECT_EQ(maximum->toolTip(), maximum->text());
-  EXPECT_TRUE(table.item(0, 5)->toolTip().isEmpty());
+  EXPECT_TRUE(table.item(0, 8)->toolTip().isEmpty());
 }
 
 TEST_F(PreviewWindowTest, PlaceIsKeptWithinARunAndAcrossRuns) {

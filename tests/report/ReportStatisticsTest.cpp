@@ -2,6 +2,9 @@
 // checked in the saved files.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +12,7 @@
 #include "bench/LoggerFileMaker.h"
 #include "report/ReportRun.h"
 #include "report/ReportStatistics.h"
+#include "report/StatisticsPage.h"
 #include "tests/report/XlsxParts.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -118,6 +122,7 @@ TEST_F(ReportStatisticsTest, StatisticsSheetHoldsOneRowPerSeriesInGridOrder) {
   ThreeRows();
   state.UpperLimit = 8;
   state.AlarmDelay = 30;
+  state.AlarmTotalDelay = 60;
   request.statisticsSheet = true;
   const ReportResult result = Run();
 
@@ -129,37 +134,177 @@ TEST_F(ReportStatisticsTest, StatisticsSheetHoldsOneRowPerSeriesInGridOrder) {
   const XlsxBook book(result.workbookPath);
   EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"График", "Данные", "Статистика", "Пределы"}));
   const auto cells = book.Cells(3);
-  EXPECT_EQ(Text(cells, "A1"), "Ряд");
-  EXPECT_EQ(Text(cells, "L1"), "Ср. кинетическая, °С");
-  EXPECT_EQ(Text(cells, "M1"), "Выходов выше верхнего предела");
-  EXPECT_EQ(Text(cells, "Q1"), "Тревога (верхний)");
-  EXPECT_EQ(cells.count("R1"), 0u);  // no lower limit, no columns for it
-  EXPECT_EQ(Text(cells, "A2"), "Камера 1");
-  EXPECT_EQ(Text(cells, "A3"), "Камера 3");
-  EXPECT_EQ(Number(cells, "B2"), 4);
-  EXPECT_NEAR(Number(cells, "C2"), kNine, 1e-9);
-  EXPECT_EQ(book.NumberFormat(cells.at("C2")), "DD/MM/YY h:mm;@");
-  EXPECT_EQ(Number(cells, "E2"), 15);
-  EXPECT_EQ(Number(cells, "F2"), 5);
-  EXPECT_EQ(book.NumberFormat(cells.at("F2")), "0.00");
-  EXPECT_EQ(Number(cells, "H2"), 9);
-  EXPECT_NEAR(Number(cells, "I2"), kNine + 15.0 / 1440, 1e-9);
-  EXPECT_EQ(Number(cells, "J2"), 7.5);
-  EXPECT_EQ(Number(cells, "M2"), 1);
-  EXPECT_NEAR(Number(cells, "N2"), 30.0 / 1440, 1e-12);  // 0:30
-  EXPECT_EQ(book.NumberFormat(cells.at("N2")), "[h]:mm");
-  EXPECT_EQ(Text(cells, "Q2"), "тревога");
-  EXPECT_EQ(Number(cells, "M3"), 0);
-  EXPECT_EQ(Text(cells, "Q3"), "нет");
-  EXPECT_EQ(cells.at("P3").type, "");  // no excursion, no start: an empty bordered cell
+  // What the figures are for, above them.
+  EXPECT_EQ(Text(cells, "A1"), "Визуализируемый диапазон: 05.03.2014 9:00 - 05.03.2014 23:59");
+  EXPECT_EQ(Text(cells, "A2"),
+            "Пределы тревоги: верхний предел 8,00 °С, задержка тревоги 30 мин, суммарная задержка 60 мин");
+  EXPECT_EQ(cells.count("A3"), 0u);
+  EXPECT_EQ(Text(cells, "A4"), "Ряд");
+  EXPECT_EQ(Text(cells, "F4"), "Пропусков");
+  EXPECT_EQ(Text(cells, "O4"), "Ср. кинетическая, °С");
+  EXPECT_EQ(Text(cells, "P4"), "Верхний предел, °С");
+  EXPECT_EQ(Text(cells, "Q4"), "Выходов выше верхнего предела");
+  EXPECT_EQ(Text(cells, "U4"), "Тревога (верхний)");
+  EXPECT_EQ(Text(cells, "V4"), "Причина тревоги (верхний)");
+  EXPECT_EQ(cells.count("W4"), 0u);  // no lower limit, no columns for it
+  EXPECT_EQ(Text(cells, "A5"), "Камера 1");
+  EXPECT_EQ(Text(cells, "A6"), "Камера 3");
+  EXPECT_EQ(Number(cells, "B5"), 4);
+  EXPECT_NEAR(Number(cells, "C5"), kNine, 1e-9);
+  EXPECT_EQ(book.NumberFormat(cells.at("C5")), "DD/MM/YY h:mm;@");
+  EXPECT_EQ(Number(cells, "E5"), 15);
+  EXPECT_EQ(Number(cells, "F5"), 0);
+  EXPECT_EQ(Number(cells, "I5"), 5);
+  EXPECT_EQ(book.NumberFormat(cells.at("I5")), "0.00");
+  EXPECT_EQ(Number(cells, "K5"), 9);
+  EXPECT_NEAR(Number(cells, "L5"), kNine + 15.0 / 1440, 1e-9);
+  EXPECT_EQ(Number(cells, "M5"), 7.5);
+  EXPECT_EQ(Number(cells, "P5"), 8);
+  EXPECT_EQ(Number(cells, "Q5"), 1);
+  EXPECT_NEAR(Number(cells, "R5"), 30.0 / 1440, 1e-12);  // 0:30
+  EXPECT_EQ(book.NumberFormat(cells.at("R5")), "[h]:mm");
+  EXPECT_EQ(Text(cells, "U5"), "тревога");
+  EXPECT_EQ(Text(cells, "V5"), "задержка");
+  EXPECT_EQ(Number(cells, "Q6"), 0);
+  EXPECT_EQ(Text(cells, "U6"), "нет");
+  EXPECT_EQ(cells.at("T6").type, "");  // no excursion, no start: an empty bordered cell
+  // The summary under the table, the figures as numbers.
+  EXPECT_EQ(Text(cells, "A8"), "Самое высокое показание");
+  EXPECT_EQ(Number(cells, "B8"), 9);
+  EXPECT_EQ(book.NumberFormat(cells.at("B8")), "0.00");
+  EXPECT_EQ(Text(cells, "C8"), "Камера 1");
+  EXPECT_NEAR(Number(cells, "D8"), kNine + 15.0 / 1440, 1e-9);
+  EXPECT_EQ(Text(cells, "A9"), "Самое низкое показание");
+  EXPECT_EQ(Number(cells, "B9"), -1);
+  EXPECT_EQ(Text(cells, "C9"), "Камера 3");
+  EXPECT_EQ(Text(cells, "C10"), "Камера 1");  // the highest mean
+  EXPECT_EQ(Text(cells, "C11"), "Камера 3");  // the lowest
+  EXPECT_EQ(Text(cells, "A12"), "тревога: 1 из 2 рядов");
 
   // Captions bold with borders, as the data sheet's captions.
   const std::string styles = book.Part("xl/styles.xml");
   const std::vector<std::string> xfs = Elements(Elements(styles, "cellXfs").at(0), "xf");
-  const std::string caption = xfs.at(static_cast<size_t>(cells.at("A1").style));
+  const std::string caption = xfs.at(static_cast<size_t>(cells.at("A4").style));
   const std::string dataCaption = xfs.at(static_cast<size_t>(book.Cells(2).at("B2").style));
   EXPECT_EQ(Attribute(caption, "fontId"), Attribute(dataCaption, "fontId"));
   EXPECT_EQ(Attribute(caption, "borderId"), Attribute(dataCaption, "borderId"));
+}
+
+// A freezer and a fridge in one report, each judged by its own band: one
+// row by the common limits, two by their own, each set of lines drawn once.
+TEST_F(ReportStatisticsTest, RowsWithTheirOwnLimitsBesideTheCommonOnes) {
+  AddRow("Камера", {5, 9, 9, 7});
+  AddRow("Морозильник", {-18, -16, -16, -18});
+  AddRow("Ларь", {-25, -19, -25, -25});
+  state.UpperLimit = 8;
+  state.LowerLimit = 2;
+  state.AlarmDelay = 30;
+  state.SeriesColor[2] = 0x0000FF;
+  state.SeriesColor[3] = 0xFF0000;
+  state.SeriesLimits[2] = AlarmLimits{-17.0, -20.0, 0};
+  state.SeriesLimits[3] = AlarmLimits{-17.0, -22.0, 15, 15};
+  request.statisticsSheet = true;
+  request.collectStatistics = true;
+  const ReportResult result = Run();
+
+  ASSERT_EQ(result.statistics.size(), 3u);
+  EXPECT_FALSE(result.statistics[0].ownLimits);
+  EXPECT_TRUE(result.statistics[1].ownLimits);
+  EXPECT_EQ(result.statistics[1].limits, *state.SeriesLimits[2]);
+  // Camera: 30 minutes above 8, as long as the delay. The freezer: 30
+  // minutes above -17 with delay 0. The chest: 15, then 30 minutes below
+  // -22, above -17 never: both the delay and the total delay are met.
+  EXPECT_TRUE(result.statistics[0].stats.upper->singleAlarm);
+  EXPECT_TRUE(result.statistics[1].stats.upper->singleAlarm);
+  EXPECT_FALSE(result.statistics[1].stats.lower->Alarm());
+  EXPECT_EQ(result.statistics[2].stats.lower->count, 2);
+  EXPECT_EQ(result.statistics[2].stats.lower->totalMinutes, 45);
+  EXPECT_TRUE(result.statistics[2].stats.lower->totalAlarm);
+  EXPECT_FALSE(result.statistics[2].stats.upper->Alarm());
+
+  const XlsxBook book(result.workbookPath);
+  const auto points = book.Cells(4);
+  EXPECT_EQ(Text(points, "B1"), "Верхний предел");
+  EXPECT_EQ(Text(points, "C1"), "Нижний предел");
+  // The freezer's and the chest's upper limit is one line; their lower ones two.
+  EXPECT_EQ(Text(points, "D1"), "Морозильник, Ларь: верхний предел");
+  EXPECT_EQ(Number(points, "D2"), -17);
+  EXPECT_EQ(Text(points, "E1"), "Морозильник: нижний предел");
+  EXPECT_EQ(Text(points, "F1"), "Ларь: нижний предел");
+  EXPECT_EQ(Number(points, "F3"), -22);
+  EXPECT_EQ(points.count("G1"), 0u);
+  const std::vector<std::string> series = Elements(book.ChartXml(), "c:ser");
+  ASSERT_EQ(series.size(), 8u);
+  // Dark red and dark blue for the common lines; a darker shade of the
+  // row's colour for its own (red 255 -> 153, blue 255 -> 153).
+  const char* colours[] = {"C00000", "0000C0", "990000", "990000", "000099"};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(series[3 + i].find("<a:prstDash val=\"dash\"/>"), std::string::npos);
+    EXPECT_NE(series[3 + i].find(std::string("<a:srgbClr val=\"") + colours[i] + "\"/>"), std::string::npos)
+        << series[3 + i];
+  }
+
+  const auto cells = book.Cells(3);
+  EXPECT_EQ(Text(cells, "A2"), "Пределы тревоги: верхний предел 8,00 °С, нижний предел 2,00 °С, задержка тревоги 30 мин");
+  EXPECT_EQ(Text(cells, "A3"), "Пределы ряда \"Морозильник\": верхний предел -17,00 °С, нижний предел -20,00 °С, "
+                               "задержка тревоги 0 мин");
+  EXPECT_EQ(Text(cells, "A4"), "Пределы ряда \"Ларь\": верхний предел -17,00 °С, нижний предел -22,00 °С, "
+                               "задержка тревоги 15 мин, суммарная задержка 15 мин");
+  // Each row shows the limits it was judged by.
+  EXPECT_EQ(Text(cells, "P6"), "Верхний предел, °С");
+  EXPECT_EQ(Number(cells, "P7"), 8);
+  EXPECT_EQ(Number(cells, "P8"), -17);
+  EXPECT_EQ(Text(cells, "W6"), "Нижний предел, °С");
+  EXPECT_EQ(Number(cells, "W9"), -22);
+  EXPECT_EQ(Text(cells, "AC9"), "обе задержки");
+  EXPECT_EQ(Text(cells, "A15"), "тревога: 3 из 3 рядов");
+}
+
+// The figures are those of the range: an excursion it cuts begins at the
+// range's first reading.
+TEST_F(ReportStatisticsTest, RangeCutsAnExcursion) {
+  AddRow("Камера", {9, 9, 9, 9, 5});  // above 8 from 09:00 to 09:45
+  state.UpperLimit = 8;
+  state.AlarmDelay = 45;
+  request.collectStatistics = true;
+  request.range = {"05.03.2014", "9", "15", "05.03.2014", "23", "59"};
+  const ReportResult result = Run();
+  ASSERT_EQ(result.statistics.size(), 1u);
+  const SeriesStatistics& s = result.statistics[0].stats;
+  EXPECT_EQ(s.readings, 4u);
+  EXPECT_EQ(s.upper->count, 1);
+  EXPECT_EQ(s.upper->totalMinutes, 45);
+  EXPECT_NEAR(*s.upper->firstStart, kNine + 15.0 / 1440, 1e-9);
+  EXPECT_TRUE(s.upper->singleAlarm);
+}
+
+// A series whose only reading the sheet keeps as text is on the chart; with
+// the statistics asked for it gets a row without figures, not a failure.
+TEST_F(ReportStatisticsTest, SeriesWithoutReadableReadingsNeverFailsItsRow) {
+  AddRow("Камера", {9, 9});
+  const std::string path = dir.file("Текст.txt");
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "Устройство - 21\r\nЗначения температуры\r\n 05/03/2014 09:15X-    23.50\r\n";
+  }
+  state.SourceFiles.push_back(path);
+  state.SeriesInclude[state.StrokaSt++] = 1;
+  request.seriesNames.push_back("Текст");
+  state.UpperLimit = 8;
+  request.statisticsSheet = true;
+  const ReportResult result = Run();
+  EXPECT_TRUE(result.failedRows.empty());
+  EXPECT_EQ(result.chartedRows, (std::vector<int>{1, 2}));
+  ASSERT_EQ(result.statistics.size(), 2u);
+  EXPECT_EQ(result.statistics[1].stats.readings, 0u);
+  EXPECT_FALSE(result.statistics[1].stats.Alarm());
+  const auto cells = XlsxBook(result.workbookPath).Cells(3);
+  EXPECT_EQ(Text(cells, "A6"), "Текст");
+  EXPECT_EQ(Number(cells, "B6"), 0);
+  EXPECT_EQ(cells.count("C6") ? cells.at("C6").type : "", "");
+  EXPECT_EQ(Number(cells, "P6"), 8);
+  EXPECT_EQ(Text(cells, "A12"), "тревога: 1 из 1 ряда");
 }
 
 TEST_F(ReportStatisticsTest, LimitLinesAreDashedTwoPointSeriesOnTheirOwnSheet) {
@@ -186,7 +331,7 @@ TEST_F(ReportStatisticsTest, LimitLinesAreDashedTwoPointSeriesOnTheirOwnSheet) {
     const char* name;
     const char* y;
     const char* colour;
-  } limits[] = {{series[2], "$B$1", "$B$2:$B$3", "FF0000"}, {series[3], "$C$1", "$C$2:$C$3", "0000FF"}};
+  } limits[] = {{series[2], "$B$1", "$B$2:$B$3", "C00000"}, {series[3], "$C$1", "$C$2:$C$3", "0000C0"}};
   for (const auto& l : limits) {
     SCOPED_TRACE(l.name);
     EXPECT_NE(l.xml.find(std::string("'Пределы'!") + l.name), std::string::npos) << l.xml;
@@ -196,6 +341,11 @@ TEST_F(ReportStatisticsTest, LimitLinesAreDashedTwoPointSeriesOnTheirOwnSheet) {
     EXPECT_NE(l.xml.find(std::string("<a:srgbClr val=\"") + l.colour + "\"/>"), std::string::npos);
   }
   EXPECT_EQ(series[0].find("prstDash"), std::string::npos);
+  // A limit line is never taken for a series: no row's colour is the same.
+  for (const TColor colour : kDefaultPalette) {
+    EXPECT_NE(colour, kUpperLimitColor);
+    EXPECT_NE(colour, kLowerLimitColor);
+  }
 }
 
 TEST_F(ReportStatisticsTest, PdfSecondPageHoldsTheTableUnderItsHeading) {
@@ -218,12 +368,44 @@ TEST_F(ReportStatisticsTest, PdfSecondPageHoldsTheTableUnderItsHeading) {
   EXPECT_NE(page1.find("Время"), std::string::npos);  // the chart stays page one
   EXPECT_EQ(page1.find("Статистика"), std::string::npos);
   for (const char* text : {"Статистика: Склад А", "Визуализируемый диапазон: 05.03.2014 9:00 - 05.03.2014 23:59",
-                           "Пределы тревоги: верхний предел 8,00 °С", "Камера 1", "Камера 3", "тревога",
-                           "05.03.2014", "7,50", "0:30"}) {
+                           "Пределы тревоги: верхний предел 8,00 °С, задержка тревоги 0 мин", "Камера 1",
+                           "Камера 3", "тревога", "05.03.2014", "7,50", "0:30",
+                           "Самое высокое показание: 9,00 °С, Камера 1, 05.03.2014 09:15",
+                           "тревога: 1 из 2 рядов"}) {
     SCOPED_TRACE(text);
     EXPECT_NE(page2.find(text), std::string::npos) << page2;
   }
   EXPECT_LT(page2.find("Камера 1"), page2.find("Камера 3"));
+  EXPECT_LT(page2.find("Камера 3"), page2.find("Самое высокое показание"));
+}
+
+// Whatever the number of lines and series, each goes on a page: the context
+// lines first, the table with its captions on every page, the summary kept
+// together under it.
+TEST(StatisticsPages, EverythingFindsAPage) {
+  const AlarmLimits limits{8.0, std::nullopt, 0};
+  NamedStatistics series{1, "Камера", limits, false, ComputeStatistics(std::vector<Reading>{{kNine, 9}}, limits)};
+  const struct {
+    size_t lines, series, pages;
+  } cases[] = {
+      {2, 2, 1},    // all on one page
+      {1, 60, 4},   // 20 rows, 21, 19 and two summary lines' room: the summary on a page of its own
+      {40, 0, 2},   // lines over two pages; no series, no table and no summary
+      {0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.series) + " series");
+    StatisticsPageContent content;
+    content.context.assign(c.lines, "Пределы ряда \"Камера\": верхний предел 8,00 °С");
+    content.series.assign(c.series, series);
+    const std::vector<sheet::PageDrawer> pages = StatisticsPages(content);
+    EXPECT_EQ(pages.size(), c.pages);
+    QImage page(842, 595, QImage::Format_RGB32);
+    for (const sheet::PageDrawer& draw : pages) {
+      QPainter painter(&page);
+      draw(painter, 842, 595);
+    }
+  }
 }
 
 // LibreOffice, as a real client, reads the statistics sheet back.
@@ -244,12 +426,12 @@ TEST_F(ReportStatisticsTest, LibreOfficeReadsTheStatisticsSheet) {
   csv << in.rdbuf();
   ASSERT_FALSE(csv.str().empty()) << "LibreOffice wrote no CSV";
   EXPECT_NE(csv.str().find("Ряд,Показаний,Первое показание"), std::string::npos) << csv.str();
-  EXPECT_NE(csv.str().find("Камера 1,4,05/03/14 9:00,05/03/14 9:45,15,5.00,05/03/14 9:00,9.00,"
-                           "05/03/14 9:15,7.50,1.91,7.66,0,0:00,0:00,,нет"),
+  EXPECT_NE(csv.str().find("Камера 1,4,05/03/14 9:00,05/03/14 9:45,15,0,0:00,0:00,5.00,05/03/14 9:00,9.00,"
+                           "05/03/14 9:15,7.50,1.91,7.66,0.00,0,0:00,0:00,,нет"),
             std::string::npos)
       << csv.str();
-  EXPECT_NE(csv.str().find("Камера 3,2,05/03/14 9:00,05/03/14 9:15,15,-1.00,05/03/14 9:00,3.00,"
-                           "05/03/14 9:15,1.00,2.83,1.25,1,0:15,0:15,05/03/14 9:00,тревога"),
+  EXPECT_NE(csv.str().find("Камера 3,2,05/03/14 9:00,05/03/14 9:15,15,0,0:00,0:00,-1.00,05/03/14 9:00,3.00,"
+                           "05/03/14 9:15,1.00,2.83,1.25,0.00,1,0:15,0:15,05/03/14 9:00,тревога,задержка"),
             std::string::npos)
       << csv.str();
 }

@@ -277,23 +277,27 @@ TEST(SettingsFile, LimitLinesFollowTheSpecifiedOnesAndReadBack) {
   state.UpperLimit = 8.5;
   state.LowerLimit = -2;
   state.AlarmDelay = 30;
+  state.AlarmTotalDelay = 0;
   state.StatisticsSheet = true;
+  state.SeriesLimits[1] = AlarmLimits{-17.0, -20.0, 0};  // not remembered here
   EXPECT_EQ(SettingsFileBytes("/s/", state),
             test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
                                "#################################", " ", "Директория сохранения=/s/",
                                "Директория запуска=/d/", "Исходный файл=/d/a.txt",
                                "Верхний предел=8,5", "Нижний предел=-2", "Задержка тревоги=30",
-                               "Лист статистики=true"}));
+                               "Суммарная задержка=0", "Лист статистики=true"}));
   ASSERT_FALSE(WriteSettingsFile(dir.path(), "/s/", state).empty());
   const Settings s = Read(dir.path());
   EXPECT_EQ(s.state.UpperLimit, 8.5);
   EXPECT_EQ(s.state.LowerLimit, -2);
   EXPECT_EQ(s.state.AlarmDelay, 30);
+  EXPECT_EQ(s.state.AlarmTotalDelay, 0);
   EXPECT_TRUE(s.state.StatisticsSheet);
 
   state.LowerLimit.reset();
   state.StatisticsSheet = false;
   state.AlarmDelay = 0;
+  state.AlarmTotalDelay.reset();
   EXPECT_EQ(SettingsFileBytes("/s/", state),
             test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
                                "#################################", " ", "Директория сохранения=/s/",
@@ -321,6 +325,15 @@ TEST(SettingsFile, UnreadableLimitValuesKeepTheDefaults) {
   s = Read(dir.path());
   EXPECT_FALSE(s.state.UpperLimit);
   EXPECT_FALSE(s.state.LowerLimit);
+  {
+    std::ofstream out(dir.file("Vexplot.ini"), std::ios::binary);
+    // Beyond what the settings dialog takes; a total delay that is no count.
+    out << "Верхний предел=99999999999\r\nНижний предел=-2\r\nСуммарная задержка=-1\r\n";
+  }
+  s = Read(dir.path());
+  EXPECT_FALSE(s.state.UpperLimit);
+  EXPECT_EQ(s.state.LowerLimit, -2);
+  EXPECT_FALSE(s.state.AlarmTotalDelay);
 }
 
 }  // namespace

@@ -113,9 +113,95 @@ TEST(Statistics, ExcursionsByHand) {
     EXPECT_EQ(e->longestMinutes.value_or(-1), c.longest);
     if (c.firstAt < 0) EXPECT_FALSE(e->firstStart);
     else EXPECT_EQ(e->firstStart, kStart + c.firstAt * kMinute);
-    EXPECT_EQ(e->alarm, c.alarm);
+    EXPECT_EQ(e->Alarm(), c.alarm);
     EXPECT_EQ(s.Alarm(), c.alarm);
   }
+}
+
+// Records as loggers and people hand them over: newest first, read out
+// twice, with holes, several short excursions. Every figure worked out by
+// hand from the minutes after 09:00.
+TEST(Statistics, RecordsInAnyOrderWithGapsAndRepeatedMinutes) {
+  struct Case {
+    const char* name;
+    std::vector<Reading> readings;
+    AlarmLimits limits;  // an upper limit of 8 in every case
+    int first, last;     // minutes after 09:00
+    int interval;        // -1: none
+    std::int64_t gaps, gapMinutes, longestGap;  // -1: none
+    int count;
+    std::int64_t total, longest;  // -1: none
+    int firstAt;
+    bool single, totalRule;
+  };
+  const auto upper = [](int delay, std::optional<int> total = std::nullopt) {
+    return AlarmLimits{8.0, std::nullopt, delay, total};
+  };
+  // Twelve readings 15 minutes apart, all at 9 °С, three hours above 8.
+  std::vector<Reading> ordered = Every(15, std::vector<double>(12, 9));
+  const std::vector<Reading> newestFirst(ordered.rbegin(), ordered.rend());
+  std::vector<Reading> twice;
+  for (int i = 0; i < 12; ++i)
+    for (int copy = 0; copy < 2; ++copy) twice.push_back({kStart + i * 15 * kMinute, 9});
+  // Every 10 minutes with two holes of 30 minutes: one inside the excursion
+  // 09:10 - 09:50, one among readings inside the band; then a second, short
+  // excursion at 10:50.
+  const std::vector<Reading> holes = At({0, 10, 20, 50, 60, 70, 100, 110}, {5, 9, 9, 9, 5, 5, 5, 9});
+  // Three excursions of one reading each, 10 minutes apart.
+  const std::vector<Reading> threeShort = Every(10, {9, 5, 9, 5, 9, 5});
+  const Case cases[] = {
+      {"in time order", ordered, upper(30), 0, 165, 15, 0, 0, 0, 1, 180, 180, 0, true, false},
+      {"newest first", newestFirst, upper(30), 0, 165, 15, 0, 0, 0, 1, 180, 180, 0, true, false},
+      // Readings of one minute add nothing, and no step of 0.
+      {"each minute twice", twice, upper(30), 0, 165, 15, 0, 0, 0, 1, 180, 180, 0, true, false},
+      // The hole inside counts in the excursion: 09:10 to 09:50 plus one interval.
+      {"holes", holes, upper(50), 0, 110, 10, 2, 40, 20, 2, 60, 50, 10, true, false},
+      {"holes, delay beyond the longest", holes, upper(51), 0, 110, 10, 2, 40, 20, 2, 60, 50, 10, false, false},
+      {"holes, total delay met", holes, upper(51, 60), 0, 110, 10, 2, 40, 20, 2, 60, 50, 10, false, true},
+      {"three short excursions", threeShort, upper(30, 30), 0, 50, 10, 0, 0, 0, 3, 30, 10, 0, false, true},
+      {"three short, total not met", threeShort, upper(30, 31), 0, 50, 10, 0, 0, 0, 3, 30, 10, 0, false, false},
+      {"both rules", threeShort, upper(10, 30), 0, 50, 10, 0, 0, 0, 3, 30, 10, 0, true, true},
+      // All at one minute: no interval, no durations; delay 0 alone raises it.
+      {"one minute, delay 0", At({5, 5, 5}, {9, 9, 9}), upper(0, 0), 5, 5, -1, -1, -1, -1, 1, -1, -1, 5, true, true},
+      {"one minute, delay 5", At({5, 5, 5}, {9, 9, 9}), upper(5, 5), 5, 5, -1, -1, -1, -1, 1, -1, -1, 5, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SeriesStatistics s = ComputeStatistics(c.readings, c.limits);
+    EXPECT_EQ(s.readings, c.readings.size());
+    EXPECT_EQ(s.first, kStart + c.first * kMinute);
+    EXPECT_EQ(s.last, kStart + c.last * kMinute);
+    EXPECT_EQ(s.intervalMinutes.value_or(-1), c.interval);
+    EXPECT_EQ(s.gaps.value_or(-1), c.gaps);
+    EXPECT_EQ(s.gapMinutes.value_or(-1), c.gapMinutes);
+    EXPECT_EQ(s.longestGapMinutes.value_or(-1), c.longestGap);
+    ASSERT_TRUE(s.upper);
+    EXPECT_EQ(s.upper->count, c.count);
+    EXPECT_EQ(s.upper->totalMinutes.value_or(-1), c.total);
+    EXPECT_EQ(s.upper->longestMinutes.value_or(-1), c.longest);
+    EXPECT_EQ(s.upper->firstStart, kStart + c.firstAt * kMinute);
+    EXPECT_EQ(s.upper->singleAlarm, c.single);
+    EXPECT_EQ(s.upper->totalAlarm, c.totalRule);
+  }
+}
+
+// Equal times keep the order they came in, also when the rest is put in
+// order: 09:00 9 °С, 09:00 5 °С is an excursion that ends at once.
+TEST(Statistics, EqualTimesKeepTheirOrder) {
+  const std::vector<Reading> readings = At({10, 0, 0}, {9, 9, 5});
+  const SeriesStatistics s = ComputeStatistics(readings, {8.0, std::nullopt, 0});
+  ASSERT_TRUE(s.upper);
+  EXPECT_EQ(s.upper->count, 2);
+  EXPECT_EQ(s.upper->firstStart, kStart);
+  EXPECT_EQ(s.maxTime, kStart);
+}
+
+TEST(Statistics, NoReadingsHaveNoFigures) {
+  const SeriesStatistics s = ComputeStatistics(std::vector<Reading>{}, {8.0, 2.0, 0});
+  EXPECT_EQ(s.readings, 0u);
+  EXPECT_FALSE(s.intervalMinutes);
+  EXPECT_FALSE(s.upper);
+  EXPECT_FALSE(s.Alarm());
 }
 
 // A million readings against a plain long-double sum, and readings close to
@@ -144,38 +230,113 @@ TEST(Statistics, MeanKineticTemperatureIsStable) {
   EXPECT_FALSE(ComputeStatistics(Every(1, {5, -273.15}), {}).mkt);
 }
 
+// Each column in its place: two excursions of different lengths tell the
+// total from the longest, a series without readings has its limits only,
+// and the rows judged by their own limits say so.
 TEST(StatisticsTable, CsvHasTheKeysAndEmptyFieldsWhereNoValueExists) {
-  AlarmLimits limits{8.0, std::nullopt, 5};
+  const AlarmLimits common{8.0, std::nullopt, 5};
+  const AlarmLimits own{-17.0, -20.0, 0, 10};
   std::vector<NamedStatistics> rows = {
-      {1, "Камера, 1", ComputeStatistics(Every(5, {5, 9, 9, 7}), limits)},
-      {3, "Склад", ComputeStatistics(Every(5, {-0.004}), limits)},
+      // 09:05 - 09:15 and 09:25: 15 and 5 minutes above 8.
+      {1, "Камера, 1", common, false, ComputeStatistics(Every(5, {5, 9, 9, 9, 7, 9}), common)},
+      {2, "Морозильник", own, true, ComputeStatistics(Every(5, {-18, -16.5, -16.5, -21}), own)},
+      {3, "Склад", common, false, ComputeStatistics(Every(5, {-0.004}), common)},
+      {4, "Пустой", common, false, ComputeStatistics(std::vector<Reading>{}, common)},
   };
-  EXPECT_EQ(StatisticsCsv(rows),
+  EXPECT_EQ(StatisticsCsv(rows, kStart, kStart + 1439 * kMinute),
             "series,readings,first,last,interval_min,min,min_time,max,max_time,mean,stdev,mkt,"
             "upper_excursions,upper_minutes,upper_longest_min,upper_first,upper_alarm,"
-            "lower_excursions,lower_minutes,lower_longest_min,lower_first,lower_alarm\n"
-            "\"Камера, 1\",4,2014-03-05 09:00,2014-03-05 09:15,5,5.00,2014-03-05 09:00,9.00,"
-            "2014-03-05 09:05,7.50,1.91,7.66,1,10,10,2014-03-05 09:05,yes,,,,,\n"
+            "lower_excursions,lower_minutes,lower_longest_min,lower_first,lower_alarm,"
+            "upper_limit,lower_limit,gaps,gap_minutes,longest_gap_min,upper_alarm_reason,lower_alarm_reason,"
+            "range_from,range_to\n"
+            "\"Камера, 1\",6,2014-03-05 09:00,2014-03-05 09:25,5,5.00,2014-03-05 09:00,9.00,"
+            "2014-03-05 09:05,8.00,1.67,8.13,2,20,15,2014-03-05 09:05,yes,,,,,,"
+            "8.00,,0,0,0,single,,2014-03-05 09:00,2014-03-06 08:59\n"
+            "Морозильник,4,2014-03-05 09:00,2014-03-05 09:15,5,-21.00,2014-03-05 09:15,-16.50,"
+            "2014-03-05 09:05,-18.00,2.12,-17.77,1,10,10,2014-03-05 09:05,yes,1,5,5,2014-03-05 09:15,yes,"
+            "-17.00,-20.00,0,0,0,single+total,single,2014-03-05 09:00,2014-03-06 08:59\n"
             "Склад,1,2014-03-05 09:00,2014-03-05 09:00,,0.00,2014-03-05 09:00,0.00,"
-            "2014-03-05 09:00,0.00,,0.00,0,,,,no,,,,,\n");
+            "2014-03-05 09:00,0.00,,0.00,0,,,,no,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59\n"
+            "Пустой,0,,,,,,,,,,,,,,,,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59\n");
+}
+
+// As a spreadsheet shows a stored number with "0.00": half away from zero on
+// the shortest text that reads back as the number.
+TEST(StatisticsTable, OneRoundingForEveryText) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {6.045, "6,05"},  {2.675, "2,68"},   {-0.005, "-0,01"}, {-0.004, "0,00"}, {1.005, "1,01"},
+      {9.995, "10,00"}, {-9.995, "-10,00"}, {0.125, "0,13"},  {23.5, "23,50"},  {-17, "-17,00"},
+      {0, "0,00"},      {1e20, "100000000000000000000,00"}, {1e-300, "0,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TemperatureText(c.value), c.text);
+  }
+  EXPECT_EQ(TemperatureTextWithPoint(6.045), "6.05");
+  // The mean of 6.04 and 6.05 is the double nearest 6.045, shown as such.
+  const SeriesStatistics s = ComputeStatistics(Every(5, {6.04, 6.05}), {});
+  EXPECT_EQ(StatisticsCellText({StatisticsCell::Kind::Temperature, s.mean, {}}), "6,05");
 }
 
 TEST(StatisticsTable, RowsAndTextsForTheSheetAndThePage) {
-  AlarmLimits limits{8.0, 2.0, 0};
-  const NamedStatistics row{1, "Камера", ComputeStatistics(Every(30, {5, 9, 9, 9, 1}), limits)};
-  const auto captions = StatisticsCaptions(limits);
-  const auto cells = StatisticsRow(row, limits);
-  ASSERT_EQ(captions.size(), 22u);
-  ASSERT_EQ(cells.size(), captions.size());
-  EXPECT_EQ(StatisticsCaptions({}).size(), 12u);
-  std::vector<std::string> texts;
-  for (const auto& c : cells) texts.push_back(StatisticsCellText(c));
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       "Камера", "5", "05.03.2014 09:00", "05.03.2014 11:00", "30", "1,00",
-                       "05.03.2014 11:00", "9,00", "05.03.2014 09:30", "6,60", "3,58", "7,15",
-                       "1", "1:30", "1:30", "05.03.2014 09:30", "тревога",
-                       "1", "0:30", "0:30", "05.03.2014 11:00", "тревога"}));
-  EXPECT_EQ(LimitsText(limits), "верхний предел 8,00 °С, нижний предел 2,00 °С, задержка тревоги 0 мин");
+  const AlarmLimits limits{8.0, 2.0, 0};
+  const AlarmLimits upperOnly{9.0, std::nullopt, 0, 60};
+  const std::vector<NamedStatistics> series = {
+      {1, "Камера", limits, false, ComputeStatistics(Every(30, {5, 9, 9, 9, 1}), limits)},
+      {2, "Шкаф", upperOnly, true, ComputeStatistics(At({0, 30, 120}, {4, 5, 6}), upperOnly)},
+      {3, "Пустой", limits, false, ComputeStatistics(std::vector<Reading>{}, limits)},
+  };
+  const LimitColumns columns = LimitColumnsFor(series);
+  const auto captions = StatisticsCaptions(columns);
+  ASSERT_EQ(captions.size(), 29u);
+  EXPECT_EQ(StatisticsCaptions({}).size(), 15u);
+  EXPECT_EQ(captions[15], "Верхний предел, °С");
+  EXPECT_EQ(captions[21], "Причина тревоги (верхний)");
+  EXPECT_EQ(captions[22], "Нижний предел, °С");
+  std::vector<std::vector<std::string>> texts;
+  for (const NamedStatistics& s : series) {
+    const auto cells = StatisticsRow(s, columns);
+    EXPECT_EQ(cells.size(), captions.size());
+    texts.emplace_back();
+    for (const auto& c : cells) texts.back().push_back(StatisticsCellText(c));
+  }
+  EXPECT_EQ(texts[0], (std::vector<std::string>{
+                          "Камера", "5", "05.03.2014 09:00", "05.03.2014 11:00", "30", "0", "0:00", "0:00",
+                          "1,00", "05.03.2014 11:00", "9,00", "05.03.2014 09:30", "6,60", "3,58", "7,15",
+                          "8,00", "1", "1:30", "1:30", "05.03.2014 09:30", "тревога", "задержка",
+                          "2,00", "1", "0:30", "0:30", "05.03.2014 11:00", "тревога", "задержка"}));
+  // Steps 30 and 90: a tie, the smaller is the interval and the 90 a gap
+  // missing an hour. Its own limits have no lower one.
+  EXPECT_EQ(texts[1], (std::vector<std::string>{
+                          "Шкаф", "3", "05.03.2014 09:00", "05.03.2014 11:00", "30", "1", "1:00", "1:00",
+                          "4,00", "05.03.2014 09:00", "6,00", "05.03.2014 11:00", "5,00", "1,00", "5,04",
+                          "9,00", "0", "0:00", "0:00", "", "нет", "", "", "", "", "", "", "", ""}));
+  std::vector<std::string> empty(29, "");
+  empty[0] = "Пустой";
+  empty[1] = "0";
+  empty[15] = "8,00";
+  empty[22] = "2,00";
+  EXPECT_EQ(texts[2], empty);
+
+  EXPECT_EQ(StatisticsContext("05.03.2014 9:00 - 05.03.2014 23:59", series),
+            (std::vector<std::string>{
+                "Визуализируемый диапазон: 05.03.2014 9:00 - 05.03.2014 23:59",
+                "Пределы тревоги: верхний предел 8,00 °С, нижний предел 2,00 °С, задержка тревоги 0 мин",
+                "Пределы ряда \"Шкаф\": верхний предел 9,00 °С, задержка тревоги 0 мин, суммарная задержка 60 мин"}));
+  std::vector<std::string> summary;
+  for (const auto& line : StatisticsSummary(series)) summary.push_back(SummaryLineText(line));
+  EXPECT_EQ(summary, (std::vector<std::string>{
+                         "Самое высокое показание: 9,00 °С, Камера, 05.03.2014 09:30",
+                         "Самое низкое показание: 1,00 °С, Камера, 05.03.2014 11:00",
+                         "Самое высокое среднее: 6,60 °С, Камера",
+                         "Самое низкое среднее: 5,00 °С, Шкаф",
+                         "тревога: 1 из 2 рядов",
+                     }));
+  EXPECT_TRUE(StatisticsSummary({}).empty());
+  EXPECT_EQ(SummaryLineText(StatisticsSummary({series[0]}).back()), "тревога: 1 из 1 ряда");
   EXPECT_EQ(DurationText(1590), "26:30");
   EXPECT_EQ(TemperatureText(-0.001), "0,00");
   // An absurd reading is written out whole, not cut off into stray bytes.

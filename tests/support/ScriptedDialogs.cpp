@@ -15,6 +15,13 @@ std::vector<std::string> ScriptedDialogs::Messages() const {
   return out;
 }
 
+std::vector<std::string> ScriptedDialogs::Warnings() const {
+  std::vector<std::string> out;
+  for (const auto& e : log)
+    if (e.rfind("warning: ", 0) == 0) out.push_back(e.substr(9));
+  return out;
+}
+
 std::vector<std::string> ScriptedDialogs::Errors() const {
   std::vector<std::string> out;
   for (const auto& e : log) {
@@ -25,6 +32,7 @@ std::vector<std::string> ScriptedDialogs::Errors() const {
 }
 
 void ScriptedDialogs::ShowMessage(const std::string& text) { log.push_back("message: " + text); }
+void ScriptedDialogs::ShowWarning(const std::string& text) { log.push_back("warning: " + text); }
 void ScriptedDialogs::ShowError(const std::string& text) { log.push_back("error: " + text); }
 void ScriptedDialogs::ShowStopError(const std::string& text) { log.push_back("stop: " + text); }
 

@@ -16,11 +16,12 @@ class ScriptedDialogs : public DialogLayer {
   ScriptedDialogs();   // installs itself as the program's dialog layer
   ~ScriptedDialogs();  // and uninstalls
 
-  // What was shown, in order: "message: ...", "error: ...", "stop: ...",
+  // What was shown, in order: "message: ...", "warning: ...", "error: ...", "stop: ...",
   // "question: ...", "open: <title>", "color", "folder: <caption>", "save: <title>",
   // "modal: <window title>", "url: ...".
   std::vector<std::string> log;
   std::vector<std::string> Messages() const;  // texts of plain messages
+  std::vector<std::string> Warnings() const;  // texts of warnings
   std::vector<std::string> Errors() const;    // texts of error and stop boxes
 
   std::deque<bool> yesNoAnswers;
@@ -35,6 +36,7 @@ class ScriptedDialogs : public DialogLayer {
   std::vector<std::string> openedUrls;
 
   void ShowMessage(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
