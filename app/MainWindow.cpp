@@ -267,6 +267,9 @@ void TForm1::CreateControls() {
   CheckBox9 = new QCheckBox(QStringLiteral("Лист статистики"), this);
   CheckBox9->setFont(CaptionFont());
   CheckBox9->setGeometry(260, 423, std::max(150, CheckBox9->sizeHint().width()), 17);
+  CheckBox10 = new QCheckBox(QStringLiteral("Сведения об отчете"), this);
+  CheckBox10->setFont(CaptionFont());
+  CheckBox10->setGeometry(430, 423, std::max(170, CheckBox10->sizeHint().width()), 17);
 
   Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448, 184);
   ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
@@ -312,6 +315,7 @@ void TForm1::ConnectHandlers() {
     connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBoxChange(); });
   }
   connect(CheckBox9, &QCheckBox::toggled, this, [this](bool on) { state_.StatisticsSheet = on; });
+  connect(CheckBox10, &QCheckBox::toggled, this, [this](bool on) { state_.ReportInfo = on; });
   ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
   ComboBox1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -398,6 +402,7 @@ void TForm1::FormShow() {
   Edit2->setText(Q(remembered.saveDir));
   Edit3->setText(Q(state_.StartupDir));
   CheckBox9->setChecked(state_.StatisticsSheet);
+  CheckBox10->setChecked(state_.ReportInfo);
   // The chart window takes its remembered place from the state when it opens.
   ReloadRememberedFiles();
 }
@@ -459,6 +464,7 @@ ReportControls TForm1::ReadReportControls() const {
   controls.title = S(Edit1->text());
   controls.pdf = CheckBox8->isChecked();
   controls.statisticsSheet = CheckBox9->isChecked();
+  controls.infoSheet = CheckBox10->isChecked();
   return controls;
 }
 

@@ -69,6 +69,7 @@ class TForm1 : public QWidget {
   QPushButton* Button2;  // "График": the chart window
   QCheckBox* CheckBox8;
   QCheckBox* CheckBox9;  // "Лист статистики", remembered in the program state
+  QCheckBox* CheckBox10;  // "Сведения об отчете", remembered in the program state
   // From-date, to-date, from-hour, from-minute, to-hour, to-minute.
   QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6;
   QProgressBar* ProgressBar1;

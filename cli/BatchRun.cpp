@@ -170,6 +170,7 @@ int RunBatch(const CliOptions& options, Console& console) {
   request.pdf = options.pdf;
   request.showWhenDone = false;
   request.statisticsSheet = options.stats;
+  request.infoSheet = options.info;
   request.collectStatistics = options.statsCsv.has_value() || options.failOnAlarm;
   ReportProgress progress;
   progress.setRange = [&console](int maximum) { console.Progress(0, maximum); };

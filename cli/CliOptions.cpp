@@ -7,11 +7,8 @@
 #include "common/Convert.h"
 #include "common/DateTime.h"
 #include "common/TextFile.h"
+#include "common/Version.h"
 #include "loggerfile/LoggerFile.h"
-
-#ifndef VX_VERSION
-#define VX_VERSION "1.0"
-#endif
 
 namespace vx::cli {
 namespace {
@@ -239,6 +236,8 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
   state.AlarmDelay = options.alarmDelay;
   state.AlarmTotalDelay = options.alarmTotal;
   state.StatisticsSheet = options.stats;
+  state.ReportInfo = options.info;
+  state.Organisation = options.organisation;
 }
 
 void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
@@ -272,10 +271,11 @@ void SetRangeTexts(const RangeBound& bound, bool isEnd, RangeTexts& texts) {
   }
 }
 
-std::string VersionText() { return std::string("vexplot-report ") + VX_VERSION + "\n"; }
+std::string VersionText() { return std::string("vexplot-report ") + kProgramVersion + "\n"; }
 
 std::string UsageText() {
   return "Использование: vexplot-report [параметры] ФАЙЛ...\n"
+         "               vexplot-report --verify ОТЧЕТ.xlsx [DIR]\n"
          "Строит отчет Vexplot (книгу .xlsx с листами \"График\" и \"Данные\" и, по желанию, PDF)\n"
          "из файлов данных логгеров, без окна программы.\n"
          "\n" +
@@ -286,7 +286,9 @@ std::string UsageText() {
          "сообщения - в стандартный поток ошибок.\n"
          "Код завершения: 0 - все файлы в отчете; 1 - какой-то файл пропущен или не вошел\n"
          "в отчет, или не записан PDF или CSV; 2 - ошибка в параметрах или отчет не записан;\n"
-         "3 - при --fail-on-alarm у какого-то ряда тревога (все файлы уже записаны).\n";
+         "3 - при --fail-on-alarm у какого-то ряда тревога (все файлы уже записаны).\n"
+         "С --verify: 0 - все источники совпадают; 1 - какой-то изменен или не найден;\n"
+         "2 - файл не является книгой или в ней нет листа \"Сведения\".\n";
 }
 
 }  // namespace vx::cli

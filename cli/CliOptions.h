@@ -63,6 +63,13 @@ struct CliOptions {
   bool stats = false;            // the sheet "Статистика" and the PDF's page
   std::optional<std::string> statsCsv;  // "-" for standard output
   bool failOnAlarm = false;
+  // The sheet "Сведения" and the PDF's last pages; the organisation they name.
+  bool info = false;
+  std::string organisation;
+  // Check the sources of a filed report instead of making one: the
+  // positional arguments are then the report and, if given, the folder to
+  // look for moved files in.
+  bool verify = false;
   // Keyed by the file's position among the FILE arguments, from 1.
   std::map<int, SeriesStyle> series;
   // The positional arguments: the FILEs of a report.

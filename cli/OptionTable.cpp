@@ -1,6 +1,7 @@
 #include "cli/OptionTable.h"
 
 #include "cli/OptionValues.h"
+#include "cli/VerifyRun.h"
 
 namespace vx::cli {
 
@@ -160,6 +161,53 @@ the CSV goes to standard output and the written paths to standard error.)",
 written.)",
        .read = [](const std::string&, const std::string&,
                   CliOptions& o) { o.failOnAlarm = true; }},
+      {.names = {"--info"},
+       .help = "лист \"Сведения\": откуда взяты данные, кто и когда\n"
+               "составил отчет; в PDF - те же сведения и подписи",
+       .manual = R"(Add the sheet \(lqСведения\(rq after the other sheets: the organisation, the
+chart title, the visualized range, the date and time of the report, the program
+and its version, the user\(aqs login name and the computer\(aqs name, the alarm
+limits and delay, then one row per series with the file name, its full path,
+the device line and the label block, the coefficients as the file states them,
+the readings in the range, the first and last reading, the file\(aqs size,
+modification time and SHA\-256.
+With
+.BR \-\-pdf ,
+the PDF ends with the same facts and the lines to sign
+(\(lqСоставил\(rq, \(lqПроверил\(rq).)",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.info = true; }},
+      {.names = {"--organisation"},
+       .argument = "TEXT",
+       .help = "организация, составившая отчет (в сведениях\n"
+               "и в свойствах книги и PDF)",
+       .manual = R"(The organisation that made the report, named on the sheet
+\(lqСведения\(rq, as the author of the PDF and as the company of the workbook.
+Every report names its title, range, creation time and
+.B Vexplot
+with its version in the document properties of both files.)",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.organisation = OrganisationName(AsUtf8(value)); }},
+      {.names = {"--verify"},
+       .argument = "ОТЧЕТ.xlsx [DIR]",
+       .positionalArgument = true,
+       .help = "проверить источники готового отчета: для каждого файла\n"
+               "с листа \"Сведения\" - \"совпадает\", \"изменен\" или\n"
+               "\"не найден\" (файл ищется по его пути, затем по имени\n"
+               "в папке DIR)",
+       .manual = R"(Check the sources of a report made with
+.BR \-\-info :
+read its sheet \(lqСведения\(rq and print one line per source on standard
+output: \(lqсовпадает\(rq (the file\(aqs SHA\-256 is the recorded one),
+\(lqизменен\(rq (it differs) or \(lqне найден\(rq, with the series name and
+the file looked at.
+A file is looked for at its recorded path, then by its name in
+.IR DIR .
+No other option goes with it.
+Exit status 0 when every source matches, 1 otherwise, 2 when the file is no
+workbook or has no sheet \(lqСведения\(rq.)",
+       .manualTag = R"(.BI \-\-verify " REPORT.xlsx \fR[\fIDIR\fR]")",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.verify = true; },
+       .checkMode = CheckVerifyOptions},
       {.names = {"-q", "--quiet"},
        .help = "не показывать ход работы",
        .manual = "No progress line.",

@@ -13,6 +13,7 @@
 #include "cli/BatchRun.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
+#include "cli/VerifyRun.h"
 
 namespace {
 
@@ -50,6 +51,19 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::cout << vx::cli::VersionText();
     return vx::cli::kExitAllIn;
+  }
+
+  if (options.verify) {
+    // Reading a workbook and hashing files needs no GUI.
+    vx::cli::Console console(std::cout, std::cerr, false);
+    try {
+      return vx::cli::RunVerify(options, console);
+    } catch (const vx::cli::UsageError& error) {
+      return UsageFailure(error.what());
+    } catch (const std::exception& error) {
+      console.Message(error.what());
+      return vx::cli::kExitUsage;
+    }
   }
 
   // The chart's PDF is painted with QtGui, which needs a platform even where

@@ -151,6 +151,12 @@ size_t Utf8Length(unsigned char lead) {
   return 1;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 std::string CoefficientText(std::string_view raw) {
   std::string text;
   text.reserve(raw.size());
@@ -267,8 +273,9 @@ FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, T
   return summary;
 }
 
-LabelBlock ReadLabelBlock(const std::string& path) {
-  const std::string bytes = ReadFileBytes(path);
+LabelBlock ReadLabelBlock(const std::string& path) { return LabelBlockOf(ReadFileBytes(path)); }
+
+LabelBlock LabelBlockOf(std::string_view bytes) {
   const KeyForms& labelKey = FormsOf(kLabelLineKey);
   const KeyForms& endKey = FormsOf(kLabelBlockEndKey);
   const KeyForms& deviceKey = FormsOf(kDeviceLineKey);
@@ -334,7 +341,7 @@ bool TryReadingTime(std::string_view line, TDateTime& t) {
   return ReadTimeField(ReadingTimeField(line), t, cache);
 }
 
-CoefficientTexts ParseCoefficientLine(std::string_view line) {
+CoefficientTexts CutCoefficientLine(std::string_view line) {
   const size_t multiplier = line.find(kMultiplierKey);
   const size_t addendMark = line.find(kAddendKey);
   if (multiplier == std::string_view::npos || addendMark == std::string_view::npos ||
@@ -349,9 +356,32 @@ CoefficientTexts ParseCoefficientLine(std::string_view line) {
     while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
   }
   CoefficientTexts texts;
-  if (addendMark > start) texts.multiplier = CoefficientText(line.substr(start, addendMark - start));
-  if (end > addendStart) texts.addend = CoefficientText(line.substr(addendStart, end - addendStart));
+  if (addendMark > start) texts.multiplier = TrimBlanks(line.substr(start, addendMark - start));
+  if (end > addendStart) texts.addend = TrimBlanks(line.substr(addendStart, end - addendStart));
   return texts;
+}
+
+CoefficientTexts ParseCoefficientLine(std::string_view line) {
+  const CoefficientTexts cut = CutCoefficientLine(line);
+  return {CoefficientText(cut.multiplier), CoefficientText(cut.addend)};
+}
+
+std::optional<CoefficientTexts> StatedCoefficients(std::string_view bytes) {
+  const KeyForms& coefficientKey = FormsOf(kCoefficientLineKey);
+  const KeyForms& tableKey = FormsOf(kTableStartKey);
+  std::string_view stated;
+  bool found = false, inTable = false;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (inTable || line.empty() || static_cast<unsigned char>(line[0]) < 0x80) return;
+    if (BeginsWith(line, coefficientKey)) {
+      stated = line;
+      found = true;
+    }
+    if (BeginsWith(line, tableKey)) inTable = true;
+  });
+  if (!found) return std::nullopt;
+  FileDecoder decode(bytes);
+  return CutCoefficientLine(decode(stated));
 }
 
 }  // namespace vx

@@ -59,6 +59,8 @@ struct LabelBlock {
 };
 // Throws FileError when the file cannot be read.
 LabelBlock ReadLabelBlock(const std::string& path);
+// The same from a file's bytes already read.
+LabelBlock LabelBlockOf(std::string_view bytes);
 
 // File name without directory, with the first occurrence of its extension
 // text (from the last "." of the name on) removed: "/d/report.txt.txt" -> "report.txt".
@@ -104,6 +106,14 @@ struct CoefficientTexts {
   std::string multiplier, addend;
 };
 CoefficientTexts ParseCoefficientLine(std::string_view line);
+// The two texts cut the same way but as the line writes them: blanks around
+// a value trimmed, nothing else changed ("1.5", "-0.5").
+CoefficientTexts CutCoefficientLine(std::string_view line);
+
+// The coefficient line a report applies to a file's readings, cut as the
+// file writes it: the last one before the readings table (every earlier one
+// is replaced by it). nullopt when the file has none. UTF-8.
+std::optional<CoefficientTexts> StatedCoefficients(std::string_view bytes);
 
 // True when `line` (raw bytes of a file line, in either encoding) begins with
 // `key` (one of the key texts above, UTF-8).

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "state/DialogLayer.h"
@@ -29,6 +30,7 @@
 #include "preview/ChartImage.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportFormat.h"
+#include "report/ReportInfo.h"
 #include "report/ReportStatistics.h"
 
 namespace vx {
@@ -703,8 +705,12 @@ void TForm7::SaveChart(const std::string& path) {
   std::string failure;
   try {
     if (EndsWithPdf(path)) {
-      // The report's page: A4 landscape with its margins, the chart on it.
-      sheet::WriteChartPdf(path, sheet::PagePicture{}, {chart_.FullChart()});
+      // The report's page: A4 landscape with its margins, the chart on it,
+      // and the document properties the report's PDF has.
+      const sheet::ChartPicture chart = chart_.FullChart();
+      sheet::WriteChartPdf(path, sheet::PagePicture{}, {chart}, {},
+                           ReportDocumentProperties(state_.Organisation, chart.title.value_or(""),
+                                                    RangeText(chart_.bounds), std::time(nullptr)));
     } else if (!ShownImage().save(Q(path), "PNG")) {
       failure = "Не удается записать файл";
     }

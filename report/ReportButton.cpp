@@ -15,6 +15,7 @@ ReportRequest MakeReportRequest(const ProgramState& state, ReportControls contro
   request.title = std::move(controls.title);
   request.pdf = controls.pdf;
   request.statisticsSheet = controls.statisticsSheet;
+  request.infoSheet = controls.infoSheet;
   request.showWhenDone = showWhenDone;
   return request;
 }

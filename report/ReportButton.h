@@ -19,6 +19,7 @@ struct ReportControls {
   std::string title;                     // the title field
   bool pdf = false;                      // "Сделать копию в формате PDF"
   bool statisticsSheet = false;          // "Лист статистики"
+  bool infoSheet = false;                // "Сведения об отчете"
 };
 
 // True when at least one file row 1..rows has its include flag at 1.

@@ -2,17 +2,22 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "state/DialogLayer.h"
+#include "common/Convert.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
 #include "report/ReadAhead.h"
 #include "report/ReportChart.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
+#include "report/ReportInfo.h"
+#include "report/InfoPage.h"
 #include "report/ReportStatistics.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
@@ -46,6 +51,16 @@ void CheckFitsInCell(const std::string& text) {
   }
   if (units > kMaxCellText)
     throw std::length_error("Имя ряда длиннее " + std::to_string(kMaxCellText) + " знаков");
+}
+
+// What the sources table says of a row's readings.
+SourceReadings ReadingsOf(const ValueTable& table) {
+  const auto text = [](std::string date) {
+    while (!date.empty() && date.back() == ' ') date.pop_back();
+    return date;
+  };
+  if (table.empty()) return {};
+  return {table.size(), text(table.front()[0]), text(table.back()[0]), std::nullopt, std::nullopt};
 }
 
 void SetCaptionStyle(Range range) {
@@ -124,9 +139,18 @@ class ReportRun {
     app_.SetOpenDocumentHandler([this](const std::string& path) { OpenFinishedReport(path); });
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
-    app_.SetSheetsInNewWorkbook(AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3);
-    const std::string stamp = ReportTimeStampNow();
+    // The sheet "Сведения" comes after all of them.
+    const int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
+    app_.SetSheetsInNewWorkbook(request_.infoSheet ? sheets + 1 : sheets);
+    // One moment names the file and is the time the report states.
+    madeAt_ = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&madeAt_, &local);
+    const std::string stamp = ReportTimeStamp(local);
     workbook_ = &app_.Workbooks().Add();
+    workbook_->BuiltinDocumentProperties() =
+        ReportDocumentProperties(state_.Organisation, request_.title, RangeText(ReadBounds(request_.range)), madeAt_);
+    if (request_.infoSheet) facts_ = StartReportFacts(state_, request_.title, request_.range, madeAt_);
     sheet_ = &app_.ActiveSheet();
     // A name already taken (a report started in the same second) gets a
     // suffix: an earlier report is never overwritten.
@@ -163,10 +187,17 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
+    // A source that cannot be described fails its row before its cells are
+    // written: no series without its record. Its readings are counted as
+    // they are written.
+    std::optional<SourceFacts> source;
+    if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), {});
     std::vector<Reading> readings;
-    const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr);
+    const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr,
+                                           source ? &source->readings : nullptr);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
+    if (source) facts_.sources.push_back(std::move(*source));
     // A series whose readings the sheet holds as texts only is on the chart
     // all the same: it gets a row without figures, never a failure.
     if (collectStatistics_) {
@@ -219,36 +250,63 @@ class ReportRun {
   // read, the date and the corrected value of each as the cells take their
   // texts, and kept for the figures when `readings` is given. A file that
   // fails part way leaves no cell of its block. Returns the block's last row.
-  int WriteDataBlock(int r, std::vector<Reading>* readings) {
+  int WriteDataBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
     Worksheet& ws = *sheet_;
     const int dateColumn = 2 * r - 1;
-    if (request_.cellsFromTexts) return FormatDataBlock(ValueTableBlock(r, readings));
+    if (request_.cellsFromTexts) return FormatDataBlock(ValueTableBlock(r, readings, counted));
     CellStream cells(ws, kFirstDataRow, dateColumn, 2);
     ReadingBatch batch;
     while (readAhead_->Next(r, batch)) {
       size_t text = 0;
       for (size_t i = 0; i < batch.readings.size(); ++i) {
         const SheetReading& reading = batch.readings[i];
+        const std::string* dateText = nullptr;
         switch (reading.dateCell) {
           case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
           case DateCell::Date: cells.AddDateTime(reading.date, false); break;
           case DateCell::Number: cells.AddNumber(reading.date); break;
-          case DateCell::Text: cells.AddText(batch.dateTexts.at(text++).second); break;
+          case DateCell::Text:
+            dateText = &batch.dateTexts.at(text++).second;
+            cells.AddText(*dateText);
+            break;
           case DateCell::Empty: cells.Add(TypedInput{}); break;
         }
         cells.AddNumber(reading.value);
         if (readings && reading.Timed()) readings->push_back({reading.date, reading.value});
+        if (counted) CountReading(*counted, reading, dateText);
       }
     }
     if (cells.Rows() == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
     return FormatDataBlock(cells.Commit());
   }
 
+  // The sources table's count and its first and last reading, as the date
+  // cells hold them.
+  static void CountReading(SourceReadings& counted, const SheetReading& reading, const std::string* dateText) {
+    std::string text;
+    std::optional<double> date;
+    switch (reading.dateCell) {
+      case DateCell::DateTime:
+      case DateCell::Date: date = reading.date; break;
+      case DateCell::Number: text = FloatToStr(reading.date); break;
+      case DateCell::Text: text = *dateText; break;
+      case DateCell::Empty: break;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (counted.count++ == 0) {
+      counted.first = text;
+      counted.firstDate = date;
+    }
+    counted.last = std::move(text);
+    counted.lastDate = date;
+  }
+
   // The block as texts in one put (the reference form).
-  Range ValueTableBlock(int r, std::vector<Reading>* readings) {
+  Range ValueTableBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
     Worksheet& ws = *sheet_;
     const ValueTable table = ReadValueTable(state_.SourceFiles[r - 1], ReadBounds(request_.range),
                                             kSheetRows - kFirstDataRow + 1, readings);
+    if (counted) *counted = ReadingsOf(table);
     const int lastDataRow = kFirstDataRow + static_cast<int>(table.size()) - 1;
     Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
     block.SetFormulaR1C1Local(table);
@@ -279,6 +337,7 @@ class ReportRun {
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
     if (!lines.empty() && chart_->ReportChart() && workbook_->WorksheetCount() >= 4)
       AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), lines, ReadBounds(request_.range));
+    if (request_.infoSheet) WriteInfoSheet(app_.Sheets(workbook_->WorksheetCount()), facts_);
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
     finalSaveDone_ = true;
@@ -302,10 +361,11 @@ class ReportRun {
 
   void ExportPdf() {
     try {
-      if (request_.statisticsSheet)
-        sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, StatisticsPages(PageContent()));
-      else
-        sheet_->ExportAsFixedFormat(xlTypePDF, baseName_);
+      std::vector<PageDrawer> pages;
+      if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
+      if (request_.infoSheet)
+        for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, pages);
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
@@ -324,6 +384,8 @@ class ReportRun {
   std::unique_ptr<ReportChartStep> chart_;
   std::unique_ptr<ReadAhead> readAhead_;
   bool collectStatistics_;
+  std::time_t madeAt_ = 0;
+  ReportFacts facts_;
 
   StatisticsPageContent PageContent() const {
     return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};

@@ -32,6 +32,9 @@ struct ReportRequest {
   // the report first made it: the reference form that tests compare the
   // streamed cells with.
   bool cellsFromTexts = false;
+  // The last sheet "Сведения" and, with the PDF, its last pages: where the
+  // report's figures came from and room to sign.
+  bool infoSheet = false;
 };
 
 struct ReportProgress {

@@ -42,7 +42,7 @@ QComboBox* NumberList(QWidget* parent, int last, int top) {
 
 TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setWindowTitle(QStringLiteral("Настройка вида графика"));
-  setFixedSize(289, 563);
+  setFixedSize(289, 593);
   QFont font("Tahoma");
   font.setPixelSize(11);
   setFont(font);
@@ -115,8 +115,16 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   // Empty: the total time beyond a limit raises no alarm.
   limitRow("Суммарная задержка, мин", 112, Label8, Edit8);
 
+  // The organisation below the limits; OK moves below it.
+  Label9 = new QLabel(QStringLiteral("Организация"), this);
+  Label9->setFont(BoldSerif());
+  Label9->move(8, 534);
+  Label9->adjustSize();
+  Edit9 = new QLineEdit(this);
+  Edit9->setGeometry(106, 531, 176, 23);
+
   Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setGeometry(108, 531, 75, 25);
+  Button1->setGeometry(108, 561, 75, 25);
   Button1->setFont(BoldSerif());
   Button1->setDefault(true);
 
@@ -214,6 +222,7 @@ void TForm4::ShowAlarmLimits() {
   Edit6->setText(QString::fromStdString(texts.lower));
   Edit7->setText(QString::fromStdString(texts.delay));
   Edit8->setText(QString::fromStdString(texts.totalDelay));
+  Edit9->setText(QString::fromStdString(state_.Organisation));
 }
 
 AlarmLimitsTexts TForm4::LimitsChoice() const {
@@ -241,6 +250,7 @@ void TForm4::Button1Click() {
   bool mayClose = false;
   try {
     mayClose = StoreChartSettings(Choice(), state_) && StoreAlarmLimits(LimitsChoice(), state_);
+    if (mayClose) state_.Organisation = OrganisationName(Edit9->text().toStdString());
   } catch (const ConversionError& e) {
     Dialogs().ShowError(e.what());
     return;

@@ -44,6 +44,9 @@ class TForm4 : public QDialog {
   QGroupBox* GroupBox3;
   QLabel *Label5, *Label6, *Label7, *Label8;
   QLineEdit *Edit5, *Edit6, *Edit7, *Edit8;
+  // "Организация": the maker the report names, remembered between runs.
+  QLabel* Label9;
+  QLineEdit* Edit9;
 
   // The selected item of RadioGroup2 (0 automatic, 1 hours, 2 days).
   int RadioGroup2ItemIndex() const;

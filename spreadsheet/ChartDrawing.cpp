@@ -278,7 +278,9 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
   // file that has no name until then.
   try {
     const NumericLocaleGuard numbersInC;
-    WriteChartPdf(path, ToPagePicture(pageSetup_, fitToOne), charts, followingPages);
+    // The document's properties go with it, as an export that includes them does.
+    WriteChartPdf(path, ToPagePicture(pageSetup_, fitToOne), charts, followingPages,
+                  workbook_->BuiltinDocumentProperties());
   } catch (const SheetError&) {
     throw;
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 // the PDF export draws it. Lengths are in points (1/72 inch); colours are
 // 0x00BBGGRR, red in the low byte.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,15 +94,27 @@ struct PagePicture {
   bool fitToOnePage = true;
 };
 
+// What a document says about itself: a PDF's information dictionary and
+// metadata, a workbook's document properties.
+struct DocumentProperties {
+  std::string title;
+  std::string author;   // the person or organisation that made the report; may be empty
+  std::string subject;
+  std::string creator;  // the program that made the document ("Vexplot 1.0")
+  std::optional<std::time_t> created;  // nullopt: the moment the file is written
+};
+
 // Draws one more page of the same paper after the charts' page: the painter
 // works in points from the paper's top-left corner.
 using PageDrawer = std::function<void(QPainter& painter, double paperWidth, double paperHeight)>;
 
 // Draws the page with its charts into a PDF file, then the following pages;
 // throws std::runtime_error with a message naming the file when it cannot be
-// written.
+// written. An empty title gives the first chart's title or the file's name,
+// an empty creator the program's name.
 void WriteChartPdf(const std::string& path, const PagePicture& page,
                    const std::vector<ChartPicture>& charts,
-                   const std::vector<PageDrawer>& followingPages = {});
+                   const std::vector<PageDrawer>& followingPages = {},
+                   const DocumentProperties& properties = {});
 
 }  // namespace vx::sheet

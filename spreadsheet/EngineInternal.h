@@ -24,6 +24,8 @@ struct Worksheet::Style {
   bool border = false;       // thin line on all four sides
   int alignment = xlGeneral;
   bool bold = false;
+  int verticalAlignment = xlBottom;
+  bool wrap = false;
   auto operator<=>(const Style&) const = default;
 };
 

@@ -16,6 +16,7 @@
 #include "common/TextFile.h"
 #include "spreadsheet/ChartPicture.h"
 #include "spreadsheet/ChartRenderer.h"
+#include "spreadsheet/PdfProperties.h"
 
 namespace vx::sheet {
 
@@ -45,15 +46,16 @@ double FitScale(const PagePicture& page, const QSizeF& paper, const std::vector<
   return scale;
 }
 
-QByteArray RenderPdf(const std::string& title, const PagePicture& page, const std::vector<ChartPicture>& charts,
-                     const std::vector<PageDrawer>& followingPages) {
+QByteArray RenderPdf(const DocumentProperties& properties, std::time_t created, const PagePicture& page,
+                     const std::vector<ChartPicture>& charts, const std::vector<PageDrawer>& followingPages) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   {
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
-    writer.setCreator("Vexplot");
-    writer.setTitle(QString::fromStdString(title));
+    writer.setCreator(QString::fromStdString(properties.creator));
+    writer.setTitle(QString::fromStdString(properties.title));
+    writer.setDocumentXmpMetadata(XmpMetadata(properties, created));
     writer.setPageLayout(PageLayoutOf(page));
     QPainter painter;
     if (!painter.begin(&writer)) throw std::runtime_error("Не удается начать рисование PDF");
@@ -100,18 +102,24 @@ void SaveWhole(const std::string& path, const QByteArray& bytes) {
 }  // namespace
 
 void WriteChartPdf(const std::string& path, const PagePicture& page, const std::vector<ChartPicture>& charts,
-                   const std::vector<PageDrawer>& followingPages) {
+                   const std::vector<PageDrawer>& followingPages, const DocumentProperties& given) {
   // Text is laid out with the fonts of the Qt GUI application; without one
   // Qt would abort the process instead of failing.
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
     throw std::runtime_error("Не удается создать PDF \"" + path + "\": графическая часть программы не запущена");
-  std::string title = std::filesystem::path(path).stem().string();
-  for (const ChartPicture& chart : charts)
-    if (chart.title && !chart.title->empty()) {
-      title = *chart.title;
-      break;
-    }
-  SaveWhole(path, RenderPdf(title, page, charts, followingPages));
+  DocumentProperties properties = given;
+  if (properties.title.empty()) {
+    properties.title = std::filesystem::path(path).stem().string();
+    for (const ChartPicture& chart : charts)
+      if (chart.title && !chart.title->empty()) {
+        properties.title = *chart.title;
+        break;
+      }
+  }
+  if (properties.creator.empty()) properties.creator = "Vexplot";
+  const std::time_t created = properties.created.value_or(std::time(nullptr));
+  const QByteArray pdf = RenderPdf(properties, created, page, charts, followingPages);
+  SaveWhole(path, WithDocumentInformation(pdf, properties, created));
 }
 
 }  // namespace vx::sheet

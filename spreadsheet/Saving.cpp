@@ -99,6 +99,7 @@ void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOpt
   {
     XlsxBridge bridge(library.TempPath(), library,
                       ourCells ? XlsxBridge::Cells::Ours : XlsxBridge::Cells::ThroughLibrary);
+    bridge.SetProperties(workbook.BuiltinDocumentProperties());
     for (int i = 1; i <= workbook.WorksheetCount(); ++i) {
       const Worksheet& sheet = workbook.Sheets(i);
       std::vector<std::uint32_t> formatIndexes = bridge.AddWorksheet(sheet, &sheet == workbook.ActiveWorksheet());

@@ -72,6 +72,8 @@ inline constexpr int xlAutomatic = -4105;
 inline constexpr int xlCenter = -4108;
 inline constexpr int xlLeft = -4131;
 inline constexpr int xlRight = -4152;
+inline constexpr int xlTop = -4160;
+inline constexpr int xlBottom = -4107;
 inline constexpr int xlGeneral = 1;
 inline constexpr int xlColumns = 2;
 inline constexpr int xlRows = 1;
@@ -197,6 +199,8 @@ class Range {
   void SetFormulaR1C1Local(const std::string& text);
   BordersObject Borders();
   void SetHorizontalAlignment(int alignment);  // xlCenter, xlLeft, xlRight, xlGeneral
+  void SetVerticalAlignment(int alignment);    // xlTop, xlCenter, xlBottom
+  void SetWrapText(bool wrap);                 // lines of a text shown one under the other
   RangeFont Font();
   void SetColumnWidth(double width);  // in characters, every column of the range
   void Select();                      // activates the range's sheet
@@ -716,6 +720,11 @@ class Workbook {
   // workbook (in the temporary folder before the first save). Engine use.
   SpillFile& CellSpill();
   const SpillFile* CellSpillIfOpen() const { return spill_.get(); }
+  // Saved into the workbook (title, subject, creator as the document's
+  // author, the author as its company, the creation time) and carried into
+  // the PDF a sheet exports.
+  DocumentProperties& BuiltinDocumentProperties() { return properties_; }
+  const DocumentProperties& BuiltinDocumentProperties() const { return properties_; }
 
  private:
   friend class ChartsCollection;
@@ -728,6 +737,7 @@ class Workbook {
   Worksheet* active_ = nullptr;
   std::string fullName_;
   std::unique_ptr<SpillFile> spill_;
+  DocumentProperties properties_;
 };
 
 class WorkbooksCollection {

@@ -463,6 +463,17 @@ void Range::SetHorizontalAlignment(int alignment) {
              [&](Worksheet::Style& s) { s.alignment = alignment; });
 }
 
+void Range::SetVerticalAlignment(int alignment) {
+  if (alignment != xlTop && alignment != xlCenter && alignment != xlBottom)
+    throw SheetError("Недопустимое вертикальное выравнивание: " + std::to_string(alignment));
+  EditStyles(*sheet_->impl_, row1_, col1_, row2_, col2_,
+             [&](Worksheet::Style& s) { s.verticalAlignment = alignment; });
+}
+
+void Range::SetWrapText(bool wrap) {
+  EditStyles(*sheet_->impl_, row1_, col1_, row2_, col2_, [&](Worksheet::Style& s) { s.wrap = wrap; });
+}
+
 void RangeFont::SetBold(bool bold) {
   EditStyles(*range_.sheet_->impl_, range_.row1_, range_.col1_, range_.row2_, range_.col2_,
              [&](Worksheet::Style& s) { s.bold = bold; });

@@ -53,6 +53,23 @@ void XlsxBridge::Close() {
   }
 }
 
+void XlsxBridge::SetProperties(const DocumentProperties& properties) {
+  // The library escapes & < >; a character XML forbids (typed into a title
+  // or an organisation's name) would still make the part unreadable.
+  const std::string title = WithoutCharactersXmlForbids(properties.title),
+                    subject = WithoutCharactersXmlForbids(properties.subject),
+                    creator = WithoutCharactersXmlForbids(properties.creator),
+                    company = WithoutCharactersXmlForbids(properties.author);
+  const auto text = [](const std::string& value) { return value.empty() ? nullptr : const_cast<char*>(value.c_str()); };
+  lxw_doc_properties library{};
+  library.title = text(title);
+  library.subject = text(subject);
+  library.author = text(creator);
+  library.company = text(company);
+  library.created = properties.created.value_or(0);  // 0: the library takes the time of saving
+  if (workbook_set_properties(workbook_, &library) != LXW_NO_ERROR) file_.Fail("Не удалось записать свойства книги");
+}
+
 std::vector<std::uint32_t> XlsxBridge::AddWorksheet(const Worksheet& sheet, bool active) {
   lxw_worksheet* ws = workbook_add_worksheet(workbook_, sheet.Name().c_str());
   if (!ws) file_.Fail("Не удалось записать лист \"" + sheet.Name() + "\"");
@@ -89,6 +106,9 @@ lxw_format* XlsxBridge::FormatFor(const Worksheet::Style& style) {
   else if (style.alignment == xlLeft) format_set_align(f, LXW_ALIGN_LEFT);
   else if (style.alignment == xlRight) format_set_align(f, LXW_ALIGN_RIGHT);
   if (style.bold) format_set_bold(f);
+  if (style.verticalAlignment == xlTop) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+  else if (style.verticalAlignment == xlCenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+  if (style.wrap) format_set_text_wrap(f);
   formats_.emplace(style, f);
   return f;
 }

@@ -32,6 +32,9 @@ class XlsxBridge {
   // (indexed by style id) for the sheet data writer; empty otherwise.
   std::vector<std::uint32_t> AddWorksheet(const Worksheet& sheet, bool active);
   void AddChartSheet(const Chart& chart, bool active);
+  // The program that made the workbook is its author to a spreadsheet
+  // application; the person or organisation goes in as its company.
+  void SetProperties(const DocumentProperties& properties);
   void Close();
 
  private:

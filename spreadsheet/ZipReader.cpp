@@ -1,14 +1,17 @@
 // Reading the entries of a zip archive: the library's output, before its
-// parts are joined with ours, and saved workbooks in tests.
+// parts are joined with ours, saved workbooks in tests, and workbooks from
+// elsewhere whose sources are checked.
 #include "spreadsheet/ZipReader.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "common/TextFile.h"
-#include "spreadsheet/Spreadsheet.h"
 
 namespace vx::sheet {
 namespace {
@@ -21,69 +24,129 @@ std::uint64_t Get(const unsigned char* p, int bytes) {
 
 constexpr std::uint32_t kLocalSignature = 0x04034b50, kCentralSignature = 0x02014b50, kEndSignature = 0x06054b50,
                         kEnd64Signature = 0x06064b50, kEnd64LocatorSignature = 0x07064b50;
+constexpr size_t kEndSize = 22, kEnd64Size = 56, kLocatorSize = 20, kCentralSize = 46, kLocalSize = 30;
+constexpr size_t kMaxComment = 65535;
+// A directory this large belongs to no workbook; reading it whole would take
+// its size in memory.
+constexpr std::uint64_t kMaxDirectorySize = std::uint64_t{64} << 20;
+constexpr size_t kPiece = size_t{1} << 16;
 
 // The 8-byte values of a ZIP64 extra field replace, in this order, those of
-// the fixed fields that hold 0xFFFFFFFF.
-void ApplyZip64Extra(const unsigned char* extra, size_t length, ZipEntryInfo& e, bool sizeMarked,
+// the fixed fields that hold 0xFFFFFFFF. False when a marked value is missing.
+bool ApplyZip64Extra(const unsigned char* extra, size_t length, ZipEntryInfo& e, bool sizeMarked,
                      bool compressedMarked, bool offsetMarked) {
   for (size_t pos = 0; pos + 4 <= length;) {
     const std::uint64_t id = Get(extra + pos, 2), size = Get(extra + pos + 2, 2);
-    if (pos + 4 + size > length) return;
+    if (pos + 4 + size > length) break;
     if (id == 0x0001) {
       const unsigned char* v = extra + pos + 4;
       size_t used = 0;
+      bool complete = true;
       const auto take = [&](std::uint64_t& field, bool marked) {
-        if (!marked || used + 8 > size) return;
+        if (!marked) return;
+        if (used + 8 > size) {
+          complete = false;
+          return;
+        }
         field = Get(v + used, 8);
         used += 8;
       };
       take(e.size, sizeMarked);
       take(e.compressedSize, compressedMarked);
       take(e.localOffset, offsetMarked);
-      return;
+      return complete;
     }
     pos += 4 + size;
   }
+  return !sizeMarked && !compressedMarked && !offsetMarked;
 }
 
 }  // namespace
 
+ZipFormatError::ZipFormatError(const std::string& path, const std::string& reason)
+    : SheetError("Файл \"" + path + "\" не является правильным архивом zip: " + reason), reason_(reason) {}
+
 ZipReader::ZipReader(const std::string& path, std::string shownName)
     : path_(shownName.empty() ? path : std::move(shownName)) {
+  // Opening a pipe or a device for reading could wait for ever or read without end.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw SheetError(MakeFileError("Не удается открыть файл", path_, errno).what());
+  if (!S_ISREG(st.st_mode)) Broken("это не обычный файл");
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) throw SheetError(MakeFileError("Не удается открыть файл", path_, errno).what());
-  if (fseeko(file_, 0, SEEK_END) != 0) Broken();
-  const off_t size = ftello(file_);
-  const off_t tail = std::min<off_t>(size, 22 + 65535 + 20);
+  try {
+    struct stat st {};
+    if (::fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) Broken("это не обычный файл");
+    fileSize_ = static_cast<std::uint64_t>(st.st_size);
+    ReadDirectory();
+  } catch (...) {
+    std::fclose(file_);
+    file_ = nullptr;
+    throw;
+  }
+}
+
+ZipReader::~ZipReader() {
+  if (file_) std::fclose(file_);
+}
+
+void ZipReader::Broken(const std::string& reason) const { throw ZipFormatError(path_, reason); }
+
+void ZipReader::ReadAt(std::uint64_t offset, void* buffer, size_t size) {
+  if (offset > fileSize_ || size > fileSize_ - offset) Broken("данные за концом файла");
+  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0 || std::fread(buffer, 1, size, file_) != size)
+    Broken("файл не читается");
+}
+
+void ZipReader::ReadDirectory() {
+  if (fileSize_ < kEndSize) Broken("файл слишком короткий");
+  const std::uint64_t tail = std::min<std::uint64_t>(fileSize_, kEndSize + kMaxComment + kLocatorSize);
   std::vector<unsigned char> buffer(static_cast<size_t>(tail));
-  if (fseeko(file_, size - tail, SEEK_SET) != 0 || std::fread(buffer.data(), 1, buffer.size(), file_) != buffer.size())
-    Broken();
-  off_t eocd = -1;
-  for (off_t i = tail - 22; i >= 0; --i)
-    if (Get(&buffer[static_cast<size_t>(i)], 4) == kEndSignature) { eocd = i; break; }
-  if (eocd < 0) Broken();
-  const unsigned char* e = &buffer[static_cast<size_t>(eocd)];
+  ReadAt(fileSize_ - tail, buffer.data(), buffer.size());
+  // The last end record whose comment reaches exactly to the end of the
+  // file; failing that, the last one whose comment lies inside it.
+  std::optional<size_t> end, looseEnd;
+  for (size_t i = buffer.size() - kEndSize + 1; i-- > 0 && !end;) {
+    if (Get(&buffer[i], 4) != kEndSignature) continue;
+    const size_t reach = i + kEndSize + Get(&buffer[i] + 20, 2);
+    if (reach == buffer.size()) end = i;
+    else if (reach < buffer.size() && !looseEnd) looseEnd = i;
+  }
+  if (!end) end = looseEnd;
+  if (!end) Broken("нет оглавления архива");
+  const unsigned char* e = &buffer[*end];
+  if (Get(e + 4, 2) != 0 || Get(e + 6, 2) != 0) Broken("архив из нескольких частей");
   std::uint64_t count = Get(e + 10, 2), dirSize = Get(e + 12, 4), dirOffset = Get(e + 16, 4);
-  if (eocd >= 20 && Get(e - 20, 4) == kEnd64LocatorSignature) {
-    unsigned char end64[56];
-    if (fseeko(file_, static_cast<off_t>(Get(e - 20 + 8, 8)), SEEK_SET) != 0 ||
-        std::fread(end64, 1, sizeof end64, file_) != sizeof end64 || Get(end64, 4) != kEnd64Signature)
-      Broken();
+  const std::uint64_t endAt = fileSize_ - tail + *end;
+  std::uint64_t dirLimit = endAt;  // the directory ends before the record that describes it
+  if (*end >= kLocatorSize && Get(e - kLocatorSize, 4) == kEnd64LocatorSignature) {
+    const unsigned char* locator = e - kLocatorSize;
+    const std::uint64_t end64At = Get(locator + 8, 8);
+    if (Get(locator + 4, 4) != 0 || Get(locator + 16, 4) > 1) Broken("архив из нескольких частей");
+    if (end64At > endAt - kLocatorSize || endAt - kLocatorSize - end64At < kEnd64Size)
+      Broken("неверное место оглавления ZIP64");
+    unsigned char end64[kEnd64Size];
+    ReadAt(end64At, end64, sizeof end64);
+    if (Get(end64, 4) != kEnd64Signature) Broken("неверное оглавление ZIP64");
+    if (Get(end64 + 16, 4) != 0 || Get(end64 + 20, 4) != 0) Broken("архив из нескольких частей");
     count = Get(end64 + 32, 8);
     dirSize = Get(end64 + 40, 8);
     dirOffset = Get(end64 + 48, 8);
+    dirLimit = end64At;
   }
-  if (dirSize > static_cast<std::uint64_t>(size)) Broken();
-  std::vector<unsigned char> dir(dirSize);
-  if (fseeko(file_, static_cast<off_t>(dirOffset), SEEK_SET) != 0 ||
-      std::fread(dir.data(), 1, dir.size(), file_) != dir.size())
-    Broken();
+  if (dirOffset > dirLimit || dirSize > dirLimit - dirOffset) Broken("оглавление за пределами файла");
+  if (dirSize > kMaxDirectorySize) Broken("оглавление слишком велико");
+  if (count > dirSize / kCentralSize) Broken("число частей не сходится с оглавлением");
+  std::vector<unsigned char> dir(static_cast<size_t>(dirSize));
+  ReadAt(dirOffset, dir.data(), dir.size());
+  entries_.reserve(static_cast<size_t>(count));
   size_t pos = 0;
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (pos + 46 > dir.size() || Get(&dir[pos], 4) != kCentralSignature) Broken();
+    if (dir.size() - pos < kCentralSize || Get(&dir[pos], 4) != kCentralSignature) Broken("неверная запись оглавления");
     const unsigned char* c = &dir[pos];
     ZipEntryInfo entry;
     entry.versionMadeBy = static_cast<std::uint16_t>(Get(c + 4, 2));
+    entry.flags = static_cast<std::uint16_t>(Get(c + 8, 2));
     entry.method = static_cast<std::uint16_t>(Get(c + 10, 2));
     entry.time = static_cast<std::uint16_t>(Get(c + 12, 2));
     entry.date = static_cast<std::uint16_t>(Get(c + 14, 2));
@@ -93,74 +156,108 @@ ZipReader::ZipReader(const std::string& path, std::string shownName)
     const size_t nameLength = Get(c + 28, 2), extra = Get(c + 30, 2), comment = Get(c + 32, 2);
     entry.externalAttributes = static_cast<std::uint32_t>(Get(c + 38, 4));
     entry.localOffset = Get(c + 42, 4);
-    if (pos + 46 + nameLength + extra > dir.size()) Broken();
-    entry.name.assign(reinterpret_cast<const char*>(c + 46), nameLength);
-    ApplyZip64Extra(c + 46 + nameLength, extra, entry, entry.size == 0xFFFFFFFF, entry.compressedSize == 0xFFFFFFFF,
-                    entry.localOffset == 0xFFFFFFFF);
+    if (dir.size() - pos - kCentralSize < nameLength + extra + comment) Broken("неверная запись оглавления");
+    entry.name.assign(reinterpret_cast<const char*>(c + kCentralSize), nameLength);
+    if (!ApplyZip64Extra(c + kCentralSize + nameLength, extra, entry, entry.size == 0xFFFFFFFF,
+                         entry.compressedSize == 0xFFFFFFFF, entry.localOffset == 0xFFFFFFFF))
+      Broken("неполные размеры ZIP64 у части \"" + entry.name + "\"");
+    if (entry.localOffset >= fileSize_ || entry.compressedSize > fileSize_ - entry.localOffset)
+      Broken("часть \"" + entry.name + "\" за пределами файла");
     entries_.push_back(std::move(entry));
-    pos += 46 + nameLength + extra + comment;
+    pos += kCentralSize + nameLength + extra + comment;
   }
 }
 
-ZipReader::~ZipReader() {
-  if (file_) std::fclose(file_);
+const ZipEntryInfo* ZipReader::Find(const std::string& name) const {
+  for (const ZipEntryInfo& entry : entries_)
+    if (entry.name == name) return &entry;
+  return nullptr;
 }
 
-void ZipReader::Broken() const { throw SheetError("Файл \"" + path_ + "\" не является правильным архивом zip"); }
-
 void ZipReader::SeekData(const ZipEntryInfo& entry) {
-  unsigned char local[30];
-  if (fseeko(file_, static_cast<off_t>(entry.localOffset), SEEK_SET) != 0 || std::fread(local, 1, 30, file_) != 30 ||
-      Get(local, 4) != kLocalSignature)
-    Broken();
-  if (fseeko(file_, static_cast<off_t>(Get(local + 26, 2) + Get(local + 28, 2)), SEEK_CUR) != 0) Broken();
+  unsigned char local[kLocalSize];
+  ReadAt(entry.localOffset, local, sizeof local);
+  if (Get(local, 4) != kLocalSignature) Broken("неверный заголовок части \"" + entry.name + "\"");
+  const std::uint64_t dataAt = entry.localOffset + kLocalSize + Get(local + 26, 2) + Get(local + 28, 2);
+  if (dataAt > fileSize_ || entry.compressedSize > fileSize_ - dataAt)
+    Broken("часть \"" + entry.name + "\" за пределами файла");
+  if (fseeko(file_, static_cast<off_t>(dataAt), SEEK_SET) != 0) Broken("файл не читается");
 }
 
 void ZipReader::CopyStored(const ZipEntryInfo& entry, const std::function<void(const char*, size_t)>& sink) {
   SeekData(entry);
-  std::vector<char> buffer(std::min<std::uint64_t>(entry.compressedSize, 1 << 20));
+  std::vector<char> buffer(static_cast<size_t>(std::min<std::uint64_t>(entry.compressedSize, 1 << 20)));
   for (std::uint64_t left = entry.compressedSize; left > 0;) {
     const size_t chunk = static_cast<size_t>(std::min<std::uint64_t>(left, buffer.size()));
-    if (std::fread(buffer.data(), 1, chunk, file_) != chunk) Broken();
+    if (std::fread(buffer.data(), 1, chunk, file_) != chunk) Broken("файл не читается");
     sink(buffer.data(), chunk);
     left -= chunk;
   }
 }
 
-std::string ZipReader::Read(const ZipEntryInfo& entry) {
-  std::string data;
-  data.reserve(entry.compressedSize);
-  CopyStored(entry, [&](const char* p, size_t n) { data.append(p, n); });
-  if (entry.method == 0) return data;
-  if (entry.method != 8) Broken();
-  std::string out(entry.size, '\0');
+std::string ZipReader::Read(const ZipEntryInfo& entry, std::uint64_t limit) {
+  if (entry.flags & 1) Broken("часть \"" + entry.name + "\" зашифрована");
+  if (entry.method != 0 && entry.method != 8)
+    Broken("часть \"" + entry.name + "\" сжата неизвестным способом " + std::to_string(entry.method));
+  if (entry.size > limit)
+    throw SheetError("Часть \"" + entry.name + "\" архива \"" + path_ + "\" больше допустимого: " +
+                     std::to_string(entry.size) + " байт");
+  if (entry.method == 0 && entry.compressedSize != entry.size) Broken("неверный размер части \"" + entry.name + "\"");
+  // Contents grow by what actually comes out, piece by piece: a size claimed
+  // in the directory is never taken in memory before the bytes are there.
+  std::string out;
   z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) Broken();
-  z.next_in = reinterpret_cast<Bytef*>(data.data());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  int result = Z_OK;
-  // In steps that fit zlib's 32-bit counters.
-  std::uint64_t inLeft = data.size(), outLeft = out.size();
-  while (result == Z_OK) {
-    const uInt in = static_cast<uInt>(std::min<std::uint64_t>(inLeft, 1u << 30));
-    const uInt outAvail = static_cast<uInt>(std::min<std::uint64_t>(outLeft, 1u << 30));
-    z.avail_in = in;
-    z.avail_out = outAvail;
-    result = inflate(&z, Z_NO_FLUSH);
-    inLeft -= in - z.avail_in;
-    outLeft -= outAvail - z.avail_out;
-    if (result == Z_BUF_ERROR && (inLeft == 0 || outLeft == 0)) break;
+  if (entry.method == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK) Broken("не удалось начать распаковку");
+  bool ended = entry.method == 0;
+  std::string piece(kPiece, '\0');
+  try {
+    CopyStored(entry, [&](const char* data, size_t size) {
+      if (entry.method == 0) {
+        out.append(data, size);
+        return;
+      }
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+      z.avail_in = static_cast<uInt>(size);
+      while (z.avail_in > 0 && !ended) {
+        z.next_out = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_out = static_cast<uInt>(piece.size());
+        const int result = inflate(&z, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+          Broken("часть \"" + entry.name + "\" повреждена");
+        const size_t produced = piece.size() - z.avail_out;
+        if (produced > entry.size - out.size()) Broken("часть \"" + entry.name + "\" больше своего размера");
+        out.append(piece.data(), produced);
+        ended = result == Z_STREAM_END;
+        if (result == Z_BUF_ERROR) break;
+      }
+    });
+    // The rest of a stream whose last input block is in: what is still held inside zlib.
+    while (entry.method == 8 && !ended) {
+      z.next_in = nullptr;
+      z.avail_in = 0;
+      z.next_out = reinterpret_cast<Bytef*>(piece.data());
+      z.avail_out = static_cast<uInt>(piece.size());
+      const int result = inflate(&z, Z_NO_FLUSH);
+      const size_t produced = piece.size() - z.avail_out;
+      if (produced > entry.size - out.size()) Broken("часть \"" + entry.name + "\" больше своего размера");
+      out.append(piece.data(), produced);
+      ended = result == Z_STREAM_END;
+      if (!ended && (produced == 0 || (result != Z_OK && result != Z_BUF_ERROR))) break;
+    }
+  } catch (...) {
+    if (entry.method == 8) inflateEnd(&z);
+    throw;
   }
-  inflateEnd(&z);
-  if (result != Z_STREAM_END || outLeft != 0) Broken();
-  if (crc32_z(0, reinterpret_cast<const Bytef*>(out.data()), out.size()) != entry.crc) Broken();
+  if (entry.method == 8) inflateEnd(&z);
+  if (!ended || out.size() != entry.size) Broken("часть \"" + entry.name + "\" повреждена");
+  if (crc32_z(0, reinterpret_cast<const Bytef*>(out.data()), out.size()) != entry.crc)
+    Broken("контрольная сумма части \"" + entry.name + "\" не сходится");
   return out;
 }
 
 std::optional<std::string> ReadZipEntry(const std::string& zipPath, const std::string& name) {
   ZipReader reader(zipPath);
-  for (const ZipEntryInfo& entry : reader.Entries())
-    if (entry.name == name) return reader.Read(entry);
+  if (const ZipEntryInfo* entry = reader.Find(name)) return reader.Read(*entry);
   return std::nullopt;
 }
 

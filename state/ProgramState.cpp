@@ -43,6 +43,15 @@ void ProgramState::InitDefaults() {
   SeriesLimits.fill(std::nullopt);
 }
 
+std::string OrganisationName(const std::string& typed) {
+  std::string name = typed;
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
 void ProgramState::Reset() {
   min = 0;
   m = 0;

@@ -69,6 +69,13 @@ struct ProgramState {
   std::optional<std::int32_t> AlarmTotalDelay;
   bool StatisticsSheet = false;
 
+  // The main window's box "Сведения об отчете" (the sheet "Сведения" and the
+  // PDF's last pages) and the organisation the report names as its maker,
+  // set in the chart settings dialog. Remembered and kept by Reset, as the
+  // limits are.
+  bool ReportInfo = false;
+  std::string Organisation;
+
   // Texts exchanged between the grid and the label dialogs.
   std::string EditedSeriesName;
   std::string EditedDeviceLine;
@@ -113,5 +120,9 @@ struct ProgramState {
   AlarmLimits CommonLimits() const;
   AlarmLimits LimitsOfRow(int row) const;
 };
+
+// An organisation's name as it is kept, however it was typed: one line
+// (control characters become blanks), no blanks around it.
+std::string OrganisationName(const std::string& typed);
 
 }  // namespace vx

@@ -32,6 +32,8 @@ constexpr std::string_view kLowerLimitKey = "Нижний предел";
 constexpr std::string_view kAlarmDelayKey = "Задержка тревоги";
 constexpr std::string_view kTotalDelayKey = "Суммарная задержка";
 constexpr std::string_view kStatisticsSheetKey = "Лист статистики";
+constexpr std::string_view kReportInfoKey = "Сведения об отчете";
+constexpr std::string_view kOrganisationKey = "Организация";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
   if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
@@ -97,6 +99,13 @@ void ReadLimit(const std::string& value, std::optional<double>& limit) {
   if (!TryStrToFloat(ReplaceAll(value, ".", ","), number)) return;
   alone.upper = number;
   if (AlarmLimitsFault(alone).empty()) limit = number;
+}
+
+// A value that must stay on its own line.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
 }
 
 std::string LimitText(const std::optional<double>& limit) {
@@ -217,6 +226,9 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
       state.AlarmTotalDelay = delay;
     if (ValueOf(line, kStatisticsSheetKey, value) && (value == "true" || value == "false"))
       state.StatisticsSheet = value == "true";
+    if (ValueOf(line, kReportInfoKey, value) && (value == "true" || value == "false"))
+      state.ReportInfo = value == "true";
+    if (ValueOf(line, kOrganisationKey, value)) state.Organisation = value;
   }
   // Limits that form no band (a hand-edited file) are dropped together.
   if (!AlarmLimitsFault(state.CommonLimits()).empty()) {
@@ -250,6 +262,8 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (state.AlarmDelay != 0) line(kAlarmDelayKey, std::to_string(state.AlarmDelay));
   if (state.AlarmTotalDelay) line(kTotalDelayKey, std::to_string(*state.AlarmTotalDelay));
   if (state.StatisticsSheet) line(kStatisticsSheetKey, "true");
+  if (state.ReportInfo) line(kReportInfoKey, "true");
+  if (!state.Organisation.empty()) line(kOrganisationKey, OneLine(state.Organisation));
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.
   return Utf8ToCp1251(text).value_or(text);

@@ -86,6 +86,21 @@ TEST(CliOptions, ReadsEveryOptionInEachSpelling) {
          EXPECT_EQ(o.files, (std::vector<std::string>{"-q", "--pdf"}));
          EXPECT_FALSE(o.quiet);
        }},
+      {"report facts and the organisation, blanks around it dropped",
+       {"--info", "--organisation", "  ООО «Холод»\t", "a"},
+       [](const CliOptions& o) {
+         EXPECT_TRUE(o.info);
+         EXPECT_EQ(o.organisation, "ООО «Холод»");
+         ProgramState state;
+         ApplyChartSettings(o, state);
+         EXPECT_TRUE(state.ReportInfo);
+         EXPECT_EQ(state.Organisation, "ООО «Холод»");
+       }},
+      {"--verify with a folder, quietly", {"-q", "--verify", "r.xlsx", "archive"},
+       [](const CliOptions& o) {
+         EXPECT_TRUE(o.verify);
+         EXPECT_EQ(o.files, (std::vector<std::string>{"r.xlsx", "archive"}));
+       }},
       {"--help needs no file", {"--help"}, [](const CliOptions& o) { EXPECT_TRUE(o.help); }},
       {"--version needs no file", {"--version"},
        [](const CliOptions& o) { EXPECT_TRUE(o.version); }},
@@ -120,6 +135,11 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"-x", "a"}, "Неизвестный параметр: -x"},
       {{"a", "--title"}, "Параметру --title нужно значение"},
       {{"--pdf=yes", "a"}, "не принимает значения"},
+      {{"--verify", "r.xlsx", "--info"}, "не сочетается с --info"},
+      {{"--organisation", "x", "--verify", "r.xlsx"}, "не сочетается с --organisation"},
+      {{"--verify", "r.xlsx", "d1", "d2"}, "допускается одна папка"},
+      {{"--verify"}, "Параметру --verify нужен файл отчета"},
+      {{"--verify=r.xlsx"}, "Параметр --verify не принимает значения"},
       {{"-o", "", "a"}, "Параметру -o нужно значение"},
       {{"--from", "31.02.2014 10:00", "a"}, "Неверные дата и время для --from"},
       {{"--to", "05.03.2014 24:00", "a"}, "Неверные дата и время для --to"},

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "bench/LoggerFileMaker.h"
+#include "spreadsheet/ZipWriter.h"
 #include "tests/support/TempDir.h"
 
 #ifdef VX_REPORT_EXE
@@ -407,6 +408,122 @@ TEST_F(ReportExe, StatisticsCsvAndFailOnAlarm) {
   text << file.rdbuf();
   EXPECT_TRUE(text.str().starts_with(header));
   EXPECT_TRUE(Has(text.str(), ",1,30,30,2014-03-05 11:30,no,")) << text.str();
+}
+
+// A filed report checked against its sources as they are changed, moved
+// into a folder and deleted, one after the other.
+TEST_F(ReportExe, VerifyTellsUnchangedChangedMovedAndDeletedSources) {
+  fs::create_directory(in.path() + "/Склад №1");
+  const std::string a = WriteNumbered(in, "Склад №1/Камера 1.txt", k05March0900);
+  const std::string b = WriteNumbered(in, "b.txt", k05March0900, -20.5);
+  const ExeRun made = RunReportExe({"--info", "--pdf", "--organisation", "ООО «Холод»", "-o", out, a, b});
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_EQ(made.OutLines().size(), 2u) << made.out;
+  const std::string report = made.OutLines()[0];
+  EXPECT_TRUE(Has(WorkbookXml(report, "xl/workbook.xml"), "Сведения"));
+  QProcess pdfinfo;
+  pdfinfo.start("pdfinfo", {QString::fromStdString(made.OutLines()[1])});
+  if (pdfinfo.waitForFinished(30000)) {
+    EXPECT_TRUE(Has(pdfinfo.readAllStandardOutput().toStdString(), "ООО «Холод»"));
+  }
+
+  ExeRun run = RunReportExe({"--verify", report});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.OutLines(), (std::vector<std::string>{"совпадает: Камера 1 - " + a, "совпадает: b - " + b}));
+
+  // One byte of one file changed.
+  std::string bytes;
+  {
+    std::ifstream file(b, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  std::string changed = bytes;
+  changed[changed.size() - 4] = changed[changed.size() - 4] == '5' ? '6' : '5';
+  std::ofstream(b, std::ios::binary | std::ios::trunc) << changed;
+  run = RunReportExe({"--verify", report});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.OutLines(), (std::vector<std::string>{"совпадает: Камера 1 - " + a, "изменен: b - " + b}));
+  std::ofstream(b, std::ios::binary | std::ios::trunc) << bytes;
+
+  // Moved into a folder: found there by its name when the folder is given.
+  const std::string archive = in.path() + "/архив";
+  fs::create_directory(archive);
+  fs::rename(a, archive + "/Камера 1.txt");
+  run = RunReportExe({"--verify", report});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.OutLines().at(0), "не найден: Камера 1 - " + a);
+  run = RunReportExe({"--verify", report, archive});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.OutLines(),
+            (std::vector<std::string>{"совпадает: Камера 1 - " + archive + "/Камера 1.txt", "совпадает: b - " + b}));
+
+  // Deleted.
+  fs::remove(b);
+  run = RunReportExe({"--verify", report, archive});
+  EXPECT_EQ(run.status, 1) << run.err;
+  ASSERT_EQ(run.OutLines().size(), 2u);
+  EXPECT_TRUE(run.OutLines()[1].starts_with("не найден: b - " + b)) << run.out;
+  EXPECT_TRUE(Has(run.err, "изменено: 0, не найдено: 1")) << run.err;
+}
+
+// What is no report with its sources is refused with status 2 and a reason.
+TEST_F(ReportExe, VerifyRefusesWhatIsNoReportWithSources) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const ExeRun plain = RunReportExe({"-o", out, a});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string withoutInfo = plain.OutLines().at(0);
+
+  std::string bytes;
+  {
+    std::ifstream file(withoutInfo, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  const std::string cut = in.file("cut.xlsx");
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  const std::string text = in.file("text.xlsx");
+  std::ofstream(text) << "Устройство - 21\n";
+  // A workbook another program wrote: one sheet of its own, shared texts.
+  const std::string other = in.file("other.xlsx");
+  {
+    sheet::ZipWriter zip(other);
+    const std::pair<const char*, const char*> parts[] = {
+        {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                     "</sheetData></worksheet>"},
+        {"xl/sharedStrings.xml", "<sst><si><t>SHA-256</t></si></sst>"}};
+    for (const auto& [name, xml] : parts) {
+      sheet::ZipEntryInfo info;
+      info.name = name;
+      zip.AddDeflatedEntry(info, xml);
+    }
+    zip.Close();
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--verify", withoutInfo}, "нет листа \"Сведения\""},
+      {{"--verify", other}, "нет листа \"Сведения\""},
+      {{"--verify", text}, "не является книгой .xlsx"},
+      {{"--verify", cut}, "не является книгой .xlsx"},
+      {{"--verify", in.file("missing.xlsx")}, "Не удается открыть файл"},
+      {{"--verify", withoutInfo, in.file("nowhere")}, "Папка для поиска файлов не найдена"},
+      {{"--verify", withoutInfo, in.path(), in.path()}, "допускается одна папка"},
+      {{"--pdf", "--verify", withoutInfo}, "не сочетается с --pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ExeRun run = RunReportExe(c.args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
 }
 
 // The file's text with its reading lines in another order.

@@ -488,5 +488,33 @@ TEST_F(ChartSettingsDialogTest, LimitsAreStoredByOkAndShownNextTime) {
   Dialogs().ShowModal(again);
 }
 
+// "Организация" below the limits, above OK: stored by OK as one trimmed
+// line, left as it was when OK is refused, shown again next time.
+TEST_F(ChartSettingsDialogTest, OrganisationIsStoredByOkAndShownNextTime) {
+  EXPECT_EQ(form.Label9->text(), "Организация");
+  EXPECT_GT(form.Edit9->y(), form.GroupBox3->geometry().bottom());
+  EXPECT_GT(form.Button1->y(), form.Edit9->geometry().bottom());
+  EXPECT_LE(form.Button1->geometry().bottom(), form.height());
+  EXPECT_LT(form.Label9->geometry().right(), form.Edit9->x());
+  EXPECT_LE(form.Edit9->geometry().right(), form.GroupBox3->geometry().right());
+  state.Organisation = "Старая";
+  dialogs.modalActions.push_back([this](QWidget&) {
+    EXPECT_EQ(form.Edit9->text(), "Старая");
+    form.Edit9->setText("  ООО «Холод»  ");
+    form.Edit5->setText("2");
+    form.Edit6->setText("8");
+    form.Button1->click();  // lower above upper: refused, nothing stored
+    EXPECT_EQ(state.Organisation, "Старая");
+    form.Edit6->setText("");
+    form.Button1->click();
+  });
+  Dialogs().ShowModal(form);
+  EXPECT_EQ(state.Organisation, "ООО «Холод»");
+  state.Reset();
+  TForm4 again(state);
+  dialogs.modalActions.push_back([&again](QWidget&) { EXPECT_EQ(again.Edit9->text(), "ООО «Холод»"); });
+  Dialogs().ShowModal(again);
+}
+
 }  // namespace
 }  // namespace vx

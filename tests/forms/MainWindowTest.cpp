@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QDialogButtonBox>
 #include <QLibraryInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QInputMethodEvent>
 #include <QComboBox>
@@ -763,6 +764,7 @@ TEST_F(MainWindowTest, StatisticsBoxIsAskedForAndRemembered) {
   again->close();
 }
 
+
 }  // namespace
 }  // namespace vx
 
@@ -827,6 +829,47 @@ TEST_F(MainWindowTest, InstalledProgramUsesTheDocumentsFolderAndTheUserConfigura
   ReadSettingsFile(SettingsPlace{program.path(), true}, saveDir, reread);
   EXPECT_EQ(saveDir, docs + "/");
   EXPECT_TRUE(std::filesystem::exists(config.file("Vexplot/Vexplot.ini")));
+}
+
+
+// "Сведения об отчете" sits in the free space right of "Лист статистики" on
+// the same line, goes into the report request and is remembered.
+TEST_F(MainWindowTest, ReportInfoBoxIsAskedForAndRemembered) {
+  TForm1& w = Start();
+  EXPECT_EQ(w.CheckBox10->text(), "Сведения об отчете");
+  EXPECT_EQ(w.CheckBox10->pos(), QPoint(430, 423));
+  EXPECT_EQ(w.CheckBox10->height(), w.CheckBox9->height());
+  EXPECT_EQ(w.CheckBox10->font(), w.CheckBox9->font());
+  EXPECT_GT(w.CheckBox10->x(), w.CheckBox9->geometry().right());
+  EXPECT_GE(w.CheckBox10->width(), w.CheckBox10->sizeHint().width());
+  EXPECT_LT(w.CheckBox10->geometry().right(), kMainClientWidth);
+  EXPECT_GT(w.CheckBox10->y(), w.Button3->geometry().bottom());
+  EXPECT_LT(w.CheckBox10->geometry().bottom(), w.Label4->y());
+  EXPECT_FALSE(w.CheckBox10->isChecked());
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0))});
+  std::vector<ReportRequest> requests;
+  w.RunReportFn = [&](const ReportRequest& request, const ReportProgress&) {
+    requests.push_back(request);
+    return ReportResult{};
+  };
+  w.Button3Click();
+  w.CheckBox10->setChecked(true);
+  state.Organisation = "ООО «Холод»";
+  w.Button3Click();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_FALSE(requests[0].infoSheet);
+  EXPECT_TRUE(requests[1].infoSheet);
+  w.Button6Click();  // Reset keeps both, as it keeps the limits
+  EXPECT_TRUE(w.CheckBox10->isChecked());
+  w.close();
+
+  ProgramState next;
+  std::unique_ptr<TForm1> again = CreateProgramWindows(next, program.path());
+  again->show();
+  EXPECT_TRUE(again->CheckBox10->isChecked());
+  EXPECT_TRUE(next.ReportInfo);
+  EXPECT_EQ(next.Organisation, "ООО «Холод»");
+  again->close();
 }
 
 }  // namespace

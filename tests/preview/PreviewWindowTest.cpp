@@ -30,10 +30,12 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "common/Version.h"
 #include "app/MainWindow.h"
 #include "state/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
@@ -492,6 +494,29 @@ TEST_F(PreviewWindowTest, SavesPngAndThePdfPageAskingBeforeReplacing) {
 
   Form7->CopyChart();
   EXPECT_EQ(QApplication::clipboard()->image().size(), Form7->PaintBox1->size());
+}
+
+// "Сохранить как..." PDF carries the document properties a report's PDF has.
+TEST_F(PreviewWindowTest, SavedPdfNamesTheChartAsTheReportsPdfDoes) {
+  if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "pdfinfo is not installed";
+  window->LoadFiles({Logger("a.txt", 4)});
+  state.Organisation = "ООО «Холод»";
+  window->Edit1->setText("Склад Б");
+  OpenChart();
+  Shown();
+  const std::string pdf = data.file("chart.pdf");
+  dialogs.saveAnswers.push_back(pdf);
+  Form7->Button2Click();
+  QProcess pdfinfo;
+  pdfinfo.start("pdfinfo", {QString::fromStdString(pdf)});
+  ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+  const std::string info = pdfinfo.readAllStandardOutput().toStdString();
+  for (const std::string& line : {std::string("Title:           Склад Б"), std::string("Author:          ООО «Холод»"),
+                                  "Creator:         " + ProgramNameAndVersion()})
+    EXPECT_NE(info.find(line + "\n"), std::string::npos) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex(R"(Subject: +\d\d\.\d\d\.\d{4} \d\d:\d\d - \d\d\.\d\d\.\d{4} \d\d:\d\d\n)")))
+      << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex(R"(\nCreationDate: +\S)"))) << info;
 }
 
 TEST_F(PreviewWindowTest, DroppedFilesLoadAsChosenOnes) {

@@ -260,6 +260,7 @@ TEST(SettingsFile, FallbackPathFollowsXdgConfigHomeOrHome) {
   else unsetenv("HOME");
 }
 
+
 }  // namespace
 }  // namespace vx
 
@@ -334,6 +335,39 @@ TEST(SettingsFile, UnreadableLimitValuesKeepTheDefaults) {
   EXPECT_FALSE(s.state.UpperLimit);
   EXPECT_EQ(s.state.LowerLimit, -2);
   EXPECT_FALSE(s.state.AlarmTotalDelay);
+}
+
+
+// The report's facts box and the organisation follow the specified lines;
+// a line break in the organisation never splits its line.
+TEST(SettingsFile, ReportInfoAndOrganisationAreOurOwnLines) {
+  test::TempDir dir, config;
+  ConfigHome home(config.path());
+  ProgramState state;
+  state.StartupDir = "/d/";
+  state.ReportInfo = true;
+  state.Organisation = "ООО «Холод»\nСклад";
+  const std::string bytes = SettingsFileBytes("/s/", state);
+  EXPECT_EQ(bytes, test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                                      "#################################", " ", "Директория сохранения=/s/",
+                                      "Директория запуска=/d/", "Сведения об отчете=true",
+                                      "Организация=ООО «Холод» Склад"}));
+  ASSERT_FALSE(WriteSettingsFile(dir.path(), "/s/", state).empty());
+  Settings s = Read(dir.path());
+  EXPECT_TRUE(s.state.ReportInfo);
+  EXPECT_EQ(s.state.Organisation, "ООО «Холод» Склад");
+
+  state.ReportInfo = false;
+  state.Organisation = "Склад";
+  EXPECT_EQ(SettingsFileBytes("/s/", state),
+            test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                               "#################################", " ", "Директория сохранения=/s/",
+                               "Директория запуска=/d/", "Организация=Склад"}));
+  state.Organisation.clear();
+  ASSERT_FALSE(WriteSettingsFile(dir.path(), "/s/", state).empty());
+  s = Read(dir.path());
+  EXPECT_FALSE(s.state.ReportInfo);
+  EXPECT_EQ(s.state.Organisation, "");
 }
 
 }  // namespace

@@ -1,0 +1,330 @@
+#include "report/ReportInfo.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArrayView>
+#include <QCryptographicHash>
+#include <QString>
+#include <QSysInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "common/Convert.h"
+#include "common/TextFile.h"
+#include "common/Version.h"
+#include "report/ReportStatistics.h"
+#include "stats/StatisticsTable.h"
+
+namespace vx {
+namespace {
+
+using namespace sheet;
+
+// A label block runs to the end of a file that lacks its closing line; the
+// report shows its beginning.
+constexpr std::size_t kMaxLabelLines = 40;
+constexpr std::size_t kMaxLabelText = 8000;
+constexpr const char* kCut = "…";
+
+constexpr const char* kMomentFormat = "DD.MM.YYYY hh:mm:ss";
+constexpr const char* kDateTimeFormat = "DD.MM.YYYY hh:mm";
+constexpr const char* kTemperatureFormat = "0.00";
+constexpr const char* kCountFormat = "0";
+
+TDateTime LocalDateTime(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  DateParts parts;
+  parts.year = local.tm_year + 1900;
+  parts.month = local.tm_mon + 1;
+  parts.day = local.tm_mday;
+  parts.hour = local.tm_hour;
+  parts.minute = local.tm_min;
+  parts.second = std::min(local.tm_sec, 59);  // a leap second is shown as the one before
+  return EncodeDateTime(parts);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string HexOf(const QByteArray& digest) { return digest.toHex().toStdString(); }
+
+// A text cut at a character boundary, with the mark that it goes on.
+std::string CutText(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + kCut;
+}
+
+InfoCell Text(std::string text) { return {InfoCell::Kind::Text, 0, std::move(text)}; }
+InfoCell Number(InfoCell::Kind kind, double value) { return {kind, value, {}}; }
+
+InfoCell LimitCell(const std::optional<double>& limit) {
+  return limit ? Number(InfoCell::Kind::Temperature, *limit) : Text("не задан");
+}
+
+// A reading's date-time as the data sheet's cell holds it; the text itself
+// where the sheet would not read it as one.
+InfoCell ReadingCell(const std::string& text, const std::optional<double>& date) {
+  if (date) return Number(InfoCell::Kind::DateTime, *date);
+  const TypedInput input = ReadTypedInput(text);
+  if (input.value.kind == CellValue::Kind::Number && input.isDate) return Number(InfoCell::Kind::DateTime, input.value.number);
+  return Text(text);
+}
+
+std::string LabelBlockText(const SourceFacts& source) {
+  std::string text;
+  for (const std::string& line : source.labelBlock) text += (text.empty() ? "" : "\n") + line;
+  if (source.labelBlockCut) text += "\n" + std::string(kCut);
+  return text;
+}
+
+void WriteInfoCell(Range cell, const InfoCell& value) {
+  switch (value.kind) {
+    case InfoCell::Kind::Text:
+      cell.SetNumberFormat("@");
+      cell.SetValue2(value.text);
+      break;
+    case InfoCell::Kind::Count:
+      cell.SetValue2(value.number);
+      cell.SetNumberFormat(kCountFormat);
+      break;
+    case InfoCell::Kind::Temperature:
+      cell.SetValue2(value.number);
+      cell.SetNumberFormat(kTemperatureFormat);
+      break;
+    case InfoCell::Kind::DateTime:
+      cell.SetValue2(value.number);
+      cell.SetNumberFormat(kDateTimeFormat);
+      break;
+    case InfoCell::Kind::Moment:
+      cell.SetValue2(value.number);
+      cell.SetNumberFormat(kMomentFormat);
+      break;
+  }
+}
+
+void SetCaptionStyle(Range range) {
+  range.Borders().SetLineStyle(xlContinuous);
+  range.SetHorizontalAlignment(xlCenter);
+  range.SetVerticalAlignment(xlCenter);
+  range.SetWrapText(true);
+  range.Font().SetBold(true);
+}
+
+}  // namespace
+
+std::string RangeText(const RangeBounds& bounds) {
+  return DateTimeText(bounds.from) + " - " + DateTimeText(bounds.to);
+}
+
+std::string LoginName() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    return DecodeText(found->pw_name);
+  for (const char* variable : {"LOGNAME", "USER"})
+    if (const char* name = std::getenv(variable); name && *name) return DecodeText(name);
+  return {};
+}
+
+std::string ComputerName() { return QSysInfo::machineHostName().toStdString(); }
+
+ReportFacts StartReportFacts(const ProgramState& state, const std::string& title, const RangeTexts& range,
+                             std::time_t madeAt) {
+  ReportFacts facts;
+  facts.organisation = state.Organisation;
+  facts.title = title;
+  facts.range = RangeText(ReadBounds(range));
+  facts.madeAt = madeAt;
+  facts.program = ProgramNameAndVersion();
+  facts.user = LoginName();
+  facts.computer = ComputerName();
+  facts.limits = state.CommonLimits();
+  return facts;
+}
+
+std::string FileSha256(const std::string& path) {
+  std::ifstream in = OpenFileBytes(path);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  std::vector<char> piece(1 << 20);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
+    hash.addData(QByteArrayView(piece.data(), static_cast<qsizetype>(in.gcount())));
+  }
+  return HexOf(hash.result());
+}
+
+SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings) {
+  // One read serves the hash, the size and the header, so that they all
+  // describe the same bytes.
+  const std::string bytes = ReadFileBytes(path);
+  SourceFacts source;
+  source.seriesName = seriesName;
+  // The workbook holds UTF-8 only: a name in the Cyrillic code page is
+  // written as the text it reads as.
+  source.path = DecodeText(AbsolutePath(path));
+  source.fileName = FileNameOf(source.path);
+  source.readings = readings;
+  source.size = bytes.size();
+  source.sha256 = HexOf(QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                                 QCryptographicHash::Sha256));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) source.modified = LocalDateTime(st.st_mtim.tv_sec);
+
+  LabelBlock block = LabelBlockOf(bytes);
+  source.deviceLine = std::move(block.deviceLine);
+  if (source.deviceLine) source.deviceLine = CutText(*source.deviceLine, kMaxLabelText);
+  std::size_t text = 0;
+  for (std::string& line : block.lines) {
+    if (source.labelBlock.size() == kMaxLabelLines || text + line.size() > kMaxLabelText) {
+      source.labelBlockCut = true;
+      break;
+    }
+    text += line.size();
+    source.labelBlock.push_back(std::move(line));
+  }
+  source.coefficients = StatedCoefficients(bytes);
+  return source;
+}
+
+std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
+  using Kind = InfoCell::Kind;
+  return {
+      {"Организация", Text(facts.organisation)},
+      {"Заголовок графика", Text(facts.title)},
+      {"Визуализируемый диапазон", Text(facts.range)},
+      {"Дата и время отчета", Number(Kind::Moment, LocalDateTime(facts.madeAt))},
+      {"Программа", Text(facts.program)},
+      {"Пользователь", Text(facts.user)},
+      {"Компьютер", Text(facts.computer)},
+      {"Верхний предел, °С", LimitCell(facts.limits.upper)},
+      {"Нижний предел, °С", LimitCell(facts.limits.lower)},
+      {"Задержка тревоги, мин", Number(Kind::Count, facts.limits.delayMinutes)},
+      {"Суммарная задержка, мин", facts.limits.totalDelayMinutes
+                                      ? Number(Kind::Count, *facts.limits.totalDelayMinutes)
+                                      : Text("не задана")},
+  };
+}
+
+std::vector<std::string> SourceCaptions() {
+  return {kSourceNameCaption,
+          kSourceFileCaption,
+          kSourcePathCaption,
+          "Устройство",
+          "Ярлык",
+          "Мультипликативный коэффициент",
+          "Аддитивный коэффициент",
+          "Показаний в диапазоне",
+          "Первое показание",
+          "Последнее показание",
+          kSourceSizeCaption,
+          "Время изменения файла",
+          kSourceHashCaption};
+}
+
+std::vector<InfoCell> SourceRow(const SourceFacts& source) {
+  using Kind = InfoCell::Kind;
+  // A file without a coefficient line is taken as it stands.
+  const InfoCell multiplier = source.coefficients ? Text(source.coefficients->multiplier) : Text("нет в файле, принят 1");
+  const InfoCell addend = source.coefficients ? Text(source.coefficients->addend) : Text("нет в файле, принят 0");
+  return {Text(source.seriesName),
+          Text(source.fileName),
+          Text(source.path),
+          Text(source.deviceLine.value_or("нет в файле")),
+          Text(LabelBlockText(source)),
+          multiplier,
+          addend,
+          Number(Kind::Count, static_cast<double>(source.readings.count)),
+          ReadingCell(source.readings.first, source.readings.firstDate),
+          ReadingCell(source.readings.last, source.readings.lastDate),
+          Number(Kind::Count, static_cast<double>(source.size)),
+          Number(Kind::Moment, source.modified),
+          Text(source.sha256)};
+}
+
+std::string InfoCellText(const InfoCell& cell) {
+  switch (cell.kind) {
+    case InfoCell::Kind::Text: return cell.text;
+    case InfoCell::Kind::Count: return FloatToStr(cell.number);
+    case InfoCell::Kind::Temperature: return TemperatureText(cell.number);
+    case InfoCell::Kind::DateTime: return DateTimeText(cell.number);
+    case InfoCell::Kind::Moment: {
+      const DateParts p = DecodeDateTime(cell.number);
+      return DateTimeText(cell.number) + ":" + TwoDigits(p.second);
+    }
+  }
+  return {};
+}
+
+void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
+  ws.SetName(kInfoSheetName);
+  ws.Cells(1, 1).SetValue2(kInfoHeading);
+  ws.Cells(1, 1).Font().SetBold(true);
+  int row = 3;
+  for (const InfoFact& fact : GeneralFacts(facts)) {
+    Range caption = ws.Cells(row, 1);
+    caption.SetValue2(fact.caption);
+    caption.Font().SetBold(true);
+    caption.Borders().SetLineStyle(xlContinuous);
+    Range value = ws.Cells(row, 2);
+    WriteInfoCell(value, fact.value);
+    value.Borders().SetLineStyle(xlContinuous);
+    value.SetHorizontalAlignment(xlLeft);
+    ++row;
+  }
+  ++row;
+  ws.Cells(row, 1).SetValue2(kSourcesHeading);
+  ws.Cells(row, 1).Font().SetBold(true);
+  ++row;
+  const std::vector<std::string> captions = SourceCaptions();
+  const double widths[] = {24, 24, 50, 30, 40, 16, 16, 12, 17, 17, 12, 20, 68};
+  for (size_t i = 0; i < captions.size(); ++i) {
+    Range caption = ws.Cells(row, static_cast<int>(i) + 1);
+    caption.SetValue2(captions[i]);
+    SetCaptionStyle(caption);
+    caption.SetColumnWidth(widths[i]);
+  }
+  ++row;
+  for (const SourceFacts& source : facts.sources) {
+    const std::vector<InfoCell> cells = SourceRow(source);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      Range cell = ws.Cells(row, static_cast<int>(i) + 1);
+      WriteInfoCell(cell, cells[i]);
+      cell.Borders().SetLineStyle(xlContinuous);
+      cell.SetVerticalAlignment(xlTop);
+      cell.SetWrapText(true);
+    }
+    ++row;
+  }
+}
+
+sheet::DocumentProperties ReportDocumentProperties(const std::string& organisation, const std::string& title,
+                                                   const std::string& range, std::time_t madeAt) {
+  sheet::DocumentProperties properties;
+  properties.title = title.empty() ? kProgramName : title;
+  properties.author = organisation;
+  properties.subject = range;
+  properties.creator = ProgramNameAndVersion();
+  properties.created = madeAt;
+  return properties;
+}
+
+}  // namespace vx

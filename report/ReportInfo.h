@@ -1,0 +1,117 @@
+#pragma once
+// What a report says about itself, for whoever files or checks it: who made
+// it, when, with which program and under which limits, and each source file
+// as it stood when its readings were taken (the device line, the label block
+// and the coefficients as the file states them, the readings used, size,
+// modification time and SHA-256). The sheet "Сведения" and the PDF's last
+// pages show the same facts, and the document properties of both files
+// name the report.
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loggerfile/LoggerFile.h"
+#include "range/VisibleRange.h"
+#include "spreadsheet/Spreadsheet.h"
+#include "state/ProgramState.h"
+#include "stats/Statistics.h"
+
+namespace vx {
+
+inline constexpr const char* kInfoSheetName = "Сведения";
+inline constexpr const char* kInfoHeading = "Сведения об отчете";
+inline constexpr const char* kSourcesHeading = "Источники";
+// Captions of the sources table that a check of the sources finds its columns by.
+inline constexpr const char* kSourceNameCaption = "Ряд";
+inline constexpr const char* kSourceFileCaption = "Файл";
+inline constexpr const char* kSourcePathCaption = "Полный путь";
+inline constexpr const char* kSourceSizeCaption = "Размер файла, байт";
+inline constexpr const char* kSourceHashCaption = "SHA-256";
+inline constexpr const char* kSignatureLines[] = {
+    "Составил: ______________ (Ф.И.О., подпись, дата)",
+    "Проверил: ______________ (Ф.И.О., подпись, дата)",
+};
+
+// The readings of a source that went into the report: their number and the
+// first and last reading's date-time text as the data sheet holds it.
+struct SourceReadings {
+  std::size_t count = 0;
+  std::string first, last;  // "05.03.2014 09:00"
+  // The date cells' numbers where the sheet holds the first and the last
+  // reading's dates as dates; the texts above then stay unused.
+  std::optional<double> firstDate, lastDate;
+};
+
+struct SourceFacts {
+  std::string seriesName;
+  std::string fileName;
+  std::string path;  // absolute
+  std::optional<std::string> deviceLine;
+  std::vector<std::string> labelBlock;
+  bool labelBlockCut = false;  // longer than a report shows
+  std::optional<CoefficientTexts> coefficients;  // as the file writes them
+  SourceReadings readings;
+  std::uint64_t size = 0;
+  TDateTime modified = 0;  // local time, to the second
+  std::string sha256;      // 64 lowercase hexadecimal digits
+};
+
+struct ReportFacts {
+  std::string organisation;
+  std::string title;
+  std::string range;       // "05.03.2014 09:00 - 12.03.2014 17:30"
+  std::time_t madeAt = 0;
+  std::string program;     // "Vexplot 1.0"
+  std::string user, computer;
+  AlarmLimits limits;
+  std::vector<SourceFacts> sources;  // charted series in grid order
+};
+
+// A fact as a cell holds it and as a page prints it.
+struct InfoCell {
+  enum class Kind { Text, Count, Temperature, DateTime, Moment };  // Moment: to the second
+  Kind kind = Kind::Text;
+  double number = 0;
+  std::string text;
+};
+struct InfoFact {
+  std::string caption;
+  InfoCell value;
+};
+
+// The range as the report names it: "05.03.2014 09:00 - 12.03.2014 17:30".
+std::string RangeText(const RangeBounds& bounds);
+// The facts of a run, without its sources yet.
+ReportFacts StartReportFacts(const ProgramState& state, const std::string& title, const RangeTexts& range,
+                             std::time_t madeAt);
+// A source file read once more as it stands: its bytes hashed, its header
+// taken as the file states it. Throws FileError when it cannot be read.
+SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings);
+// SHA-256 of a file's bytes, read in pieces, as lowercase hexadecimal.
+// Throws FileError when it cannot be read.
+std::string FileSha256(const std::string& path);
+
+// The user's login name and the computer's name; empty when unknown.
+std::string LoginName();
+std::string ComputerName();
+
+// The facts before the sources table, the table's captions and a source's row.
+std::vector<InfoFact> GeneralFacts(const ReportFacts& facts);
+std::vector<std::string> SourceCaptions();
+std::vector<InfoCell> SourceRow(const SourceFacts& source);
+// A cell as a page prints it: numbers with the decimal comma, date-times
+// "dd.mm.yyyy hh:mm" (a moment with its seconds).
+std::string InfoCellText(const InfoCell& cell);
+
+// Names the sheet "Сведения" and writes the facts, then the sources table.
+void WriteInfoSheet(sheet::Worksheet& ws, const ReportFacts& facts);
+
+// The document properties of a report's workbook and PDF: the chart's title
+// (or the program's name), the organisation as author, the range as subject,
+// the program and its version as creator, the time of the report.
+sheet::DocumentProperties ReportDocumentProperties(const std::string& organisation, const std::string& title,
+                                                   const std::string& range, std::time_t madeAt);
+
+}  // namespace vx

@@ -1,0 +1,66 @@
+// libFuzzer target for the zip reader and the workbook reader, which read
+// workbooks handed over from elsewhere (vexplot-report --verify). Built with
+// -DVEXPLOT_FUZZ=ON under clang (see tests/CMakeLists.txt). Start it from a
+// few real workbooks, or it spends its time on bytes that are no archive:
+//   build-fuzz/tests/fuzz_workbook -max_len=65536 -rss_limit_mb=1024 CORPUS SEEDS
+// A finding is a crash, a sanitizer report, a hang or memory out of bounds;
+// the readers' own SheetError is the expected answer to bad content.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "spreadsheet/XlsxReader.h"
+#include "spreadsheet/ZipReader.h"
+
+namespace {
+
+const std::string& InputPath() {
+  static const std::string path = "/tmp/vexplot-workbook-fuzz-" + std::to_string(::getpid());
+  return path;
+}
+
+void WriteInput(std::string_view bytes) {
+  std::FILE* f = std::fopen(InputPath().c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// Every entry, with a limit small enough that a forged size is met often.
+void ReadEntries() {
+  try {
+    vx::sheet::ZipReader zip(InputPath());
+    for (const vx::sheet::ZipEntryInfo& entry : zip.Entries()) {
+      try {
+        (void)zip.Read(entry, 1 << 20);
+      } catch (const vx::sheet::SheetError&) {
+      }
+    }
+  } catch (const vx::sheet::SheetError&) {
+  }
+}
+
+void ReadSheets() {
+  try {
+    vx::sheet::XlsxReader book(InputPath());
+    for (const std::string& name : book.SheetNames()) {
+      try {
+        (void)book.Sheet(name, 10000, 64);
+      } catch (const vx::sheet::SheetError&) {
+      }
+    }
+  } catch (const vx::sheet::SheetError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  WriteInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  ReadEntries();
+  ReadSheets();
+  return 0;
+}
