@@ -49,7 +49,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
     named.push_back({row, chart.chart->series[series[i]].name, kept[i].limits,
                      row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats});
   }
-  const LimitColumns columns = LimitColumnsFor(named);
+  const LimitColumns columns = CompactLimitColumnsFor(named);
   if (chart.chart) table.columns = StatisticsColumns(columns);
   for (std::size_t i = 0; i < series.size(); ++i) {
     PreviewStatisticsRow row;
@@ -59,6 +59,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
     for (const StatisticsCell& cell : StatisticsRow(named[i], columns)) row.cells.push_back(StatisticsCellText(cell));
     table.rows.push_back(std::move(row));
   }
+  table.limits = CommonLimitsLine(named);
   for (const auto& line : StatisticsSummary(named)) table.summary.push_back(SummaryLineText(line));
   // Only what this table used is kept: figures of rows unticked or of an
   // earlier range go.

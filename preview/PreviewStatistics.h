@@ -22,9 +22,14 @@ struct PreviewStatisticsRow {
   bool operator==(const PreviewStatisticsRow&) const = default;
 };
 
+// The window is short of width: the columns that would only repeat the
+// common limits said in `limits` are left out (CompactLimitColumnsFor).
+// Each row's own limits stand in its columns, not in a line of their own,
+// which would push the table out of a small window.
 struct PreviewStatisticsTable {
   std::vector<StatisticsColumn> columns;
   std::vector<PreviewStatisticsRow> rows;
+  std::string limits;                // CommonLimitsLine, beside the table
   std::vector<std::string> summary;  // lines under the table
   bool operator==(const PreviewStatisticsTable&) const = default;
 };

@@ -221,6 +221,8 @@ void TForm7::CreateControls() {
   layout->addWidget(Splitter1, 1);
   Label1 = new QLabel(this);
   Label1->setWordWrap(true);
+  // Series' names are shown as they are, even where they look like markup.
+  Label1->setTextFormat(Qt::PlainText);
   Label1->setContentsMargins(6, 2, 6, 2);
   Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
   Label1->hide();  // with the table
@@ -398,9 +400,11 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
                         !std::equal(table.rows.begin(), table.rows.end(), table_.rows.begin(),
                                     [](const auto& a, const auto& b) { return a.cells == b.cells; });
   table_ = std::move(table);
+  // The common limits the figures were judged by, then the summary across
+  // series.
   QString summary;
   for (const std::string& line : table_.summary) summary += (summary.isEmpty() ? "" : "; ") + Q(line);
-  Label1->setText(summary);
+  Label1->setText(table_.limits.empty() ? summary : Q(table_.limits) + "\n" + summary);
   Label1->setVisible(!table_.rows.empty());
   if (table_.rows.empty()) return;
   StringGrid1->setUpdatesEnabled(false);
@@ -428,6 +432,9 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
   // Measuring every cell is kept for new texts: a new colour keeps the widths.
   if (newTexts) StringGrid1->FitColumns();
 
+  // The lines under the table may have grown or shrunk: the plot and the
+  // table share what is left of the window after them.
+  layout()->activate();
   FitStatistics();
   StringGrid1->setUpdatesEnabled(true);
 }

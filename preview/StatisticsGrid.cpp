@@ -20,7 +20,11 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr int kCaptionPadding = 6;  // left and right of a caption together
+// Left and right of a caption together: the little that keeps it off the
+// lines between the columns, so that a column is no wider than its figures
+// need wherever the caption allows.
+constexpr int kCaptionPadding = 4;
+constexpr int kSectionLine = 1;  // at the right edge of each caption
 constexpr int kCaptionLines = 2;
 constexpr int kWidestCell = 30;  // letters
 
@@ -73,7 +77,7 @@ QSize GroupedHeader::sectionSizeFromContents(int logicalIndex) const {
   const QString part = Q(column.part);
   const int width = column.group.empty() ? TwoLineWidth(metrics, part)
                                           : static_cast<int>(std::ceil(metrics.horizontalAdvance(part)));
-  return {width + kCaptionPadding + 2, height};
+  return {width + kCaptionPadding + kSectionLine, height};
 }
 
 void GroupedHeader::FitGroupCaptions() {
@@ -84,7 +88,7 @@ void GroupedHeader::FitGroupCaptions() {
     if (columns_[from].group.empty()) continue;
     int width = 0;
     for (int c = from; c <= to && c < count(); ++c) width += sectionSize(c);
-    const int wanted = metrics.horizontalAdvance(Q(columns_[from].group)) + kCaptionPadding + 4;
+    const int wanted = metrics.horizontalAdvance(Q(columns_[from].group)) + kCaptionPadding + kSectionLine;
     const int last = std::min(to, count() - 1);
     for (int c = from, excess = wanted - width; excess > 0 && c <= last; ++c) {
       const int more = (excess + (last - c)) / (last - c + 1);  // the rest shared out, rounded up
@@ -102,7 +106,7 @@ void GroupedHeader::paintSection(QPainter* painter, const QRect& rect, int logic
   painter->drawLine(rect.bottomLeft(), rect.bottomRight());
   const int middle = rect.top() + rect.height() / 2;
   const bool known = logicalIndex >= 0 && logicalIndex < static_cast<int>(columns_.size());
-  const QRect inner = rect.adjusted(kCaptionPadding / 2, 1, -kCaptionPadding / 2, -1);
+  const QRect inner = rect.adjusted(kCaptionPadding / 2, 1, -kCaptionPadding / 2 - kSectionLine, -1);
   if (known && !columns_[logicalIndex].group.empty()) {
     const auto [first, last] = GroupSpan(logicalIndex);
     // The group's caption is centred over all its columns; each column

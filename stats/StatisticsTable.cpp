@@ -1,5 +1,6 @@
 #include "stats/StatisticsTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -20,23 +21,23 @@ StatisticsCell Maybe(Kind kind, const std::optional<T>& value) {
 // extremes, mean, spread, kinetic temperature), and per limit: the limit
 // itself, then what the readings did beyond it.
 constexpr size_t kSeriesColumns = 15;
-constexpr size_t kLimitColumns = 7;
+size_t LimitColumnCount(LimitColumns columns) { return 5 + columns.values + columns.reasons; }
 // CSV fields up to lower_alarm: their places are fixed since the first
 // version of the file.
 constexpr size_t kFirstCsvFields = 22;
 
 StatisticsColumn Alone(std::string caption) { return {caption, {}, caption}; }
 
-void AddLimitColumns(std::vector<StatisticsColumn>& columns, const char* group, const char* beyond,
-                     const char* side) {
+void AddLimitColumns(std::vector<StatisticsColumn>& columns, LimitColumns which, const char* group,
+                     const char* beyond, const char* side) {
   const auto add = [&](std::string caption, const char* part) { columns.push_back({caption, group, part}); };
-  add(std::string(group) + ", °С", "°С");
+  if (which.values) add(std::string(group) + ", °С", "°С");
   add(std::string("Выходов ") + beyond, "выходов");
   add(std::string("Время ") + beyond + ", ч:мм", "всего");
-  add(std::string("Самый долгий выход ") + beyond + ", ч:мм", "самый долгий");
+  add(std::string("Самый долгий выход ") + beyond + ", ч:мм", "макс.");
   add(std::string("Начало первого выхода ") + beyond, "первый");
   add(std::string("Тревога (") + side + ")", "тревога");
-  add(std::string("Причина тревоги (") + side + ")", "причина");
+  if (which.reasons) add(std::string("Причина тревоги (") + side + ")", "причина");
 }
 
 std::string RuleText(const Excursions& e) {
@@ -49,10 +50,10 @@ std::string RuleText(const Excursions& e) {
 // The limit and, for a series with readings, its excursions beyond it. A
 // series judged without this limit leaves the columns empty, so that they
 // keep their places.
-void AddLimitCells(std::vector<StatisticsCell>& cells, const std::optional<double>& limit,
+void AddLimitCells(std::vector<StatisticsCell>& cells, LimitColumns which, const std::optional<double>& limit,
                    const std::optional<Excursions>& e) {
-  const size_t end = cells.size() + kLimitColumns;
-  if (limit) cells.push_back(Number(Kind::Temperature, *limit));
+  const size_t end = cells.size() + LimitColumnCount(which);
+  if (limit && which.values) cells.push_back(Number(Kind::Temperature, *limit));
   if (limit && e) {
     cells.push_back(Number(Kind::Count, e->count));
     cells.push_back(Maybe(Kind::Duration, e->totalMinutes));
@@ -60,7 +61,7 @@ void AddLimitCells(std::vector<StatisticsCell>& cells, const std::optional<doubl
     cells.push_back(Maybe(Kind::DateTime, e->firstStart));
     cells.push_back(Text(e->Alarm() ? kAlarmText : kNoAlarmText));
     const std::string rule = RuleText(*e);
-    cells.push_back(rule.empty() ? StatisticsCell{} : Text(rule));
+    if (which.reasons) cells.push_back(rule.empty() ? StatisticsCell{} : Text(rule));
   }
   cells.resize(end);
 }
@@ -159,6 +160,15 @@ LimitColumns LimitColumnsFor(const std::vector<NamedStatistics>& series) {
   return columns;
 }
 
+LimitColumns CompactLimitColumnsFor(const std::vector<NamedStatistics>& series) {
+  LimitColumns columns = LimitColumnsFor(series);
+  columns.values = std::any_of(series.begin(), series.end(), [](const NamedStatistics& s) { return s.ownLimits; });
+  columns.reasons = std::any_of(series.begin(), series.end(), [](const NamedStatistics& s) {
+    return s.limits.Any() && s.limits.totalDelayMinutes.has_value();
+  });
+  return columns;
+}
+
 std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits) {
   std::vector<StatisticsColumn> columns = {
       Alone("Ряд"),
@@ -168,7 +178,7 @@ std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits) {
       Alone("Интервал, мин"),
       {"Пропусков", "Пропуски", "число"},
       {"Пропущено, ч:мм", "Пропуски", "всего"},
-      {"Самый долгий пропуск, ч:мм", "Пропуски", "самый долгий"},
+      {"Самый долгий пропуск, ч:мм", "Пропуски", "макс."},
       {"Минимум, °С", "Минимум", "°С"},
       {"Время минимума", "Минимум", "время"},
       {"Максимум, °С", "Максимум", "°С"},
@@ -178,8 +188,8 @@ std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits) {
       {"Ст. отклонение, °С", "", "Ст.\u00A0откл., °С"},
       {"Ср. кинетическая, °С", "", "Ср.\u00A0кинет., °С"},
   };
-  if (limits.upper) AddLimitColumns(columns, "Верхний предел", "выше верхнего предела", "верхний");
-  if (limits.lower) AddLimitColumns(columns, "Нижний предел", "ниже нижнего предела", "нижний");
+  if (limits.upper) AddLimitColumns(columns, limits, "Верхний предел", "выше верхнего предела", "верхний");
+  if (limits.lower) AddLimitColumns(columns, limits, "Нижний предел", "ниже нижнего предела", "нижний");
   return columns;
 }
 
@@ -210,8 +220,8 @@ std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, LimitCo
     });
   }
   cells.resize(kSeriesColumns);
-  if (columns.upper) AddLimitCells(cells, series.limits.upper, s.readings > 0 ? s.upper : std::nullopt);
-  if (columns.lower) AddLimitCells(cells, series.limits.lower, s.readings > 0 ? s.lower : std::nullopt);
+  if (columns.upper) AddLimitCells(cells, columns, series.limits.upper, s.readings > 0 ? s.upper : std::nullopt);
+  if (columns.lower) AddLimitCells(cells, columns, series.limits.lower, s.readings > 0 ? s.lower : std::nullopt);
   return cells;
 }
 
@@ -252,13 +262,15 @@ std::string LimitsText(const AlarmLimits& limits) {
   return text;
 }
 
+std::string CommonLimitsLine(const std::vector<NamedStatistics>& series) {
+  for (const NamedStatistics& s : series)
+    if (!s.ownLimits && s.limits.Any()) return "Пределы тревоги: " + LimitsText(s.limits);
+  return {};
+}
+
 std::vector<std::string> StatisticsContext(const std::string& range, const std::vector<NamedStatistics>& series) {
   std::vector<std::string> lines = {"Визуализируемый диапазон: " + range};
-  for (const NamedStatistics& s : series) {
-    if (s.ownLimits || !s.limits.Any()) continue;
-    lines.push_back("Пределы тревоги: " + LimitsText(s.limits));
-    break;
-  }
+  if (std::string common = CommonLimitsLine(series); !common.empty()) lines.push_back(std::move(common));
   for (const NamedStatistics& s : series) {
     if (!s.ownLimits) continue;
     const std::string limits = LimitsText(s.limits);

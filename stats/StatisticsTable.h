@@ -42,12 +42,24 @@ inline constexpr const char* kSingleRuleText = "задержка";
 inline constexpr const char* kTotalRuleText = "суммарная задержка";
 inline constexpr const char* kBothRulesText = "обе задержки";
 
-// The limit columns of a table: those of a limit that some series has.
+// The limit columns of a table: those of a limit that some series has. In
+// each limit's columns the row's limit first and the rule that raised the
+// alarm last, unless the table stands beside the limits in words and these
+// would only repeat them.
 struct LimitColumns {
   bool upper = false;
   bool lower = false;
+  bool values = true;
+  bool reasons = true;
+  bool operator==(const LimitColumns&) const = default;
 };
+// Every column, for a table that stands alone (the sheet, the page).
 LimitColumns LimitColumnsFor(const std::vector<NamedStatistics>& series);
+// For a table beside CommonLimitsLine: the rows' limits only where some row
+// has limits of its own (otherwise every row's are the common ones, said in
+// words), the rules only where some series has a total delay (otherwise an
+// alarm has only the one rule).
+LimitColumns CompactLimitColumnsFor(const std::vector<NamedStatistics>& series);
 
 // One column of the table. `caption` is the column's caption wherever it
 // stands alone (the sheet, the page, copied text); a window short of width
@@ -87,9 +99,11 @@ std::string DurationText(std::int64_t minutes);
 std::string LimitsText(const AlarmLimits& limits);
 
 // The lines over the table: the visualized range (`range` as the selectors
-// show it), the common limits and delays where some series is judged by
-// them, and each row's own.
+// show it), CommonLimitsLine, and each row's own limits.
 std::vector<std::string> StatisticsContext(const std::string& range, const std::vector<NamedStatistics>& series);
+// The common limits and delays where some series is judged by them
+// ("Пределы тревоги: верхний предел 8,00 °С, ..."); "" where none is.
+std::string CommonLimitsLine(const std::vector<NamedStatistics>& series);
 
 // Under the table: the highest and the lowest reading with their series and
 // time, the series of the highest and the lowest mean, and how many series

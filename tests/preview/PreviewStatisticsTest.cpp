@@ -3,6 +3,9 @@
 // them, and figures made again only when what they depend on changed.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "bench/LoggerFileMaker.h"
 #include "preview/ChartImage.h"
 #include "preview/PlotPicking.h"
@@ -154,9 +157,10 @@ TEST(PreviewLimits, LinesFollowTheRangeAndAreNoReadingsUnderThePointer) {
   EXPECT_LT(nearest.series, 2);
 }
 
-// The cells as the statistics sheet and the PDF page show the report's
-// figures, then the summary lines under them.
-std::vector<std::vector<std::string>> ReportRows(Fixture& f) {
+// The report's figures as the statistics sheet and the PDF page show them,
+// every column under its caption; the summary lines under the key "".
+using CellsByCaption = std::map<std::string, std::string>;
+std::vector<CellsByCaption> ReportRows(Fixture& f) {
   test::ScriptedDialogs dialogs;
   ReportRequest request;
   request.state = &f.state;
@@ -167,15 +171,46 @@ std::vector<std::vector<std::string>> ReportRows(Fixture& f) {
   request.collectStatistics = true;
   const ReportResult result = RunReport(request);
   EXPECT_TRUE(result.completed) << ::testing::PrintToString(dialogs.log);
-  std::vector<std::vector<std::string>> rows;
+  const LimitColumns columns = LimitColumnsFor(result.statistics);
+  const std::vector<std::string> captions = StatisticsCaptions(columns);
+  std::vector<CellsByCaption> rows;
   for (const NamedStatistics& s : result.statistics) {
+    const std::vector<StatisticsCell> cells = StatisticsRow(s, columns);
+    EXPECT_EQ(cells.size(), captions.size());
     rows.emplace_back();
-    for (const StatisticsCell& cell : StatisticsRow(s, LimitColumnsFor(result.statistics)))
-      rows.back().push_back(StatisticsCellText(cell));
+    for (size_t c = 0; c < cells.size() && c < captions.size(); ++c) rows.back()[captions[c]] = StatisticsCellText(cells[c]);
   }
   rows.emplace_back();
-  for (const auto& line : StatisticsSummary(result.statistics)) rows.back().push_back(SummaryLineText(line));
+  for (const auto& line : StatisticsSummary(result.statistics)) rows.back()[""] += SummaryLineText(line) + "\n";
   return rows;
+}
+
+// The window's table in the same form: only the columns it shows.
+std::vector<CellsByCaption> WindowRows(const PreviewStatisticsTable& table) {
+  std::vector<CellsByCaption> rows;
+  for (const PreviewStatisticsRow& row : table.rows) {
+    EXPECT_EQ(row.cells.size(), table.columns.size());
+    rows.emplace_back();
+    for (size_t c = 0; c < row.cells.size() && c < table.columns.size(); ++c)
+      rows.back()[table.columns[c].caption] = row.cells[c];
+  }
+  rows.emplace_back();
+  for (const std::string& line : table.summary) rows.back()[""] += line + "\n";
+  return rows;
+}
+
+// Each of the window's cells is the report's under the same caption; the
+// report's columns that the window leaves out are those in `left`.
+void ExpectTheReportsFigures(const PreviewStatisticsTable& table, Fixture& f, const std::set<std::string>& left) {
+  const std::vector<CellsByCaption> window = WindowRows(table), report = ReportRows(f);
+  ASSERT_EQ(window.size(), report.size());
+  for (size_t r = 0; r < window.size(); ++r) {
+    CellsByCaption shown = report[r];
+    if (r + 1 < window.size()) {
+      for (const std::string& caption : left) EXPECT_EQ(shown.erase(caption), 1u) << caption;
+    }
+    EXPECT_EQ(window[r], shown) << "row " << r;
+  }
 }
 
 TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
@@ -185,12 +220,14 @@ TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
   f.state.AlarmDelay = 60;
   PreviewStatistics statistics;
   const PreviewStatisticsTable table = statistics.Table(f.Chart(), f.state);
-  EXPECT_EQ(table.columns, StatisticsColumns(LimitColumns{true, true}));
+  // Every row judged by the common limits and one delay: the limits stand
+  // in words beside the table, not in a column each, and an alarm has one
+  // rule, so no column says which.
+  EXPECT_EQ(table.columns, StatisticsColumns(LimitColumns{true, true, false, false}));
+  EXPECT_EQ(table.limits, "Пределы тревоги: верхний предел 8,00 °С, нижний предел 2,00 °С, задержка тревоги 60 мин");
   ASSERT_EQ(table.rows.size(), 2u);
-  std::vector<std::vector<std::string>> cells;
-  for (const PreviewStatisticsRow& row : table.rows) cells.push_back(row.cells);
-  cells.push_back(table.summary);
-  EXPECT_EQ(cells, ReportRows(f));
+  ExpectTheReportsFigures(table, f,
+                          {"Верхний предел, °С", "Нижний предел, °С", "Причина тревоги (верхний)", "Причина тревоги (нижний)"});
   ASSERT_EQ(table.summary.size(), 5u);
   EXPECT_EQ(table.summary[4], "тревога: 1 из 2 рядов");
 
@@ -204,29 +241,48 @@ TEST(PreviewStatistics, RowsAreTheReportsFiguresWithColourAndAlarm) {
                                               "0", "0:00", "0:00", "4,00", "05.03.2014 09:00", "9,25",
                                               "05.03.2014 10:00"};
   EXPECT_EQ(std::vector<std::string>(a.cells.begin(), a.cells.begin() + 12), expectedA);
-  EXPECT_EQ(std::vector<std::string>(a.cells.begin() + 15, a.cells.begin() + 22),
-            (std::vector<std::string>{"8,00", "1", "1:30", "1:30", "05.03.2014 10:00", "тревога", "задержка"}));
-  EXPECT_EQ(a.cells[27], "нет");
+  EXPECT_EQ(std::vector<std::string>(a.cells.begin() + 15, a.cells.begin() + 20),
+            (std::vector<std::string>{"1", "1:30", "1:30", "05.03.2014 10:00", "тревога"}));
+  EXPECT_EQ(a.cells[24], "нет");
   // Row 2: one reading below the lower limit, 0:30, shorter than the delay.
   const PreviewStatisticsRow& b = table.rows[1];
   EXPECT_EQ(b.cells[0], "Камера 2");
   EXPECT_EQ(b.color, 0x800080u);
   EXPECT_FALSE(b.alarm);
-  EXPECT_EQ(std::vector<std::string>(b.cells.begin() + 22, b.cells.end()),
-            (std::vector<std::string>{"2,00", "1", "0:30", "0:30", "05.03.2014 12:00", "нет", ""}));
+  EXPECT_EQ(std::vector<std::string>(b.cells.begin() + 20, b.cells.end()),
+            (std::vector<std::string>{"1", "0:30", "0:30", "05.03.2014 12:00", "нет"}));
 
-  // Row 2 with its own band, the upper limit alone: its lower columns are
-  // empty, and the window's figures stay the report's.
+  // Row 2 with its own band, the upper limit alone: each row's limits come
+  // back as columns, its lower ones empty, and the window's figures stay the
+  // report's.
   f.state.SeriesLimits[2] = AlarmLimits{7.0, std::nullopt, 0};
   const PreviewStatisticsTable own = statistics.Table(f.Chart(), f.state);
+  EXPECT_EQ(own.columns, StatisticsColumns(LimitColumns{true, true, true, false}));
   ASSERT_EQ(own.rows.size(), 2u);
+  EXPECT_EQ(own.rows[0].cells[15], "8,00");
   EXPECT_EQ(own.rows[1].cells[15], "7,00");
-  EXPECT_EQ(own.rows[1].cells[22], "");
-  cells.clear();
-  for (const PreviewStatisticsRow& row : own.rows) cells.push_back(row.cells);
-  cells.push_back(own.summary);
-  EXPECT_EQ(cells, ReportRows(f));
+  EXPECT_EQ(own.rows[1].cells[21], "");
+  EXPECT_EQ(own.limits, table.limits);  // row 1's
+  ExpectTheReportsFigures(own, f, {"Причина тревоги (верхний)", "Причина тревоги (нижний)"});
+
+  // A total delay on the row alone: the rules come back too, every column
+  // of the report's.
+  f.state.SeriesLimits[2]->totalDelayMinutes = 30;
+  const PreviewStatisticsTable total = statistics.Table(f.Chart(), f.state);
+  EXPECT_EQ(total.columns, StatisticsColumns(LimitColumns{true, true}));
+  ExpectTheReportsFigures(total, f, {});
+  // Every row judged by its own: no common limits to say.
+  f.state.SeriesLimits[1] = AlarmLimits{9.0, std::nullopt, 0};
+  EXPECT_EQ(statistics.Table(f.Chart(), f.state).limits, "");
+  f.state.SeriesLimits[1].reset();
   f.state.SeriesLimits[2].reset();
+
+  // A common total delay brings the rules back without the rows' limits.
+  f.state.AlarmTotalDelay = 600;
+  const PreviewStatisticsTable common = statistics.Table(f.Chart(), f.state);
+  EXPECT_EQ(common.columns, StatisticsColumns(LimitColumns{true, true, false, true}));
+  ExpectTheReportsFigures(common, f, {"Верхний предел, °С", "Нижний предел, °С"});
+  f.state.AlarmTotalDelay.reset();
 
   // Without limits: the first fifteen columns only, no alarm.
   f.state.UpperLimit.reset();

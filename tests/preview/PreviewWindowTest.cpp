@@ -606,17 +606,22 @@ TEST_F(PreviewWindowTest, LimitsAndTheStatisticsTableFollowTheSettingsAndTheRang
   SetLimitsInDialog(dialogs, *window, "8,5", "2", "0");
   ASSERT_EQ(state.UpperLimit, 8.5);
   QImage shown = Shown();
-  ASSERT_EQ(table.columnCount(), 29);
+  // Both rows judged by the common limits: these stand in words under the
+  // table, not in a column each.
+  ASSERT_EQ(table.columnCount(), 25);
   ASSERT_EQ(form.StatisticsTable().rows.size(), 2u);
   EXPECT_EQ(TableTexts(table), (std::vector<std::vector<std::string>>{form.StatisticsTable().rows[0].cells,
                                                                       form.StatisticsTable().rows[1].cells}));
-  EXPECT_EQ(table.horizontalHeaderItem(27)->text().simplified().toStdString(), "Тревога (нижний)");
-  EXPECT_EQ(table.item(1, 20)->text().toStdString(), kAlarmText);
-  EXPECT_EQ(table.item(0, 20)->text().toStdString(), kNoAlarmText);
-  // The summary under the table.
+  EXPECT_EQ(table.horizontalHeaderItem(24)->text().simplified().toStdString(), "Тревога (нижний)");
+  EXPECT_EQ(table.item(1, 19)->text().toStdString(), kAlarmText);
+  EXPECT_EQ(table.item(0, 19)->text().toStdString(), kNoAlarmText);
+  // The limits, then the summary, under the table.
   EXPECT_TRUE(form.Label1->isVisible());
-  EXPECT_NE(form.Label1->text().toStdString().find("тревога: 1 из 2 рядов"), std::string::npos)
-      << form.Label1->text().toStdString();
+  const QStringList under = form.Label1->text().split('\n');
+  ASSERT_EQ(under.size(), 2);
+  EXPECT_EQ(under[0].toStdString(),
+            "Пределы тревоги: верхний предел 8,50 °С, нижний предел 2,00 °С, задержка тревоги 0 мин");
+  EXPECT_NE(under[1].toStdString().find("тревога: 1 из 2 рядов"), std::string::npos) << under[1].toStdString();
   EXPECT_TRUE(table.item(1, 3)->font().bold());
   EXPECT_FALSE(table.item(0, 3)->font().bold());
   const QColor alarm = table.item(1, 3)->background().color();
@@ -830,6 +835,7 @@ TEST_F(PreviewWindowTest, ArrowKeysStepThroughTheReadingsDrawn) {
 
 TEST_F(PreviewWindowTest, CopiesTheTablesCellsAsTextWithTheirCaptions) {
   window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8, kFirst, 48)});
+  SetLimitsInDialog(dialogs, *window, "8", "2", "30");
   TForm7& form = OpenChart();
   Activate(form);
   Shown();
@@ -853,9 +859,17 @@ TEST_F(PreviewWindowTest, CopiesTheTablesCellsAsTextWithTheirCaptions) {
   Activate(form);
   const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3);
-  const LimitColumns limits{state.UpperLimit.has_value(), state.LowerLimit.has_value()};
-  EXPECT_EQ(lines[0].toStdString(), Join(StatisticsCaptions(limits), "\t"));
+  // What the table shows, under the full captions of its columns: the
+  // limits' values, said under the table, are not among them.
+  const std::vector<std::string> captions = StatisticsCaptions(LimitColumns{true, true, false, false});
+  ASSERT_EQ(table.columnCount(), static_cast<int>(captions.size()));
+  EXPECT_EQ(lines[0].toStdString(), Join(captions, "\t"));
   EXPECT_TRUE(lines[1].startsWith("a\t96\t05.03.2014 09:00\t"));
+  for (int r = 0; r < 2; ++r) {
+    QStringList shown;
+    for (int c = 0; c < table.columnCount(); ++c) shown << table.item(r, c)->text();
+    EXPECT_EQ(lines[r + 1], shown.join('\t'));
+  }
 
   // With the chart focused, Ctrl+C copies its picture.
   form.PaintBox1->setFocus();
@@ -892,9 +906,20 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
     EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height()) << size.width();
     EXPECT_GE(table.height(), table.minimumHeight());
   }
-  // Both limits: every column of the figures is there, each limit with its
-  // value and the rule that raised the alarm.
-  EXPECT_EQ(table.columnCount(), 29);
+  // Both limits, said under the table, every row judged by them and no
+  // total delay: the whole table fits into a window 1280 pixels wide.
+  const auto tableWidth = [&] {
+    int width = 0;
+    for (int c = 0; c < table.columnCount(); ++c) width += table.columnWidth(c);
+    return width;
+  };
+  const int room = 1280 - 2 * table.frameWidth() - table.verticalScrollBar()->sizeHint().width();
+  EXPECT_EQ(table.columnCount(), 25);
+  EXPECT_LE(tableWidth(), room);
+  EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(table.Header().Columns()[15].group, "Верхний предел");
+  EXPECT_EQ(table.Header().Columns()[15].part, "выходов");
+  EXPECT_EQ(table.Header().Columns()[24].part, "тревога");
   // The names stay where they are while the figures scroll sideways.
   form.resize(640, 420);
   QApplication::processEvents();
@@ -911,10 +936,43 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   for (int c = 1; c < table.columnCount(); ++c) ASSERT_TRUE(names.isColumnHidden(c)) << c;
   // Captions of a group stand under its caption; the others in two lines.
   EXPECT_EQ(table.Header().Columns()[5].group, "Пропуски");
-  EXPECT_EQ(table.Header().Columns()[16].group, "Верхний предел");
-  EXPECT_EQ(table.Header().Columns()[16].part, "выходов");
-  EXPECT_EQ(table.Header().Columns()[28].part, "причина");
   EXPECT_EQ(table.Header().sizeHint().height(), 2 * table.fontMetrics().height() + 8);
+
+  // A row with limits of its own: each row's limits come back as columns;
+  // a total delay: the rule that raised the alarm too. The table may then
+  // scroll, the names staying in place.
+  form.resize(1280, 800);
+  state.SeriesLimits[3] = AlarmLimits{15.0, 1.0, 0};
+  window->StringGrid1->RepaintGrid(3);
+  Shown();
+  EXPECT_EQ(table.columnCount(), 27);
+  EXPECT_EQ(table.Header().Columns()[15].part, "°С");
+  EXPECT_EQ(table.item(2, 15)->text().toStdString(), "15,00");
+  EXPECT_EQ(table.item(3, 15)->text().toStdString(), "20,00");
+  dialogs.modalActions.push_back([](QWidget&) {
+    Form4->Edit8->setText("600");
+    Form4->Button1Click();
+  });
+  window->Button4Click();
+  ASSERT_EQ(state.AlarmTotalDelay, 600);
+  Shown();
+  ASSERT_EQ(table.columnCount(), 29);
+  EXPECT_EQ(table.Header().Columns()[28].part, "причина");
+  EXPECT_EQ(table.item(0, 28)->text().toStdString(), kBothRulesText);  // f1 is below 2 °С half the time
+  EXPECT_EQ(table.item(2, 28)->text().toStdString(), "");
+  table.horizontalScrollBar()->setValue(table.horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_EQ(names.geometry().left(), table.frameWidth());
+  EXPECT_EQ(names.model()->data(names.indexAt(QPoint(5, 5))).toString().toStdString(), "f1");
+  // Back to the common limits alone: the columns that repeat them go again.
+  state.SeriesLimits[3].reset();
+  dialogs.modalActions.push_back([](QWidget&) {
+    Form4->Edit8->setText("");
+    Form4->Button1Click();
+  });
+  window->Button4Click();
+  Shown();
+  EXPECT_EQ(table.columnCount(), 25);
 }
 
 TEST_F(PreviewWindowTest, AnAbsurdReadingIsCutOffInItsCellAndShownWholeWhenPointedAt) {

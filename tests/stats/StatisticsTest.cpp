@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -320,6 +321,33 @@ TEST(StatisticsTable, RowsAndTextsForTheSheetAndThePage) {
   empty[15] = "8,00";
   empty[22] = "2,00";
   EXPECT_EQ(texts[2], empty);
+
+  // A table beside the limits in words leaves out what would repeat them:
+  // each row's limit while every row has the common ones, and the rule while
+  // no series has a total delay. The rest keep their captions and texts.
+  EXPECT_EQ(CompactLimitColumnsFor(series), columns);
+  const std::vector<NamedStatistics> common = {series[0], series[2]};
+  const LimitColumns compact = CompactLimitColumnsFor(common);
+  EXPECT_EQ(compact, (LimitColumns{true, true, false, false}));
+  const auto compactCaptions = StatisticsCaptions(compact);
+  ASSERT_EQ(compactCaptions.size(), 25u);
+  EXPECT_EQ(compactCaptions[15], "Выходов выше верхнего предела");
+  EXPECT_EQ(compactCaptions[19], "Тревога (верхний)");
+  EXPECT_EQ(compactCaptions[20], "Выходов ниже нижнего предела");
+  for (const NamedStatistics& s : common) {
+    std::vector<std::string> full, shown;
+    for (const auto& c : StatisticsRow(s, columns)) full.push_back(StatisticsCellText(c));
+    for (const auto& c : StatisticsRow(s, compact)) shown.push_back(StatisticsCellText(c));
+    ASSERT_EQ(shown.size(), compactCaptions.size());
+    for (size_t c = 0; c < shown.size(); ++c) {
+      const size_t at = std::find(captions.begin(), captions.end(), compactCaptions[c]) - captions.begin();
+      ASSERT_LT(at, full.size()) << compactCaptions[c];
+      EXPECT_EQ(shown[c], full[at]) << s.name << ": " << compactCaptions[c];
+    }
+  }
+  const std::vector<NamedStatistics> totalDelay = {series[0], {4, "Ящик", upperOnly, false, {}}};
+  EXPECT_TRUE(CompactLimitColumnsFor(totalDelay).reasons);
+  EXPECT_FALSE(CompactLimitColumnsFor(totalDelay).values);
 
   EXPECT_EQ(StatisticsContext("05.03.2014 9:00 - 05.03.2014 23:59", series),
             (std::vector<std::string>{
