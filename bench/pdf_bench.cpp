@@ -1,5 +1,5 @@
 // Time to draw the largest chart a report makes into a PDF: 20 series of
-// 50,000 readings each, every series with markers. Target: under 2 seconds.
+// 50,000 readings each, every series with markers. Target: at most 0.2 s.
 //
 //   bench_pdf_bench [output.pdf] [rounds]
 #include <QGuiApplication>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kSeries = 20;
 constexpr int kPoints = 50000;
-constexpr double kTargetSeconds = 2.0;
+constexpr double kTargetSeconds = 0.2;
 
 ChartPicture LargestReportChart() {
   ChartPicture chart;
@@ -81,6 +81,6 @@ int main(int argc, char** argv) {
   const auto size = std::filesystem::file_size(path);
   std::printf("PDF of %d series x %d points: best %.3f s, mean %.3f s over %d rounds, %.1f KB (%s)\n", kSeries,
               kPoints, best, total / rounds, rounds, static_cast<double>(size) / 1024, path.c_str());
-  std::printf("target: under %.1f s -> %s\n", kTargetSeconds, best < kTargetSeconds ? "met" : "MISSED");
-  return best < kTargetSeconds ? 0 : 1;
+  std::printf("target: at most %.1f s -> %s\n", kTargetSeconds, best <= kTargetSeconds ? "met" : "MISSED");
+  return best <= kTargetSeconds ? 0 : 1;
 }

@@ -1,9 +1,15 @@
 // The chart window's speed and memory on the largest report: 20 files of
-// 50,000 readings each. Targets: the first picture after the load at most
-// 0.5 s; a redraw after a colour change and after a range change at most
-// 30 ms at 1200 x 800; the kept readings at most 40 MB resident.
+// 50,000 readings each at 1200 x 800. Targets: the first picture after the
+// load at most 0.1 s; a redraw after a colour change and after a change to
+// nearly the whole range at most 16 ms each (60 frames a second); the kept
+// readings at most 40 MB. Rounds are interleaved and the best of each kind
+// is taken, since the machine may be shared.
 //
-//   bench_preview_bench [rounds]
+//   bench_preview_bench [rounds] [first|colour|day|whole]...
+//
+// With kinds named only those are timed (for a profiler). VX_BENCH_PHASES=1
+// prints the parts of every picture; VX_BENCH_PICTURES=<directory> saves
+// the pictures of the whole range and of one day.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -11,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "bench/LoggerFileMaker.h"
@@ -26,7 +33,7 @@ namespace {
 constexpr int kFiles = 20;
 constexpr int kStepMinutes = 15;
 constexpr long long kReadings = 50000;
-constexpr double kFirstPictureTarget = 0.5, kRedrawTarget = 0.030, kMemoryTargetMb = 40;
+constexpr double kFirstPictureTarget = 0.100, kRedrawTarget = 0.016, kMemoryTargetMb = 40;
 const QSize kWindow(1200, 800);
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
@@ -54,10 +61,13 @@ QImage Picture(const PreviewInputs& inputs, ReadingsCache& cache, ThinnedChartMe
   const auto t2 = std::chrono::steady_clock::now();
   QImage image = RenderChartImage(thinned, kWindow, kPixelsPerPoint);
   if (std::getenv("VX_BENCH_PHASES"))
-    std::printf("  build %.1f ms, thin %.1f ms, draw %.1f ms\n", Seconds(t0) * 1000 - Seconds(t1) * 1000,
-                Seconds(t1) * 1000 - Seconds(t2) * 1000, Seconds(t2) * 1000);
+    std::printf("  build %.1f ms, thin %.1f ms, draw %.1f ms\n",
+                std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count(), Seconds(t2) * 1000);
   return image;
 }
+
+const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 }  // namespace
 
@@ -65,6 +75,9 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::set<std::string> kinds;
+  for (int i = 2; i < argc; ++i) kinds.insert(argv[i]);
+  const auto timed = [&](const char* kind) { return kinds.empty() || kinds.count(kind); };
 
   const auto dir = std::filesystem::temp_directory_path() / ("preview_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -91,52 +104,59 @@ int main(int argc, char** argv) {
   inputs.range = TextsForLoadedRange(first, last);
   inputs.title = "Проверка скорости";
 
-  // First picture: every file read (two at a time, as the window does).
-  double firstPicture = 1e9;
-  long readingsKb = 0;
-  size_t keptBytes = 0;
-  for (int round = 0; round < rounds; ++round) {
-    ReadingsCache cache;
-    ThinnedChartMemo thinning;
-    const long before = ResidentKb();
-    const auto began = std::chrono::steady_clock::now();
-    cache.Prefetch(state.SourceFiles);
-    Picture(inputs, cache, thinning);
-    firstPicture = std::min(firstPicture, Seconds(began));
-    readingsKb = std::max(readingsKb, ResidentKb() - before);
-    keptBytes = cache.MemoryBytes();
-  }
-
   ReadingsCache cache;
   ThinnedChartMemo thinning;
   cache.Prefetch(state.SourceFiles);
   Picture(inputs, cache, thinning);
-  double colourRedraw = 1e9, rangeRedraw = 1e9;
-  // Colours changed one after the other over the whole range.
-  for (int round = 0; round < rounds * 4; ++round) {
-    state.SeriesColor[1 + round % kFiles] ^= 0x00FF00;
-    const auto began = std::chrono::steady_clock::now();
-    Picture(inputs, cache, thinning);
-    colourRedraw = std::min(colourRedraw, Seconds(began));
-  }
-  // A day's span moved along the readings.
-  for (int round = 0; round < rounds * 4; ++round) {
-    inputs.range = TextsForLoadedRange(first + round, first + round + 1);
-    const auto began = std::chrono::steady_clock::now();
-    Picture(inputs, cache, thinning);
-    rangeRedraw = std::min(rangeRedraw, Seconds(began));
-  }
-  const double rangeWhole = [&] {
-    double best = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-      inputs.range = round % 2 ? TextsForLoadedRange(first, last) : TextsForLoadedRange(first + 1, last - 1);
+
+  double firstPicture = 1e9, colourRedraw = 1e9, dayRedraw = 1e9, wholeRedraw = 1e9;
+  long readingsKb = 0;
+  size_t keptBytes = 0;
+  for (int round = 0; round < rounds; ++round) {
+    if (timed("first")) {
+      // Every file read (two at a time, as the window does) and drawn.
+      ReadingsCache fresh;
+      ThinnedChartMemo freshThinning;
+      inputs.range = TextsForLoadedRange(first, last);
+      const long before = ResidentKb();
       const auto began = std::chrono::steady_clock::now();
-      Picture(inputs, cache, thinning);
-      best = std::min(best, Seconds(began));
+      fresh.Prefetch(state.SourceFiles);
+      Picture(inputs, fresh, freshThinning);
+      firstPicture = std::min(firstPicture, Seconds(began));
+      readingsKb = std::max(readingsKb, ResidentKb() - before);
+      keptBytes = fresh.MemoryBytes();
     }
-    return best;
-  }();
-  // The pictures, to look at: VX_BENCH_PICTURES=<directory>.
+    if (timed("colour")) {
+      // Colours changed one after the other over the whole range.
+      inputs.range = TextsForLoadedRange(first, last);
+      Picture(inputs, cache, thinning);
+      for (int change = 0; change < 4; ++change) {
+        state.SeriesColor[1 + (round * 4 + change) % kFiles] ^= 0x00FF00;
+        const auto began = std::chrono::steady_clock::now();
+        Picture(inputs, cache, thinning);
+        colourRedraw = std::min(colourRedraw, Seconds(began));
+      }
+    }
+    if (timed("day")) {
+      // A day's span moved along the readings.
+      for (int change = 0; change < 4; ++change) {
+        const double day = first + round * 4 + change;
+        inputs.range = TextsForLoadedRange(day, day + 1);
+        const auto began = std::chrono::steady_clock::now();
+        Picture(inputs, cache, thinning);
+        dayRedraw = std::min(dayRedraw, Seconds(began));
+      }
+    }
+    if (timed("whole")) {
+      // Nearly the whole range, a day less at either end and back.
+      for (int change = 0; change < 4; ++change) {
+        inputs.range = change % 2 ? TextsForLoadedRange(first, last) : TextsForLoadedRange(first + 1, last - 1);
+        const auto began = std::chrono::steady_clock::now();
+        Picture(inputs, cache, thinning);
+        wholeRedraw = std::min(wholeRedraw, Seconds(began));
+      }
+    }
+  }
   if (const char* pictures = std::getenv("VX_BENCH_PICTURES")) {
     inputs.range = TextsForLoadedRange(first, last);
     Picture(inputs, cache, thinning).save(QString::fromStdString(std::string(pictures) + "/whole.png"));
@@ -145,18 +165,29 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(dir);
 
-  const double keptMb = static_cast<double>(keptBytes) / (1024 * 1024);
-  const double residentMb = static_cast<double>(readingsKb) / 1024;
-  std::printf("%d files x %lld readings, window %dx%d, best of %d rounds\n", kFiles, kReadings, kWindow.width(),
-              kWindow.height(), rounds);
-  std::printf("first picture after load: %.3f s (target %.1f s)\n", firstPicture, kFirstPictureTarget);
-  std::printf("redraw after a colour change: %.1f ms (target %.0f ms)\n", colourRedraw * 1000, kRedrawTarget * 1000);
-  std::printf("redraw after a range change: %.1f ms one day, %.1f ms nearly all (target %.0f ms)\n",
-              rangeRedraw * 1000, rangeWhole * 1000, kRedrawTarget * 1000);
-  std::printf("kept readings: %.1f MB held, %.1f MB resident growth of the first load (target %.0f MB)\n", keptMb,
-              residentMb, kMemoryTargetMb);
-  const bool met = firstPicture <= kFirstPictureTarget && colourRedraw <= kRedrawTarget &&
-                   std::max(rangeRedraw, rangeWhole) <= kRedrawTarget && keptMb <= kMemoryTargetMb;
-  std::printf("targets: %s\n", met ? "met" : "MISSED");
+  std::printf("chart window: %d files x %lld readings, window %dx%d, best of %d interleaved rounds\n", kFiles,
+              kReadings, kWindow.width(), kWindow.height(), rounds);
+  bool met = true;
+  if (timed("first")) {
+    const double keptMb = static_cast<double>(keptBytes) / (1024 * 1024);
+    std::printf("first picture after the load: %.3f s (target <= %.1f s) %s\n", firstPicture, kFirstPictureTarget,
+                Verdict(firstPicture <= kFirstPictureTarget));
+    std::printf("kept readings: %.1f MB held, %.1f MB resident growth of the first load (target <= %.0f MB) %s\n",
+                keptMb, readingsKb / 1024.0, kMemoryTargetMb, Verdict(keptMb <= kMemoryTargetMb));
+    met = met && firstPicture <= kFirstPictureTarget && keptMb <= kMemoryTargetMb;
+  }
+  if (timed("colour")) {
+    std::printf("redraw after a colour change: %.1f ms (target <= %.0f ms) %s\n", colourRedraw * 1000,
+                kRedrawTarget * 1000, Verdict(colourRedraw <= kRedrawTarget));
+    met = met && colourRedraw <= kRedrawTarget;
+  }
+  if (timed("whole")) {
+    std::printf("redraw after a change to nearly the whole range: %.1f ms (target <= %.0f ms) %s\n",
+                wholeRedraw * 1000, kRedrawTarget * 1000, Verdict(wholeRedraw <= kRedrawTarget));
+    met = met && wholeRedraw <= kRedrawTarget;
+  }
+  if (timed("day"))
+    std::printf("redraw after a change to one day's range: %.1f ms (no target of its own)\n", dayRedraw * 1000);
+  std::printf("targets: %s\n", met ? "all met" : "NOT ALL MET");
   return met ? 0 : 1;
 }

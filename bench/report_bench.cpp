@@ -140,7 +140,8 @@ Timing CompressAlone(const std::string& xml) {
 // Statistics of the same 1,000,000 readings, with both limits and both
 // delays set: alone
 // over readings already in memory, and as the report makes them beside its
-// sheets; each against the report's own time (target: at most 5 % more).
+// sheets, with their sheet and the limit lines; each against the report's
+// own time (target: at most 5 % more).
 void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   std::vector<std::vector<vx::Reading>> series(kFiles);
   for (int f = 0; f < kFiles; ++f)
@@ -163,8 +164,9 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   vx::ReportRequest request = plain;
   request.state = &state;
   request.collectStatistics = true;
+  request.statisticsSheet = true;
   Timing withStats{1e300, 1e300};
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 5; ++round) {  // as many rounds as the report without, best of each
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
     const vx::ReportResult result = vx::RunReport(request);
@@ -175,9 +177,10 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   std::printf("statistics of %lld readings from memory: %.3f s processor (%d alarms), %.1f %% of the "
               "report's processor time (target <= 5 %%)\n",
               kFiles * kReadings, alone, alarms, 100 * alone / report.cpu);
+  const double extra = (withStats.cpu - report.cpu) / report.cpu;
   std::printf("report with statistics and limit lines: %.3f s (%.3f s processor), %+.1f %% processor "
-              "against the report without\n",
-              withStats.wall, withStats.cpu, 100 * (withStats.cpu - report.cpu) / report.cpu);
+              "against the report without (target <= +5 %%) %s\n",
+              withStats.wall, withStats.cpu, 100 * extra, extra <= 0.05 ? "ok" : "OVER");
 }
 
 }  // namespace
@@ -241,8 +244,8 @@ int main() {
   const double bareRatio = report.wall / bare.wall, compressorRatio = report.wall / compressor.wall;
   std::printf("ratio report / bare libxlsxwriter: %.2f wall, %.2f processor (target <= 0.4) %s\n", bareRatio,
               report.cpu / bare.cpu, bareRatio <= 0.4 ? "ok" : "OVER");
-  std::printf("ratio report / compressor alone: %.2f wall (target <= 1.6) %s\n", compressorRatio,
-              compressorRatio <= 1.6 ? "ok" : "OVER");
+  std::printf("ratio report / compressor alone: %.2f wall (target <= 1.2) %s\n", compressorRatio,
+              compressorRatio <= 1.2 ? "ok" : "OVER");
   std::printf("peak memory: %.1f MB after the report (%.1f MB before it; target < 100 MB) %s\n",
               reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
 

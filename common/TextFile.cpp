@@ -1,7 +1,9 @@
 #include "common/TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -161,6 +163,86 @@ std::string ReadFileBytes(const std::string& path) {
   }
   if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
   return data;
+}
+
+namespace {
+
+// A file is read in pieces of this size, a smaller file in one piece of its
+// own size: reading many small files holds no more than they need.
+constexpr size_t kLinePiece = 2 << 20;
+
+size_t FirstPiece(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return kLinePiece;
+  return static_cast<size_t>(std::clamp<std::uintmax_t>(size + 1, 4096, kLinePiece));
+}
+
+}  // namespace
+
+FileLineReader::FileLineReader(const std::string& path)
+    : path_(path), in_(OpenFileBytes(path)), capacity_(FirstPiece(path)) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+}
+
+// Moves the unread bytes to the front and reads after them.
+bool FileLineReader::Fill() {
+  if (atEnd_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (capacity_ - end_ < capacity_ / 2) {  // a long line kept whole
+    const size_t capacity = std::max(capacity_ * 2, end_ + kLinePiece);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
+  in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
+  if (in_.bad()) throw MakeFileError("Ошибка чтения файла", path_, errno ? errno : EIO);
+  const auto got = static_cast<size_t>(in_.gcount());
+  bytesRead_ += got;
+  if (atStart_) {
+    atStart_ = false;
+    if (got >= 3 && std::memcmp(buffer_.get() + end_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
+  }
+  end_ += got;
+  if (got == 0 || in_.eof()) atEnd_ = true;
+  return got > 0;
+}
+
+bool FileLineReader::Next(std::string_view& line, size_t keep) {
+  size_t scanned = 0;  // bytes of this line looked through, from begin_
+  bool dropped = false;
+  for (;;) {
+    const void* nl = std::memchr(buffer_.get() + begin_ + scanned, '\n', end_ - begin_ - scanned);
+    if (nl) {
+      const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.get());
+      size_t length = stop - begin_;
+      if (length > 0 && buffer_[stop - 1] == '\r') --length;
+      line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
+      begin_ = stop + 1;
+      return true;
+    }
+    scanned = end_ - begin_;
+    if (scanned > keep) {
+      // Only the line's beginning is wanted: the rest is read through
+      // without being held.
+      end_ = begin_ + keep;
+      scanned = keep;
+      dropped = true;
+    }
+    if (!Fill()) {
+      if (begin_ >= end_ && !dropped) return false;
+      size_t length = end_ - begin_;
+      if (!dropped && length > 0 && buffer_[end_ - 1] == '\r') --length;
+      line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
+      begin_ = end_;
+      return true;
+    }
+  }
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

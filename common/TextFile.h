@@ -2,8 +2,10 @@
 // Text files of the program's trade: logger read-outs and the settings file.
 // They come in Windows-1251 (the read-out package's code page) or, from newer
 // tools, in UTF-8; inside the program all text is UTF-8.
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,6 +47,29 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 // True when every byte is below 0x80: such text reads the same in every
 // code page the program meets, so it needs no decoding.
 bool IsAscii(std::string_view text);
+
+// The lines of a file read piece by piece, with ForEachLine's rules: a file
+// of any size is read in the memory of one piece (and of its longest line
+// whose whole text is asked for). Throws FileError as ReadFileBytes does.
+class FileLineReader {
+ public:
+  explicit FileLineReader(const std::string& path);
+  // The next line, valid until the next call; false after the last. Of a
+  // line longer than `keep` bytes only its first `keep` come back: the rest
+  // is passed over without being held.
+  bool Next(std::string_view& line, size_t keep = SIZE_MAX);
+  std::uint64_t BytesRead() const { return bytesRead_; }
+
+ private:
+  bool Fill();  // more of the file after the bytes kept; false at its end
+  std::string path_;
+  std::ifstream in_;
+  std::unique_ptr<char[]> buffer_;  // never cleared: it is read into
+  size_t capacity_ = 0;
+  size_t begin_ = 0, end_ = 0;  // unread bytes
+  bool atEnd_ = false, atStart_ = true;
+  std::uint64_t bytesRead_ = 0;
+};
 
 // Calls f(line) for every line of a file's bytes without copying them: CR LF
 // and LF alone end a line, a final line end starts no further line, and a

@@ -10,6 +10,7 @@
 
 #include "state/ProgramState.h"
 #include "preview/ReadingsCache.h"
+#include "preview/ThinnedChart.h"
 #include "range/VisibleRange.h"
 #include "spreadsheet/ChartPicture.h"
 
@@ -68,26 +69,5 @@ inline constexpr const char* kPreviewFileGone = "Файл не найден - ";
 
 // Builds the chart from the cache; reads only files not yet kept or changed.
 PreviewChart BuildPreviewChart(const PreviewInputs& inputs, ReadingsCache& cache);
-
-// The chart with its series thinned for drawing `columns` columns across its
-// time axis: of the readings falling into one column the first, the lowest,
-// the highest and the last are kept, so that no spike is lost.
-sheet::ChartPicture ThinnedChart(const PreviewChart& chart, int columns);
-
-// ThinnedChart that remembers its last points: a change of colour, marker,
-// name or title brings the same points again, and they are not thinned anew.
-class ThinnedChartMemo {
- public:
-  sheet::ChartPicture Thinned(const PreviewChart& chart, int columns);
-
- private:
-  std::size_t sourceHash_ = 0;  // of the points last thinned
-  // The files whose runs were thinned, held so that their addresses in the
-  // digest stay theirs.
-  std::vector<std::shared_ptr<const FileReadings>> files_;
-  std::vector<PreviewChart::Points> thinned_;
-  std::optional<double> minimum_, maximum_;
-  int columns_ = 0;
-};
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
 #include <limits>
 #include <stdexcept>
@@ -16,27 +17,45 @@ namespace vx {
 std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
   auto readings = std::make_shared<FileReadings>();
   const RangeBounds everything{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()};
-  std::vector<Reading> read;
   try {
     // The numbers the data sheet's two cells would hold, to the last bit,
-    // without making their texts.
-    read = ReadSheetReadings(path, everything);
+    // without making their texts, as the report reads them.
+    SheetReadingReader reader(path, everything);
+    // A reading line takes some 29 bytes: room for them all at once.
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (!ec) {
+      readings->time.reserve(static_cast<std::size_t>(bytes / 28 + 16));
+      readings->value.reserve(static_cast<std::size_t>(bytes / 28 + 16));
+    }
+    ReadingBatch batch;
+    constexpr std::size_t kBatch = 1 << 14;
+    for (bool more = true; more;) {
+      batch.Clear();
+      more = reader.Read(batch, kBatch);
+      for (const SheetReading& r : batch.readings)
+        if (r.Timed()) {
+          readings->time.push_back(r.date);
+          readings->value.push_back(r.value);
+        }
+    }
   } catch (const FileError& e) {
+    *readings = {};
     readings->error = e.what();
     return readings;
   } catch (const ConversionError& e) {
+    *readings = {};
     readings->error = e.what();
     return readings;
   } catch (const std::runtime_error&) {
-    return readings;  // nothing to draw
+    return std::make_shared<FileReadings>();  // nothing to draw
   }
-  readings->time.resize(read.size());
-  readings->value.resize(read.size());
-  for (size_t i = 0; i < read.size(); ++i) {
-    readings->time[i] = read[i].time;
-    readings->value[i] = read[i].value;
+  if (readings->time.capacity() > readings->time.size() + readings->time.size() / 4 + 16) {
+    readings->time.shrink_to_fit();
+    readings->value.shrink_to_fit();
   }
   readings->inTimeOrder = std::is_sorted(readings->time.begin(), readings->time.end());
+  if (readings->inTimeOrder) readings->extremes = ExtremesPyramid(readings->value);
   return readings;
 }
 
@@ -100,7 +119,8 @@ void ReadingsCache::KeepOnly(const std::vector<std::string>& paths) {
 std::size_t ReadingsCache::MemoryBytes() const {
   std::size_t bytes = 0;
   for (const auto& [path, entry] : entries_)
-    bytes += (entry.readings->time.capacity() + entry.readings->value.capacity()) * sizeof(double);
+    bytes += (entry.readings->time.capacity() + entry.readings->value.capacity()) * sizeof(double) +
+             entry.readings->extremes.MemoryBytes();
   return bytes;
 }
 

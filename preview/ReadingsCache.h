@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "preview/ExtremesPyramid.h"
+
 namespace vx {
 
 // Every reading of one file as the report's data sheet cells hold it: the
@@ -16,8 +18,9 @@ namespace vx {
 struct FileReadings {
   std::vector<double> time, value;
   // Times never decreasing, as a logger writes them: a range is then a run
-  // of the readings, found by halving.
+  // of the readings, found by halving, and thinned from `extremes`.
   bool inTimeOrder = true;
+  ExtremesPyramid extremes;  // of `value`, for readings in time order
   // Why the file's readings could not be read (a reading time or temperature
   // that does not convert, a bad coefficient line); empty when they could.
   std::string error;
@@ -36,7 +39,7 @@ class ReadingsCache {
 
   // Files read so far, counting every re-read.
   std::size_t FilesRead() const { return filesRead_; }
-  // Bytes taken by the kept readings.
+  // Bytes taken by the kept readings and their pyramids.
   std::size_t MemoryBytes() const;
 
  private:

@@ -27,6 +27,10 @@ struct FileReadings {
   std::vector<std::string_view> kept;       // views into the file's bytes
 };
 
+ConversionError ReadingTimeError(std::string_view line) {
+  return ConversionError("\"" + ToUtf8(ReadingTimeField(line)) + "\" не является допустимой датой и временем");
+}
+
 FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& bounds) {
   FileReadings readings;
   bool inTable = false;
@@ -37,9 +41,7 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
       // test once the table has begun.
       if (line.empty()) return;
       TDateTime t = 0;
-      if (!TryReadingTime(line, t))
-        throw ConversionError("\"" + ToUtf8(ReadingTimeField(line)) +
-                              "\" не является допустимой датой и временем");
+      if (!TryReadingTime(line, t)) throw ReadingTimeError(line);
       if (bounds.from <= t && t <= bounds.to) readings.kept.push_back(line);
       return;
     }
@@ -50,9 +52,35 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
   return readings;
 }
 
-// The temperature field with "." read as the decimal comma and blanks left out.
+// The temperature field (positions 20 to 27) with "." read as the decimal
+// comma and blanks left out. A plain decimal ("-3.5", "20", " ,25") is read
+// as its digits over a power of ten: both exact, their quotient is the
+// double nearest the decimal, which is what reading its text gives. Any
+// other text goes the text's way.
 double ReadTemperature(std::string_view line) {
+  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
   const std::string_view field = TemperatureField(line);
+  std::int64_t digits = 0;
+  int count = 0, decimals = -1;
+  bool negative = false, plain = true;
+  for (const char c : field) {
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + (c - '0');
+      ++count;
+      decimals += decimals >= 0;
+    } else if ((c == '.' || c == ',') && decimals < 0) {
+      decimals = 0;
+    } else if (c == '-' && count == 0 && decimals < 0 && !negative) {
+      negative = true;
+    } else if (c != ' ') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain && count > 0) {
+    const double magnitude = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
+    return negative ? -magnitude : magnitude;
+  }
   char text[8];
   size_t n = 0;
   for (char c : field) {
@@ -79,44 +107,62 @@ double SheetNumber(std::string_view text) {
   return value;
 }
 
-// The number the data sheet's date cell holds for the reading line's date
-// text; nullopt where the sheet would not read that text as a date. A line in
-// the loggers' own shape "dd/mm/yyyy hh:mm" is read here digit by digit,
-// `lastDate` keeping the day of the line before; any other goes the text's
-// way through the sheet's reading of typed input.
-struct SheetDate {
-  int year = -1, month = -1, day = -1;
-  double days = 0;
-};
-
-std::optional<double> SheetTime(std::string_view line, SheetDate& lastDate) {
-  const std::string_view text = ReadingDateTimeText(line);
-  const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-  const auto number = [&](size_t i, size_t n) {
-    int value = 0;
-    for (size_t k = i; k < i + n; ++k) value = value * 10 + (text[k] - '0');
-    return value;
+// How the data sheet's date cell takes the reading line's date text, and
+// its number. A line in the loggers' own shape "dd/mm/yyyy hh:mm" is read
+// here digit by digit, `lastDate` keeping the day of the line before; any
+// other goes the text's way through the sheet's reading of typed input
+// (`text` then receives the text when the cell keeps it as text).
+DateCell SheetDateCell(std::string_view line, ReadingDateMemo& lastDate, double& number, std::string* text) {
+  const std::string_view field = ReadingDateTimeText(line);
+  const auto digit = [&](size_t i) { return field[i] >= '0' && field[i] <= '9'; };
+  const auto value = [&](size_t i, size_t n) {
+    int v = 0;
+    for (size_t k = i; k < i + n; ++k) v = v * 10 + (field[k] - '0');
+    return v;
   };
-  const bool usual = text.size() >= 16 && (text.size() == 16 || text[16] == ' ') && digit(0) && digit(1) &&
-                     text[2] == '/' && digit(3) && digit(4) && text[5] == '/' && digit(6) && digit(7) &&
-                     digit(8) && digit(9) && text[10] == ' ' && digit(11) && digit(12) && text[13] == ':' &&
+  const bool usual = field.size() >= 16 && (field.size() == 16 || field[16] == ' ') && digit(0) && digit(1) &&
+                     field[2] == '/' && digit(3) && digit(4) && field[5] == '/' && digit(6) && digit(7) &&
+                     digit(8) && digit(9) && field[10] == ' ' && digit(11) && digit(12) && field[13] == ':' &&
                      digit(14) && digit(15);
   if (usual) {
-    const int day = number(0, 2), month = number(3, 2), year = number(6, 4);
-    const int hour = number(11, 2), minute = number(14, 2);
+    const int day = value(0, 2), month = value(3, 2), year = value(6, 4);
+    const int hour = value(11, 2), minute = value(14, 2);
+    bool valid = true;
     if (day != lastDate.day || month != lastDate.month || year != lastDate.year) {
       lastDate = {};
-      if (!TryEncodeDate(year, month, day, lastDate.days)) return std::nullopt;
-      lastDate.year = year;
-      lastDate.month = month;
-      lastDate.day = day;
+      valid = TryEncodeDate(year, month, day, lastDate.days);
+      if (valid) {
+        lastDate.year = year;
+        lastDate.month = month;
+        lastDate.day = day;
+      }
     }
-    if (hour > 23 || minute > 59) return std::nullopt;
-    return sheet::DateTimeValue(lastDate.days, hour, minute);
+    if (valid && hour <= 23 && minute <= 59) {
+      number = sheet::DateTimeValue(lastDate.days, hour, minute);
+      return DateCell::DateTime;
+    }
   }
-  const sheet::TypedInput input = sheet::ReadTypedInput(DataSheetDateText(line));
-  if (input.value.kind != sheet::CellValue::Kind::Number) return std::nullopt;
-  return input.value.number;
+  sheet::TypedInput input = sheet::ReadTypedInput(DataSheetDateText(line));
+  switch (input.value.kind) {
+    case sheet::CellValue::Kind::Number:
+      number = input.value.number;
+      return input.isDate ? (input.hasTime ? DateCell::DateTime : DateCell::Date) : DateCell::Number;
+    case sheet::CellValue::Kind::Text:
+      if (text) *text = std::move(input.value.text);
+      return DateCell::Text;
+    case sheet::CellValue::Kind::Empty:
+      break;
+  }
+  return DateCell::Empty;
+}
+
+// The number of the data sheet's date cell; nullopt where the sheet would
+// not read the text as a number.
+std::optional<double> SheetTime(std::string_view line, ReadingDateMemo& lastDate) {
+  double number = 0;
+  const DateCell cell = SheetDateCell(line, lastDate, number, nullptr);
+  if (cell == DateCell::Text || cell == DateCell::Empty) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -147,7 +193,7 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
     sheetReadings->clear();
     sheetReadings->reserve(readings.kept.size());
   }
-  SheetDate lastDate;
+  ReadingDateMemo lastDate;
   for (size_t i = 0; i < readings.kept.size(); ++i) {
     const std::string_view line = readings.kept[i];
     const double value = CorrectReading(ReadTemperature(line), multiplier, addend);
@@ -167,20 +213,112 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
   return table;
 }
 
+std::size_t ReadingBatch::Bytes() const {
+  std::size_t bytes = readings.capacity() * sizeof(SheetReading) + dateTexts.capacity() * sizeof(dateTexts[0]);
+  for (const auto& [at, text] : dateTexts) bytes += text.capacity();
+  return bytes;
+}
+
+SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings)
+    : lines_(path), bounds_(bounds), maxReadings_(maxReadings) {}
+
+bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
+  // Only the first 27 characters of a reading line are read.
+  constexpr std::size_t kReadingLineBytes = 32;
+  const std::size_t target = batch.readings.size() + count;
+  std::string_view line;
+  while (!done_ && batch.readings.size() < target) {
+    if (!lines_.Next(line, inTable_ ? kReadingLineBytes : SIZE_MAX)) {
+      done_ = true;
+      // A coefficient that does not convert fails the file also when no
+      // reading needed it.
+      Correction();
+      break;
+    }
+    if (inTable_) {
+      // Every non-empty line of the table is a reading; a key line there
+      // has no reading time and fails the file all the same.
+      if (!line.empty()) Keep(line, batch);
+      continue;
+    }
+    if (LineBeginsWith(line, kCoefficientLineKey)) coefficients_ = ParseCoefficientLine(ToUtf8(line));
+    if (LineBeginsWith(line, kTableStartKey)) inTable_ = true;
+  }
+  return !done_;
+}
+
+// The coefficient lines all come before the table: they are final once a
+// reading is kept.
+void SheetReadingReader::Correction() {
+  if (haveCorrection_) return;
+  multiplier_ = StrToFloat(coefficients_.multiplier);
+  addend_ = StrToFloat(coefficients_.addend);
+  haveCorrection_ = true;
+}
+
+// The loggers' own layout " dd/mm/yyyy hh:mm" (positions 2 to 17), read
+// once for the range's test and the date cell; false for any other.
+bool SheetReadingReader::ReadFixedLayout(std::string_view line, TDateTime& t, double& days, int& minuteOfDay) {
+  if (line.size() < 17) return false;
+  const char* p = line.data() + 1;
+  const auto digit = [&](int i) { return p[i] >= '0' && p[i] <= '9'; };
+  if (p[2] != '/' || p[5] != '/' || p[10] != ' ' || p[13] != ':') return false;
+  for (int i : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15})
+    if (!digit(i)) return false;
+  const auto two = [&](int i) { return (p[i] - '0') * 10 + (p[i + 1] - '0'); };
+  const int day = two(0), month = two(3), year = two(6) * 100 + two(8), hour = two(11), minute = two(14);
+  if (day != lastDate_.day || month != lastDate_.month || year != lastDate_.year) {
+    lastDate_ = {};
+    if (!TryEncodeDate(year, month, day, lastDate_.days)) throw ReadingTimeError(line);
+    lastDate_.year = year;
+    lastDate_.month = month;
+    lastDate_.day = day;
+  }
+  if (hour > 23 || minute > 59) throw ReadingTimeError(line);
+  days = lastDate_.days;
+  minuteOfDay = hour * 60 + minute;
+  t = ComposeDateTime(days, hour, minute);
+  return true;
+}
+
+void SheetReadingReader::Keep(std::string_view line, ReadingBatch& batch) {
+  TDateTime t = 0;
+  double days = 0;
+  int minuteOfDay = -1;
+  if (!ReadFixedLayout(line, t, days, minuteOfDay) && !TryReadingTime(line, t)) throw ReadingTimeError(line);
+  if (!(bounds_.from <= t && t <= bounds_.to)) return;
+  if (++kept_ > maxReadings_)
+    throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
+                            std::to_string(maxReadings_));
+  Correction();
+  const double value = CorrectReading(ReadTemperature(line), multiplier_, addend_);
+  // An overflowing correction would reach the sheet as text; refuse it like
+  // any other value that cannot be written as a number.
+  if (!std::isfinite(value)) throw ConversionError("Исправленное показание вне допустимого диапазона");
+  SheetReading& reading = batch.readings.emplace_back();
+  reading.value = CorrectedValueAsSheetNumber(value);
+  // The sheet reads the date text as it reads the time unless a character
+  // follows the time (then the text's own way).
+  if (minuteOfDay >= 0 && (line.size() == 17 || line[17] == ' ')) {
+    reading.date = sheet::DateTimeValue(days, minuteOfDay / 60, minuteOfDay % 60);
+    reading.dateCell = DateCell::DateTime;
+    return;
+  }
+  std::string text;
+  reading.dateCell = SheetDateCell(line, lastDate_, reading.date, &text);
+  if (reading.dateCell == DateCell::Text) batch.dateTexts.emplace_back(batch.readings.size() - 1, std::move(text));
+}
+
 std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds) {
-  const std::string bytes = ReadFileBytes(path);
-  const FileReadings readings = KeepReadingsInRange(bytes, bounds);
-  const double multiplier = StrToFloat(readings.coefficients.multiplier);
-  const double addend = StrToFloat(readings.coefficients.addend);
+  SheetReadingReader reader(path, bounds);
   std::vector<Reading> sheetReadings;
-  sheetReadings.reserve(readings.kept.size());
-  SheetDate lastDate;
-  for (size_t i = 0; i < readings.kept.size(); ++i) {
-    const double value = CorrectReading(ReadTemperature(readings.kept[i]), multiplier, addend);
-    if (!std::isfinite(value))
-      throw ConversionError("Исправленное показание вне допустимого диапазона");
-    const std::optional<double> time = SheetTime(readings.kept[i], lastDate);
-    if (time) sheetReadings.push_back({*time, CorrectedValueAsSheetNumber(value)});
+  ReadingBatch batch;
+  constexpr std::size_t kBatch = 1 << 16;
+  for (bool more = true; more;) {
+    batch.Clear();
+    more = reader.Read(batch, kBatch);
+    for (const SheetReading& r : batch.readings)
+      if (r.Timed()) sheetReadings.push_back({r.date, r.value});
   }
   return sheetReadings;
 }

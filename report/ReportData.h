@@ -2,8 +2,14 @@
 // One file's block of the data sheet: its readings inside the visualized
 // range, each with the file's correction applied, as the texts a user would
 // type into the two cells.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "common/TextFile.h"
+#include "loggerfile/LoggerFile.h"
 
 #include "range/VisibleRange.h"
 #include "stats/Statistics.h"
@@ -35,6 +41,67 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
 // out, as ReadSheetReadings does.
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings,
                           std::vector<Reading>* readings);
+
+// How the data sheet's date cell takes a reading's date-time text
+// ("05.03.2014 09:00 "), as typed input reads it.
+enum class DateCell : std::uint8_t { DateTime, Date, Number, Text, Empty };
+
+// A kept reading as the data sheet's two cells hold it: the numbers typed
+// input makes of the two texts, to the last bit, found without making them.
+struct SheetReading {
+  double date = 0;   // the date cell's number, unless it is a Text or Empty cell
+  double value = 0;  // the corrected value's cell
+  DateCell dateCell = DateCell::DateTime;
+  // A reading the statistics and the chart window take: its date cell is a number.
+  bool Timed() const { return dateCell != DateCell::Text && dateCell != DateCell::Empty; }
+};
+
+// Readings in file order, with the texts of the date cells the sheet keeps
+// as text (by the reading's place in the batch).
+struct ReadingBatch {
+  std::vector<SheetReading> readings;
+  std::vector<std::pair<std::size_t, std::string>> dateTexts;
+  std::size_t Bytes() const;
+  void Clear() {
+    readings.clear();
+    dateTexts.clear();
+  }
+};
+
+// The day of the reading before: readings share their day for many lines
+// in a row, and then need no calendar work.
+struct ReadingDateMemo {
+  int year = -1, month = -1, day = -1;
+  double days = 0;
+};
+
+// The report's reading of one logger file, piece by piece: the readings
+// inside `bounds` (both ends inclusive) in file order, corrected by the file's
+// own coefficient line (none: × 1 + 0), as the data sheet's cells take them.
+// A file of any size is read in the memory of one piece. Throws as
+// ReadValueTable: FileError, ConversionError (for a bad line anywhere, also
+// after readings were handed out), std::length_error past `maxReadings`
+// readings in the range; no reading in the range is no error here.
+class SheetReadingReader {
+ public:
+  SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings = SIZE_MAX);
+  // Appends up to `count` more readings to `batch`; false once the file is
+  // read to its end.
+  bool Read(ReadingBatch& batch, std::size_t count);
+  std::size_t Kept() const { return kept_; }
+
+ private:
+  void Keep(std::string_view line, ReadingBatch& batch);
+  bool ReadFixedLayout(std::string_view line, TDateTime& t, double& days, int& minuteOfDay);
+  void Correction();
+  FileLineReader lines_;
+  RangeBounds bounds_;
+  std::size_t maxReadings_, kept_ = 0;
+  bool inTable_ = false, done_ = false, haveCorrection_ = false;
+  CoefficientTexts coefficients_{"1", "0"};  // no coefficient line: the reading as it stands
+  double multiplier_ = 1, addend_ = 0;
+  ReadingDateMemo lastDate_;
+};
 
 // Every reading of the file inside `bounds` as the numbers the data sheet's
 // two cells would hold, to the last bit, without making the cells' texts: the

@@ -79,7 +79,8 @@ InfoCell LimitCell(const std::optional<double>& limit) {
 
 // A reading's date-time as the data sheet's cell holds it; the text itself
 // where the sheet would not read it as one.
-InfoCell ReadingCell(const std::string& text) {
+InfoCell ReadingCell(const std::string& text, const std::optional<double>& date) {
+  if (date) return Number(InfoCell::Kind::DateTime, *date);
   const TypedInput input = ReadTypedInput(text);
   if (input.value.kind == CellValue::Kind::Number && input.isDate) return Number(InfoCell::Kind::DateTime, input.value.number);
   return Text(text);
@@ -252,8 +253,8 @@ std::vector<InfoCell> SourceRow(const SourceFacts& source) {
           multiplier,
           addend,
           Number(Kind::Count, static_cast<double>(source.readings.count)),
-          ReadingCell(source.readings.first),
-          ReadingCell(source.readings.last),
+          ReadingCell(source.readings.first, source.readings.firstDate),
+          ReadingCell(source.readings.last, source.readings.lastDate),
           Number(Kind::Count, static_cast<double>(source.size)),
           Number(Kind::Moment, source.modified),
           Text(source.sha256)};

@@ -39,6 +39,9 @@ inline constexpr const char* kSignatureLines[] = {
 struct SourceReadings {
   std::size_t count = 0;
   std::string first, last;  // "05.03.2014 09:00"
+  // The date cells' numbers where the sheet holds the first and the last
+  // reading's dates as dates; the texts above then stay unused.
+  std::optional<double> firstDate, lastDate;
 };
 
 struct SourceFacts {

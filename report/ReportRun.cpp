@@ -2,17 +2,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <deque>
-#include <fstream>
-#include <future>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "state/DialogLayer.h"
+#include "common/Convert.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
+#include "report/ReadAhead.h"
 #include "report/ReportChart.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
@@ -60,7 +60,7 @@ SourceReadings ReadingsOf(const ValueTable& table) {
     return date;
   };
   if (table.empty()) return {};
-  return {table.size(), text(table.front()[0]), text(table.back()[0])};
+  return {table.size(), text(table.front()[0]), text(table.back()[0]), std::nullopt, std::nullopt};
 }
 
 void SetCaptionStyle(Range range) {
@@ -68,13 +68,6 @@ void SetCaptionStyle(Range range) {
   range.SetHorizontalAlignment(xlCenter);
   range.Font().SetBold(true);
 }
-
-// A row's readings as the data sheet takes them, with the readings themselves
-// when statistics are made.
-struct RowReadings {
-  ValueTable table;
-  std::vector<Reading> readings;
-};
 
 class ReportRun {
  public:
@@ -88,8 +81,13 @@ class ReportRun {
       RemoveUnfinishedWorkbook();
       return std::move(result_);
     }
+    StartReading();
     const int rows = static_cast<int>(state_.SourceFiles.size());
-    for (int r = 1; r <= rows; ++r) ProcessRowReportingFailure(r);
+    for (int r = 1; r <= rows; ++r)
+      if (!Guarded([&] { ProcessRowReportingFailure(r); })) {
+        RemoveUnfinishedWorkbook();
+        return std::move(result_);
+      }
     result_.completed = Guarded([&] { Finish(); });
     if (!result_.completed) RemoveUnfinishedWorkbook();
     return std::move(result_);
@@ -170,6 +168,10 @@ class ReportRun {
   void ProcessRowReportingFailure(int r) {
     try {
       ProcessRow(r);
+    } catch (const sheet::WorkbookStorageError& e) {
+      // Not the row's file: the workbook itself cannot be written, as when
+      // its final save fails.
+      throw MakeFileError("Ошибка записи файла", result_.workbookPath, e.Error());
     } catch (...) {
       result_.failedRows.push_back(r);
       Dialogs().ShowMessage("Ошибка файла - " + state_.SourceFiles[r - 1]);
@@ -185,13 +187,14 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    RowReadings taken = TakeReadings(r);
-    const ValueTable& table = taken.table;
     // A source that cannot be described fails its row before its cells are
-    // written: no series without its record.
+    // written: no series without its record. Its readings are counted as
+    // they are written.
     std::optional<SourceFacts> source;
-    if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), ReadingsOf(table));
-    const int lastDataRow = WriteDataBlock(r, table);
+    if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), {});
+    std::vector<Reading> readings;
+    const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr,
+                                           source ? &source->readings : nullptr);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
     if (source) facts_.sources.push_back(std::move(*source));
@@ -200,42 +203,21 @@ class ReportRun {
     if (collectStatistics_) {
       const AlarmLimits limits = state_.LimitsOfRow(r);
       result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
-                                    ComputeStatistics(std::move(taken.readings), limits)});
+                                    ComputeStatistics(std::move(readings), limits)});
     }
     sheet_ = &app_.Sheets(2);
   }
 
-  // The next included rows' files are read on other threads while this
-  // row's cells are filled; a failure among them comes out at its own turn.
-  RowReadings TakeReadings(int r) {
-    std::future<RowReadings> readings;
-    if (!prefetched_.empty() && prefetched_.front().first == r) {
-      readings = std::move(prefetched_.front().second);
-      prefetched_.pop_front();
-    } else {
-      prefetched_.clear();
-      readings = ReadingsInBackground(r, std::launch::deferred);
-    }
+  // The included rows' files, read ahead in order on another thread while
+  // the rows before them are written.
+  void StartReading() {
+    if (request_.cellsFromTexts) return;
+    std::vector<ReadAhead::File> files;
     const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
-    int next = prefetched_.empty() ? r : prefetched_.back().first;
-    while (prefetched_.size() < kReadAhead) {
-      do ++next;
-      while (next <= rows && state_.SeriesInclude[next] != 1);
-      if (next > rows) break;
-      prefetched_.emplace_back(next, ReadingsInBackground(next, std::launch::async));
-    }
-    return readings.get();
-  }
-
-  // The readings themselves are kept only when figures are made from them.
-  std::future<RowReadings> ReadingsInBackground(int r, std::launch policy) const {
-    return std::async(policy, [path = state_.SourceFiles[r - 1], range = request_.range,
-                               keep = collectStatistics_] {
-      RowReadings taken;
-      taken.table = ReadValueTable(path, ReadBounds(range), kSheetRows - kFirstDataRow + 1,
-                                   keep ? &taken.readings : nullptr);
-      return taken;
-    });
+    for (int r = 1; r <= rows; ++r)
+      if (state_.SeriesInclude[r] == 1) files.push_back({r, state_.SourceFiles[r - 1]});
+    readAhead_ = std::make_unique<ReadAhead>(std::move(files), ReadBounds(request_.range),
+                                             kSheetRows - kFirstDataRow + 1);
   }
 
   std::string SeriesName(int r) const {
@@ -264,18 +246,81 @@ class ReportRun {
     SetCaptionStyle(temperature);
   }
 
-  // Returns the block's last row.
-  int WriteDataBlock(int r, const ValueTable& table) {
+  // The file's readings streamed into the row's two columns as they are
+  // read, the date and the corrected value of each as the cells take their
+  // texts, and kept for the figures when `readings` is given. A file that
+  // fails part way leaves no cell of its block. Returns the block's last row.
+  int WriteDataBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
     Worksheet& ws = *sheet_;
-    const int dateColumn = 2 * r - 1, temperatureColumn = 2 * r;
+    const int dateColumn = 2 * r - 1;
+    if (request_.cellsFromTexts) return FormatDataBlock(ValueTableBlock(r, readings, counted));
+    CellStream cells(ws, kFirstDataRow, dateColumn, 2);
+    ReadingBatch batch;
+    while (readAhead_->Next(r, batch)) {
+      size_t text = 0;
+      for (size_t i = 0; i < batch.readings.size(); ++i) {
+        const SheetReading& reading = batch.readings[i];
+        const std::string* dateText = nullptr;
+        switch (reading.dateCell) {
+          case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
+          case DateCell::Date: cells.AddDateTime(reading.date, false); break;
+          case DateCell::Number: cells.AddNumber(reading.date); break;
+          case DateCell::Text:
+            dateText = &batch.dateTexts.at(text++).second;
+            cells.AddText(*dateText);
+            break;
+          case DateCell::Empty: cells.Add(TypedInput{}); break;
+        }
+        cells.AddNumber(reading.value);
+        if (readings && reading.Timed()) readings->push_back({reading.date, reading.value});
+        if (counted) CountReading(*counted, reading, dateText);
+      }
+    }
+    if (cells.Rows() == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
+    return FormatDataBlock(cells.Commit());
+  }
+
+  // The sources table's count and its first and last reading, as the date
+  // cells hold them.
+  static void CountReading(SourceReadings& counted, const SheetReading& reading, const std::string* dateText) {
+    std::string text;
+    std::optional<double> date;
+    switch (reading.dateCell) {
+      case DateCell::DateTime:
+      case DateCell::Date: date = reading.date; break;
+      case DateCell::Number: text = FloatToStr(reading.date); break;
+      case DateCell::Text: text = *dateText; break;
+      case DateCell::Empty: break;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (counted.count++ == 0) {
+      counted.first = text;
+      counted.firstDate = date;
+    }
+    counted.last = std::move(text);
+    counted.lastDate = date;
+  }
+
+  // The block as texts in one put (the reference form).
+  Range ValueTableBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
+    Worksheet& ws = *sheet_;
+    const ValueTable table = ReadValueTable(state_.SourceFiles[r - 1], ReadBounds(request_.range),
+                                            kSheetRows - kFirstDataRow + 1, readings);
+    if (counted) *counted = ReadingsOf(table);
     const int lastDataRow = kFirstDataRow + static_cast<int>(table.size()) - 1;
-    Range block = ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(lastDataRow, temperatureColumn));
-    block.SetFormulaR1C1Local(table);  // the whole file in one put
+    Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
+    block.SetFormulaR1C1Local(table);
+    return block;
+  }
+
+  // Borders, centring and the date column's format; returns the block's last row.
+  int FormatDataBlock(Range block) {
+    Worksheet& ws = *sheet_;
     block.Borders().SetLineStyle(xlContinuous);
     block.SetHorizontalAlignment(xlCenter);
-    ws.Range(ws.Cells(kFirstDataRow, dateColumn), ws.Cells(lastDataRow, dateColumn))
+    ws.Range(ws.Cells(block.Row(), block.Column()), ws.Cells(block.LastRow(), block.Column()))
         .SetNumberFormatLocal(kDataSheetDateFormatLocal);
-    return lastDataRow;
+    return block.LastRow();
   }
 
   void Finish() {
@@ -337,8 +382,7 @@ class ReportRun {
   std::string baseName_;
   bool finalSaveDone_ = false;
   std::unique_ptr<ReportChartStep> chart_;
-  static constexpr size_t kReadAhead = 2;
-  std::deque<std::pair<int, std::future<RowReadings>>> prefetched_;  // row, its readings
+  std::unique_ptr<ReadAhead> readAhead_;
   bool collectStatistics_;
   std::time_t madeAt_ = 0;
   ReportFacts facts_;

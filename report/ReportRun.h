@@ -28,6 +28,10 @@ struct ReportRequest {
   bool statisticsSheet = false;
   // The figures of every charted series in the result, also without the sheet.
   bool collectStatistics = false;
+  // Each file's block put as the texts a user would type, in one array, as
+  // the report first made it: the reference form that tests compare the
+  // streamed cells with.
+  bool cellsFromTexts = false;
   // The last sheet "Сведения" and, with the PDF, its last pages: where the
   // report's figures came from and room to sign.
   bool infoSheet = false;

@@ -5,22 +5,87 @@
 
 namespace vx::sheet {
 
+void ChartRenderer::DrawBackground() {
+  const std::optional<PixelDevice> pixels = PixelDeviceOf(p_);
+  if (!pixels || !chart_.drawingCache) {
+    DrawChartArea();
+    DrawGridlines();
+    DrawPlotBorder();
+    DrawAxisLines();
+    return;
+  }
+  ChartDrawingCache::State& kept = chart_.drawingCache->Kept();
+  ChartDrawingCache::State::BackgroundKey key;
+  key.size = pixels->size;
+  key.device = pixels->map;
+  const double area[4] = {L_.area.left(), L_.area.top(), L_.area.width(), L_.area.height()};
+  const double plot[4] = {L_.plot.left(), L_.plot.top(), L_.plot.width(), L_.plot.height()};
+  const double scales[8] = {L_.xScale.minimum, L_.xScale.maximum, L_.xScale.majorUnit, L_.xScale.minorUnit,
+                            L_.yScale.minimum, L_.yScale.maximum, L_.yScale.majorUnit, L_.yScale.minorUnit};
+  std::copy(area, area + 4, key.area);
+  std::copy(plot, plot + 4, key.plot);
+  std::copy(scales, scales + 8, key.scales);
+  const bool grid[4] = {chart_.xAxis.minorGridlines, chart_.yAxis.minorGridlines, chart_.xAxis.majorGridlines,
+                        chart_.yAxis.majorGridlines};
+  std::copy(grid, grid + 4, key.grid);
+  key.frame = chart_.plotAreaBorder;
+  key.frameWidth = chart_.plotAreaBorderWidth;
+  if (kept.background.isNull() || !(kept.backgroundKey == key)) {
+    // Drawn once into a picture of its own, as it would be drawn here.
+    QImage layer(pixels->size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter painter(&layer);
+    painter.setRenderHints(p_.renderHints());
+    painter.setTransform(p_.deviceTransform());
+    ChartRenderer background(painter, chart_);
+    background.L_ = L_;
+    background.DrawChartArea();
+    background.DrawGridlines();
+    background.DrawPlotBorder();
+    background.DrawAxisLines();
+    painter.end();
+    kept.background = std::move(layer);
+    kept.backgroundKey = key;
+  }
+  p_.save();
+  p_.resetTransform();
+  p_.drawImage(0, 0, kept.background);
+  p_.restore();
+}
+
 void ChartRenderer::DrawChartArea() {
   p_.setPen(QPen(kChartBorderColor, kAxisLineWidth));
   p_.setBrush(Qt::white);
   p_.drawRect(L_.area.adjusted(kAxisLineWidth / 2, kAxisLineWidth / 2, -kAxisLineWidth / 2, -kAxisLineWidth / 2));
 }
 
+// A line across or along the page with flat ends: into a picture, the
+// rectangle it covers is filled, the same shape at a small part of the
+// stroke's cost; a page keeps the line.
+void ChartRenderer::StraightLine(QPointF from, QPointF to, const QColor& color, double width) {
+  if (pixelDevice_) {
+    const bool across = from.y() == to.y();
+    const QRectF box = across ? QRectF(QPointF(std::min(from.x(), to.x()), from.y() - width / 2),
+                                       QPointF(std::max(from.x(), to.x()), from.y() + width / 2))
+                              : QRectF(QPointF(from.x() - width / 2, std::min(from.y(), to.y())),
+                                       QPointF(from.x() + width / 2, std::max(from.y(), to.y())));
+    p_.fillRect(box, color);
+    return;
+  }
+  p_.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
+  p_.drawLine(from, to);
+}
+
 void ChartRenderer::DrawGridlines() {
   const AxisScale& xs = L_.xScale;
   const AxisScale& ys = L_.yScale;
   auto vertical = [&](const std::vector<double>& at, const QColor& color) {
-    p_.setPen(QPen(color, kGridLineWidth, Qt::SolidLine, Qt::FlatCap));
-    for (double x : at) p_.drawLine(QPointF(ToPageX(x), L_.plot.top()), QPointF(ToPageX(x), L_.plot.bottom()));
+    for (double x : at)
+      StraightLine(QPointF(ToPageX(x), L_.plot.top()), QPointF(ToPageX(x), L_.plot.bottom()), color, kGridLineWidth);
   };
   auto horizontal = [&](const std::vector<double>& at, const QColor& color) {
-    p_.setPen(QPen(color, kGridLineWidth, Qt::SolidLine, Qt::FlatCap));
-    for (double y : at) p_.drawLine(QPointF(L_.plot.left(), ToPageY(y)), QPointF(L_.plot.right(), ToPageY(y)));
+    for (double y : at)
+      StraightLine(QPointF(L_.plot.left(), ToPageY(y)), QPointF(L_.plot.right(), ToPageY(y)), color, kGridLineWidth);
   };
   // Minor lines first, so that major ones lie over them.
   if (chart_.xAxis.minorGridlines) vertical(TickValues(xs.minimum, xs.maximum, xs.minorUnit), kMinorGridColor);
@@ -37,12 +102,14 @@ void ChartRenderer::DrawPlotBorder() {
 }
 
 void ChartRenderer::DrawAxisLines() {
-  p_.setPen(QPen(Qt::black, kAxisLineWidth, Qt::SolidLine, Qt::FlatCap));
+  const QColor black(Qt::black);
   const double ax = YAxisX(), ay = XAxisY();
-  p_.drawLine(QPointF(ax, L_.plot.top()), QPointF(ax, L_.plot.bottom()));
-  p_.drawLine(QPointF(L_.plot.left(), ay), QPointF(L_.plot.right(), ay));
-  for (double y : L_.yTicks) p_.drawLine(QPointF(ax - kTickLength, ToPageY(y)), QPointF(ax, ToPageY(y)));
-  for (double x : L_.xTicks) p_.drawLine(QPointF(ToPageX(x), ay), QPointF(ToPageX(x), ay + kTickLength));
+  StraightLine(QPointF(ax, L_.plot.top()), QPointF(ax, L_.plot.bottom()), black, kAxisLineWidth);
+  StraightLine(QPointF(L_.plot.left(), ay), QPointF(L_.plot.right(), ay), black, kAxisLineWidth);
+  for (double y : L_.yTicks)
+    StraightLine(QPointF(ax - kTickLength, ToPageY(y)), QPointF(ax, ToPageY(y)), black, kAxisLineWidth);
+  for (double x : L_.xTicks)
+    StraightLine(QPointF(ToPageX(x), ay), QPointF(ToPageX(x), ay + kTickLength), black, kAxisLineWidth);
 }
 
 void ChartRenderer::DrawTickLabels() {

@@ -5,7 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include <optional>
+#include <tuple>
+
 #include "common/Convert.h"
+#include "spreadsheet/ChartScale.h"
+#include "spreadsheet/ColumnThinning.h"
 #include "spreadsheet/EngineInternal.h"
 
 namespace vx::sheet {
@@ -36,16 +41,76 @@ MarkerKind AutomaticMarker(int chartType, int index) {
   return kRotation[index % 7];
 }
 
-// Values of a one-row or one-column block, in order; NaN where a cell holds
+// The values of a block of cells in order, row by row, read as they are
+// kept (a streamed block from its file, in pieces); NaN where a cell holds
 // no number.
-std::vector<double> ValuesOf(const CellRef& ref) {
-  std::vector<double> values;
-  for (int row = ref.row1; row <= ref.row2; ++row)
-    for (int col = ref.col1; col <= ref.col2; ++col) {
-      const CellValue v = ref.sheet->Value(row, col);
-      values.push_back(v.kind == CellValue::Kind::Number ? v.number : std::numeric_limits<double>::quiet_NaN());
+class BlockValues {
+ public:
+  explicit BlockValues(const CellRef& ref) : ref_(ref), row_(ref.row1) {
+    for (int col = ref.col1; col <= ref.col2; ++col) columns_.emplace_back(*ref.sheet, col, ref.row1);
+  }
+  std::size_t Count() const {
+    return static_cast<std::size_t>(ref_.row2 - ref_.row1 + 1) * static_cast<std::size_t>(ref_.col2 - ref_.col1 + 1);
+  }
+  double Next() {
+    ColumnCells& cells = columns_[column_];
+    double value = std::numeric_limits<double>::quiet_NaN();
+    if (!cells.AtEnd() && cells.Row() == row_) {
+      if (cells.Kind() == CellValue::Kind::Number) value = cells.Number();
+      cells.Next();
     }
-  return values;
+    if (++column_ == columns_.size()) {
+      column_ = 0;
+      ++row_;
+    }
+    return value;
+  }
+
+ private:
+  CellRef ref_;
+  std::vector<ColumnCells> columns_;
+  std::size_t column_ = 0;
+  int row_;
+};
+
+// A series' X and Y values in pairs: f(x, y) for each, X as 1, 2, ... where
+// the series has none; X and Y of unequal length pair up as far as both go.
+template <class F>
+void ForEachPair(const Series& s, F f) {
+  if (!s.Values().ref) return;
+  BlockValues y(*s.Values().ref);
+  std::optional<BlockValues> x;
+  std::size_t count = y.Count();
+  if (s.XValues().ref) {
+    x.emplace(*s.XValues().ref);
+    count = std::min(count, x->Count());
+  }
+  for (std::size_t k = 1; k <= count; ++k) {
+    const double xv = x ? x->Next() : static_cast<double>(k);
+    f(xv, y.Next());
+  }
+}
+
+// Where the columns of thinning start and how wide they are: the time
+// axis' bounds, found from the points where they are automatic.
+std::pair<double, double> ThinningColumns(const Chart& chart, int columns) {
+  const Axis& axis = chart.XAxis();
+  std::optional<double> minimum = axis.MinimumScale(), maximum = axis.MaximumScale();
+  if (!minimum || !maximum || !(*maximum > *minimum)) {
+    bool any = false;
+    double low = 0, high = 0;
+    for (int i = 1; i <= chart.SeriesCount(); ++i)
+      ForEachPair(chart.GetSeries(i), [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        low = any ? std::min(low, x) : x;
+        high = any ? std::max(high, x) : x;
+        any = true;
+      });
+    const AxisScale scale = ResolveAxisScale(any, low, high, minimum, maximum, axis.MajorUnit());
+    minimum = scale.minimum;
+    maximum = scale.maximum;
+  }
+  return {*minimum, (*maximum - *minimum) / columns};
 }
 
 std::string TextOf(const CellRef& ref) {
@@ -105,8 +170,17 @@ std::string LowerAscii(std::string s) {
 
 }  // namespace
 
-ChartPicture ToChartPicture(const Chart& chart) {
+int PageColumns(double width) {
+  // Two columns a point across the whole chart: the plot, narrower than the
+  // chart, then still has more than the renderer keeps.
+  constexpr double kColumnsPerPoint = 2;
+  return std::isfinite(width) && width > 0 ? static_cast<int>(std::ceil(std::min(width, 1e5) * kColumnsPerPoint)) : 0;
+}
+
+ChartPicture ToChartPicture(const Chart& chart, int columns) {
   ChartPicture picture;
+  double origin = 0, width = 0;
+  if (columns > 0) std::tie(origin, width) = ThinningColumns(chart, columns);
   const Shape& shape = chart.GetShape();
   picture.left = shape.Left();
   picture.top = shape.Top();
@@ -121,16 +195,23 @@ ChartPicture ToChartPicture(const Chart& chart) {
     if (s.Name().ref) p.name = TextOf(*s.Name().ref);
     else if (!s.Name().literal.empty()) p.name = s.Name().literal;
     else p.name = "Ряд" + std::to_string(i);
-    if (s.Values().ref) p.y = ValuesOf(*s.Values().ref);
-    if (s.XValues().ref) {
-      p.x = ValuesOf(*s.XValues().ref);
+    if (columns > 0) {
+      // Pairs that are not two numbers are never drawn: they are left out
+      // here, and the rest thinned as they are read.
+      ColumnThinner thinner(origin, width, [&](double x, double y) {
+        p.x.push_back(x);
+        p.y.push_back(y);
+      });
+      ForEachPair(s, [&](double x, double y) {
+        if (std::isfinite(x) && std::isfinite(y)) thinner.Add(x, y);
+      });
+      thinner.Finish();
     } else {
-      for (size_t k = 1; k <= p.y.size(); ++k) p.x.push_back(static_cast<double>(k));
+      ForEachPair(s, [&](double x, double y) {
+        p.x.push_back(x);
+        p.y.push_back(y);
+      });
     }
-    // X and Y of unequal length pair up as far as both go.
-    const size_t n = std::min(p.x.size(), p.y.size());
-    p.x.resize(n);
-    p.y.resize(n);
     const LineFormat& border = s.GetBorder();
     p.lineColor = border.GetColor().value_or(DefaultSeriesColor(i - 1));
     p.lineWidth = border.LineStyle() == xlLineStyleNone ? 0.0
@@ -184,8 +265,11 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
   // A sheet with nothing to print is refused, as a spreadsheet application
   // refuses it, rather than written as a blank page that looks like a report.
   if (charts_.empty() && UsedRows() == 0) throw SheetError("Лист \"" + name_ + "\" пуст: печатать нечего");
+  // Each series read as it is kept and thinned to the page's resolution
+  // there and then: the page never holds a million points.
   std::vector<ChartPicture> charts;
-  for (const Chart* chart : charts_) charts.push_back(ToChartPicture(*chart));
+  for (const Chart* chart : charts_)
+    charts.push_back(ToChartPicture(*chart, PageColumns(chart->GetShape().Width())));
   const auto fit = pageSetup_.FitToPages();
   // A chart taller than the printable height is shrunk onto one sheet of
   // paper rather than split with a sliver on a second page.

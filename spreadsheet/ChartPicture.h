@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ class QPainter;
 namespace vx::sheet {
 
 using Color = std::uint32_t;
+
+class ChartDrawingCache;
 
 struct FontSpec {
   std::string name = "Calibri";  // "Arial Cyr" is drawn as Arial
@@ -76,6 +79,9 @@ struct ChartPicture {
   FontSpec legendFont{"Calibri", 10.0, false};
   bool plotAreaBorder = true;
   double plotAreaBorderWidth = 0.25;  // hairline
+  // What the renderer made ready when it last drew this chart into a picture
+  // (ChartRenderer.h); whoever draws the same chart again keeps it here.
+  std::shared_ptr<ChartDrawingCache> drawingCache;
 };
 
 struct PagePicture {

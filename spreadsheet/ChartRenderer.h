@@ -6,6 +6,8 @@
 // point as one device unit, and a scaled painter shows the same chart larger.
 #include <QRectF>
 
+#include <memory>
+
 #include "spreadsheet/ChartPicture.h"
 #include "spreadsheet/ChartScale.h"
 
@@ -23,5 +25,26 @@ struct PlotGeometry {
 // Draws `chart` (width x height points) with its top-left corner at the
 // painter's origin and returns where its plot went.
 PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart);
+
+// What drawing a chart into a picture made ready, kept for its next drawing:
+// each line's pixel columns (a new colour, marker or name draws them again
+// without making them anew) and the chart's background with its grid lines
+// for the size and scales it was drawn at. A chart window keeps one with
+// the pictures it draws (ChartPicture::drawingCache); a page keeps none.
+class ChartDrawingCache {
+ public:
+  ChartDrawingCache();
+  ~ChartDrawingCache();
+  ChartDrawingCache(const ChartDrawingCache&) = delete;
+  ChartDrawingCache& operator=(const ChartDrawingCache&) = delete;
+  // The series' points are new: their lines are made anew.
+  void PointsChanged();
+
+  struct State;  // ChartRendererParts.h
+  State& Kept() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace vx::sheet

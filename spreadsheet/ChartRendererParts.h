@@ -2,6 +2,7 @@
 // The chart renderer's pieces, shared by its steps (layout, axes and labels,
 // series, legend), each in its own source. Not for use outside the renderer.
 #include <QColor>
+#include <QImage>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,11 @@ inline constexpr double kLegendEntryGap = 12;
 // Each column keeps its first, lowest, highest and last point, so no spike
 // is lost.
 inline constexpr double kThinningCell = 0.5;
+// A page (the PDF) draws a series from its points thinned to columns of this
+// many points across the plot first, as the chart window thins to its pixel
+// columns: a line is far wider than such a column, and the page's paths stay
+// short however many readings the series has.
+inline constexpr double kPageColumn = 1.0;
 // A piece of line shorter than this is drawn straight: its curve would bend
 // less than the line is wide.
 inline constexpr double kShortestCurve = 1.0;
@@ -100,6 +107,39 @@ void ForEachPoint(const SeriesPicture& series, Visit visit) {
 
 AxisScale ScaleOf(const ChartPicture& chart, const AxisPicture& axis, bool horizontal);
 
+// The part of a pixel column that a line covers, in device pixels.
+struct ColumnSpan {
+  double top = INFINITY, bottom = -INFINITY;
+  void Add(double y) {
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+};
+
+// A transform that only scales and moves, as QTransform::map computes it,
+// without a call per point.
+struct ScaleAndMove {
+  double m11, m22, dx, dy;
+  QPointF operator()(double x, double y) const { return {m11 * x + dx, m22 * y + dy}; }
+  bool operator==(const ScaleAndMove&) const = default;
+};
+
+// Into a picture a wide antialiased stroke costs some microseconds a piece,
+// too slow for a window redrawn as the user works (twenty series of a day's
+// readings already take tens of milliseconds): a line running from left to
+// right is drawn instead as what it covers in each pixel column, widened by
+// the pen's half width. It looks the same at that resolution; the PDF keeps
+// its exact path, and a line of a few pieces keeps the stroke.
+struct PixelDevice {
+  ScaleAndMove map;
+  QSize size;
+};
+
+// The picture's pixels when the painter draws into one that lines can be
+// written into column by column, with a transform that only scales and
+// moves; nullopt for any other device (the PDF).
+std::optional<PixelDevice> PixelDeviceOf(QPainter& painter);
+
 // Where everything of one chart goes, in the chart's own coordinates.
 struct ChartLayout {
   QRectF area;
@@ -124,14 +164,12 @@ struct ChartLayout {
 
 class ChartRenderer {
  public:
-  ChartRenderer(QPainter& painter, const ChartPicture& chart) : p_(painter), chart_(chart) {}
+  ChartRenderer(QPainter& painter, const ChartPicture& chart)
+      : p_(painter), chart_(chart), pixelDevice_(PixelDeviceOf(painter).has_value()) {}
 
   PlotGeometry Draw() {
     Layout();
-    DrawChartArea();
-    DrawGridlines();
-    DrawPlotBorder();
-    DrawAxisLines();
+    DrawBackground();
     DrawSeries();
     DrawTickLabels();
     DrawAxisTitles();
@@ -161,6 +199,10 @@ class ChartRenderer {
   }
 
   // Axes and labels (ChartAxesDrawing.cpp).
+  // The chart area, grid lines, plot frame and axis lines: from the cache
+  // when it holds them for this picture's size and scales.
+  void DrawBackground();
+  void StraightLine(QPointF from, QPointF to, const QColor& color, double width);
   void DrawChartArea();
   void DrawGridlines();
   void DrawPlotBorder();
@@ -174,11 +216,22 @@ class ChartRenderer {
   void DrawTitle();
 
   // Series (ChartSeriesDrawing.cpp).
-  std::vector<CurvePoint> PagePoints(const SeriesPicture& series) const;
+  // The series' points on the page; with `column` (points), thinned to
+  // columns of that width across the plot.
+  std::vector<CurvePoint> PagePoints(const SeriesPicture& series, double column) const;
   void DrawSeries();
 
  public:
-  struct LinePlan;  // a line made ready to draw (ChartSeriesDrawing.cpp)
+  // A line made ready to draw: its curve and, drawn by pixel columns, what
+  // it covers in each column from `firstColumn` on, widened by the pen, and
+  // where its pieces begin and end across (device pixels).
+  struct LinePlan {
+    std::vector<CurveSegment> segments;
+    bool byColumns = false;
+    long firstColumn = 0;
+    std::vector<ColumnSpan> widened;
+    double halfWidth = 0, startX = 0, endX = 0;
+  };
 
  private:
   void DrawLine(const SeriesPicture& series, const LinePlan& plan);
@@ -197,10 +250,46 @@ class ChartRenderer {
 
   QPainter& p_;
   const ChartPicture& chart_;
+  bool pixelDevice_;  // a picture of pixels, not a page
   ChartLayout L_;
   std::vector<double> legendWidths_;
   std::vector<QString> legendTexts_;
   std::vector<std::vector<size_t>> legendRows_;
+};
+
+// What a chart window keeps between drawings of its chart.
+struct ChartDrawingCache::State {
+  std::uint64_t pointsVersion = 1;
+  // What a line's plan was made for: the same points (of the same version,
+  // and alike at both ends), drawn the same way onto the same plot.
+  struct LineKey {
+    std::uint64_t pointsVersion = 0;
+    ScaleAndMove device{};
+    double plot[4] = {}, scales[4] = {};
+    double lineWidth = 0;
+    LineDash dash = LineDash::Solid;
+    std::size_t count = 0;
+    double ends[4] = {};
+    bool operator==(const LineKey&) const = default;
+  };
+  struct Line {
+    LineKey key;
+    ChartRenderer::LinePlan plan;
+    std::vector<CurvePoint> pagePoints;
+  };
+  std::vector<Line> lines;  // by series
+  // The background's picture, for the device, layout and scales it shows.
+  struct BackgroundKey {
+    QSize size;
+    ScaleAndMove device{};
+    double area[4] = {}, plot[4] = {}, scales[8] = {};
+    bool grid[4] = {};
+    bool frame = false;
+    double frameWidth = 0;
+    bool operator==(const BackgroundKey&) const = default;
+  };
+  BackgroundKey backgroundKey;
+  QImage background;
 };
 
 }  // namespace vx::sheet

@@ -10,21 +10,13 @@
 #include <optional>
 #include <unordered_set>
 
+#include "spreadsheet/ColumnThinning.h"
 #include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/PdfLineDash.h"
 
 namespace vx::sheet {
 
 namespace {
-
-// The part of a pixel column that a line covers, in device pixels.
-struct ColumnSpan {
-  double top = INFINITY, bottom = -INFINITY;
-  void Add(double y) {
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-};
 
 // Adds the straight piece a-b (device pixels, a.x <= b.x) to the spans of
 // the columns it crosses, columns counted from `first`.
@@ -50,13 +42,6 @@ void CoverPiece(QPointF a, QPointF b, long first, std::vector<ColumnSpan>& spans
   }
 }
 
-// A transform that only scales and moves, as QTransform::map computes it,
-// without a call per point.
-struct ScaleAndMove {
-  double m11, m22, dx, dy;
-  QPointF operator()(double x, double y) const { return {m11 * x + dx, m22 * y + dy}; }
-};
-
 QPointF BezierAt(const CurveSegment& s, double t, const ScaleAndMove& toDevice) {
   const double u = 1 - t;
   const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -65,41 +50,22 @@ QPointF BezierAt(const CurveSegment& s, double t, const ScaleAndMove& toDevice) 
 }
 
 
-// Into a picture a wide antialiased stroke costs some microseconds a piece,
-// too slow for a window redrawn as the user works (twenty series of a day's
-// readings already take tens of milliseconds): a line running from left to
-// right is drawn instead as what it covers in each pixel column, widened by
-// the pen's half width. It looks the same at that resolution; the PDF keeps
-// its exact path, and a line of a few pieces keeps the stroke.
-struct PixelDevice {
-  ScaleAndMove map;
-};
+}  // namespace
 
-// The picture's pixels when the painter draws into one that lines can be
-// written into column by column, with a transform that only scales and
-// moves; nullopt for any other device (the PDF).
 std::optional<PixelDevice> PixelDeviceOf(QPainter& painter) {
   if (!painter.device() || painter.device()->devType() != QInternal::Image) return std::nullopt;
-  const QImage::Format format = static_cast<QImage*>(painter.device())->format();
-  if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return std::nullopt;
+  const QImage& image = *static_cast<QImage*>(painter.device());
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+    return std::nullopt;
   const QTransform toDevice = painter.deviceTransform();
   if (!toDevice.isScaling() && !toDevice.isIdentity()) return std::nullopt;
   if (toDevice.isRotating() || toDevice.m11() <= 0 || toDevice.m22() <= 0) return std::nullopt;
-  return PixelDevice{{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}};
+  return PixelDevice{{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}, image.size()};
 }
 
-}  // namespace
-
-struct ChartRenderer::LinePlan {
-  std::vector<CurveSegment> segments;
-  // Drawn by pixel columns: what the line covers in each column from
-  // `firstColumn` on, widened by the pen, and where its pieces begin and end
-  // across (device pixels).
-  bool byColumns = false;
-  long firstColumn = 0;
-  std::vector<ColumnSpan> widened;
-  double halfWidth = 0, startX = 0, endX = 0;
-};
+ChartDrawingCache::ChartDrawingCache() : state_(std::make_unique<State>()) {}
+ChartDrawingCache::~ChartDrawingCache() = default;
+void ChartDrawingCache::PointsChanged() { ++state_->pointsVersion; }
 
 namespace {
 
@@ -168,10 +134,20 @@ ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<
 
 }  // namespace
 
-std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series) const {
+std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series, double column) const {
   std::vector<CurvePoint> points;
-  points.reserve(std::min(series.x.size(), series.y.size()));
-  ForEachPoint(series, [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); });
+  const auto keep = [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); };
+  if (!(column > 0)) {
+    points.reserve(std::min(series.x.size(), series.y.size()));
+    ForEachPoint(series, keep);
+    return points;
+  }
+  // Thinned on the way, in columns of the plot: the points are never all
+  // made page points.
+  const AxisScale& s = L_.xScale;
+  ColumnThinner thinner(s.minimum, (s.maximum - s.minimum) * column / L_.plot.width(), keep);
+  ForEachPoint(series, [&](double x, double y) { thinner.Add(x, y); });
+  thinner.Finish();
   return points;
 }
 
@@ -179,37 +155,74 @@ void ChartRenderer::DrawSeries() {
   p_.save();
   p_.setClipRect(L_.plot);
   p_.setBrush(Qt::NoBrush);
-  std::vector<std::vector<CurvePoint>> pagePoints;
-  size_t pointCount = 0;
-  for (const SeriesPicture& series : chart_.series) {
-    pagePoints.push_back(PagePoints(series));
-    pointCount += pagePoints.back().size();
-  }
   // Thinning, smoothing and finding what each line covers touch no painter:
   // many points are shared with a second thread, and then the lines are
-  // drawn in their order, each over the ones before.
+  // drawn in their order, each over the ones before. Lines a picture's cache
+  // holds for the same points, pen and plot are not made again.
   const std::optional<PixelDevice> pixels = PixelDeviceOf(p_);
-  std::vector<LinePlan> plans(chart_.series.size());
+  ChartDrawingCache::State* kept = pixels && chart_.drawingCache ? &chart_.drawingCache->Kept() : nullptr;
+  const size_t count = chart_.series.size();
+  std::vector<ChartDrawingCache::State::LineKey> keys(count);
+  std::vector<LinePlan> made(count);
+  std::vector<std::vector<CurvePoint>> madePoints(count);
+  std::vector<const LinePlan*> plans(count);
+  std::vector<const std::vector<CurvePoint>*> pagePoints(count);
+  std::vector<size_t> toMake;
+  if (kept) kept->lines.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const SeriesPicture& series = chart_.series[i];
+    if (kept) {
+      ChartDrawingCache::State::LineKey& key = keys[i];
+      const size_t n = std::min(series.x.size(), series.y.size());
+      key.pointsVersion = kept->pointsVersion;
+      key.device = pixels->map;
+      const double plot[4] = {L_.plot.left(), L_.plot.top(), L_.plot.width(), L_.plot.height()};
+      const double scales[4] = {L_.xScale.minimum, L_.xScale.maximum, L_.yScale.minimum, L_.yScale.maximum};
+      std::copy(plot, plot + 4, key.plot);
+      std::copy(scales, scales + 4, key.scales);
+      key.lineWidth = series.lineWidth;
+      key.dash = series.dash;
+      key.count = n;
+      if (n > 0) {
+        const double ends[4] = {series.x.front(), series.y.front(), series.x[n - 1], series.y[n - 1]};
+        std::copy(ends, ends + 4, key.ends);
+      }
+      if (kept->lines[i].key == key) {
+        plans[i] = &kept->lines[i].plan;
+        pagePoints[i] = &kept->lines[i].pagePoints;
+        continue;
+      }
+    }
+    madePoints[i] = PagePoints(series, pixels ? 0.0 : kPageColumn);
+    pagePoints[i] = &madePoints[i];
+    plans[i] = &made[i];
+    toMake.push_back(i);
+  }
+  size_t pointCount = 0;
+  for (size_t i : toMake) pointCount += madePoints[i].size();
   const auto plan = [&](size_t from, size_t step) {
-    for (size_t i = from; i < plans.size(); i += step) plans[i] = PlanLine(chart_.series[i], pagePoints[i], pixels);
+    for (size_t k = from; k < toMake.size(); k += step)
+      made[toMake[k]] = PlanLine(chart_.series[toMake[k]], madePoints[toMake[k]], pixels);
   };
   constexpr size_t kPointsForTwoThreads = 20000;
-  if (pointCount >= kPointsForTwoThreads && plans.size() > 1) {
+  if (pointCount >= kPointsForTwoThreads && toMake.size() > 1) {
     std::future<void> odd = std::async(std::launch::async, plan, 1, 2);
     plan(0, 2);
     odd.get();
   } else {
     plan(0, 1);
   }
-  for (size_t i = 0; i < chart_.series.size(); ++i) DrawLine(chart_.series[i], plans[i]);
+  for (size_t i = 0; i < count; ++i) DrawLine(chart_.series[i], *plans[i]);
   p_.restore();
   // Markers on the plot's edge are drawn whole, as the spreadsheet does.
   p_.save();
   double largest = 0;
   for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
   p_.setClipRect(L_.plot.adjusted(-largest, -largest, largest, largest));
-  for (size_t i = 0; i < chart_.series.size(); ++i) DrawMarkers(chart_.series[i], pagePoints[i]);
+  for (size_t i = 0; i < count; ++i) DrawMarkers(chart_.series[i], *pagePoints[i]);
   p_.restore();
+  if (!kept) return;
+  for (size_t i : toMake) kept->lines[i] = {keys[i], std::move(made[i]), std::move(madePoints[i])};
 }
 
 void ChartRenderer::DrawLine(const SeriesPicture& series, const LinePlan& plan) {
@@ -258,12 +271,13 @@ void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan
   const double endX = plan.endX + halfWidth;
   uchar* bits = image->bits();
   const qsizetype bytesPerLine = image->bytesPerLine();
+  const int red = color.red(), green = color.green(), blue = color.blue();
   const auto blend = [&](long x, long y, double cover) {
     const int alpha = static_cast<int>(255 * std::clamp(cover, 0.0, 1.0) + 0.5);
     if (alpha <= 0) return;
     QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x];
     const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
-    pixel = qRgb(mix(color.red(), qRed(pixel)), mix(color.green(), qGreen(pixel)), mix(color.blue(), qBlue(pixel)));
+    pixel = qRgb(mix(red, qRed(pixel)), mix(green, qGreen(pixel)), mix(blue, qBlue(pixel)));
   };
   // The solid middles of the columns, [inner, outer) each, are written row
   // by row afterwards: a column at a time would step a whole row of the
@@ -308,14 +322,23 @@ void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan
     const long count = std::min(kBlock, rightmost - block + 1);
     const int* inner = inners.data() + block;
     const int* height = outers.data() + block;
-    int top = INT_MAX, bottom = INT_MIN;
-    for (long c = 0; c < count; ++c)
+    // Rows that every column of the block covers (the middle of a dense
+    // band) are filled whole.
+    int top = INT_MAX, bottom = INT_MIN, wholeTop = INT_MIN, wholeBottom = INT_MAX;
+    for (long c = 0; c < count; ++c) {
       if (height[c] > 0) {
         top = std::min(top, inner[c]);
         bottom = std::max(bottom, inner[c] + height[c]);
       }
+      wholeTop = std::max(wholeTop, inner[c]);
+      wholeBottom = std::min(wholeBottom, inner[c] + std::max(height[c], 0));
+    }
     for (int y = top; y < bottom; ++y) {
       QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + (first + block);
+      if (y >= wholeTop && y < wholeBottom) {
+        std::fill_n(row, count, solid);
+        continue;
+      }
       for (long c = 0; c < count; ++c)
         row[c] = static_cast<unsigned>(y - inner[c]) < static_cast<unsigned>(height[c]) ? solid : row[c];
     }

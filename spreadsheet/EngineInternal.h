@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "spreadsheet/CellSpill.h"
 #include "spreadsheet/Spreadsheet.h"
 
 namespace vx::sheet {
@@ -29,7 +30,10 @@ struct Worksheet::Style {
 };
 
 // Cell storage, column by column: the report fills whole columns at a time
-// and saving walks rows, both cheap with flat vectors per column.
+// and saving walks rows, both cheap with flat vectors per column. A column
+// may end in a block of streamed cells kept in the workbook's spill file,
+// below its rows in memory; touching a cell of that block one by one brings
+// the block back into memory first.
 struct Worksheet::Impl {
   struct Column {
     std::vector<std::uint8_t> kind;      // CellValue::Kind
@@ -38,18 +42,63 @@ struct Worksheet::Impl {
     std::unordered_map<int, std::string> text;  // by 0-based row
     std::optional<double> width;
     bool widthFromEntry = false;  // widened to show typed dates, never set
+    std::optional<SpilledCells> spilled;  // rows after Rows(), on disk
     int Rows() const { return static_cast<int>(kind.size()); }
+    // The last row kept in memory or spilled.
+    int LastRow() const { return spilled ? spilled->LastRow() : Rows(); }
   };
   std::vector<Column> columns;  // index = column - 1
   std::vector<Style> styles{Style{}};
   std::map<Style, std::uint16_t> styleIds{{Style{}, 0}};
+  Workbook* workbook = nullptr;
 
+  Column& ColumnAt(int column);        // grows the list of columns only
   Column& Touch(int row, int column);  // grows storage to hold the cell
   std::uint16_t StyleId(const Style& style);
   const Style& StyleAt(int row, int column) const;
   void SetNumber(int row, int column, double value);
   void SetText(int row, int column, std::string text);
   void Clear(int row, int column);
+  // Brings a column's spilled cells into memory.
+  void Materialize(Column& column);
+  const SpillFile& Spill() const;
+};
+
+// The format a date typed into a cell without one gets.
+std::string TypedDateFormat(bool hasTime);
+// Width in characters that shows a typed date as its entry format writes it.
+double DateEntryWidth(double dayCount, bool hasTime);
+// A date typed into a column of standard width widens the column to show
+// it (to `needed`), as the application does; a width that was set is kept.
+void WidenForDate(Worksheet::Impl::Column& column, double needed);
+
+// The cells of one column from a row down, one row after the other,
+// wherever they are kept: what saving and drawing read.
+class ColumnCells {
+ public:
+  ColumnCells(const Worksheet& sheet, int column, int fromRow = 1);
+  bool AtEnd() const { return row_ > last_; }
+  int Row() const { return row_; }
+  CellValue::Kind Kind() const { return kind_; }
+  double Number() const { return number_; }
+  std::string_view Text() const { return text_; }
+  std::uint16_t Style() const { return style_; }
+  // What the sheet part writes: a value, or a format alone.
+  bool Written() const { return kind_ != CellValue::Kind::Empty || style_ != 0; }
+  void Next() {
+    ++row_;
+    Load();
+  }
+
+ private:
+  void Load();
+  const Worksheet::Impl::Column* column_ = nullptr;
+  std::optional<SpilledCellReader> spilled_;
+  int row_ = 0, last_ = 0;
+  CellValue::Kind kind_ = CellValue::Kind::Empty;
+  double number_ = 0;
+  std::string_view text_;
+  std::uint16_t style_ = 0;
 };
 
 // "=Лист2!R3C5:R40C5", "=Лист2!R1C1", "='Мой лист'!$A$1:$B$2": the sheet

@@ -13,10 +13,16 @@ namespace {
 constexpr size_t kDictionarySize = 32768;
 constexpr size_t kMaxInFlightPerThread = 3;
 
+// An output buffer that holds what any piece of the usual size deflates to.
+size_t OutputRoom() { return ParallelDeflate::kPieceSize + ParallelDeflate::kPieceSize / 8 + 65536; }
+
 }  // namespace
 
 struct ParallelDeflate::Job {
-  std::string input, dictionary, output;
+  std::string input, dictionary;
+  // Written by the compressor whole, so never cleared first.
+  std::unique_ptr<char[]> output;
+  size_t outputSize = 0;
   bool last = false;
   bool started = false, done = false;
   bool failed = false;
@@ -79,16 +85,18 @@ void ParallelDeflate::Compress(Job& job, int level) {
   if (!job.dictionary.empty())
     deflateSetDictionary(z, reinterpret_cast<const Bytef*>(job.dictionary.data()),
                          static_cast<uInt>(job.dictionary.size()));
-  // Room for the worst case and the sync marker.
-  job.output.resize(deflateBound(z, static_cast<uLong>(job.input.size())) + 16);
+  // Room for the worst case and the sync marker; a spare output has room
+  // for a whole piece.
+  const size_t room = deflateBound(z, static_cast<uLong>(job.input.size())) + 16;
+  if (!job.output || room > OutputRoom()) job.output = std::make_unique_for_overwrite<char[]>(std::max(room, OutputRoom()));
   z->next_in = reinterpret_cast<Bytef*>(job.input.data());
   z->avail_in = static_cast<uInt>(job.input.size());
-  z->next_out = reinterpret_cast<Bytef*>(job.output.data());
-  z->avail_out = static_cast<uInt>(job.output.size());
+  z->next_out = reinterpret_cast<Bytef*>(job.output.get());
+  z->avail_out = static_cast<uInt>(std::max(room, OutputRoom()));
   const int result = deflate(z, job.last ? Z_FINISH : Z_SYNC_FLUSH);
   job.failed = job.last ? result != Z_STREAM_END : (result != Z_OK || z->avail_in != 0 || z->avail_out == 0);
-  job.output.resize(z->total_out);
-  std::string().swap(job.input);
+  job.outputSize = z->total_out;
+  job.input.clear();
   std::string().swap(job.dictionary);
 }
 
@@ -134,9 +142,13 @@ void ParallelDeflate::WriteDone(std::unique_lock<std::mutex>& lock, bool all) {
       lock.unlock();
       crc_ = static_cast<std::uint32_t>(crc32_combine64(crc_, job->crc, static_cast<z_off64_t>(job->size)));
       size_ += job->size;
-      compressedSize_ += job->output.size();
-      sink_(job->output.data(), job->output.size());
+      compressedSize_ += job->outputSize;
+      sink_(job->output.get(), job->outputSize);
       lock.lock();
+      // Kept for the next pieces, a few of each.
+      const size_t keep = kMaxInFlightPerThread * (workers_.size() + 1);
+      if (spareInputs_.size() < keep && job->input.capacity() > 0) spareInputs_.push_back(std::move(job->input));
+      if (spareOutputs_.size() < keep && job->output) spareOutputs_.push_back(std::move(job->output));
     }
     const bool mustWait = all ? !inFlight_.empty() : inFlight_.size() >= limit;
     if (!mustWait) return;
@@ -144,8 +156,23 @@ void ParallelDeflate::WriteDone(std::unique_lock<std::mutex>& lock, bool all) {
   }
 }
 
+std::string ParallelDeflate::SparePiece() {
+  std::lock_guard lock(mutex_);
+  if (spareInputs_.empty()) return {};
+  std::string piece = std::move(spareInputs_.back());
+  spareInputs_.pop_back();
+  return piece;
+}
+
 void ParallelDeflate::Dispatch(bool last) {
   auto job = std::make_shared<Job>();
+  {
+    std::lock_guard lock(mutex_);
+    if (!spareOutputs_.empty()) {
+      job->output = std::move(spareOutputs_.back());
+      spareOutputs_.pop_back();
+    }
+  }
   job->size = held_.size();
   job->last = last;
   job->dictionary = dictionary_;

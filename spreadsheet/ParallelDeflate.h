@@ -32,6 +32,9 @@ class ParallelDeflate {
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
 
   void Add(std::string piece);  // may compress or wait while too many pieces are under way
+  // A piece already compressed, emptied, to be filled and added again: new
+  // memory for every megabyte costs more than filling it.
+  std::string SparePiece();
   void Finish();                // ends the stream; everything is in the sink after it
 
   std::uint32_t Crc() const { return crc_; }
@@ -56,6 +59,8 @@ class ParallelDeflate {
   std::condition_variable changed_;
   std::deque<std::shared_ptr<Job>> inFlight_;  // in stream order
   std::deque<std::shared_ptr<Job>> queued_;    // not started yet
+  std::vector<std::string> spareInputs_;
+  std::vector<std::unique_ptr<char[]>> spareOutputs_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "spreadsheet/ColumnThinning.h"
+
 namespace vx::sheet {
 
 namespace {
@@ -55,33 +57,9 @@ std::vector<CurvePoint> ThinToColumns(const std::vector<CurvePoint>& points, dou
   if (!(columnWidth > 0) || points.size() < 5) return points;
   std::vector<CurvePoint> kept;
   kept.reserve(std::min(points.size(), size_t{4096}));
-  size_t runStart = 0;
-  auto column = [&](const CurvePoint& p) { return std::floor(p.x / columnWidth); };
-  auto flush = [&](size_t runEnd) {  // points [runStart, runEnd)
-    const size_t count = runEnd - runStart;
-    if (count <= 4) {
-      kept.insert(kept.end(), points.begin() + runStart, points.begin() + runEnd);
-      return;
-    }
-    size_t low = runStart, high = runStart;
-    for (size_t i = runStart; i < runEnd; ++i) {
-      if (points[i].y < points[low].y) low = i;
-      if (points[i].y > points[high].y) high = i;
-    }
-    size_t picks[4] = {runStart, std::min(low, high), std::max(low, high), runEnd - 1};
-    size_t previous = runEnd;  // none yet
-    for (size_t pick : picks) {
-      if (pick != previous) kept.push_back(points[pick]);
-      previous = pick;
-    }
-  };
-  for (size_t i = 1; i < points.size(); ++i) {
-    if (column(points[i]) != column(points[runStart])) {
-      flush(i);
-      runStart = i;
-    }
-  }
-  flush(points.size());
+  ColumnThinner thinner(0.0, columnWidth, [&](double x, double y) { kept.push_back({x, y}); });
+  for (const CurvePoint& p : points) thinner.Add(p.x, p.y);
+  thinner.Finish();
   return kept;
 }
 

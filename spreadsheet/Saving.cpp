@@ -71,6 +71,7 @@ void WriteOwnSheetPart(ZipReader& in, const ZipEntryInfo& entry, ZipWriter& out,
       [&](std::string&& piece) {
         if (first.empty()) {
           deflate.Add(std::move(piece));
+          piece = deflate.SparePiece();
           return;
         }
         first += piece;

@@ -1,6 +1,7 @@
 #include "spreadsheet/SheetDataWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -35,13 +36,28 @@ class Output {
   void Append(std::string_view v) { s_.append(v.data(), v.size()); }
   template <size_t N>
   void Literal(const char (&text)[N]) { s_.append(text, N - 1); }
+  // The shortest text that reads back as `v`. The same numbers come again
+  // and again (the date of a row in every file's column, a temperature that
+  // holds), so the texts of the last ones are kept.
   void Number(double v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    s_.append(buf, static_cast<size_t>(res.ptr - buf));
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    NumberText& kept = numbers_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kNumberBits)];
+    if (kept.bits != bits || kept.length == 0) {
+      const auto res = std::to_chars(kept.text, kept.text + sizeof kept.text, v);
+      kept.length = static_cast<std::uint8_t>(res.ptr - kept.text);
+      kept.bits = bits;
+    }
+    s_.append(kept.text, kept.length);
   }
  private:
+  static constexpr int kNumberBits = 8;
+  struct NumberText {
+    std::uint64_t bits = 0;
+    std::uint8_t length = 0;
+    char text[31];
+  };
   std::string& s_;
+  std::vector<NumberText> numbers_ = std::vector<NumberText>(size_t{1} << kNumberBits);
 };
 
 }  // namespace
@@ -91,11 +107,17 @@ SheetDataWriter::SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32
         last = r + 1;
         ++cells_;
       }
+    for (const auto& [row, text] : c.text) textBytes_ += text.size();
+    if (c.spilled && c.spilled->WrittenCells() > 0) {
+      if (!first) first = c.spilled->FirstWrittenRow();
+      last = c.spilled->LastWrittenRow();
+      cells_ += static_cast<std::uint64_t>(c.spilled->WrittenCells());
+      textBytes_ += c.spilled->textBytes;
+    }
     if (first) {
       widen(first, col);
       widen(last, col);
     }
-    for (const auto& [row, text] : c.text) textBytes_ += text.size();
   }
   if (lastRow_ == 0) return;  // a sheet without cells keeps what the library wrote
   for (const auto& m : sheet.Merges()) widen(m.row2, m.col2);
@@ -122,45 +144,56 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
   std::vector<std::string> styleAttributes(xfIndexes_.size());
   for (size_t i = 0; i < xfIndexes_.size(); ++i)
     styleAttributes[i] = xfIndexes_[i] ? "\" s=\"" + std::to_string(xfIndexes_[i]) + "\"" : "\"";
-  // Columns that reach each row, so that rows past a column's end skip it.
+  // The columns that hold cells, each read from the first written row on.
   std::vector<int> liveColumns;
+  std::vector<ColumnCells> cursors;
   for (int col = 1; col <= columnCount; ++col)
-    if (columns[col - 1].Rows() > 0) liveColumns.push_back(col);
+    if (columns[col - 1].LastRow() >= firstRow_) {
+      liveColumns.push_back(col);
+      cursors.emplace_back(sheet_, col, firstRow_);
+    }
 
   std::string piece;
   piece.reserve(pieceSize + 4096);
   Output out(piece);
   char rowText[16];
+  std::string text;
   for (int row = firstRow_; row <= lastRow_; ++row) {
-    const int ri = row - 1;
     const auto rowEnd = std::to_chars(rowText, rowText + sizeof rowText, row).ptr;
     const std::string_view rowNumber(rowText, static_cast<size_t>(rowEnd - rowText));
     bool open = false;
     out.Reserve(liveColumns.size() * kMaxCellBytes + kMaxRowTagBytes);
-    for (const int col : liveColumns) {
-      const auto& c = columns[col - 1];
-      if (ri >= c.Rows() || !IsWritten(c, ri)) continue;
+    for (size_t i = 0; i < liveColumns.size(); ++i) {
+      ColumnCells& cell = cursors[i];
+      if (cell.AtEnd()) continue;
+      const bool written = cell.Written();
+      const Kind kind = cell.Kind();
+      const std::uint16_t style = cell.Style();
+      const double number = cell.Number();
+      if (kind == Kind::Text) text = cell.Text();
+      cell.Next();
+      if (!written) continue;
       if (!open) {
         out.Literal("<row r=\"");
         out.Append(rowNumber);
         out.Literal("\">");
         open = true;
       }
-      out.Append(cellStarts[col]);
+      out.Append(cellStarts[liveColumns[i]]);
       out.Append(rowNumber);
-      out.Append(styleAttributes[c.style[ri]]);
-      switch (static_cast<Kind>(c.kind[ri])) {
+      out.Append(styleAttributes[style]);
+      switch (kind) {
         case Kind::Number:
           out.Literal("><v>");
-          out.Number(c.number[ri]);
+          out.Number(number);
           out.Literal("</v></c>");
           break;
         case Kind::Text: {
           bool preserve = false;
-          const std::string text = EscapeCellText(c.text.at(ri), preserve);
+          const std::string escaped = EscapeCellText(text, preserve);
           if (preserve) out.Literal(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
           else out.Literal(" t=\"inlineStr\"><is><t>");
-          out.Append(text);
+          out.Append(escaped);
           out.Literal("</t></is></c>");
           out.Reserve(liveColumns.size() * kMaxCellBytes);
           break;
@@ -173,8 +206,9 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
     if (open) out.Literal("</row>");
     if (piece.size() >= pieceSize) {
       emit(std::move(piece));
-      piece = std::string();
-      piece.reserve(pieceSize + 4096);
+      // The receiver may hand back a spent piece to fill again.
+      piece.clear();
+      if (piece.capacity() < pieceSize + 4096) piece.reserve(pieceSize + 4096);
     }
   }
   if (!piece.empty()) emit(std::move(piece));
@@ -184,6 +218,10 @@ std::vector<std::uint16_t> SheetDataWriter::StylesInWritingOrder(const Worksheet
   // First (row, column) at which each style is met.
   std::map<std::uint16_t, std::pair<int, int>> first;
   const auto& columns = sheet.Storage().columns;
+  const auto meet = [&](std::uint16_t id, int row, int col) {
+    auto [it, inserted] = first.emplace(id, std::make_pair(row, col));
+    if (!inserted && std::make_pair(row, col) < it->second) it->second = {row, col};
+  };
   for (int col = 1; col <= static_cast<int>(columns.size()); ++col) {
     const auto& c = columns[col - 1];
     std::uint16_t previous = 0;
@@ -191,9 +229,11 @@ std::vector<std::uint16_t> SheetDataWriter::StylesInWritingOrder(const Worksheet
       const std::uint16_t id = c.style[r];
       if (id == 0 || id == previous) continue;
       previous = id;
-      auto [it, inserted] = first.emplace(id, std::make_pair(r + 1, col));
-      if (!inserted && std::make_pair(r + 1, col) < it->second) it->second = {r + 1, col};
+      meet(id, r + 1, col);
     }
+    if (c.spilled)
+      for (int k = 0; k < kSpilledClasses; ++k)
+        if (c.spilled->cellsOf[k] > 0 && c.spilled->styles[k] != 0) meet(c.spilled->styles[k], c.spilled->firstRowOf[k], col);
   }
   std::vector<std::pair<std::pair<int, int>, std::uint16_t>> order;
   for (const auto& [id, at] : first) order.push_back({at, id});

@@ -27,7 +27,8 @@ class SheetDataWriter {
   // Upper bound of the bytes Write() produces.
   std::uint64_t SizeBound() const;
 
-  // The rows, handed to `emit` in pieces of about `pieceSize` bytes.
+  // The rows, handed to `emit` in pieces of about `pieceSize` bytes; `emit`
+  // may leave a spent piece in its argument, which is filled next.
   void Write(const std::function<void(std::string&& piece)>& emit, size_t pieceSize) const;
 
   // Styles in the order the library meets them when it writes the cells

@@ -41,6 +41,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/ChartPicture.h"
@@ -50,6 +51,18 @@ namespace vx::sheet {
 class SheetError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The workbook's own storage beside it (the cells kept aside until the
+// save) could not be written, as on a full disk: no source file is to
+// blame, and the workbook cannot be finished. `Error()` is the errno.
+class WorkbookStorageError : public SheetError {
+ public:
+  WorkbookStorageError(const std::string& what, int error) : SheetError(what), error_(error) {}
+  int Error() const { return error_; }
+
+ private:
+  int error_;
 };
 
 // The automation constants the report passes.
@@ -119,6 +132,8 @@ class Application;
 class Workbook;
 class Worksheet;
 class Chart;
+class SpillFile;
+class SpilledCellWriter;
 
 // ---------------------------------------------------------------------------
 // Cells
@@ -222,6 +237,44 @@ class RangeFont {
   void SetBold(bool bold);
  private:
   Range range_;
+};
+
+// Cells put into a block of a sheet row after row, as SetFormulaR1C1Local
+// puts typed texts, from values already read the way typed input reads
+// their texts (ReadTypedInput): a block of a million readings is kept in a
+// temporary file beside the workbook instead of in memory. The block's cells
+// must be empty, without format and outside merged areas. Nothing shows on
+// the sheet until Commit; a stream dropped without it leaves the sheet as it
+// was. Throws SheetError.
+class CellStream {
+ public:
+  // The block's top-left cell and its number of columns.
+  CellStream(Worksheet& sheet, int row, int column, int columns);
+  ~CellStream();
+  CellStream(const CellStream&) = delete;
+  CellStream& operator=(const CellStream&) = delete;
+
+  // The next cell, left to right, then the next row.
+  void Add(const TypedInput& cell);
+  void AddNumber(double number);
+  void AddDateTime(double dayCount, bool hasTime);  // a date typed with or without its time
+  void AddText(std::string_view text);
+
+  int Rows() const;  // complete rows so far
+  // Puts the cells on the sheet and returns their block. Refuses a block
+  // without rows or with its last row unfinished.
+  sheet::Range Commit();
+
+ private:
+  SpilledCellWriter& Next();
+  void CheckFree() const;
+  Worksheet& sheet_;
+  int row_, column_, columns_;
+  std::vector<std::unique_ptr<SpilledCellWriter>> writers_;
+  std::vector<double> dateWidths_;  // per column, 0 without dates
+  long long cells_ = 0;
+  std::uint64_t spillStart_ = 0, appendsAtStart_ = 0;
+  bool committed_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -611,6 +664,7 @@ class Worksheet {
   friend class Application;
   friend class Window;
   friend class ShapesCollection;
+  friend class CellStream;
   Workbook* workbook_;
   std::string name_;
   PageSetupObject pageSetup_;
@@ -662,6 +716,10 @@ class Workbook {
   void Activate(Worksheet& sheet) { active_ = &sheet; }
   const std::vector<std::unique_ptr<Chart>>& AllCharts() const { return charts_; }
   Application& Parent() const { return *app_; }
+  // The temporary file that keeps streamed cells, opened beside the saved
+  // workbook (in the temporary folder before the first save). Engine use.
+  SpillFile& CellSpill();
+  const SpillFile* CellSpillIfOpen() const { return spill_.get(); }
   // Saved into the workbook (title, subject, creator as the document's
   // author, the author as its company, the creation time) and carried into
   // the PDF a sheet exports.
@@ -678,6 +736,7 @@ class Workbook {
   std::vector<std::unique_ptr<Chart>> charts_;  // embedded and on chart sheets
   Worksheet* active_ = nullptr;
   std::string fullName_;
+  std::unique_ptr<SpillFile> spill_;
   DocumentProperties properties_;
 };
 
@@ -730,7 +789,12 @@ class Application {
 
 // The plain description of an embedded chart that the PDF export draws:
 // references resolved into values and texts, automatic settings as nullopt.
-ChartPicture ToChartPicture(const Chart& chart);
+// With `columns`, each series is thinned for drawing that many columns across
+// its time axis (ColumnThinning.h) as its cells are read.
+ChartPicture ToChartPicture(const Chart& chart, int columns = 0);
+// Columns across the time axis for a chart `width` points wide on a page:
+// finer than the renderer's own thinning of what reaches the plot.
+int PageColumns(double width);
 PagePicture ToPagePicture(const PageSetupObject& setup, bool fitToOnePage);
 
 }  // namespace vx::sheet

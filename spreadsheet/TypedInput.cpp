@@ -126,9 +126,25 @@ bool ReadNumber(std::string_view s, double& value) {
 
 }  // namespace
 
+namespace {
+
+// The time of day of every whole minute, as the one division below makes it:
+// every reading of a report comes this way, some of them twice.
+struct MinuteTimes {
+  double time[24 * 60];
+  constexpr MinuteTimes() : time() {
+    for (int m = 0; m < 24 * 60; ++m) time[m] = (m / 60 * 3600.0 + m % 60 * 60.0) / 86400.0;
+  }
+};
+constexpr MinuteTimes kMinuteTimes;
+
+}  // namespace
+
 double DateTimeValue(double days, int hour, int minute, int second) {
   // One rounding of the time of day, one of the sum.
-  const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+  const double time = second == 0 && hour >= 0 && hour < 24 && minute >= 0 && minute < 60
+                          ? kMinuteTimes.time[hour * 60 + minute]
+                          : (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
   return days >= 0 ? days + time : days - time;
 }
 

@@ -24,9 +24,6 @@ void CheckCellCount(int row1, int col1, int row2, int col2) {
     throw SheetError("Диапазон слишком велик: " + std::to_string(cells) + " ячеек");
 }
 
-std::string DateFormatFor(const TypedInput& input) {
-  return input.hasTime ? "dd.mm.yyyy h:mm" : "dd.mm.yyyy";
-}
 
 void CheckMargin(double pt) {
   if (!std::isfinite(pt) || pt < 0 || pt > 49 * 72)
@@ -38,15 +35,44 @@ void CheckMargin(double pt) {
 // ---------------------------------------------------------------------------
 // Cell storage
 
-Worksheet::Impl::Column& Worksheet::Impl::Touch(int row, int column) {
+Worksheet::Impl::Column& Worksheet::Impl::ColumnAt(int column) {
   if (static_cast<int>(columns.size()) < column) columns.resize(column);
-  Column& c = columns[column - 1];
+  return columns[column - 1];
+}
+
+Worksheet::Impl::Column& Worksheet::Impl::Touch(int row, int column) {
+  Column& c = ColumnAt(column);
+  if (c.spilled && row >= c.spilled->firstRow) Materialize(c);
   if (c.Rows() < row) {
     c.kind.resize(row, 0);
     c.number.resize(row, 0.0);
     c.style.resize(row, 0);
   }
   return c;
+}
+
+const SpillFile& Worksheet::Impl::Spill() const {
+  const SpillFile* spill = workbook->CellSpillIfOpen();
+  if (!spill) throw SheetError("Временный файл данных листа не открыт");
+  return *spill;
+}
+
+void Worksheet::Impl::Materialize(Column& c) {
+  if (!c.spilled) return;
+  const SpilledCells cells = std::move(*c.spilled);
+  c.spilled.reset();
+  const int last = cells.LastRow();
+  c.kind.resize(last, 0);
+  c.number.resize(last, 0.0);
+  c.style.resize(last, 0);
+  SpilledCellReader reader(Spill(), cells, cells.firstRow);
+  SpilledCell cell;
+  for (int row = cells.firstRow; row <= last && reader.Next(cell); ++row) {
+    c.kind[row - 1] = static_cast<std::uint8_t>(cell.kind);
+    c.number[row - 1] = cell.number;
+    c.style[row - 1] = cells.styles[static_cast<int>(cell.cls)];
+    if (cell.kind == CellValue::Kind::Text) c.text[row - 1] = std::string(cell.text);
+  }
 }
 
 std::uint16_t Worksheet::Impl::StyleId(const Style& style) {
@@ -62,7 +88,12 @@ std::uint16_t Worksheet::Impl::StyleId(const Style& style) {
 const Worksheet::Style& Worksheet::Impl::StyleAt(int row, int column) const {
   if (column > static_cast<int>(columns.size())) return styles[0];
   const Column& c = columns[column - 1];
-  return row > c.Rows() ? styles[0] : styles[c.style[row - 1]];
+  if (row <= c.Rows()) return styles[c.style[row - 1]];
+  if (!c.spilled || !c.spilled->Holds(row)) return styles[0];
+  SpilledCellReader reader(Spill(), *c.spilled, row);
+  SpilledCell cell;
+  reader.Next(cell);
+  return styles[c.spilled->styles[static_cast<int>(cell.cls)]];
 }
 
 void Worksheet::Impl::SetNumber(int row, int column, double value) {
@@ -81,6 +112,7 @@ void Worksheet::Impl::SetText(int row, int column, std::string text) {
 void Worksheet::Impl::Clear(int row, int column) {
   if (column > static_cast<int>(columns.size())) return;
   Column& c = columns[column - 1];
+  if (c.spilled && c.spilled->Holds(row)) Materialize(c);
   if (row > c.Rows()) return;
   c.kind[row - 1] = static_cast<std::uint8_t>(CellValue::Kind::Empty);
   c.text.erase(row - 1);
@@ -90,7 +122,9 @@ void Worksheet::Impl::Clear(int row, int column) {
 // Worksheet
 
 Worksheet::Worksheet(Workbook& workbook, std::string name)
-    : workbook_(&workbook), name_(std::move(name)), impl_(std::make_unique<Impl>()) {}
+    : workbook_(&workbook), name_(std::move(name)), impl_(std::make_unique<Impl>()) {
+  impl_->workbook = &workbook;
+}
 
 Worksheet::~Worksheet() = default;
 
@@ -134,11 +168,11 @@ Range Worksheet::Range(const std::string& a1) {
 
 CellValue Worksheet::Value(int row, int column) const {
   if (row < 1 || column < 1 || column > static_cast<int>(impl_->columns.size())) return {};
-  const Impl::Column& c = impl_->columns[column - 1];
-  if (row > c.Rows()) return {};
-  switch (static_cast<CellValue::Kind>(c.kind[row - 1])) {
-    case CellValue::Kind::Number: return {CellValue::Kind::Number, c.number[row - 1], {}};
-    case CellValue::Kind::Text: return {CellValue::Kind::Text, 0, c.text.at(row - 1)};
+  const ColumnCells cells(*this, column, row);
+  if (cells.AtEnd() || cells.Row() != row) return {};
+  switch (cells.Kind()) {
+    case CellValue::Kind::Number: return {CellValue::Kind::Number, cells.Number(), {}};
+    case CellValue::Kind::Text: return {CellValue::Kind::Text, 0, std::string(cells.Text())};
     default: return {};
   }
 }
@@ -149,20 +183,27 @@ std::string Worksheet::NumberFormatAt(int row, int column) const {
   return code.empty() ? "General" : code;
 }
 
+namespace {
+
+// The last row of a column whose cell the sheet part writes; 0 when none.
+int LastWrittenRow(const Worksheet::Impl::Column& c) {
+  if (c.spilled && c.spilled->LastWrittenRow()) return c.spilled->LastWrittenRow();
+  for (int r = c.Rows(); r >= 1; --r)
+    if (c.kind[r - 1] != 0 || c.style[r - 1] != 0) return r;
+  return 0;
+}
+
+}  // namespace
+
 int Worksheet::UsedRows() const {
   int used = 0;
-  for (const Impl::Column& c : impl_->columns)
-    for (int r = c.Rows(); r > used; --r)
-      if (c.kind[r - 1] != 0 || c.style[r - 1] != 0) { used = r; break; }
+  for (const Impl::Column& c : impl_->columns) used = std::max(used, LastWrittenRow(c));
   return used;
 }
 
 int Worksheet::UsedColumns() const {
-  for (int col = static_cast<int>(impl_->columns.size()); col >= 1; --col) {
-    const Impl::Column& c = impl_->columns[col - 1];
-    for (int r = 0; r < c.Rows(); ++r)
-      if (c.kind[r] != 0 || c.style[r] != 0) return col;
-  }
+  for (int col = static_cast<int>(impl_->columns.size()); col >= 1; --col)
+    if (LastWrittenRow(impl_->columns[col - 1])) return col;
   return 0;
 }
 
@@ -203,7 +244,8 @@ Range::Range(Worksheet& sheet, int row1, int col1, int row2, int col2)
 namespace {
 
 // Applies `edit` to the style of every cell of the range; cells that shared a
-// style keep sharing the edited one.
+// style keep sharing the edited one. A range that covers a column's spilled
+// block to its end edits the block's few styles, not its cells.
 template <class Edit>
 void EditStyles(Worksheet::Impl& impl, int row1, int col1, int row2, int col2, Edit edit) {
   CheckCellCount(row1, col1, row2, col2);
@@ -211,24 +253,37 @@ void EditStyles(Worksheet::Impl& impl, int row1, int col1, int row2, int col2, E
   // Neighbouring cells mostly share a style: the last edit is reused.
   std::uint16_t lastFrom = 0, lastTo = 0;
   bool haveLast = false;
+  const auto editedId = [&](std::uint16_t id) {
+    if (haveLast && id == lastFrom) return lastTo;
+    lastFrom = id;
+    auto found = edited.find(id);
+    if (found == edited.end()) {
+      Worksheet::Style style = impl.styles[id];
+      edit(style);
+      found = edited.emplace(id, impl.StyleId(style)).first;
+    }
+    lastTo = found->second;
+    haveLast = true;
+    return lastTo;
+  };
   for (int col = col1; col <= col2; ++col) {
-    Worksheet::Impl::Column& c = impl.Touch(row2, col);
-    for (int row = row1; row <= row2; ++row) {
+    Worksheet::Impl::Column& column = impl.ColumnAt(col);
+    int lastDense = row2;
+    if (column.spilled) {
+      SpilledCells& block = *column.spilled;
+      if (row1 <= block.firstRow && row2 == block.LastRow()) {
+        for (int k = 0; k < kSpilledClasses; ++k)
+          if (block.cellsOf[k] > 0) block.styles[k] = editedId(block.styles[k]);
+        lastDense = block.firstRow - 1;
+      } else if (row2 >= block.firstRow) {
+        impl.Materialize(column);
+      }
+    }
+    if (lastDense < row1) continue;
+    Worksheet::Impl::Column& c = impl.Touch(lastDense, col);
+    for (int row = row1; row <= lastDense; ++row) {
       std::uint16_t& id = c.style[row - 1];
-      if (haveLast && id == lastFrom) {
-        id = lastTo;
-        continue;
-      }
-      lastFrom = id;
-      auto found = edited.find(id);
-      if (found == edited.end()) {
-        Worksheet::Style style = impl.styles[id];
-        edit(style);
-        found = edited.emplace(id, impl.StyleId(style)).first;
-      }
-      id = found->second;
-      lastTo = id;
-      haveLast = true;
+      id = editedId(id);
     }
   }
 }
@@ -306,31 +361,31 @@ void Range::SetValue2(double number) {
       if (!shadow.Hides(row, col)) sheet_->impl_->SetNumber(row, col, number);
 }
 
-namespace {
+std::string TypedDateFormat(bool hasTime) { return hasTime ? "dd.mm.yyyy h:mm" : "dd.mm.yyyy"; }
 
 // Width in characters that shows a date as its entry format writes it
 // ("05.03.2014 9:00"): a digit takes one character, a separator about half
 // of one, and the cell's margins one more.
-double DateEntryWidth(const TypedInput& input) {
+double DateEntryWidth(double dayCount, bool hasTime) {
   double width = 8 + 2 * 0.5 + 1;
-  if (input.hasTime) {
-    const double dayFraction = std::fabs(input.value.number - std::trunc(input.value.number));
+  if (hasTime) {
+    const double dayFraction = std::fabs(dayCount - std::trunc(dayCount));
     const int hour = static_cast<int>(dayFraction * 24 + 1e-9);
     width += 0.5 + (hour >= 10 ? 2 : 1) + 0.5 + 2;
   }
   return width;
 }
 
-// A date typed into a column of standard width widens the column to show it,
-// as the application does: without that every date of a column left at its
-// default width shows as "###". A width that was set is kept.
-void WidenForDate(Worksheet::Impl::Column& column, const TypedInput& input) {
+// Without widening every date of a column left at its default width would
+// show as "###".
+void WidenForDate(Worksheet::Impl::Column& column, double needed) {
   if (column.width && !column.widthFromEntry) return;
-  const double needed = DateEntryWidth(input);
   if (column.width && *column.width >= needed) return;
   column.width = needed;
   column.widthFromEntry = true;
 }
+
+namespace {
 
 // One typed entry into one cell: a cell formatted as text keeps what was
 // typed; a date gets a date format unless the cell already has a format.
@@ -356,11 +411,11 @@ void TypeInto(Worksheet::Impl& impl, int row, int col, const std::string& text,
     auto found = dateStyles.find(key);
     if (found == dateStyles.end()) {
       Worksheet::Style dated = style;
-      dated.numberFormat = DateFormatFor(input);
+      dated.numberFormat = TypedDateFormat(input.hasTime);
       found = dateStyles.emplace(key, impl.StyleId(dated)).first;
     }
     impl.columns[col - 1].style[row - 1] = found->second;
-    WidenForDate(impl.columns[col - 1], input);
+    WidenForDate(impl.columns[col - 1], DateEntryWidth(input.value.number, input.hasTime));
   }
 }
 
@@ -431,7 +486,7 @@ void Range::SetColumnWidth(double width) {
   if (!std::isfinite(width) || width < 0 || width > 255)
     throw SheetError("Недопустимая ширина столбца: " + std::to_string(width));
   for (int col = col1_; col <= col2_; ++col) {
-    Worksheet::Impl::Column& column = sheet_->impl_->Touch(1, col);
+    Worksheet::Impl::Column& column = sheet_->impl_->ColumnAt(col);
     column.width = width;
     column.widthFromEntry = false;
   }

@@ -147,6 +147,8 @@ void XlsxBridge::WriteCells(lxw_worksheet* ws, const Worksheet& sheet) {
   const auto& impl = sheet.Storage();
   const int rows = sheet.UsedRows();
   const int cols = static_cast<int>(impl.columns.size());
+  std::vector<ColumnCells> cursors;
+  for (int col = 1; col <= cols; ++col) cursors.emplace_back(sheet, col, 1);
   // Merged areas are recorded when their last row is current, so that the
   // library's padding of the area never runs ahead of the rows written.
   std::multimap<int, const Worksheet::Merge*> mergesByLastRow;
@@ -160,18 +162,21 @@ void XlsxBridge::WriteCells(lxw_worksheet* ws, const Worksheet& sheet) {
     }
     const lxw_row_t r = static_cast<lxw_row_t>(row - 1);
     for (int col = 1; col <= cols; ++col) {
-      const auto& column = impl.columns[col - 1];
-      if (row > column.Rows()) continue;
-      const auto kind = static_cast<CellValue::Kind>(column.kind[row - 1]);
-      const std::uint16_t styleId = column.style[row - 1];
+      ColumnCells& cell = cursors[col - 1];
+      if (cell.AtEnd()) continue;
+      const CellValue::Kind kind = cell.Kind();
+      const std::uint16_t styleId = cell.Style();
+      const double number = cell.Number();
+      const std::string text(cell.Text());
+      cell.Next();
       if (kind == CellValue::Kind::Empty && styleId == 0) continue;
       lxw_format* format = FormatFor(impl.styles[styleId]);
       const lxw_col_t c = static_cast<lxw_col_t>(col - 1);
       lxw_error error = LXW_NO_ERROR;
       switch (kind) {
-        case CellValue::Kind::Number: error = worksheet_write_number(ws, r, c, column.number[row - 1], format); break;
+        case CellValue::Kind::Number: error = worksheet_write_number(ws, r, c, number, format); break;
         case CellValue::Kind::Text:
-          error = worksheet_write_string(ws, r, c, CellTextEscapes(column.text.at(row - 1)).c_str(), format);
+          error = worksheet_write_string(ws, r, c, CellTextEscapes(text).c_str(), format);
           break;
         case CellValue::Kind::Empty: error = worksheet_write_blank(ws, r, c, format); break;
       }
@@ -205,11 +210,15 @@ std::vector<std::uint32_t> XlsxBridge::FormatIndexes(const Worksheet& sheet) {
 void XlsxBridge::CheckTexts(const Worksheet& sheet) {
   const auto& columns = sheet.Storage().columns;
   std::pair<int, int> first{0, 0};
-  for (int col = 1; col <= static_cast<int>(columns.size()); ++col)
+  const auto meet = [&](int row, int col) {
+    if (first.first == 0 || std::make_pair(row, col) < first) first = {row, col};
+  };
+  for (int col = 1; col <= static_cast<int>(columns.size()); ++col) {
     for (const auto& [row, text] : columns[col - 1].text)
-      if (text.size() > kMaxCellText && Utf8Length(text) > kMaxCellText &&
-          (first.first == 0 || std::make_pair(row + 1, col) < first))
-        first = {row + 1, col};
+      if (text.size() > kMaxCellText && Utf8Length(text) > kMaxCellText) meet(row + 1, col);
+    if (columns[col - 1].spilled && columns[col - 1].spilled->firstOverlongTextRow)
+      meet(columns[col - 1].spilled->firstOverlongTextRow, col);
+  }
   if (first.first)
     file_.Fail("Лист \"" + sheet.Name() + "\", ячейка " + CellName(first.first, first.second) + ": " +
                lxw_strerror(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED));

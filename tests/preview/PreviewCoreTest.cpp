@@ -15,6 +15,7 @@
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
 #include "preview/ReadingsCache.h"
+#include "spreadsheet/ColumnThinning.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
 #include "spreadsheet/PdfCurve.h"
@@ -217,9 +218,9 @@ TEST(PreviewChart, ThinningKeepsEveryColumnsExtremes) {
   EXPECT_EQ(*std::max_element(changed.series[0].y.begin(), changed.series[0].y.end()), 80.0);
 }
 
-// Readings in time order are thinned by halving into runs; the points kept
-// must be those of the renderer's own thinning, spikes, repeated times and
-// columns of one reading included.
+// Readings in time order are thinned by halving into runs and from their
+// file's pyramid; the points kept must be those of the column thinning,
+// spikes, repeated times and columns of one reading included.
 TEST(ThinnedChart, TimeOrderedReadingsKeepThePointsOfTheColumnThinning) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> noise(-5, 5);
@@ -237,18 +238,42 @@ TEST(ThinnedChart, TimeOrderedReadingsKeepThePointsOfTheColumnThinning) {
   }
   chart.series.emplace_back();
   preview.chart = chart;
-  preview.points.push_back(source);
-  for (int columns : {1, 37, 800, 1200}) {
-    std::vector<sheet::CurvePoint> points;
-    for (size_t i = 0; i < source.x.size(); ++i) points.push_back({source.x[i] - 3, source.y[i]});
-    const std::vector<sheet::CurvePoint> kept = sheet::ThinToColumns(points, 1000.0 / columns);
-    const sheet::SeriesPicture thinned = ThinnedChart(preview, columns).series[0];
-    ASSERT_EQ(thinned.x.size(), kept.size()) << columns;
-    for (size_t i = 0; i < kept.size(); ++i) {
-      ASSERT_EQ(thinned.x[i], kept[i].x + 3) << columns << " " << i;
-      ASSERT_EQ(thinned.y[i], kept[i].y) << columns << " " << i;
+  // The same readings as points of their own, and as runs of a kept file
+  // (thinned from its pyramid), the runs starting and ending anywhere.
+  auto file = std::make_shared<FileReadings>();
+  file->time = source.x;
+  file->value = source.y;
+  file->extremes = ExtremesPyramid(file->value);
+  const std::vector<std::pair<size_t, size_t>> runs = {{0, source.x.size()}, {17, 29999}, {4099, 4100}, {5, 23001}};
+  for (const auto& [begin, end] : runs)
+    for (int columns : {1, 37, 800, 1200}) {
+      for (bool asRun : {false, true}) {
+        SCOPED_TRACE(std::to_string(begin) + ".." + std::to_string(end) + ", " + std::to_string(columns) +
+                     (asRun ? " columns, run" : " columns, points"));
+        preview.points.assign(1, {});
+        preview.runs.assign(1, {});
+        if (asRun) {
+          preview.runs[0] = {file, begin, end};
+        } else {
+          preview.points[0].x.assign(source.x.begin() + begin, source.x.begin() + end);
+          preview.points[0].y.assign(source.y.begin() + begin, source.y.begin() + end);
+        }
+        std::vector<sheet::CurvePoint> kept;
+        sheet::ColumnThinner thinner(3, 1000.0 / columns, [&](double x, double y) { kept.push_back({x, y}); });
+        for (size_t i = begin; i < end; ++i) thinner.Add(source.x[i], source.y[i]);
+        thinner.Finish();
+        const sheet::SeriesPicture thinned = ThinnedChart(preview, columns).series[0];
+        if (end - begin <= 4u * columns) {  // few enough to keep all
+          EXPECT_EQ(thinned.x.size(), end - begin);
+          continue;
+        }
+        ASSERT_EQ(thinned.x.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+          ASSERT_EQ(thinned.x[i], kept[i].x) << i;
+          ASSERT_EQ(thinned.y[i], kept[i].y) << i;
+        }
+      }
     }
-  }
 }
 
 // The readings are read as numbers, without the cells' texts: each must be

@@ -180,11 +180,35 @@ TEST_F(PreviewWindowTest, ButtonFollowsTheReportButtonAndOpensTheHiddenWindow) {
   EXPECT_GT(CountNear(Shown(), QColor(0, 0, 0x80)), 200);  // row 1's navy line
 }
 
-// Share of pixels of the window's picture of the current chart that differ
-// from the PDF export's page holding exactly that chart, rasterised at 72 dpi.
-double DifferenceFromPdf(const sheet::ChartPicture& full, const std::string& dir) {
-  sheet::ChartPicture chart = full;
-  chart.left = chart.top = 0;
+// Blocks of 4 x 4 pixels whose average colour differs between the two
+// pictures by more than a quarter of the scale in a channel: text and line
+// edges smoothed a little differently by the PDF rasteriser stay within
+// it, a part drawn in one picture and missing from the other does not.
+long Unmatched(const QImage& a, const QImage& b) {
+  constexpr int block = 4, threshold = 64;
+  if (a.size() != b.size()) return long{a.width()} * a.height();
+  long count = 0;
+  for (int y0 = 0; y0 + block <= a.height(); y0 += block)
+    for (int x0 = 0; x0 + block <= a.width(); x0 += block) {
+      int sum[2][3] = {};
+      for (int y = y0; y < y0 + block; ++y)
+        for (int x = x0; x < x0 + block; ++x) {
+          const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+          sum[0][0] += qRed(p), sum[0][1] += qGreen(p), sum[0][2] += qBlue(p);
+          sum[1][0] += qRed(q), sum[1][1] += qGreen(q), sum[1][2] += qBlue(q);
+        }
+      const int n = block * block;
+      bool differs = false;
+      for (int c = 0; c < 3; ++c) differs = differs || std::abs(sum[0][c] - sum[1][c]) > threshold * n;
+      count += differs;
+    }
+  return count;
+}
+
+// The PDF export's page holding exactly `chart` (its size in points),
+// rasterised to `pixels`.
+QImage PrintedPage(sheet::ChartPicture chart, QSize pixels, const std::string& dir) {
+  chart.drawingCache.reset();
   sheet::PagePicture page;
   page.landscape = false;
   page.paperWidth = chart.width;
@@ -194,45 +218,72 @@ double DifferenceFromPdf(const sheet::ChartPicture& full, const std::string& dir
   const std::string pdf = dir + "/twin.pdf";
   sheet::WriteChartPdf(pdf, page, {chart});
   QProcess pdftoppm;
-  pdftoppm.start("pdftoppm", {"-r", "72", "-png", "-singlefile", QString::fromStdString(pdf),
+  pdftoppm.start("pdftoppm", {"-png", "-singlefile", "-scale-to-x", QString::number(pixels.width()), "-scale-to-y",
+                              QString::number(pixels.height()), QString::fromStdString(pdf),
                               QString::fromStdString(dir + "/twin")});
-  if (!pdftoppm.waitForFinished(60000)) return 1;
-  const QImage printed = QImage(QString::fromStdString(dir + "/twin.png")).convertToFormat(QImage::Format_RGB32);
-  if (printed.size() != QSize(670, 490)) return 1;
-  const QImage shown = RenderChartImage(chart, printed.size(), 1.0).convertToFormat(QImage::Format_RGB32);
-  long differing = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x) {
-      const QRgb p = shown.pixel(x, y), q = printed.pixel(x, y);
-      if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 64)
-        ++differing;
-    }
-  const double share = static_cast<double>(differing) / (shown.width() * shown.height());
-  if (share > 0.03) {
-    shown.save(QString::fromStdString(::testing::TempDir() + "preview-twin-shown.png"));
-    printed.save(QString::fromStdString(::testing::TempDir() + "preview-twin-printed.png"));
-  }
-  return share;
+  if (!pdftoppm.waitForFinished(60000)) return {};
+  return QImage(QString::fromStdString(dir + "/twin.png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// A part of the chart left out, on the window's side or the page's.
+using Mutilation = std::function<void(sheet::ChartPicture&)>;
+const std::vector<std::pair<const char*, Mutilation>>& Mutilations() {
+  static const std::vector<std::pair<const char*, Mutilation>> kinds = {
+      {"a series' line", [](sheet::ChartPicture& c) { c.series.front().x.clear(), c.series.front().y.clear(); }},
+      {"the legend", [](sheet::ChartPicture& c) { c.legend = false; }},
+      {"the title", [](sheet::ChartPicture& c) { c.title.reset(); }},
+  };
+  return kinds;
 }
 
 TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
   if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
   // Few readings (the lines stroked as in the PDF) and many more readings
-  // than pixel columns (drawn column by column in the window).
+  // than pixel columns (thinned and drawn column by column in the window,
+  // thinned to the page's resolution in the PDF).
   const auto slowWave = [](long long i) { return 12 + 2 * std::sin(i * 2 * M_PI / 1000) + 0.3 * std::sin(i * 0.7); };
-  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 4000, slowWave)});
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 40000, slowWave)});
   state.SeriesMarkerStyle[2] = 1;
   window->Edit1->setText("Склад №3");
   TForm7& form = OpenChart();
+  // Blocks: far fewer than the smallest part that can go missing covers
+  // (a title, a legend, one line: some hundreds), more than text smoothed
+  // apart (a few).
+  constexpr long kTolerance = 40;
   for (const auto& [rows, what] : std::vector<std::pair<std::vector<int>, const char*>>{{{1, 2}, "few readings"},
                                                                                        {{3}, "many readings"}}) {
+    SCOPED_TRACE(what);
     for (int r = 1; r <= 3; ++r) state.SeriesInclude[r] = std::count(rows.begin(), rows.end(), r) ? 1 : 0;
     window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, rows.front() == 3 ? state.m : kFirst + 2));
     form.UpdateChart();
-    ASSERT_TRUE(form.Chart().chart) << what;
-    // Text is smoothed a little differently by the PDF rasteriser.
-    EXPECT_LT(DifferenceFromPdf(form.Chart().FullChart(), data.path()), 0.03)
-        << what << "; pictures kept in " << ::testing::TempDir();
+    ASSERT_TRUE(form.Chart().chart);
+    // The window's own picture, thinned to its columns, beside the page of
+    // the whole chart at the same size.
+    const QImage shown = form.ShownImage().convertToFormat(QImage::Format_RGB32);
+    const double scale = form.PixelsPerPoint();
+    const sheet::ChartPicture chart = FittedChart(form.Chart().FullChart(), shown.size(), scale);
+    if (rows.front() == 3) {
+      ASSERT_GT(chart.series.front().x.size(), 8u * shown.width()) << "the window draws the series thinned";
+    }
+    const QImage printed = PrintedPage(chart, shown.size(), data.path());
+    ASSERT_EQ(printed.size(), shown.size());
+    const long twin = Unmatched(shown, printed);
+    if (twin >= kTolerance) {
+      shown.save(QString::fromStdString(::testing::TempDir() + "preview-twin-shown.png"));
+      printed.save(QString::fromStdString(::testing::TempDir() + "preview-twin-printed.png"));
+    }
+    EXPECT_LT(twin, kTolerance) << "pictures kept in " << ::testing::TempDir();
+    // The tolerance sees any part missing from either side.
+    const sheet::ChartPicture thinned = ThinnedChart(form.Chart(), shown.width());
+    for (const auto& [part, leaveOut] : Mutilations()) {
+      sheet::ChartPicture page = chart, onWindow = thinned;
+      leaveOut(page);
+      leaveOut(onWindow);
+      const QImage shownWithout = RenderChartImage(onWindow, shown.size(), scale).convertToFormat(QImage::Format_RGB32);
+      EXPECT_GT(Unmatched(shown, PrintedPage(page, shown.size(), data.path())), kTolerance)
+          << part << " left out of the page";
+      EXPECT_GT(Unmatched(shownWithout, printed), kTolerance) << part << " left out of the window";
+    }
   }
 }
 

@@ -277,7 +277,7 @@ TEST_F(ReportRunTest, ThirtySeriesEachKeepTheirReadingsInTheirOwnColumns) {
 // around it are written.
 TEST_F(ReportRunTest, AFailureWhileReadingAheadFailsOnlyItsRow) {
   AddRow("a", Readings({1, 2}));
-  bench::LoggerFileRecipe large;  // its text alone is more than the memory left
+  bench::LoggerFileRecipe large;  // the piece it is read in is more than the memory left
   large.count = 100000;
   const int failing = AddRow("large", large);
   AddRow("c", Readings({5, 6}));

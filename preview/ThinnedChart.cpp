@@ -1,0 +1,176 @@
+#include "preview/ThinnedChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <string_view>
+
+#include "preview/PreviewChart.h"
+#include "spreadsheet/ChartRenderer.h"
+#include "spreadsheet/ColumnThinning.h"
+
+namespace vx {
+namespace {
+
+using sheet::SeriesPicture;
+
+// A run of a kept file's readings in time order: a column's readings are
+// then a run whose end is found by halving, and its lowest and highest from
+// the file's pyramid. Keeps the points of the column thinning.
+void ThinRun(const PreviewChart::Run& run, double minimum, double width, SeriesPicture& out) {
+  const FileReadings& file = *run.file;
+  const double* x = file.time.data();
+  const double* y = file.value.data();
+  const auto column = [&](std::size_t i) { return std::floor((x[i] - minimum) / width); };
+  const auto keep = [&](std::size_t i) {
+    out.x.push_back(x[i]);
+    out.y.push_back(y[i]);
+  };
+  const std::size_t end = run.end;
+  std::size_t length = 1;  // of the column before: a logger's columns are alike
+  for (std::size_t start = run.begin; start < end;) {
+    const double here = column(start);
+    // First reading of a later column: where the column before ended is
+    // tried first; else gallop from there, then halve.
+    std::size_t below = start, above = std::min(end, start + length);
+    if (above < end && column(above - 1) == here) {
+      below = above - 1;
+      for (std::size_t step = std::max<std::size_t>(1, length / 4); above < end && column(above) == here;
+           step *= 2) {
+        below = above;
+        above = std::min(end, above + step);
+      }
+    } else if (above - 1 > start) {
+      above = above - 1;
+      if (column(above) != here) {
+        while (above - below > 1) {
+          const std::size_t middle = below + (above - below) / 2;
+          (column(middle) == here ? below : above) = middle;
+        }
+      } else {
+        below = above;
+        above = above + 1;
+      }
+    }
+    while (above - below > 1) {
+      const std::size_t middle = below + (above - below) / 2;
+      (column(middle) == here ? below : above) = middle;
+    }
+    const std::size_t stop = above;
+    length = stop - start;
+    if (stop - start <= 4) {
+      for (std::size_t i = start; i < stop; ++i) keep(i);
+    } else {
+      const auto [low, high] = file.extremes.Extremes(y, start, stop);
+      const std::size_t picks[4] = {start, std::min(low, high), std::max(low, high), stop - 1};
+      std::size_t previous = stop;  // none yet
+      for (std::size_t pick : picks) {
+        if (pick != previous) keep(pick);
+        previous = pick;
+      }
+    }
+    start = stop;
+  }
+}
+
+}  // namespace
+
+sheet::ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
+  sheet::ChartPicture thinned = preview.chart.value_or(sheet::ChartPicture{});  // without points
+  const double minimum = thinned.xAxis.minimum.value_or(0), maximum = thinned.xAxis.maximum.value_or(0);
+  const double width = columns > 0 ? (maximum - minimum) / columns : 0;
+  const std::size_t seriesCount =
+      std::min(thinned.series.size(), std::max(preview.points.size(), preview.runs.size()));
+  const auto thin = [&](std::size_t s) {
+    const PreviewChart::View source = preview.PointsOf(s);
+    SeriesPicture& out = thinned.series[s];
+    out.x.clear();
+    out.y.clear();
+    if (!(width > 0) || source.count <= static_cast<std::size_t>(4 * columns)) {
+      out.x.assign(source.x, source.x + source.count);
+      out.y.assign(source.y, source.y + source.count);
+      return;
+    }
+    out.x.reserve(std::min<std::size_t>(source.count, 4 * static_cast<std::size_t>(columns) + 4));
+    out.y.reserve(out.x.capacity());
+    if (s < preview.runs.size() && preview.runs[s].file && preview.runs[s].file->inTimeOrder) {
+      ThinRun(preview.runs[s], minimum, width, out);
+      return;
+    }
+    sheet::ColumnThinner thinner(minimum, width, [&](double x, double y) {
+      out.x.push_back(x);
+      out.y.push_back(y);
+    });
+    for (std::size_t i = 0; i < source.count; ++i) thinner.Add(source.x[i], source.y[i]);
+    thinner.Finish();
+  };
+  // Many readings or columns are shared with a second thread, each series
+  // thinned by one.
+  std::size_t work = 0;
+  for (std::size_t s = 0; s < seriesCount; ++s)
+    work += s < preview.runs.size() && preview.runs[s].file ? 4 * static_cast<std::size_t>(columns)
+                                                            : preview.PointsOf(s).count;
+  constexpr std::size_t kWorkForTwoThreads = 100000;
+  if (work >= kWorkForTwoThreads && seriesCount > 1) {
+    std::future<void> odd = std::async(std::launch::async, [&] {
+      for (std::size_t s = 1; s < seriesCount; s += 2) thin(s);
+    });
+    for (std::size_t s = 0; s < seriesCount; s += 2) thin(s);
+    odd.get();
+  } else {
+    for (std::size_t s = 0; s < seriesCount; ++s) thin(s);
+  }
+  return thinned;
+}
+
+ThinnedChartMemo::ThinnedChartMemo() : drawing_(std::make_shared<sheet::ChartDrawingCache>()) {}
+ThinnedChartMemo::~ThinnedChartMemo() = default;
+
+sheet::ChartPicture ThinnedChartMemo::Thinned(const PreviewChart& chart, int columns) {
+  const std::optional<double> minimum = chart.chart ? chart.chart->xAxis.minimum : std::nullopt;
+  const std::optional<double> maximum = chart.chart ? chart.chart->xAxis.maximum : std::nullopt;
+  // A digest of the points rather than a copy: the points in the range may
+  // be most of the kept readings. A run of a kept file by its place alone:
+  // kept readings never change (a file read again gets new ones), and the
+  // files are held below.
+  const std::size_t seriesCount = std::max(chart.points.size(), chart.runs.size());
+  std::size_t hash = seriesCount;
+  std::vector<std::shared_ptr<const FileReadings>> files;
+  for (std::size_t s = 0; s < seriesCount; ++s) {
+    if (s < chart.runs.size() && chart.runs[s].file) {
+      const PreviewChart::Run& run = chart.runs[s];
+      files.push_back(run.file);
+      for (std::size_t part : {reinterpret_cast<std::size_t>(run.file.get()), run.begin, run.end})
+        hash = hash * 1000003u ^ std::hash<std::size_t>()(part);
+      continue;
+    }
+    const PreviewChart::View view = chart.PointsOf(s);
+    for (const double* values : {view.x, view.y})
+      hash = hash * 1000003u ^ std::hash<std::string_view>()(std::string_view(
+                                   reinterpret_cast<const char*>(values), view.count * sizeof(double)));
+  }
+  const bool same = columns == columns_ && minimum == minimum_ && maximum == maximum_ && hash == sourceHash_ &&
+                    thinned_.size() == seriesCount;
+  sheet::ChartPicture thinned;
+  if (!same) {
+    thinned = ThinnedChart(chart, columns);
+    sourceHash_ = hash;
+    files_ = std::move(files);
+    thinned_.clear();
+    for (const sheet::SeriesPicture& series : thinned.series) thinned_.push_back({series.x, series.y});
+    columns_ = columns;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    drawing_->PointsChanged();
+  } else {
+    thinned = chart.chart.value_or(sheet::ChartPicture{});
+    for (std::size_t s = 0; s < thinned.series.size() && s < thinned_.size(); ++s) {
+      thinned.series[s].x = thinned_[s].x;
+      thinned.series[s].y = thinned_[s].y;
+    }
+  }
+  thinned.drawingCache = drawing_;
+  return thinned;
+}
+
+}  // namespace vx

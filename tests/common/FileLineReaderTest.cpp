@@ -1,0 +1,61 @@
+// A file read line by line in pieces gives the lines of the whole file read
+// at once, also across the pieces' edges, and only the beginnings of lines
+// too long to be wanted.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "common/TextFile.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+std::vector<std::string> WholeFileLines(const std::string& bytes, size_t keep) {
+  std::vector<std::string> lines;
+  ForEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line.substr(0, keep)); });
+  return lines;
+}
+
+std::vector<std::string> PieceLines(const std::string& path, size_t keep) {
+  std::vector<std::string> lines;
+  FileLineReader reader(path);
+  std::string_view line;
+  while (reader.Next(line, keep)) lines.emplace_back(line);
+  return lines;
+}
+
+TEST(FileLineReader, GivesTheLinesOfTheWholeFile) {
+  test::TempDir dir;
+  // Lines of every length up to several pieces, CR LF and LF alone, CRs
+  // that fall on a piece's edge, empty lines, and the file's last line with
+  // and without its end.
+  std::mt19937 random(7);
+  std::string body;
+  for (int i = 0; body.size() < 5'000'000; ++i) {
+    const size_t length = i % 97 == 0 ? 1'500'000 + i : random() % 40;
+    body += std::string(length, static_cast<char>('a' + i % 26));
+    body += i % 3 ? "\r\n" : "\n";
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"lines", body},
+      {"byte-order mark, last line without its end", "\xEF\xBB\xBF" + body + "end"},
+      {"CR alone at the end", body + "x\r"},
+      {"empty", ""},
+      {"one empty line", "\n"},
+      {"a line a piece long", std::string(1 << 20, 'q') + "\r\nz"},
+  };
+  for (const auto& file : files)
+    for (size_t keep : {SIZE_MAX, size_t{32}}) {
+      SCOPED_TRACE(std::string(file.name) + ", keep " + std::to_string(keep));
+      const std::string path = dir.write("f.txt", file.bytes);
+      EXPECT_EQ(PieceLines(path, keep), WholeFileLines(file.bytes, keep));
+    }
+  EXPECT_THROW(FileLineReader(dir.file("gone.txt")), FileError);
+}
+
+}  // namespace
+}  // namespace vx

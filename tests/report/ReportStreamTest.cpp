@@ -1,0 +1,224 @@
+// The report streams every file's readings into the data sheet as numbers;
+// the workbook is the one the report makes from the readings' texts, part for
+// part, on files as loggers write them, on odd ones and on values that lie
+// at a rounding's half-way point.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+
+#include "bench/LoggerFileMaker.h"
+#include "report/ReadAhead.h"
+#include "report/ReportRun.h"
+#include "spreadsheet/ZipReader.h"
+#include "tests/report/XlsxParts.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::Cp1251Lines;
+
+constexpr double kNine = 41703.375;  // 05/03/2014 09:00
+
+class ReportStreamTest : public ::testing::Test {
+ protected:
+  ReportStreamTest() {
+    request.state = &state;
+    request.saveDir = dir.path();
+    request.showWhenDone = false;
+  }
+
+  std::string Add(const std::string& name, const std::string& bytes) {
+    const std::string path = dir.write(name, bytes);
+    state.SourceFiles.push_back(path);
+    const int r = state.StrokaSt++;
+    state.SeriesInclude[r] = 1;
+    request.seriesNames.push_back(name);
+    return path;
+  }
+  void Add(const std::string& name, const bench::LoggerFileRecipe& recipe) {
+    Add(name, bench::MakeLoggerFileText(recipe));
+  }
+
+  // The report made twice, streamed and from texts: every part alike but
+  // the time the workbook was made, and the same figures.
+  void ExpectTheWorkbookOfTexts() {
+    ReportRequest texts = request;
+    texts.cellsFromTexts = true;
+    const ReportResult streamed = RunReport(request);
+    const std::vector<std::string> streamedLog = dialogs.log;
+    dialogs.log.clear();
+    const ReportResult reference = RunReport(texts);
+    EXPECT_EQ(streamedLog, dialogs.log);
+    ASSERT_TRUE(streamed.completed);
+    ASSERT_TRUE(reference.completed);
+    EXPECT_EQ(streamed.chartedRows, reference.chartedRows);
+    EXPECT_EQ(streamed.failedRows, reference.failedRows);
+    const sheet::ZipReader a(streamed.workbookPath), b(reference.workbookPath);
+    ASSERT_EQ(a.Entries().size(), b.Entries().size());
+    for (size_t i = 0; i < a.Entries().size(); ++i) {
+      const std::string& name = a.Entries()[i].name;
+      ASSERT_EQ(name, b.Entries()[i].name);
+      if (name == "docProps/core.xml") continue;
+      const auto left = sheet::ReadZipEntry(streamed.workbookPath, name);
+      const auto right = sheet::ReadZipEntry(reference.workbookPath, name);
+      EXPECT_TRUE(left == right) << name << " differs";
+    }
+    ASSERT_EQ(streamed.statistics.size(), reference.statistics.size());
+    for (size_t i = 0; i < streamed.statistics.size(); ++i) {
+      const SeriesStatistics &s = streamed.statistics[i].stats, &t = reference.statistics[i].stats;
+      EXPECT_EQ(s.readings, t.readings);
+      EXPECT_EQ(s.mean, t.mean);
+      EXPECT_EQ(s.min, t.min);
+      EXPECT_EQ(s.maxTime, t.maxTime);
+      EXPECT_EQ(s.mkt, t.mkt);
+    }
+  }
+
+  test::TempDir dir;
+  test::ScriptedDialogs dialogs;
+  ProgramState state;
+  ReportRequest request;
+};
+
+// Read-outs as the package writes them (Windows-1251 and CR LF, UTF-8 and
+// LF, decimal commas, coefficients or none), one left out, one cut by the
+// range, and one of many readings.
+TEST_F(ReportStreamTest, LoggerFilesGiveTheWorkbookOfTexts) {
+  bench::LoggerFileRecipe fridge;
+  fridge.count = 700;
+  Add("fridge-a.txt", fridge);
+  bench::LoggerFileRecipe utf8 = fridge;
+  utf8.utf8 = true;
+  utf8.crlf = false;
+  utf8.decimalComma = true;
+  utf8.multiplier = "1,002";
+  utf8.addend = "-0,15";
+  Add("fridge-a-utf8.txt", utf8);
+  bench::LoggerFileRecipe freezer;
+  freezer.count = 1000;
+  freezer.base = -18;
+  freezer.stepMinutes = 10;
+  freezer.multiplier = freezer.addend = "";
+  Add("freezer-b.txt", freezer);
+  bench::LoggerFileRecipe shop;
+  shop.count = 30000;
+  shop.stepMinutes = 1;
+  shop.firstReading = kNine - 3;
+  shop.multiplier = "0.998";
+  shop.addend = "0.35";
+  Add("shop-c.txt", shop);
+  state.SeriesInclude[2] = 0;
+  request.range = TextsForLoadedRange(kNine - 1, kNine + 6);
+  request.statisticsSheet = true;
+  state.UpperLimit = 6.5;
+  ExpectTheWorkbookOfTexts();
+}
+
+// Date texts the sheet reads otherwise or keeps as text, signs, blank lines,
+// values written in exponent form, a file failing after its first readings.
+TEST_F(ReportStreamTest, OddFilesGiveTheWorkbookOfTexts) {
+  Add("odd.txt", Cp1251Lines({"Устройство - 21", "Коэффициенты: Мультипликативный: 1.5; Аддитивный: -0.5;",
+                              "Значения температуры", " 05/03/2014 09:00 -    20.0", " 05/03/2014 09:15x-    21.0",
+                              " 05/03/2014 09:30\t-    22.0", " 05/03/2014 09:45Ж-   -23.5",
+                              " 5/3/2014 10:00   -   1,25", " 05/03/2014 23:59 -  999999", "",
+                              " 06/03/2014 00:00 -   -0.00", " 06/03/2014 00:15 -  0.0001",
+                              " 06/03/2014 00:30 - 1e5", " 06/03/2014 00:45 -  12345678", ""}));
+  Add("huge.txt", Cp1251Lines({"Коэффициенты: Мультипликативный: 123456.789; Аддитивный: 0.5;", "Значения температуры",
+                               " 05/03/2014 09:00 -  999.99", " 05/03/2014 10:00 -   12345", " 05/03/2014 11:00 -   -9999",
+                               " 05/03/2014 12:00 -    0.01"}));
+  Add("tiny.txt", Cp1251Lines({"Коэффициенты: Мультипликативный: 0.0000001; Аддитивный: 0;", "Значения температуры",
+                               " 05/03/2014 09:00 -    5.00", " 05/03/2014 10:00 -   -3.30", " 05/03/2014 11:00 -    0.01"}));
+  // A bad line far after the first batches of readings were handed out.
+  bench::LoggerFileRecipe failing;
+  failing.count = 3 * ReadAhead::kBatchReadings;
+  failing.stepMinutes = 1;
+  Add("failing.txt", bench::MakeLoggerFileText(failing) + " 35/03/2014 09:00 -    1.00\r\n");
+  Add("after.txt", bench::LoggerFileRecipe{});
+  request.range = TextsForLoadedRange(kNine, kNine + 30);
+  request.collectStatistics = true;
+  ExpectTheWorkbookOfTexts();
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Ошибка файла - " + state.SourceFiles[3]});
+}
+
+// Corrected values at and next to the half-way point of their last
+// decimal, where the number and the text's rounding part ways unless the
+// text's way is taken; and random values and coefficients besides.
+TEST_F(ReportStreamTest, HalfWayValuesGiveTheWorkbookOfTexts) {
+  const std::vector<std::pair<const char*, const char*>> coefficients = {
+      {"1.0000005", "0"},        {"1.00000005", "0.000005"}, {"0.3333333", "0.0000015"}, {"1.000015", "-0.000005"},
+      {"2.5", "0.000025"},      {"1", "0.123455"},          {"1.0000001", "0.0000049999"}, {"0.99999995", "0.00001"},
+      {"1000.0005", "0.5"},     {"12.5", "-0.000125"},      {"0", "123456.125"},       {"0", "12345678.5"},
+      {"1", "0.000005"},        {"0", "-0.000005"},         {"0.000001", "1234.56785"}};
+  std::mt19937 random(20140305);
+  for (size_t k = 0; k < coefficients.size(); ++k) {
+    bench::LoggerFileRecipe recipe;
+    recipe.count = 2000;
+    recipe.multiplier = coefficients[k].first;
+    recipe.addend = coefficients[k].second;
+    recipe.temperature = [&random](long long i) {
+      static const double kRound[] = {12.34, 20.0, -7.25, 0.05, 3.33, 99.99, -0.01, 1.0, 0.5, 123.45};
+      return i % 2 ? kRound[i / 2 % 10] : std::uniform_real_distribution<double>(-40, 40)(random);
+    };
+    Add("half" + std::to_string(k) + ".txt", recipe);
+  }
+  for (int k = 0; k < 4; ++k) {
+    bench::LoggerFileRecipe recipe;
+    recipe.count = 3000;
+    recipe.multiplier = std::to_string(std::uniform_real_distribution<double>(0.5, 1.5)(random));
+    recipe.addend = std::to_string(std::uniform_real_distribution<double>(-2, 2)(random));
+    recipe.base = 5.0 * k;
+    Add("random" + std::to_string(k) + ".txt", recipe);
+  }
+  request.range = TextsForLoadedRange(kNine, kNine + 40);
+  ExpectTheWorkbookOfTexts();
+}
+
+// However many and however large the files, the readings waiting for their
+// turn stay within the budget, and each file comes out whole in its turn.
+TEST(ReadAhead, HoldsNoMoreThanItsBudgetAndKeepsEveryFilesTurn) {
+  test::TempDir dir;
+  std::vector<ReadAhead::File> files;
+  for (int f = 0; f < 6; ++f) {
+    bench::LoggerFileRecipe recipe;
+    recipe.count = 40000 + f;
+    recipe.stepMinutes = 1;
+    recipe.base = f;
+    const std::string path = dir.file("f" + std::to_string(f) + ".txt");
+    bench::WriteLoggerFile(path, recipe);
+    files.push_back({2 * f + 1, path});
+  }
+  files.push_back({13, dir.file("gone.txt")});
+  files.push_back({14, files.front().path});
+  constexpr size_t kBudget = 1 << 20;
+  ReadAhead ahead(files, {0, 1e6}, SIZE_MAX, kBudget);
+  // Nothing taken yet: the thread reads until the budget is full, and waits.
+  for (int wait = 0; wait < 1000 && ahead.PeakBytes() < kBudget / 2; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ReadingBatch batch;
+  for (int f = 0; f < 6; ++f) {
+    const int row = 2 * f + 1;
+    if (f == 2) continue;  // a row failed before its readings were asked for
+    size_t readings = 0;
+    double last = 0;
+    while (ahead.Next(row, batch)) {
+      readings += batch.readings.size();
+      ASSERT_GT(batch.readings.front().date, last);
+      last = batch.readings.back().date;
+    }
+    EXPECT_EQ(readings, 40000u + f) << row;
+    EXPECT_FALSE(ahead.Next(row + 1, batch));  // a row that is not among the files
+  }
+  EXPECT_THROW(ahead.Next(13, batch), FileError);
+  EXPECT_TRUE(ahead.Next(14, batch));
+  const size_t oneBatch = ReadAhead::kBatchReadings * sizeof(SheetReading) + 4096;
+  EXPECT_LE(ahead.PeakBytes(), kBudget + oneBatch);
+  EXPECT_GE(ahead.PeakBytes(), kBudget / 2);
+}
+
+}  // namespace
+}  // namespace vx
