@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "about/AboutBox.h"
 #include "grid/SeriesLimitsDialog.h"
@@ -33,6 +34,9 @@
 #include "grid/MarkerDialog.h"
 #include "preview/PreviewWindow.h"
 #include "settings/ChartSettingsDialog.h"
+#include "setup/SetupRangeDialog.h"
+#include "state/ReportSetup.h"
+#include "state/SetupState.h"
 
 namespace vx {
 
@@ -97,6 +101,17 @@ QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top, in
   button->setGeometry(left, top, width, height);
   button->setAutoDefault(false);
   return button;
+}
+
+// A button whose caption is wider than the room the row leaves it: set a
+// little tighter, as the captions are, rather than cut.
+void FitCaption(QPushButton* button) {
+  QFont font = button->font();
+  for (qreal spacing = -0.1; button->sizeHint().width() > button->width() && spacing > -1.5;
+       spacing -= 0.1) {
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    button->setFont(font);
+  }
 }
 
 QComboBox* MakeSelector(QWidget* parent, int left, int top, int width, int height) {
@@ -208,8 +223,9 @@ TForm1::TForm1(ProgramState& state, const std::string& programDir, QWidget* pare
       programDir_(programDir.empty() ? S(QCoreApplication::applicationDirPath()) : programDir),
       rangeControls_(std::make_unique<RangeSelectorControls>(*this)),
       range_(*rangeControls_),
-      drop_({LoggerFilesDrop(
-          [this](const std::vector<std::string>& files) { LoadFiles(files); })}) {
+      drop_({SetupFilesDrop([this](const std::vector<std::string>& setups) { OpenSetups(setups); }),
+             LoggerFilesDrop(
+                 [this](const std::vector<std::string>& files) { LoadFiles(files); })}) {
   while (programDir_.size() > 1 && programDir_.back() == '/') programDir_.pop_back();
   UsesUserFolders = ProgramUsesUserFolders(programDir_);
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
@@ -258,6 +274,16 @@ void TForm1::CreateControls() {
   // it is (Button3 is watched for that in eventFilter).
   Button2 = MakeButton(this, "График", 183, 391, 75, 25);
   Button2->setEnabled(false);
+  // The report setups, in the free room of the button row between the
+  // chart settings and the report button.
+  Button9 = MakeButton(this, "Открыть настройку...", 471, 391, 105, 25);
+  Button8 = MakeButton(this, "Сохранить настройку...", 578, 391, 112, 25);
+  FitCaption(Button9);
+  FitCaption(Button8);
+  setupRangeDialog_ = new SetupRangeDialog(this);
+  // The keyboard goes through the row from left to right.
+  setTabOrder(Button4, Button9);
+  setTabOrder(Button9, Button8);
   Button3->installEventFilter(this);
   setAcceptDrops(true);
 
@@ -305,6 +331,8 @@ void TForm1::ConnectHandlers() {
   connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
   connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+  connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
   // The chart window follows: every grid change ends in a repaint of the
   // grid, the title is typed here.
   connect(StringGrid1, &FileGrid::Repainted, this, &TForm1::ChartInputsChanged);
@@ -455,6 +483,8 @@ void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
   if (result.notLoaded > 0) Dialogs().ShowMessage(CapacityMessage(result.notLoaded));
 }
 
+void TForm1::OpenFiles(const std::vector<std::string>& files) { drop_.Open(files); }
+
 ReportControls TForm1::ReadReportControls() const {
   ReportControls controls;
   for (int r = 1; r < StringGrid1->RowCount(); ++r)
@@ -593,6 +623,112 @@ void TForm1::RebuildRangeSelectors() { range_.Rebuild(state_.min, state_.m); }
 
 void TForm1::ClearRangeSelectors() { range_.Clear(); }
 
+std::string TForm1::SetupDialogStart() const {
+  if (!lastSetupPath_.empty()) return lastSetupPath_;
+  std::string dir = state_.StartupDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir + kSetupDefaultName;
+}
+
+void TForm1::Button8Click() {
+  const RangeTexts texts = RangeSelectorTexts();
+  const std::string chosenNow = ComboBox1->isHidden()
+                                    ? std::string()
+                                    : texts.fromDate + " " + texts.fromHour + ":" +
+                                          texts.fromMinute + " - " + texts.toDate + " " +
+                                          texts.toHour + ":" + texts.toMinute;
+  setupRangeDialog_->Prepare(range_.Rule(), chosenNow);
+  Dialogs().ShowModal(*setupRangeDialog_);
+  if (!setupRangeDialog_->Result()) return;
+  RangeChoice range = *setupRangeDialog_->Result();
+  if (range.kind == RangeKind::Fixed) {
+    // A setup keeps bounds that read; a half-typed selector text would make
+    // a setup that no one can open.
+    if (const std::string fault = RangeFault(texts); !fault.empty()) {
+      Dialogs().ShowMessage(fault);
+      return;
+    }
+    const RangeBounds bounds = ReadBounds(texts);
+    range.from = bounds.from;
+    range.to = bounds.to;
+  }
+
+  std::optional<std::string> path =
+      Dialogs().SaveFile({kSaveSetupTitle, kSetupFilter, SetupDialogStart()});
+  if (!path || path->empty()) return;
+  // Only a file with the setup's extension opens with a double click.
+  if (!IsSetupFileName(*path)) *path += kSetupExtension;
+  std::error_code ignored;
+  if (std::filesystem::exists(*path, ignored) &&
+      !Dialogs().AskYesNo("Файл \"" + *path + "\" уже существует. Заменить его?"))
+    return;
+
+  const ReportControls controls = ReadReportControls();
+  SetupWindowFields fields;
+  fields.seriesNames = controls.seriesNames;
+  fields.range = range;
+  fields.title = controls.title;
+  fields.saveDir = controls.saveDir;
+  fields.pdf = controls.pdf;
+  try {
+    WriteSetupFile(*path, SetupOfState(state_, fields));
+  } catch (const std::exception& e) {
+    Dialogs().ShowError(e.what());
+    return;
+  }
+  lastSetupPath_ = *path;
+}
+
+void TForm1::Button9Click() {
+  const std::vector<std::string> chosen = Dialogs().OpenFiles(
+      {kOpenSetupTitle, kSetupFilter, std::filesystem::path(SetupDialogStart()).parent_path().string()});
+  if (!chosen.empty()) OpenSetup(chosen.front());
+}
+
+void TForm1::OpenSetups(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  // One setup describes a whole report: a second would replace the first.
+  OpenSetup(paths.front());
+  if (paths.size() == 1) return;
+  std::string text = "Открыта одна настройка - " + paths.front() + "\nНе открыты:";
+  for (size_t i = 1; i < paths.size(); ++i) text += "\n" + paths[i];
+  Dialogs().ShowMessage(text);
+}
+
+void TForm1::OpenSetup(const std::string& path) {
+  ReportSetup setup;
+  try {
+    setup = ReadSetupFile(path);
+  } catch (const std::exception& e) {
+    Dialogs().ShowError(e.what());
+    return;  // nothing has changed
+  }
+  lastSetupPath_ = path;
+  // As Reset, then as "Ввести файлы" with the setup's files.
+  const SetupOpenResult opened = OpenSetupInState(setup, state_);
+  ClearRangeSelectors();
+  StringGrid1->SetUp(opened.rows.empty() ? kIntervalHeaderAtStart : kIntervalHeaderAfterLoad);
+  StringGrid1->LoadImages();
+  for (const LoadedRow& row : opened.rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
+  Edit3->setText(Q(state_.StartupDir));
+  Edit1->setText(Q(setup.title));
+  if (setup.saveDir) Edit2->setText(Q(*setup.saveDir));
+  CheckBox8->setChecked(setup.pdf);
+  CheckBox9->setChecked(setup.statisticsSheet);
+  CheckBox10->setChecked(setup.reportInfo);
+  Button3->setEnabled(!opened.rows.empty());
+  if (!opened.rows.empty()) {
+    RebuildRangeSelectors();
+    // The grid's range rule takes out the rows wholly outside the setup's
+    // range, as it does for a choice.
+    range_.Apply(setup.range, LocalToday(), state_.min, state_.m);
+  }
+  Button1->setFocus();
+  emit ChartInputsChanged();
+  if (const std::string message = SetupFaultsMessage(opened.faults); !message.empty())
+    Dialogs().ShowMessage(message);
+}
+
 std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::string& programDir) {
   InstallButtonKeys();
   auto form1 = std::make_unique<TForm1>(state, programDir);
@@ -612,7 +748,7 @@ std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::str
 
 void ShowProgramWindow(TForm1& window, const std::vector<std::string>& files) {
   window.show();
-  if (!files.empty()) window.LoadFiles(files);
+  if (!files.empty()) window.OpenFiles(files);
 }
 
 }  // namespace vx

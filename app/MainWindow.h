@@ -38,12 +38,17 @@ class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
+class SetupRangeDialog;
 struct LoadResult;
 
 inline constexpr const char* kMainWindowCaption = "Vexplot (Quillaplot)";
 inline constexpr const char* kOpenDialogTitle = "Загрузить данные из файла";
 inline constexpr const char* kOpenDialogFilter = "Формат Vexplot|*.txt|All|*.*";
 inline constexpr const char* kFolderDialogCaption = "Выбор директории";
+inline constexpr const char* kSaveSetupTitle = "Сохранить настройку";
+inline constexpr const char* kOpenSetupTitle = "Открыть настройку";
+inline constexpr const char* kSetupFilter = "Настройка Vexplot|*.vxsetup|All|*.*";
+inline constexpr const char* kSetupDefaultName = "Настройка.vxsetup";
 constexpr int kMainClientWidth = 776;
 constexpr int kMainClientHeight = 497;
 
@@ -67,6 +72,8 @@ class TForm1 : public QWidget {
   QLineEdit *Edit1, *Edit2, *Edit3;
   QPushButton *Button1, *Button3, *Button4, *Button5, *Button6, *Button7;
   QPushButton* Button2;  // "График": the chart window
+  QPushButton* Button8;  // "Сохранить настройку..."
+  QPushButton* Button9;  // "Открыть настройку..."
   QCheckBox* CheckBox8;
   QCheckBox* CheckBox9;  // "Лист статистики", remembered in the program state
   QCheckBox* CheckBox10;  // "Сведения об отчете", remembered in the program state
@@ -91,15 +98,27 @@ class TForm1 : public QWidget {
   void FormClose();
   void Button1Click();
   // Loads files as "Ввести файлы" loads those chosen in its dialog: device
-  // test, messages, row limit, the grid's header after a load. Files given
-  // on the command line or dropped on a window come here too.
+  // test, messages, row limit, the grid's header after a load.
   void LoadFiles(const std::vector<std::string>& chosen);
+  // Files given on the command line or dropped on a window: a report setup
+  // among them opens first (OpenSetup), the other files load (LoadFiles).
+  void OpenFiles(const std::vector<std::string>& files);
   void Button3Click();
   void Button4Click();
   void Button5Click();
   void Button6Click();
   void Button7Click();
   void Button2Click();
+  void Button8Click();
+  void Button9Click();
+  // Opens the setup at `path`: refused whole with a message when it is
+  // wrong; otherwise its files are loaded into an emptied grid as "Ввести
+  // файлы" loads them, then the rows' looks, the settings, the range, the
+  // title, the boxes and the save directory are set. The files that could
+  // not be loaded are named in one message.
+  void OpenSetup(const std::string& path);
+  // The rule the range selectors follow now, as a setup saved now keeps it.
+  const RangeChoice& RangeRule() const { return range_.Rule(); }
   void ComboBoxChange();  // ComboBox1Change .. ComboBox6Change
   // True when the key is thrown away: the from-date is chosen from its list.
   bool ComboBox1KeyPress(const QKeyEvent& key);
@@ -142,6 +161,11 @@ class TForm1 : public QWidget {
   // What the controls hold for a report.
   ReportControls ReadReportControls() const;
   void RunReportWithProgress(const ReportRequest& request);
+  // The first of the setups given opens; the others are named as not opened.
+  void OpenSetups(const std::vector<std::string>& paths);
+  // Where the setup dialogs start: the setup opened or saved last, or
+  // kSetupDefaultName in the open dialog's folder.
+  std::string SetupDialogStart() const;
 
   ProgramState& state_;
   std::string programDir_;  // without trailing "/"
@@ -156,6 +180,8 @@ class TForm1 : public QWidget {
   TForm5* form5_ = nullptr;
   TForm6* form6_ = nullptr;
   TForm7* form7_ = nullptr;
+  SetupRangeDialog* setupRangeDialog_ = nullptr;
+  std::string lastSetupPath_;  // opened or saved last in this run
 };
 
 // The program's six windows, created in the program's order: the main window
@@ -165,7 +191,7 @@ std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state,
                                              const std::string& programDir = {});
 
 // Shows the main window, whose start-up reloads the remembered files, and
-// then loads `files` as "Ввести файлы" loads the files chosen in its dialog.
+// then opens `files` as files dropped on it (OpenFiles).
 void ShowProgramWindow(TForm1& window, const std::vector<std::string>& files);
 
 // The form variables.

@@ -11,7 +11,9 @@
 #include "state/Loader.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
+#include "cli/SetupOptions.h"
 #include "report/ReportRun.h"
+#include "state/ReportSetup.h"
 
 namespace vx::cli {
 namespace {
@@ -66,35 +68,30 @@ bool Contains(const std::vector<int>& rows, int row) {
 LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state,
                       Console& console) {
   LoadOutcome outcome;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string& path = files[i];
-    // One file at a time: the interactive load stops at a failing file,
-    // an unattended run names it and goes on.
-    const LoadResult result = LoadChosenFiles(state, {path});
-    if (!result.error.empty()) {
+  const int rowsBefore = state.FileRowCount();
+  // One file at a time: the interactive load stops at a failing file, an
+  // unattended run names it and goes on.
+  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, files);
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    const FileLoadOutcome& file = loaded[i];
+    if (!file.row) {
       // A reading's error names the file and the line on a second line; it
       // is printed as a line of its own, not as an escaped line break.
-      const size_t lineEnd = result.error.find('\n');
-      console.Message("Файл пропущен - " + path + ": " + result.error.substr(0, lineEnd));
-      if (lineEnd != std::string::npos) console.Message(result.error.substr(lineEnd + 1));
-    } else if (result.admitted == 0) {
-      console.Message("Файл пропущен - " + path + ": нет строки \"Устройство - 21\" (файл другого устройства)");
-    } else if (result.rows.empty()) {
-      console.Message("Файл пропущен - " + path + ": " + CapacityMessage(result.notLoaded));
-    } else {
-      const LoadedRow& loaded = result.rows.front();
-      BatchRow row;
-      row.fileIndex = static_cast<int>(i) + 1;
-      row.row = state.FileRowCount();
-      row.path = loaded.path;
-      // The name goes into the workbook, which holds UTF-8 only; a name in
-      // another code page is read as the Cyrillic one.
-      row.seriesName = DecodeText(loaded.name);
-      row.interval = loaded.interval;
-      outcome.rows.push_back(std::move(row));
+      const size_t lineEnd = file.fault.find('\n');
+      console.Message("Файл пропущен - " + file.path + ": " + file.fault.substr(0, lineEnd));
+      if (lineEnd != std::string::npos) console.Message(file.fault.substr(lineEnd + 1));
+      ++outcome.skipped;
       continue;
     }
-    ++outcome.skipped;
+    BatchRow row;
+    row.fileIndex = static_cast<int>(i) + 1;
+    row.row = rowsBefore + static_cast<int>(outcome.rows.size()) + 1;
+    row.path = file.row->path;
+    // The name goes into the workbook, which holds UTF-8 only; a name in
+    // another code page is read as the Cyrillic one.
+    row.seriesName = DecodeText(file.row->name);
+    row.interval = file.row->interval;
+    outcome.rows.push_back(std::move(row));
   }
   return outcome;
 }
@@ -107,7 +104,9 @@ void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramSt
   }
 }
 
-RangeTexts RangeFor(const CliOptions& options, const ProgramState& state) {
+RangeTexts RangeFor(const CliOptions& options, const ProgramState& state,
+                    const CalendarDay& today) {
+  if (options.range) return RangeTextsFor(*options.range, today, state.min, state.m);
   RangeTexts texts = TextsForLoadedRange(state.min, state.m);
   if (options.from) SetRangeTexts(*options.from, false, texts);
   if (options.to) SetRangeTexts(*options.to, true, texts);
@@ -119,7 +118,9 @@ int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, Prog
   const RangeBounds bounds = ReadBounds(range);
   int leftOut = 0;
   for (const BatchRow& row : loaded.rows) {
-    if (PlaceInterval(row.interval, bounds) != RowPlacement::Outside) continue;
+    if (state.SeriesInclude[row.row] != 1 ||
+        PlaceInterval(row.interval, bounds) != RowPlacement::Outside)
+      continue;
     state.SeriesInclude[row.row] = 0;
     console.Message("Файл вне диапазона, в отчет не входит - " + row.path + " (" + row.interval +
                     ")");
@@ -128,7 +129,24 @@ int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, Prog
   return leftOut;
 }
 
+int SaveSetup(const CliOptions& options, Console& console) {
+  std::error_code ec;
+  const std::string currentDir = std::filesystem::current_path(ec).string();
+  try {
+    WriteSetupFile(*options.saveSetupFile, SetupFromOptions(options, currentDir));
+  } catch (const SetupError& error) {
+    console.Message(error.what());
+    return kExitUsage;
+  }
+  console.Path(AbsolutePath(*options.saveSetupFile));
+  return kExitAllIn;
+}
+
 int RunBatch(const CliOptions& options, Console& console) {
+  // A relative range is the one of the day the run starts, also when the
+  // run goes on past midnight.
+  const CalendarDay today = LocalToday();
+  if (options.saveSetupFile) return SaveSetup(options, console);
   CheckOutputDir(options.outputDir);
   ConsoleDialogs dialogs(console);
   ScopedDialogs installed(dialogs);
@@ -146,8 +164,16 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitUsage;
   }
   ApplySeriesStyles(options, loaded, state);
+  // Rows a setup leaves unticked are its choice, not files left out.
+  std::vector<int> untickedBySetup;
+  for (const BatchRow& row : loaded.rows)
+    if (state.SeriesInclude[row.row] != 1) untickedBySetup.push_back(row.row);
+  if (IncludedRowCount(loaded, state) == 0) {
+    console.Message("В настройке не отмечен ни один загруженный файл, отчет не записан");
+    return kExitUsage;
+  }
 
-  const RangeTexts range = RangeFor(options, state);
+  const RangeTexts range = RangeFor(options, state, today);
   const RangeBounds bounds = ReadBounds(range);
   if (bounds.from > bounds.to) {
     console.Message("Начало визуализируемого диапазона (" + range.fromDate + " " + range.fromHour +
@@ -216,7 +242,8 @@ int RunBatch(const CliOptions& options, Console& console) {
   bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty()) &&
                csvWritten;
   for (const BatchRow& row : loaded.rows)
-    if (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row))
+    if (!Contains(untickedBySetup, row.row) &&
+        (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row)))
       allIn = false;
   return allIn ? kExitAllIn : kExitSomeLeftOut;
 }

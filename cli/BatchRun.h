@@ -9,6 +9,7 @@
 #include "state/ProgramState.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
+#include "range/RangeChoice.h"
 #include "range/VisibleRange.h"
 
 namespace vx::cli {
@@ -38,17 +39,23 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
 // Gives each row the styles --series set for its file.
 void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramState& state);
 
-// The range from the command line, each bound missing there taken from the
-// loaded range.
-RangeTexts RangeFor(const CliOptions& options, const ProgramState& state);
+// The range from the command line: the rule of --range (or of the setup)
+// taken on `today`, or --from and --to with each bound missing there taken
+// from the loaded range.
+RangeTexts RangeFor(const CliOptions& options, const ProgramState& state,
+                    const CalendarDay& today = LocalToday());
 
 // Clears the include flag of rows wholly outside `range`, as the grid does,
 // and names them. Returns how many were left out.
 int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, ProgramState& state,
                         Console& console);
 
+// Writes the setup of --save-setup; returns the exit status.
+int SaveSetup(const CliOptions& options, Console& console);
+
 // The whole run after the command line has been parsed; returns the exit
 // status. Throws UsageError for an output directory that cannot be used.
+// With --save-setup the setup is written and no report is made.
 int RunBatch(const CliOptions& options, Console& console);
 
 }  // namespace vx::cli

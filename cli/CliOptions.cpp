@@ -4,11 +4,13 @@
 
 #include "cli/OptionTable.h"
 #include "cli/OptionValues.h"
+#include "cli/SetupOptions.h"
 #include "common/Convert.h"
 #include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
 #include "loggerfile/LoggerFile.h"
+#include "state/ReportSetup.h"
 
 namespace vx::cli {
 namespace {
@@ -46,10 +48,10 @@ std::string LimitsRefusal(const std::string& fault, const std::string& given) {
   return message;
 }
 
-// A row's own limits: the common ones with the keys it gives replaced, read
-// and checked as the row dialog reads and checks its fields.
-AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& common) {
-  AlarmLimitsTexts texts = AlarmLimitsFieldTexts(common);
+// A row's own limits: `base` with the keys it gives replaced, read and
+// checked as the row dialog reads and checks its fields.
+AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& base) {
+  AlarmLimitsTexts texts = AlarmLimitsFieldTexts(base);
   std::string given;
   const auto take = [&](const std::optional<std::string>& value, std::string& text, const char* key) {
     if (!value) return;
@@ -71,16 +73,32 @@ AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& comm
   return reading.limits;
 }
 
-// Each row's own limits, now that the common ones are known.
+// Each row's own limits, now that the common ones are known. The keys given
+// change the row's own limits of a setup where it has them.
 void ResolveSeriesLimits(CliOptions& options) {
   const AlarmLimits common = CommonLimits(options);
   for (auto& [row, style] : options.series)
-    if (style.upper || style.lower || style.delay || style.totalDelay) style.limits = RowLimits(row, style, common);
+    if (style.upper || style.lower || style.delay || style.totalDelay)
+      style.limits = RowLimits(row, style, style.limits.value_or(common));
 }
 
 // What a report needs beyond each option read alone.
 void CheckReportOptions(const CliOptions& options) {
-  if (options.files.empty()) throw UsageError("Не заданы файлы данных");
+  if (options.files.empty() && !options.saveSetupFile)
+    throw UsageError(options.setupFile ? "В настройке нет файлов данных" : "Не заданы файлы данных");
+  if (options.Given("--range") && (options.Given("--from") || options.Given("--to")))
+    throw UsageError("--range не задается вместе с --from и --to");
+  if (options.saveSetupFile) {
+    // A setup keeps a whole range; one bound would take the other from the
+    // files of a run that has not happened.
+    if (options.from.has_value() != options.to.has_value())
+      throw UsageError("Для --save-setup задаются обе границы (--from и --to) или --range");
+    for (const char* runOnly : {"--stats-csv", "--fail-on-alarm"})
+      if (options.Given(runOnly))
+        throw UsageError(std::string(runOnly) +
+                         " относится к построению отчета и не сохраняется в настройке "
+                         "(--save-setup)");
+  }
   if (options.tempMin.has_value() != options.tempMax.has_value())
     throw UsageError("--temp-min и --temp-max задаются только вместе");
   if (options.tempMin && *options.tempMin >= *options.tempMax)
@@ -168,10 +186,18 @@ CliOptions ParseArguments(const std::vector<std::string>& args) {
   return ParseArguments(OptionTable(), args);
 }
 
-CliOptions ParseArguments(const std::vector<OptionEntry>& table,
-                          const std::vector<std::string>& args) {
+namespace {
+
+struct Parsed {
   CliOptions options;
   const OptionEntry* mode = nullptr;
+};
+
+// Reads every argument onto `base`: an option given replaces the value there.
+Parsed ParseOnto(const std::vector<OptionEntry>& table, const std::vector<std::string>& args,
+                 CliOptions base) {
+  Parsed parsed{std::move(base)};
+  CliOptions& options = parsed.options;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -200,21 +226,40 @@ CliOptions ParseArguments(const std::vector<OptionEntry>& table,
     }
     option->read(spelling.name, value, options);
     options.given.insert(option->Name());
-    if (option->endsParsing) return options;
+    if (option->endsParsing) return parsed;
     if (option->checkMode) {
-      if (mode && mode != option)
-        throw UsageError("Параметры " + mode->Name() + " и " + option->Name() +
+      if (parsed.mode && parsed.mode != option)
+        throw UsageError("Параметры " + parsed.mode->Name() + " и " + option->Name() +
                          " не задаются вместе");
-      mode = option;
+      parsed.mode = option;
     }
   }
-  if (mode) {
-    mode->checkMode(options);
-  } else {
-    CheckReportOptions(options);
-    ResolveSeriesLimits(options);
+  return parsed;
+}
+
+}  // namespace
+
+CliOptions ParseArguments(const std::vector<OptionEntry>& table,
+                          const std::vector<std::string>& args) {
+  Parsed parsed = ParseOnto(table, args, CliOptions{});
+  if (parsed.options.help || parsed.options.version) return parsed.options;
+  if (parsed.options.setupFile) {
+    ReportSetup setup;
+    try {
+      setup = ReadSetupFile(*parsed.options.setupFile);
+    } catch (const SetupError& e) {
+      throw UsageError(e.what());
+    }
+    // The command line once more, over the setup's values.
+    parsed = ParseOnto(table, args, OptionsFromSetup(setup, parsed.options));
   }
-  return options;
+  if (parsed.mode) {
+    parsed.mode->checkMode(parsed.options);
+  } else {
+    CheckReportOptions(parsed.options);
+    ResolveSeriesLimits(parsed.options);
+  }
+  return parsed.options;
 }
 
 void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
@@ -242,6 +287,7 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
 
 void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
                       std::string& seriesName) {
+  if (style.include) state.SeriesInclude[row] = *style.include ? 1 : 0;
   if (style.name) seriesName = *style.name;
   if (style.color) state.SeriesColor[row] = *style.color;
   if (style.marker) state.SeriesMarkerStyle[row] = *style.marker;
@@ -276,6 +322,8 @@ std::string VersionText() { return std::string("vexplot-report ") + kProgramVers
 std::string UsageText() {
   return "Использование: vexplot-report [параметры] ФАЙЛ...\n"
          "               vexplot-report --verify ОТЧЕТ.xlsx [DIR]\n"
+         "               vexplot-report --setup НАСТРОЙКА.vxsetup [параметры] [ФАЙЛ...]\n"
+         "               vexplot-report --save-setup НАСТРОЙКА.vxsetup [параметры] [ФАЙЛ...]\n"
          "Строит отчет Vexplot (книгу .xlsx с листами \"График\" и \"Данные\" и, по желанию, PDF)\n"
          "из файлов данных логгеров, без окна программы.\n"
          "\n" +

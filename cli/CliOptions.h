@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "state/ProgramState.h"
+#include "range/RangeChoice.h"
 #include "range/VisibleRange.h"
+#include "state/ProgramState.h"
 
 namespace vx::cli {
 
@@ -27,9 +28,11 @@ struct RangeBound {
   TDateTime Value() const;
 };
 
-// The style a --series option gives one file; unset parts keep the row's
-// defaults (palette colour, no marker, black outline, white fill, size 5).
+// The style a --series option (or the row of a setup) gives one file; unset
+// parts keep the row's defaults (palette colour, no marker, black outline,
+// white fill, size 5, included).
 struct SeriesStyle {
+  std::optional<bool> include;  // the row's tick, from a setup
   std::optional<std::string> name;
   std::optional<TColor> color;
   std::optional<int> marker;  // 0..9, as the marker dialog stores it
@@ -51,6 +54,12 @@ struct CliOptions {
   bool grid = false;
   std::string outputDir;  // empty: the current directory
   std::optional<RangeBound> from, to;
+  // --range: a rule taken on the day the run starts (never Fixed).
+  std::optional<RangeChoice> range;
+  // --setup: the report setup the other options are laid over.
+  std::optional<std::string> setupFile;
+  // --save-setup: write the setup the options describe instead of a report.
+  std::optional<std::string> saveSetupFile;
   std::string title;
   std::optional<double> tempMin, tempMax;
   std::optional<int> tempStep;
@@ -82,6 +91,10 @@ struct CliOptions {
 
 // Throws UsageError. --help and --version end the parsing of options at once
 // and need no FILE. The options are those of the table in cli/OptionTable.cpp.
+// With --setup the setup file is read (a wrong one is a UsageError naming
+// it) and its values are the options' starting point: every option given
+// beside it wins, FILEs given beside it replace its files and take the looks
+// of its rows by file name.
 CliOptions ParseArguments(const std::vector<std::string>& args);
 
 std::string UsageText();
@@ -89,6 +102,8 @@ std::string VersionText();
 
 // Pieces of the parsing, also used on their own.
 RangeBound ParseRangeBound(const std::string& text, bool isEnd);
+// "last-days=N", "last-month", "this-month", "loaded".
+RangeChoice ParseRangeRule(const std::string& text);
 TColor ParseColor(const std::string& text);          // "#RRGGBB" -> 0x00BBGGRR
 int ParseMarkerName(const std::string& text);         // "circle" -> 4
 // "R:KEY=VALUE,..." merged into `series`.

@@ -35,6 +35,75 @@ Both bounds are inclusive; the start may not lie after the end.)",
        .manualTag = R"(.BI \-\-to " \(dqdd.mm.yyyy hh:mm\(dq")",
        .read = [](const std::string&, const std::string& value,
                   CliOptions& o) { o.to = ParseRangeBound(value, true); }},
+      {.names = {"--range"},
+       .argument = "last-days=N | last-month | this-month | loaded",
+       .help = "визуализируемый диапазон по текущей дате: последние N\n"
+               "дней, прошлый месяц, этот месяц или весь загруженный\n"
+               "(вместо --from и --to)",
+       .manual = R"(The visualized range as a rule, taken on the local date when the run starts:
+.BI last\-days= N
+the N days that end today (1 to 3660),
+.B last\-month
+the whole calendar month before this one,
+.B this\-month
+from the first of this month to the end of today,
+.B loaded
+the whole range of the loaded files.
+Each day runs from 00:00 to 23:59.
+Not given together with
+.B \-\-from
+or
+.BR \-\-to .)",
+       .manualTag = R"(.BR \-\-range " " last\-days=\fIN\fR " | " last\-month " | " this\-month " | " loaded)",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.range = ParseRangeRule(value); }},
+      {.names = {"--setup"},
+       .argument = "FILE.vxsetup",
+       .help = "настройка отчета, сохраненная программой: файлы, вид\n"
+               "рядов, диапазон и параметры графика; параметры рядом с\n"
+               "ней заменяют ее значения, ФАЙЛы рядом с ней - ее файлы\n"
+               "(вид рядов берется по имени файла)",
+       .manual = R"(Make the report a report setup describes, as saved by the program's
+\(lqСохранить настройку...\(rq or by
+.BR \-\-save\-setup :
+its files with their names, colours, markers, ticks and own alarm limits, its
+range (fixed or a rule taken on today's date), the chart settings, limits and
+delays, organisation, boxes and save folder.
+Options given beside it win over its values; the limit keys of
+.B \-\-series
+change a row's own limits where the setup gives it some.
+.I FILE
+arguments given beside it replace its files; each takes the look of the
+setup's row of the same file name.
+A setup that cannot be read or holds a wrong value is refused with a message
+naming the file and the first wrong field (exit status 2).)",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.setupFile = NonEmpty(name, value); }},
+      {.names = {"--save-setup"},
+       .argument = "FILE.vxsetup",
+       .help = "записать настройку, которую задают остальные параметры,\n"
+               "вместо отчета",
+       .manual = R"(Write the report setup the other options describe into
+.I FILE
+instead of making a report: the
+.I FILE
+arguments (their paths made absolute, or relative to the setup's folder where
+they lie below it) with their
+.B \-\-series
+looks and own limits, the range (both
+.B \-\-from
+and
+.BR \-\-to ,
+or
+.BR \-\-range ),
+the chart settings, limits, boxes and
+.BR \-\-output\-dir .
+The data files are not read.
+With
+.B \-\-setup
+it writes that setup with the changes the other options make.)",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.saveSetupFile = NonEmpty(name, value); }},
       {.names = {"--title"},
        .argument = "TEXT",
        .help = "заголовок графика (по умолчанию нет)",

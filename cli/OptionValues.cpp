@@ -6,6 +6,7 @@
 #include "common/Convert.h"
 #include "common/DateTime.h"
 #include "common/TextFile.h"
+#include "state/ReportSetup.h"
 
 namespace vx::cli {
 
@@ -110,9 +111,11 @@ int ParseMarkerSize(const std::string& text) {
 }
 
 const std::vector<std::string>& MarkerNames() {
-  static const std::vector<std::string> names = {"none",   "square",    "diamond",  "triangle",
-                                                 "circle", "star",      "short-bar", "long-bar",
-                                                 "x",      "plus"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (int marker = 0; marker < kMarkerKinds; ++marker) all.push_back(MarkerName(marker));
+    return all;
+  }();
   return names;
 }
 
@@ -158,24 +161,39 @@ RangeBound ParseRangeBound(const std::string& text, bool isEnd) {
 }
 
 TColor ParseColor(const std::string& text) {
-  const std::string t = Trim(text);
-  bool ok = t.size() == 7 && t[0] == '#';
-  for (size_t i = 1; ok && i < t.size(); ++i)
-    ok = std::isxdigit(static_cast<unsigned char>(t[i])) != 0;
-  if (!ok)
+  const std::optional<TColor> color = ColorFromHex(Trim(text));
+  if (!color)
     throw UsageError("Неверный цвет: " + Quoted(text) + " (ожидается #RRGGBB, например #FF0000)");
-  const unsigned long rgb = std::stoul(t.substr(1), nullptr, 16);
-  const TColor red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
-  return red | (green << 8) | (blue << 16);
+  return *color;
 }
 
 int ParseMarkerName(const std::string& text) {
+  if (const std::optional<int> marker = MarkerFromName(Trim(text))) return *marker;
+  throw UsageError("Неизвестный маркер: " + Quoted(text) + " (допустимо: " +
+                   Joined(MarkerNames(), ", ") + ")");
+}
+
+RangeChoice ParseRangeRule(const std::string& text) {
   const std::string t = Lower(Trim(text));
-  const std::vector<std::string>& names = MarkerNames();
-  for (size_t i = 0; i < names.size(); ++i)
-    if (t == names[i]) return static_cast<int>(i);
-  throw UsageError("Неизвестный маркер: " + Quoted(text) + " (допустимо: " + Joined(names, ", ") +
-                   ")");
+  RangeChoice choice;
+  const std::string lastDays = "last-days=";
+  if (t == "last-month") {
+    choice.kind = RangeKind::LastMonth;
+  } else if (t == "this-month") {
+    choice.kind = RangeKind::ThisMonth;
+  } else if (t == "loaded") {
+    choice.kind = RangeKind::WholeLoaded;
+  } else if (StartsWith(t, lastDays) && AllDigits(t.substr(lastDays.size())) &&
+             t.size() - lastDays.size() <= 4 && DigitsValue(t.substr(lastDays.size())) >= 1 &&
+             DigitsValue(t.substr(lastDays.size())) <= kMaxRangeDays) {
+    choice.kind = RangeKind::LastDays;
+    choice.days = DigitsValue(t.substr(lastDays.size()));
+  } else {
+    throw UsageError("Неверный диапазон --range: " + Quoted(text) +
+                     " (ожидается last-days=N с N от 1 до " + std::to_string(kMaxRangeDays) +
+                     ", last-month, this-month или loaded)");
+  }
+  return choice;
 }
 
 }  // namespace vx::cli

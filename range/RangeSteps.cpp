@@ -30,6 +30,7 @@ void RangeSteps::Rebuild(TDateTime min, TDateTime m) {
   minuteItems_ = static_cast<int>(minutes.size());
   controls_.FillLists(days_, hours, minutes);
   Write(TextsForLoadedRange(min, m));
+  rule_ = RangeChoice{};
   controls_.ShowSelectors(true);
   controls_.RepaintGrid(1);
 }
@@ -39,6 +40,7 @@ void RangeSteps::Clear() {
   hourItems_ = minuteItems_ = 0;
   controls_.FillLists(days_, {}, {});
   Write({});
+  rule_ = RangeChoice{};
   controls_.ShowSelectors(false);
 }
 
@@ -48,13 +50,23 @@ void RangeSteps::Write(const RangeTexts& texts) {
     const auto selector = static_cast<RangeSelector>(i);
     controls_.WriteSelector(selector, *order[i], ItemOf(selector, *order[i]));
   }
+  rule_.kind = RangeKind::Fixed;
 }
 
-void RangeSteps::Changed() { controls_.RepaintGrid(2); }
+void RangeSteps::Changed() {
+  rule_.kind = RangeKind::Fixed;
+  controls_.RepaintGrid(2);
+}
 
 void RangeSteps::Choose(const RangeTexts& texts) {
   Write(texts);
   Changed();
+}
+
+void RangeSteps::Apply(const RangeChoice& rule, const CalendarDay& today, TDateTime min,
+                       TDateTime m) {
+  Choose(RangeTextsFor(rule, today, min, m));
+  rule_ = rule;
 }
 
 int RangeSteps::ItemOf(RangeSelector selector, const std::string& text) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "range/RangeChoice.h"
 #include "range/VisibleRange.h"
 
 namespace vx {
@@ -53,6 +54,15 @@ class RangeSteps {
   // A range picked elsewhere (the chart window) is taken as if the user had
   // chosen it in the selectors.
   void Choose(const RangeTexts& texts);
+  // The range of an opened setup: its rule taken on `today` (the whole
+  // loaded range min..m for that rule), taken as a choice is; the rule stays
+  // in force until the selectors are written otherwise.
+  void Apply(const RangeChoice& rule, const CalendarDay& today, TDateTime min, TDateTime m);
+
+  // The rule the texts follow, for a setup saved now: the whole loaded range
+  // after a rebuild or Reset, a setup's rule after Apply, fixed after any
+  // other writing and after the user's change.
+  const RangeChoice& Rule() const { return rule_; }
 
   // The list item `text` stands on: the day of a date text within the date
   // list, the number of an hour or minute text ("09" is item 9); -1 when the
@@ -64,6 +74,7 @@ class RangeSteps {
   // What the lists hold.
   DaySpan days_;
   int hourItems_ = 0, minuteItems_ = 0;
+  RangeChoice rule_;
 };
 
 }  // namespace vx

@@ -38,7 +38,7 @@ for f in /usr/bin/vexplot /usr/bin/vexplot-report \
          "/usr/share/applications/$app_id.desktop" "/usr/share/metainfo/$app_id.metainfo.xml" \
          "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
          /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/"$app_id.png" \
-         /usr/share/man/man1/vexplot-report.1; do
+         /usr/share/man/man1/vexplot-report.1 "/usr/share/mime/packages/$app_id.xml"; do
   grep -qxF "$f" "$work/files" || fail "the package lacks $f"
 done
 for f in /usr/bin/vexplot /usr/bin/vexplot-report; do test -x "$f" || fail "$f not installed"; done
@@ -91,6 +91,15 @@ LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l \
 [ ! -s "$work/man.err" ] || fail "man warns: $(cat "$work/man.err")"
 grep -q 'vexplot-report' "$work/man.txt" || fail "the manual page is empty"
 
+echo "== the file type of report setups"
+xmllint --noout "/usr/share/mime/packages/$app_id.xml" || fail "the MIME type file is no XML"
+grep -q '^MimeType=.*application/x-vexplot-setup;' "/usr/share/applications/$app_id.desktop" \
+  || fail "the desktop entry does not list application/x-vexplot-setup"
+# shared-mime-info's trigger has run during the installation.
+grep -q ':application/x-vexplot-setup:\*\.vxsetup$' /usr/share/mime/globs2 \
+  || fail "*.vxsetup is not known as application/x-vexplot-setup"
+echo "  *.vxsetup: $(grep ':application/x-vexplot-setup:' /usr/share/mime/globs2)"
+
 echo "== removal"
 apt-get purge -y -q vexplot >/dev/null
 ! dpkg-query -W -f='${Status}' vexplot 2>/dev/null | grep -q 'ok installed' || fail "still installed"
@@ -106,4 +115,6 @@ while read -r f; do
   fi
 done < "$work/files"
 [ "$left" = 0 ] || fail "the package left files behind"
+! grep -q ':application/x-vexplot-setup:' /usr/share/mime/globs2 \
+  || fail "the MIME database still knows the setups after removal"
 echo "package-check: $(basename "$deb") installs, runs, validates and removes cleanly"

@@ -71,6 +71,22 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
   return result;
 }
 
+std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
+                                          const std::vector<std::string>& files) {
+  std::vector<FileLoadOutcome> outcomes;
+  for (const std::string& path : files) {
+    FileLoadOutcome outcome;
+    outcome.path = path;
+    const LoadResult result = LoadChosenFiles(state, {path});
+    if (!result.error.empty()) outcome.fault = result.error;
+    else if (result.admitted == 0) outcome.fault = kOtherDeviceReason;
+    else if (result.rows.empty()) outcome.fault = CapacityMessage(result.notLoaded);
+    else outcome.row = result.rows.front();
+    outcomes.push_back(std::move(outcome));
+  }
+  return outcomes;
+}
+
 std::string CapacityMessage(int notLoaded) {
   if (notLoaded <= 0) return {};
   return "Файлы не загружены: " + std::to_string(notLoaded) + ". Список вмещает не более " +

@@ -3,6 +3,7 @@
 // open dialog and the start-up reload of the remembered files. Core logic
 // only: the caller shows messages, fills the grid rows it gets back and
 // rebuilds the range selectors when rows were added.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ struct LoadResult {
 // min/m/a as they were before it, so the date lists span loaded rows only.
 // At most kMaxFileRows file rows: files beyond are counted in notLoaded.
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen);
+
+// One file of LoadEachFile: its row, or why it got none.
+struct FileLoadOutcome {
+  std::string path;
+  std::optional<LoadedRow> row;
+  // Empty when loaded; else the reader's error (which names the file) or
+  // kOtherDeviceReason or the capacity message.
+  std::string fault;
+};
+
+inline constexpr const char* kOtherDeviceReason =
+    "нет строки \"Устройство - 21\" (файл другого устройства)";
+
+// The interactive load of each file on its own, in order: a file that fails
+// is named with its reason and the next one goes on, where the interactive
+// load of a dialog's choice stops.
+std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files);
 
 // "Файлы не загружены: 3. Список вмещает не более 100 файлов." style message
 // for the user; empty when notLoaded is 0.

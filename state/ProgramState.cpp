@@ -57,6 +57,7 @@ void ProgramState::Reset() {
   m = 0;
   SourceFiles.clear();
   UnloadedRememberedFiles.clear();
+  UnloadedSetupRows.clear();
   StrokaSt = 1;
   InitDefaults();
 }

@@ -2,6 +2,7 @@
 // The one program-wide state, shared by reference with every window. Row r of
 // the file grid (r >= 1) is entry r - 1 of SourceFiles and index r of every
 // per-row table.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,31 @@ struct ProgramState {
     std::string path;
   };
   std::vector<RememberedFile> UnloadedRememberedFiles;
+
+  // One row as a setup describes it: the file and the row's look.
+  struct RowSetup {
+    std::string path;
+    bool include = true;
+    std::string name;
+    // None: the palette's colour of the row the file gets, as a load gives it.
+    std::optional<TColor> color;
+    std::int32_t marker = 0;
+    TColor markerColor = 0;
+    TColor markerFill = 0xFFFFFF;
+    std::int32_t markerSize = 5;
+    // The row's own alarm limits; none: the common ones.
+    std::optional<AlarmLimits> limits;
+    bool operator==(const RowSetup&) const = default;
+  };
+  // Rows of the setup opened last whose files could not be loaded: they get
+  // no grid row, but saving the setup again writes them back in their places
+  // (`before` as for the remembered files), so a file that is away today is
+  // not lost from the setup. Reset forgets them with the rows.
+  struct KeptSetupRow {
+    std::size_t before = 0;
+    RowSetup row;
+  };
+  std::vector<KeptSetupRow> UnloadedSetupRows;
   std::string StartupDir;
   std::int32_t MarkerRow = 0;
 
@@ -109,7 +135,8 @@ struct ProgramState {
   // also runs at start).
   void InitDefaults();
   // The state part of Reset: loaded range, file list (with the remembered
-  // files that were not loaded) and row counter, then InitDefaults.
+  // files and the setup's rows that were not loaded) and row counter, then
+  // InitDefaults.
   // TimeAxisMode, TimeStepIndex, SeriesInclude and StartupDir stay.
   void Reset();
 
@@ -124,5 +151,23 @@ struct ProgramState {
 // An organisation's name as it is kept, however it was typed: one line
 // (control characters become blanks), no blanks around it.
 std::string OrganisationName(const std::string& typed);
+
+// `loaded` with the entries of `kept` put back in their places: an entry kept
+// with `before` = n follows the first n entries of `loaded`; `itemOf` gives
+// the entry's item.
+template <class T, class Kept, class ItemOf>
+std::vector<T> WithKeptInPlace(const std::vector<T>& loaded, std::vector<Kept> kept, ItemOf itemOf) {
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const Kept& x, const Kept& y) { return x.before < y.before; });
+  std::vector<T> all;
+  all.reserve(loaded.size() + kept.size());
+  auto next = kept.begin();
+  for (std::size_t i = 0; i <= loaded.size(); ++i) {
+    for (; next != kept.end() && (next->before <= i || i == loaded.size()); ++next)
+      all.push_back(itemOf(*next));
+    if (i < loaded.size()) all.push_back(loaded[i]);
+  }
+  return all;
+}
 
 }  // namespace vx

@@ -114,18 +114,8 @@ std::string LimitText(const std::optional<double>& limit) {
 
 // SourceFiles with the remembered files that were not loaded put back in their places.
 std::vector<std::string> RememberedFiles(const ProgramState& state) {
-  auto unloaded = state.UnloadedRememberedFiles;
-  std::stable_sort(unloaded.begin(), unloaded.end(),
-                   [](const auto& x, const auto& y) { return x.before < y.before; });
-  std::vector<std::string> files;
-  files.reserve(state.SourceFiles.size() + unloaded.size());
-  auto next = unloaded.begin();
-  for (size_t i = 0; i <= state.SourceFiles.size(); ++i) {
-    for (; next != unloaded.end() && (next->before <= i || i == state.SourceFiles.size()); ++next)
-      files.push_back(next->path);
-    if (i < state.SourceFiles.size()) files.push_back(state.SourceFiles[i]);
-  }
-  return files;
+  return WithKeptInPlace(state.SourceFiles, state.UnloadedRememberedFiles,
+                         [](const ProgramState::RememberedFile& f) { return f.path; });
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

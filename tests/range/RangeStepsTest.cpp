@@ -118,5 +118,31 @@ TEST(RangeSteps, ChangedAndChosenRangesDrawTheGridTwiceAfterTheTexts) {
                                "toHour \"23\" item 23", "toMinute \"59\" item 59", "grid x2"}));
 }
 
+// The rule a saved setup keeps follows how the texts were last written.
+TEST(RangeSteps, RuleInForceFollowsTheLastWriting) {
+  RecordedControls controls;
+  RangeSteps range(controls);
+  EXPECT_EQ(range.Rule().kind, RangeKind::WholeLoaded);
+  range.Rebuild(At("01.02.2024 00:00"), At("10.03.2024 12:00"));
+  EXPECT_EQ(range.Rule().kind, RangeKind::WholeLoaded);
+
+  RangeChoice lastMonth;
+  lastMonth.kind = RangeKind::LastMonth;
+  controls.log.clear();
+  range.Apply(lastMonth, CalendarDay{2024, 3, 10}, At("01.02.2024 00:00"), At("10.03.2024 12:00"));
+  EXPECT_EQ(controls.log, (Log{"fromDate \"01.02.2024\" item 0", "fromHour \"00\" item 0",
+                               "fromMinute \"00\" item 0", "toDate \"29.02.2024\" item 28",
+                               "toHour \"23\" item 23", "toMinute \"59\" item 59", "grid x2"}));
+  EXPECT_EQ(range.Rule(), lastMonth);
+
+  range.Changed();
+  EXPECT_EQ(range.Rule().kind, RangeKind::Fixed);
+  range.Apply(lastMonth, CalendarDay{2024, 3, 10}, 0, 0);
+  range.Write({"05.02.2024", "9", "00", "06.02.2024", "9", "00"});  // a row's interval
+  EXPECT_EQ(range.Rule().kind, RangeKind::Fixed);
+  range.Clear();
+  EXPECT_EQ(range.Rule().kind, RangeKind::WholeLoaded);
+}
+
 }  // namespace
 }  // namespace vx
