@@ -79,7 +79,8 @@ bool LooksLikeEscape(std::string_view text, size_t at) {
 }
 
 void AppendEscape(std::string& out, char32_t cp) {
-  char code[8];
+  // Room for any code point, though only those below U+10000 are escaped.
+  char code[16];
   std::snprintf(code, sizeof code, "_x%04X_", static_cast<unsigned>(cp));
   out += code;
 }
