@@ -15,20 +15,12 @@
 
 #include "loggerfile/LoggerFile.h"
 #include "range/VisibleRange.h"
+#include "tests/support/FuzzInputFile.h"
 
 namespace {
 
-const std::string& InputPath() {
-  static const std::string path = "/tmp/vexplot-readers-fuzz-" + std::to_string(::getpid());
-  return path;
-}
-
-void WriteInput(std::string_view bytes) {
-  std::FILE* f = std::fopen(InputPath().c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using vx::fuzz::InputPath;
+using vx::fuzz::WriteInput;
 
 void ReadersOnFile(std::string_view bytes) {
   WriteInput(bytes);

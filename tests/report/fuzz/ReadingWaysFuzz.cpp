@@ -23,20 +23,12 @@
 #include "common/TextFile.h"
 #include "report/ReportData.h"
 #include "spreadsheet/Spreadsheet.h"
+#include "tests/support/FuzzInputFile.h"
 
 namespace {
 
-const std::string& InputPath() {
-  static const std::string path = "/tmp/vexplot-reading-ways-fuzz-" + std::to_string(::getpid());
-  return path;
-}
-
-void WriteInput(std::string_view bytes) {
-  std::FILE* f = std::fopen(InputPath().c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using vx::fuzz::InputPath;
+using vx::fuzz::WriteInput;
 
 // How a way of reading ended: its readings, or the kind of error it threw.
 struct Outcome {

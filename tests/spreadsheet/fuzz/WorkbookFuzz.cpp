@@ -14,20 +14,12 @@
 
 #include "spreadsheet/XlsxReader.h"
 #include "spreadsheet/ZipReader.h"
+#include "tests/support/FuzzInputFile.h"
 
 namespace {
 
-const std::string& InputPath() {
-  static const std::string path = "/tmp/vexplot-workbook-fuzz-" + std::to_string(::getpid());
-  return path;
-}
-
-void WriteInput(std::string_view bytes) {
-  std::FILE* f = std::fopen(InputPath().c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using vx::fuzz::InputPath;
+using vx::fuzz::WriteInput;
 
 // Every entry, with a limit small enough that a forged size is met often.
 void ReadEntries() {
