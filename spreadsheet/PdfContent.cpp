@@ -6,40 +6,39 @@
 
 namespace vx::sheet {
 
+namespace {
+
+// `value` with `decimals` places at most, trailing zeros left out, and a
+// blank after it.
+void AppendNumber(std::string& text, double value, int decimals) {
+  char digits[32];
+  char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
+  if (std::find(digits, end, '.') != end) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  if (end - digits == 2 && digits[0] == '-' && digits[1] == '0') {  // "-0"
+    digits[0] = '0';
+    end = digits + 1;
+  }
+  text.append(digits, end);
+  text += ' ';
+}
+
+}  // namespace
+
 void PdfContent::Number(double value) {
   // A point thousands of kilometres off the page goes in as one far beyond
   // it in the same direction: readers take numbers of limited size only.
   constexpr double kFarthest = 1e9;
   value = std::isnan(value) ? 0.0 : std::clamp(value, -kFarthest, kFarthest);
-  char digits[32];
-  char* end = digits;
-  const double whole = std::nearbyint(value);
-  if (whole == value) {
-    end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(whole)).ptr;
-  } else {
-    end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3).ptr;
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-    if (end - digits == 2 && digits[0] == '-' && digits[1] == '0') {  // "-0"
-      digits[0] = '0';
-      end = digits + 1;
-    }
-  }
-  text_.append(digits, end);
-  text_ += ' ';
+  AppendNumber(text_, value, std::nearbyint(value) == value ? 0 : 3);
 }
 
 void PdfContent::Color(const QColor& color) {
   const QColor rgb = color.toRgb();
-  for (const double part : {rgb.redF(), rgb.greenF(), rgb.blueF()}) {
-    // Four decimals tell every one of the 256 steps apart.
-    char digits[16];
-    char* end = std::to_chars(digits, digits + sizeof digits, part, std::chars_format::fixed, 4).ptr;
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-    text_.append(digits, end);
-    text_ += ' ';
-  }
+  // Four decimals tell every one of the 256 steps apart.
+  for (const double part : {rgb.redF(), rgb.greenF(), rgb.blueF()}) AppendNumber(text_, part, 4);
 }
 
 void PdfContent::ClipTo(const QRectF& rect) {
