@@ -3,11 +3,11 @@
 // unasked: the large case writes 1.5 GB of input and a workbook of some
 // 340 MB.
 //
-//   bench_large_report_bench million [directory]
+//   bench_large_report_bench million [directory [rounds]]
 //     one file of 1,000,000 readings with the PDF, against 20 files of
 //     50,000 readings with the PDF. Targets: peak memory at most 64 MB, wall
 //     time at most 1.5 times that of the 20 files.
-//   bench_large_report_bench 52m [directory]
+//   bench_large_report_bench 52m [directory [rounds]]
 //     100 files of 520,000 readings (52 million readings, a data sheet of
 //     some 4.5 GB before compression), against 20 files of 50,000 readings.
 //     Targets: peak memory at most 100 MB, readings a second at least those
@@ -16,7 +16,8 @@
 //     its CRC and size checked.
 //
 // The files and the workbooks are written into a folder made in `directory`
-// (the temporary folder by default) and removed at the end.
+// (the temporary folder by default) and removed at the end. Each case runs
+// `rounds` (5 by default) interleaved rounds and gives the best of each.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -255,8 +256,9 @@ const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode != "million" && mode != "52m") {
-    std::printf("usage: %s million|52m [directory]\n", argv[0]);
+  const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+  if ((mode != "million" && mode != "52m") || rounds < 1) {
+    std::printf("usage: %s million|52m [directory [rounds]]\n", argv[0]);
     return 2;
   }
   const fs::path root = fs::path(argc > 2 ? argv[2] : fs::temp_directory_path().string()) /
@@ -267,7 +269,7 @@ int main(int argc, char** argv) {
     const Files one = MakeFiles(root / "one", 1, 1000000);
     Run best, base;
     best.wall = base.wall = 1e300;
-    for (int round = 0; round < 5; ++round) {  // interleaved, best of each
+    for (int round = 0; round < rounds; ++round) {  // interleaved, best of each
       const Run a = RunReport(one, true, root / ("one-out-" + std::to_string(round)));
       const Run b = RunReport(twenty, true, root / ("twenty-out-" + std::to_string(round)));
       if (!a.ok || !b.ok) {
@@ -291,9 +293,24 @@ int main(int argc, char** argv) {
     std::printf("writing 100 files of 520,000 readings into %s ...\n", root.c_str());
     std::fflush(stdout);
     const Files hundred = MakeFiles(root / "hundred", 100, 520000);
-    const Run base = RunReport(twenty, false, root / "twenty-out");
-    const Run large = RunReport(hundred, false, root / "hundred-out");
+    Run base, large;
+    base.wall = large.wall = 1e300;
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {  // interleaved, best of each; the last workbook kept
+      fs::remove_all(root / "twenty-out");
+      fs::remove_all(root / "hundred-out");
+      const Run b = RunReport(twenty, false, root / "twenty-out");
+      const Run a = RunReport(hundred, false, root / "hundred-out");
+      ok = ok && a.ok && b.ok;
+      if (b.wall < base.wall) base = b;
+      const double peak = std::max(large.peakMb, a.peakMb);
+      if (a.wall < large.wall) large = a;
+      large.peakMb = peak;
+      large.workbook = a.workbook;
+    }
+    base.ok = large.ok = ok;
     const double baseRate = 20 * 50000 / base.wall, largeRate = 100 * 520000 / large.wall;
+    std::printf("best of %d interleaved rounds\n", rounds);
     std::printf("20 files of 50,000 readings: %.2f s (%.2f s processor), %.0f readings/s, peak %.1f MB%s\n",
                 base.wall, base.cpu, baseRate, base.peakMb, base.ok ? "" : " (FAILED)");
     std::printf("100 files of 520,000 readings: %.2f s (%.2f s processor), %.0f readings/s (target >= %.0f) %s, "

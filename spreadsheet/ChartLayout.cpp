@@ -129,6 +129,8 @@ QString ChartRenderer::FittedTitle(const QFontMetricsF& metrics, double width, d
 
 namespace vx::sheet {
 
-PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart) { return ChartRenderer(painter, chart).Draw(); }
+PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart, PdfSeriesLayer* seriesLayer) {
+  return ChartRenderer(painter, chart, seriesLayer).Draw();
+}
 
 }  // namespace vx::sheet

@@ -22,9 +22,13 @@ struct PlotGeometry {
   AxisScale x, y;
 };
 
+struct PdfSeriesLayer;
+
 // Draws `chart` (width x height points) with its top-left corner at the
-// painter's origin and returns where its plot went.
-PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart);
+// painter's origin and returns where its plot went. Onto a page, with
+// `seriesLayer`, the series are written into the layer and a stand-in is
+// drawn in their place (PdfSeriesLayer.h).
+PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart, PdfSeriesLayer* seriesLayer = nullptr);
 
 // What drawing a chart into a picture made ready, kept for its next drawing:
 // each line's pixel columns (a new colour, marker or name draws them again

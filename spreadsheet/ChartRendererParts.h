@@ -164,8 +164,8 @@ struct ChartLayout {
 
 class ChartRenderer {
  public:
-  ChartRenderer(QPainter& painter, const ChartPicture& chart)
-      : p_(painter), chart_(chart), pixelDevice_(PixelDeviceOf(painter).has_value()) {}
+  ChartRenderer(QPainter& painter, const ChartPicture& chart, PdfSeriesLayer* seriesLayer = nullptr)
+      : p_(painter), chart_(chart), pixelDevice_(PixelDeviceOf(painter).has_value()), layer_(seriesLayer) {}
 
   PlotGeometry Draw() {
     Layout();
@@ -235,10 +235,24 @@ class ChartRenderer {
 
  private:
   void DrawLine(const SeriesPicture& series, const LinePlan& plan);
+  // Onto a page with a layer: the lines and markers written into it, and
+  // the stand-in drawn in their place.
+  void WriteSeries(const std::vector<const LinePlan*>& plans,
+                   const std::vector<const std::vector<CurvePoint>*>& pagePoints);
   void FillPixelColumns(const SeriesPicture& series, const LinePlan& plan);
+  // The markers of a series to draw: their centres and shape in tenths of
+  // a point, one by one or as one band.
+  struct MarkerPlan {
+    std::vector<QPointF> centres;
+    QPainterPath shape;
+    bool band = false;
+  };
+  MarkerPlan PlanMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) const;
   void DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points);
   std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell) const;
   void SetMarkerStyle(const SeriesPicture& series, double units = 1);
+  static QPen LinePen(const SeriesPicture& series);
+  static QPen MarkerPen(const SeriesPicture& series, double units);
   static QPainterPath MarkerShape(MarkerKind kind, double size);
   static void AddStroke(QPainterPath& path, QPointF from, QPointF to);
 
@@ -251,6 +265,7 @@ class ChartRenderer {
   QPainter& p_;
   const ChartPicture& chart_;
   bool pixelDevice_;  // a picture of pixels, not a page
+  PdfSeriesLayer* layer_;
   ChartLayout L_;
   std::vector<double> legendWidths_;
   std::vector<QString> legendTexts_;

@@ -13,6 +13,7 @@
 #include "spreadsheet/ColumnThinning.h"
 #include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/PdfLineDash.h"
+#include "spreadsheet/PdfSeriesLayer.h"
 
 namespace vx::sheet {
 
@@ -122,6 +123,28 @@ bool CoverPixelColumns(const SeriesPicture& series, const PixelDevice& pixels, C
   return true;
 }
 
+// A line's path in tenths of a point rounded to whole numbers: the PDF then
+// holds short integers instead of nine decimals per number, which halves
+// the file and the time to compress it, and a twentieth of a point is far
+// below what can be seen. `Path` is a QPainterPath or a PdfContent.
+template <typename Path>
+void TraceLine(const std::vector<CurveSegment>& segments, Path& path) {
+  auto at = [](const CurvePoint& point) {
+    return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+  };
+  path.moveTo(at(segments.front().start));
+  for (const CurveSegment& s : segments) {
+    if (std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) < kShortestCurve)
+      path.lineTo(at(s.end));
+    else
+      path.cubicTo(at(s.control1), at(s.control2), at(s.end));
+  }
+}
+
+QRectF InPathUnits(const QRectF& rect) {
+  return {rect.x() * kPathUnits, rect.y() * kPathUnits, rect.width() * kPathUnits, rect.height() * kPathUnits};
+}
+
 ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<CurvePoint>& points,
                                  const std::optional<PixelDevice>& pixels) {
   ChartRenderer::LinePlan plan;
@@ -212,6 +235,11 @@ void ChartRenderer::DrawSeries() {
   } else {
     plan(0, 1);
   }
+  if (layer_ && !pixels) {
+    p_.restore();
+    WriteSeries(plans, pagePoints);
+    return;
+  }
   for (size_t i = 0; i < count; ++i) DrawLine(chart_.series[i], *plans[i]);
   p_.restore();
   // Markers on the plot's edge are drawn whole, as the spreadsheet does.
@@ -232,29 +260,62 @@ void ChartRenderer::DrawLine(const SeriesPicture& series, const LinePlan& plan) 
     FillPixelColumns(series, plan);
     return;
   }
-  // The path is written in tenths of a point rounded to whole numbers: the
-  // PDF then holds short integers instead of nine decimals per number,
-  // which halves the file and the time to compress it, and a twentieth of
-  // a point is far below what can be seen.
-  auto at = [](const CurvePoint& point) {
-    return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
-  };
-  QPainterPath path(at(segments.front().start));
+  QPainterPath path;
   path.reserve(static_cast<int>(segments.size()) * 3 + 1);
-  for (const CurveSegment& s : segments) {
-    if (std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) < kShortestCurve)
-      path.lineTo(at(s.end));
-    else
-      path.cubicTo(at(s.control1), at(s.control2), at(s.end));
-  }
+  TraceLine(segments, path);
   p_.save();
   p_.scale(1 / kPathUnits, 1 / kPathUnits);
-  p_.setPen(QPen(ToQColor(series.lineColor), series.lineWidth * kPathUnits, PenStyleOf(series.dash), Qt::RoundCap,
-                 Qt::RoundJoin));
+  p_.setPen(LinePen(series));
   p_.drawPath(path);
   p_.restore();
 }
 
+QPen ChartRenderer::LinePen(const SeriesPicture& series) {
+  return QPen(ToQColor(series.lineColor), series.lineWidth * kPathUnits, PenStyleOf(series.dash), Qt::RoundCap,
+              Qt::RoundJoin);
+}
+
+void ChartRenderer::WriteSeries(const std::vector<const LinePlan*>& plans,
+                                const std::vector<const std::vector<CurvePoint>*>& pagePoints) {
+  PdfContent& content = layer_->content;
+  double largest = 0;
+  for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
+  const QRectF markerBox = InPathUnits(L_.plot.adjusted(-largest, -largest, largest, largest));
+  content.Save();
+  content.ClipTo(InPathUnits(L_.plot));
+  for (size_t i = 0; i < chart_.series.size(); ++i) {
+    if (plans[i]->segments.empty()) continue;
+    content.SetPen(LinePen(chart_.series[i]));
+    TraceLine(plans[i]->segments, content);
+    content.Stroke();
+  }
+  content.Restore();
+  // Markers on the plot's edge are drawn whole, as the spreadsheet does.
+  content.Save();
+  content.ClipTo(markerBox);
+  for (size_t i = 0; i < chart_.series.size(); ++i) {
+    const SeriesPicture& series = chart_.series[i];
+    if (series.marker == MarkerKind::None) continue;
+    const MarkerPlan markers = PlanMarkers(series, *pagePoints[i]);
+    if (markers.centres.empty()) continue;
+    content.SetPen(MarkerPen(series, kPathUnits));
+    content.SetFill(ToQColor(series.markerBackground));
+    for (const QPointF& centre : markers.centres) {
+      content.AddPath(markers.shape, centre);
+      // Each marker over the ones before it; a band filled as its union.
+      if (!markers.band) content.FillAndStroke(markers.shape.fillRule());
+    }
+    if (markers.band) content.FillAndStroke(Qt::WindingFill);
+  }
+  content.Restore();
+  layer_->box = markerBox;
+  layer_->standInAt = markerBox.topLeft();
+  layer_->drawn = true;
+  p_.save();
+  p_.scale(1 / kPathUnits, 1 / kPathUnits);
+  p_.drawImage(QRectF(layer_->standInAt, QSizeF(1, 1)), layer_->StandIn());
+  p_.restore();
+}
 
 void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan& plan) {
   const QTransform toDevice = p_.deviceTransform();
@@ -345,28 +406,35 @@ void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan
   }
 }
 
-void ChartRenderer::DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
-  if (series.marker == MarkerKind::None) return;
+ChartRenderer::MarkerPlan ChartRenderer::PlanMarkers(const SeriesPicture& series,
+                                                     const std::vector<CurvePoint>& points) const {
   // Markers of one series are all alike: one more in a cell of a fifth of
   // its size that already holds one changes nothing that can be seen. So
   // many that they merge into a band are drawn as one shape, and then a
   // third of the size is fine enough for the band's edges and texture.
-  std::vector<QPointF> centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 5.0));
-  const bool band = centres.size() > kMarkersOneByOne;
-  if (band) centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 3.0));
-  const QPainterPath shape = MarkerShape(series.marker, MarkerSize(series) * kPathUnits);
+  MarkerPlan plan;
+  plan.centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 5.0));
+  plan.band = plan.centres.size() > kMarkersOneByOne;
+  if (plan.band) plan.centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 3.0));
+  plan.shape = MarkerShape(series.marker, MarkerSize(series) * kPathUnits);
+  return plan;
+}
+
+void ChartRenderer::DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) {
+  if (series.marker == MarkerKind::None) return;
+  const MarkerPlan markers = PlanMarkers(series, points);
   p_.save();
   p_.scale(1 / kPathUnits, 1 / kPathUnits);
   SetMarkerStyle(series, kPathUnits);
-  if (!band) {
+  if (!markers.band) {
     // Each marker over the ones before it, as the spreadsheet draws them.
-    for (const QPointF& centre : centres) p_.drawPath(shape.translated(centre));
+    for (const QPointF& centre : markers.centres) p_.drawPath(markers.shape.translated(centre));
   } else {
     // Filled as their union and outlined, at a small part of the cost.
     QPainterPath all;
     all.setFillRule(Qt::WindingFill);
-    all.reserve(static_cast<int>(centres.size()) * (shape.elementCount() + 1));
-    for (const QPointF& centre : centres) all.addPath(shape.translated(centre));
+    all.reserve(static_cast<int>(markers.centres.size()) * (markers.shape.elementCount() + 1));
+    for (const QPointF& centre : markers.centres) all.addPath(markers.shape.translated(centre));
     p_.drawPath(all);
   }
   p_.restore();
@@ -388,8 +456,12 @@ std::vector<QPointF> ChartRenderer::MarkerCentres(const std::vector<CurvePoint>&
   return centres;
 }
 
+QPen ChartRenderer::MarkerPen(const SeriesPicture& series, double units) {
+  return QPen(ToQColor(series.markerForeground), kMarkerLineWidth * units, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
 void ChartRenderer::SetMarkerStyle(const SeriesPicture& series, double units) {
-  p_.setPen(QPen(ToQColor(series.markerForeground), kMarkerLineWidth * units, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  p_.setPen(MarkerPen(series, units));
   p_.setBrush(ToQColor(series.markerBackground));
 }
 

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "common/TextFile.h"
 #include "spreadsheet/ChartPicture.h"
 #include "spreadsheet/ChartRenderer.h"
 #include "spreadsheet/PdfProperties.h"
+#include "spreadsheet/PdfSeriesLayer.h"
 
 namespace vx::sheet {
 
@@ -46,8 +48,10 @@ double FitScale(const PagePicture& page, const QSizeF& paper, const std::vector<
   return scale;
 }
 
+// With `layers` (one per chart), the charts' series are written into them.
 QByteArray RenderPdf(const DocumentProperties& properties, std::time_t created, const PagePicture& page,
-                     const std::vector<ChartPicture>& charts, const std::vector<PageDrawer>& followingPages) {
+                     const std::vector<ChartPicture>& charts, const std::vector<PageDrawer>& followingPages,
+                     std::vector<PdfSeriesLayer>* layers) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   {
@@ -64,11 +68,12 @@ QByteArray RenderPdf(const DocumentProperties& properties, std::time_t created, 
     painter.translate(page.leftMargin, page.topMargin);
     const double scale = FitScale(page, paper, charts);
     painter.scale(scale, scale);
-    for (const ChartPicture& chart : charts) {
+    for (size_t i = 0; i < charts.size(); ++i) {
+      const ChartPicture& chart = charts[i];
       if (!(chart.width > 0 && chart.height > 0)) continue;
       painter.save();
       painter.translate(chart.left, chart.top);
-      DrawChart(painter, chart);
+      DrawChart(painter, chart, layers ? &(*layers)[i] : nullptr);
       painter.restore();
     }
     for (const PageDrawer& draw : followingPages) {
@@ -118,8 +123,15 @@ void WriteChartPdf(const std::string& path, const PagePicture& page, const std::
   }
   if (properties.creator.empty()) properties.creator = "Vexplot";
   const std::time_t created = properties.created.value_or(std::time(nullptr));
-  const QByteArray pdf = RenderPdf(properties, created, page, charts, followingPages);
-  SaveWhole(path, WithDocumentInformation(pdf, properties, created));
+  std::vector<PdfSeriesLayer> layers(charts.size());
+  for (size_t i = 0; i < layers.size(); ++i) layers[i].mark = static_cast<int>(i) + 1;
+  QByteArray pdf = RenderPdf(properties, created, page, charts, followingPages, &layers);
+  std::optional<std::vector<PdfObjectText>> forms = FormsForLayers(pdf, layers);
+  if (!forms) {
+    pdf = RenderPdf(properties, created, page, charts, followingPages, nullptr);
+    forms.emplace();
+  }
+  SaveWhole(path, WithDocumentInformation(pdf, properties, created, *forms));
 }
 
 }  // namespace vx::sheet

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QXmlStreamWriter>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "spreadsheet/XmlText.h"
 
@@ -156,33 +158,51 @@ QByteArray XmpMetadata(const DocumentProperties& properties, std::time_t created
 }
 
 QByteArray WithDocumentInformation(const QByteArray& pdf, const DocumentProperties& properties,
-                                   std::time_t created) {
+                                   std::time_t created, const std::vector<PdfObjectText>& objects) {
   const Trailer trailer = ReadTrailer(pdf);
   long long size = trailer.size;
   std::string info = trailer.info;
   if (info.empty()) info = std::to_string(size++) + " 0";
   const std::string number = info.substr(0, info.find(' '));
   const std::string generation = info.substr(info.find(' ') + 1);
+  for (const PdfObjectText& object : objects)
+    if (object.number <= 0 || object.number >= trailer.size || std::to_string(object.number) == number) Unreadable();
 
   QByteArray out = pdf;
   if (!out.endsWith('\n') && !out.endsWith('\r')) out += '\n';
-  const long long objectAt = out.size();
-  std::string update = info + " obj\n<<\n";
-  const auto entry = [&](const char* key, const std::string& value) {
+  std::string update;
+  // Where each object of the update begins: (number, generation, offset).
+  std::vector<std::tuple<long long, int, long long>> entries;
+  const auto entry = [&](long long objectNumber, int objectGeneration) {
+    entries.emplace_back(objectNumber, objectGeneration,
+                         static_cast<long long>(out.size()) + static_cast<long long>(update.size()));
+  };
+  for (const PdfObjectText& object : objects) {
+    entry(object.number, 0);
+    update += std::to_string(object.number) + " 0 obj\n" + object.body + "endobj\n";
+  }
+  entry(std::stoll(number), std::stoi(generation));
+  update += info + " obj\n<<\n";
+  const auto field = [&](const char* key, const std::string& value) {
     if (!value.empty()) update += std::string("/") + key + " " + value + "\n";
   };
   const auto text = [](const std::string& value) { return value.empty() ? std::string() : PdfText(value); };
-  entry("Title", text(properties.title));
-  entry("Author", text(properties.author));
-  entry("Subject", text(properties.subject));
-  entry("Creator", text(properties.creator));
-  entry("Producer", PdfText(Producer().toStdString()));
-  entry("CreationDate", "(" + PdfDate(created) + ")");
+  field("Title", text(properties.title));
+  field("Author", text(properties.author));
+  field("Subject", text(properties.subject));
+  field("Creator", text(properties.creator));
+  field("Producer", PdfText(Producer().toStdString()));
+  field("CreationDate", "(" + PdfDate(created) + ")");
   update += ">>\nendobj\n";
-  const long long xrefAt = objectAt + static_cast<long long>(update.size());
-  char line[64];
-  std::snprintf(line, sizeof line, "%010lld %05d n \n", objectAt, std::stoi(generation));
-  update += "xref\n" + number + " 1\n" + line;
+  const long long xrefAt = static_cast<long long>(out.size()) + static_cast<long long>(update.size());
+  // One subsection of the cross-reference table per object, in their order.
+  std::sort(entries.begin(), entries.end());
+  update += "xref\n";
+  for (const auto& [objectNumber, objectGeneration, offset] : entries) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%010lld %05d n \n", offset, objectGeneration);
+    update += std::to_string(objectNumber) + " 1\n" + line;
+  }
   update += "trailer\n<<\n/Size " + std::to_string(size) + "\n/Root " + trailer.root + " R\n/Info " + info + " R\n";
   if (!trailer.id.empty()) update += "/ID " + trailer.id + "\n";
   update += "/Prev " + std::to_string(trailer.xref) + "\n>>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";

@@ -7,6 +7,8 @@
 // the newest dictionary).
 #include <QByteArray>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "spreadsheet/ChartPicture.h"
 
@@ -16,10 +18,18 @@ namespace vx::sheet {
 // producer and creation date.
 QByteArray XmpMetadata(const DocumentProperties& properties, std::time_t created);
 
+// An object of a PDF file: its number (generation 0) and what stands
+// between "N 0 obj" and "endobj".
+struct PdfObjectText {
+  long long number = 0;
+  std::string body;
+};
+
 // `pdf` with an incremental update appended whose information dictionary
-// holds the properties (empty ones left out). Throws std::runtime_error when
-// the file's trailer cannot be read.
+// holds the properties (empty ones left out), and that gives `objects` the
+// bodies they carry. Throws std::runtime_error when the file's trailer
+// cannot be read.
 QByteArray WithDocumentInformation(const QByteArray& pdf, const DocumentProperties& properties,
-                                   std::time_t created);
+                                   std::time_t created, const std::vector<PdfObjectText>& objects = {});
 
 }  // namespace vx::sheet

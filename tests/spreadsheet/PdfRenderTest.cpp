@@ -1,9 +1,12 @@
 // The chart page as a PDF: rendered, rasterised with poppler's tools and
 // compared with a reference picture within a tolerance; the page and its
 // texts checked with pdfinfo and pdftotext.
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cmath>
@@ -17,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include "spreadsheet/ChartPicture.h"
+#include "spreadsheet/ChartRenderer.h"
+#include "spreadsheet/PdfContent.h"
+#include "spreadsheet/PdfProperties.h"
+#include "spreadsheet/PdfSeriesLayer.h"
 #include "tests/support/TempDir.h"
 
 namespace vx::sheet {
@@ -293,6 +300,144 @@ TEST(WriteChartPdf, OddChartsStillGiveOnePage) {
     EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u) << c.what;
     if (HaveTool("pdfinfo")) {
       EXPECT_EQ(PageCount(path), 1) << c.what;
+    }
+  }
+}
+
+// Charts drawn onto one page by the painter alone, or with their series
+// written as content of their own and put in place of their stand-ins.
+QByteArray ChartsPage(const std::vector<ChartPicture>& charts, bool ownContent) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  std::vector<PdfSeriesLayer> layers(charts.size());
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (size_t i = 0; i < charts.size(); ++i) {
+      layers[i].mark = static_cast<int>(i) + 1;
+      painter.save();
+      painter.translate(charts[i].left, charts[i].top);
+      DrawChart(painter, charts[i], ownContent ? &layers[i] : nullptr);
+      painter.restore();
+    }
+  }
+  std::vector<PdfObjectText> forms;
+  if (ownContent) {
+    const auto found = FormsForLayers(buffer.data(), layers);
+    EXPECT_TRUE(found.has_value());
+    if (found) forms = *found;
+    EXPECT_EQ(forms.size(), charts.size());
+  }
+  DocumentProperties properties;
+  properties.title = "Проверка";
+  return WithDocumentInformation(buffer.data(), properties, 0, forms);
+}
+
+TEST(WriteChartPdf, SeriesWrittenAsContentOfTheirOwnLookAsThePainterDrawsThem) {
+  REQUIRE_POPPLER();
+  // Every marker kind and dash, a dense series whose markers merge into a
+  // band, lines and markers running off the plot, and a second chart below
+  // the first with a stand-in of its own.
+  ChartPicture first = ReportChart();
+  first.width = 560;
+  first.height = 260;
+  const LineDash dashes[] = {LineDash::Solid, LineDash::RoundDot, LineDash::Dash, LineDash::DashDot,
+                             LineDash::LongDashDotDot};
+  for (size_t s = 0; s < first.series.size(); ++s) {
+    first.series[s].dash = dashes[s % 5];
+    first.series[s].lineWidth = 1 + s % 3;
+    first.series[s].markerBackground = s % 2 ? 0xFFFF80 : 0xFFFFFF;
+  }
+  first.series[2].y[3] = 40;  // far above the plot
+  SeriesPicture dense;
+  dense.name = "Частые показания";
+  for (int i = 0; i < 6000; ++i) {
+    dense.x.push_back(41703.375 + i / 6000.0);
+    dense.y.push_back(6 + 2 * std::sin(i * 0.05) + (i % 7) * 0.2);
+  }
+  dense.lineColor = dense.markerForeground = 0x008080;
+  dense.marker = MarkerKind::Circle;
+  dense.markerSize = 5;
+  first.series.push_back(dense);
+  ChartPicture second = ReportChart();
+  second.top = 290;
+  second.width = 560;
+  second.height = 250;
+  second.series.resize(3);
+
+  test::TempDir dir;
+  QImage pictures[2];
+  for (const bool own : {false, true}) {
+    const std::string pdf = dir.file(own ? "own.pdf" : "painter.pdf");
+    QFile file(QString::fromStdString(pdf));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ChartsPage({first, second}, own));
+    file.close();
+    RunTool("pdftoppm", {"-r", "150", "-png", "-singlefile", QString::fromStdString(pdf),
+                         QString::fromStdString(dir.file(own ? "own" : "painter"))});
+    pictures[own] = QImage(QString::fromStdString(dir.file(own ? "own.png" : "painter.png")))
+                        .convertToFormat(QImage::Format_RGB32);
+  }
+  ASSERT_FALSE(pictures[0].isNull());
+  ASSERT_EQ(pictures[0].size(), pictures[1].size());
+  const double differing = DifferingShare(pictures[0], pictures[1]);
+  if (differing > 0.0002) {
+    pictures[0].save(QString::fromStdString(::testing::TempDir() + "series-by-painter.png"));
+    pictures[1].save(QString::fromStdString(::testing::TempDir() + "series-own-content.png"));
+  }
+  EXPECT_LE(differing, 0.0002) << "pictures kept in " << ::testing::TempDir();
+}
+
+TEST(PdfContent, WritesNumbersEveryReaderTakes) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1234, "1234"},       {-56, "-56"},          {12.5, "12.5"},  {0.1234, "0.123"}, {-0.0004, "0"},
+      {-0.0, "0"},          {1e300, "1000000000"}, {-1e300, "-1000000000"},
+      {std::numeric_limits<double>::infinity(), "1000000000"}, {kNaN, "0"},
+  };
+  for (const auto& c : cases) {
+    PdfContent content;
+    content.moveTo(QPointF(c.value, 7));
+    EXPECT_EQ(content.Text(), std::string(c.text) + " 7 m\n") << c.value;
+  }
+}
+
+TEST(FormsForLayers, FindsEachStandInOnceOrLeavesTheSeriesToThePainter) {
+  const auto image = [](int number, int width, int height) {
+    return std::to_string(number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " + std::to_string(width) +
+           "\n/Height " + std::to_string(height) + "\n/Length 3\n>>\nstream\nabc\nendstream\nendobj\n";
+  };
+  std::vector<PdfSeriesLayer> layers(2);
+  layers[0].mark = 1;
+  layers[1].mark = 2;
+  layers[0].drawn = layers[1].drawn = true;
+  const struct {
+    const char* what;
+    std::string pdf;
+    std::vector<long long> forms;  // empty: none found
+  } cases[] = {
+      {"both", image(7, 1, 1) + image(9, 1, 2), {7, 9}},
+      {"beside a picture of another size", image(5, 4, 1) + image(7, 1, 1) + image(9, 1, 2), {7, 9}},
+      {"one missing", image(7, 1, 1), {}},
+      {"a height twice", image(7, 1, 1) + image(8, 1, 2) + image(9, 1, 2), {}},
+      {"no pictures", "%PDF-1.4\n", {}},
+  };
+  for (const auto& c : cases) {
+    const auto forms = FormsForLayers(QByteArray::fromStdString(c.pdf), layers);
+    if (c.forms.empty()) {
+      EXPECT_FALSE(forms.has_value()) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(forms.has_value()) << c.what;
+    ASSERT_EQ(forms->size(), c.forms.size()) << c.what;
+    for (size_t i = 0; i < c.forms.size(); ++i) {
+      EXPECT_EQ((*forms)[i].number, c.forms[i]) << c.what;
+      EXPECT_NE((*forms)[i].body.find("/Subtype /Form"), std::string::npos) << c.what;
     }
   }
 }
