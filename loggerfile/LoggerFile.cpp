@@ -471,11 +471,14 @@ void StatedFactsReader::Line(std::string_view line, bool whole) {
       blockLeftOut_ = true;
     }
   }
+  // Every key word begins with a Cyrillic letter, so reading lines (which
+  // begin with a blank) need no comparison.
+  if (line.empty() || static_cast<unsigned char>(line[0]) < 0x80) return;
   if (BeginsWith(line, labelKey)) collecting_ = true;
   if (BeginsWith(line, endKey)) collecting_ = false;
   if (BeginsWith(line, deviceKey)) deviceLine_ = std::string(line);
   // The last coefficient line before the table is the one a report applies.
-  if (inTable_ || line.empty() || static_cast<unsigned char>(line[0]) < 0x80) return;
+  if (inTable_) return;
   if (BeginsWith(line, coefficientKey)) coefficientLine_ = std::string(line);
   if (BeginsWith(line, tableKey)) inTable_ = true;
 }
