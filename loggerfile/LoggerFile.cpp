@@ -56,8 +56,13 @@ bool IsValidUtf8File(std::string_view bytes) {
   return true;
 }
 
-// Turns texts cut from a file into UTF-8 the way the whole file decodes: the
-// file is UTF-8 when all of it is valid UTF-8, Windows-1251 otherwise. The
+// A text cut from a file, in UTF-8: the file is UTF-8 when all of it is
+// valid UTF-8, Windows-1251 otherwise.
+std::string FileText(std::string_view raw, bool utf8File) {
+  return utf8File ? std::string(raw) : Cp1251ToUtf8(raw);
+}
+
+// Turns texts cut from a file into UTF-8 the way the whole file decodes. The
 // whole-file check runs only once a non-ASCII text needs it.
 class FileDecoder {
  public:
@@ -66,7 +71,7 @@ class FileDecoder {
   std::string operator()(std::string_view raw) {
     if (IsAscii(raw)) return std::string(raw);
     if (utf8_ < 0) utf8_ = IsValidUtf8File(bytes_) ? 1 : 0;
-    return utf8_ ? std::string(raw) : Cp1251ToUtf8(raw);
+    return FileText(raw, utf8_ == 1);
   }
 
  private:
@@ -275,21 +280,7 @@ FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, T
 
 LabelBlock ReadLabelBlock(const std::string& path) { return LabelBlockOf(ReadFileBytes(path)); }
 
-LabelBlock LabelBlockOf(std::string_view bytes) {
-  const KeyForms& labelKey = FormsOf(kLabelLineKey);
-  const KeyForms& endKey = FormsOf(kLabelBlockEndKey);
-  const KeyForms& deviceKey = FormsOf(kDeviceLineKey);
-  FileDecoder decode(bytes);
-  LabelBlock block;
-  bool collecting = false;
-  ForEachLine(bytes, [&](std::string_view line) {
-    if (collecting) block.lines.push_back(decode(line));
-    if (BeginsWith(line, labelKey)) collecting = true;
-    if (BeginsWith(line, endKey)) collecting = false;
-    if (BeginsWith(line, deviceKey)) block.deviceLine = decode(line);
-  });
-  return block;
-}
+LabelBlock LabelBlockOf(std::string_view bytes) { return StatedFactsOf(bytes).block; }
 
 std::string SeriesNameFromPath(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -367,21 +358,161 @@ CoefficientTexts ParseCoefficientLine(std::string_view line) {
 }
 
 std::optional<CoefficientTexts> StatedCoefficients(std::string_view bytes) {
-  const KeyForms& coefficientKey = FormsOf(kCoefficientLineKey);
-  const KeyForms& tableKey = FormsOf(kTableStartKey);
-  std::string_view stated;
-  bool found = false, inTable = false;
-  ForEachLine(bytes, [&](std::string_view line) {
-    if (inTable || line.empty() || static_cast<unsigned char>(line[0]) < 0x80) return;
-    if (BeginsWith(line, coefficientKey)) {
-      stated = line;
-      found = true;
+  return StatedFactsOf(bytes).coefficients;
+}
+
+StatedFactsReader::StatedFactsReader(LabelBlockLimits limits) : limits_(limits) {
+  for (std::string_view key : {kLabelLineKey, kLabelBlockEndKey, kDeviceLineKey, kCoefficientLineKey, kTableStartKey}) {
+    const KeyForms& forms = FormsOf(key);
+    keyBytes_ = std::max({keyBytes_, forms.utf8.size(), forms.cp1251.size()});
+  }
+}
+
+void StatedFactsReader::Add(std::string_view piece) {
+  CheckUtf8(piece);
+  if (!started_) {
+    // The byte-order mark, which is no part of the first line, may itself
+    // be cut by a piece's end.
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    const size_t take = std::min(piece.size(), kUtf8Bom.size() - start_.size());
+    start_.append(piece.substr(0, take));
+    piece.remove_prefix(take);
+    if (start_.size() < kUtf8Bom.size()) return;
+    started_ = true;
+    if (start_ != kUtf8Bom) Take(start_);
+  }
+  Take(piece);
+}
+
+StatedFacts StatedFactsReader::Finish() {
+  if (!started_) {
+    started_ = true;
+    Take(start_);
+  }
+  if (!line_.empty()) Line(line_, !lineCut_);
+  line_.clear();
+  if (!utf8Tail_.empty()) utf8_ = false;  // the file ends inside a character
+
+  StatedFacts facts;
+  std::size_t text = 0;
+  for (const std::string& raw : blockLines_) {
+    std::string line = FileText(raw, utf8_);
+    if (facts.block.lines.size() == limits_.lines || line.size() > limits_.text - text) {
+      facts.block.cut = true;
+      break;
     }
-    if (BeginsWith(line, tableKey)) inTable = true;
-  });
-  if (!found) return std::nullopt;
-  FileDecoder decode(bytes);
-  return CutCoefficientLine(decode(stated));
+    text += line.size();
+    facts.block.lines.push_back(std::move(line));
+  }
+  if (blockLeftOut_) facts.block.cut = true;
+  if (deviceLine_) facts.block.deviceLine = FileText(*deviceLine_, utf8_);
+  if (coefficientLine_) facts.coefficients = CutCoefficientLine(FileText(*coefficientLine_, utf8_));
+  return facts;
+}
+
+// Lines wholly inside the bytes are looked at where they stand; only a line
+// going on past their end is held, as much of it as is wanted.
+void StatedFactsReader::Take(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t nl = bytes.find('\n');
+    if (nl == std::string_view::npos) {
+      Append(bytes);
+      return;
+    }
+    if (line_.empty()) {
+      Line(bytes.substr(0, nl), true);
+    } else {
+      Append(bytes.substr(0, nl));
+      Line(line_, !lineCut_);
+      line_.clear();
+      lineCut_ = false;
+    }
+    bytes.remove_prefix(nl + 1);
+  }
+}
+
+void StatedFactsReader::Append(std::string_view bytes) {
+  const auto hold = [&](size_t upTo) {
+    const size_t n = std::min(bytes.size(), upTo - std::min(upTo, line_.size()));
+    line_.append(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+  };
+  hold(keyBytes_);
+  if (!bytes.empty()) hold(LineWanted());
+  if (!bytes.empty()) lineCut_ = true;
+}
+
+// How much of the line going on is wanted, once its beginning is known: a
+// device line and a coefficient line whole, a label-block line as far as
+// tells whether it fits the limits, any other line its beginning.
+std::size_t StatedFactsReader::LineWanted() const {
+  if (LineBeginsWith(line_, kDeviceLineKey) || (!inTable_ && LineBeginsWith(line_, kCoefficientLineKey)))
+    return SIZE_MAX;
+  if (collecting_ && !blockLeftOut_) return std::min(limits_.text - blockBytes_, SIZE_MAX - 1) + 1;
+  return keyBytes_;
+}
+
+// A line by the rules of LabelBlockOf and StatedCoefficients; `whole` is
+// false for the beginning of a line longer than was wanted.
+void StatedFactsReader::Line(std::string_view line, bool whole) {
+  static const KeyForms& labelKey = FormsOf(kLabelLineKey);
+  static const KeyForms& endKey = FormsOf(kLabelBlockEndKey);
+  static const KeyForms& deviceKey = FormsOf(kDeviceLineKey);
+  static const KeyForms& coefficientKey = FormsOf(kCoefficientLineKey);
+  static const KeyForms& tableKey = FormsOf(kTableStartKey);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (collecting_ && !blockLeftOut_) {
+    // A block past the limits is cut there: once a line is left out, so is
+    // every line after it.
+    if (whole && blockLines_.size() < limits_.lines && line.size() <= limits_.text - blockBytes_) {
+      blockBytes_ += line.size();
+      blockLines_.emplace_back(line);
+    } else {
+      blockLeftOut_ = true;
+    }
+  }
+  // Every key word begins with a Cyrillic letter, so reading lines (which
+  // begin with a blank) need no comparison.
+  if (line.empty() || static_cast<unsigned char>(line[0]) < 0x80) return;
+  if (BeginsWith(line, labelKey)) collecting_ = true;
+  if (BeginsWith(line, endKey)) collecting_ = false;
+  if (BeginsWith(line, deviceKey)) deviceLine_ = std::string(line);
+  // The last coefficient line before the table is the one a report applies.
+  if (inTable_) return;
+  if (BeginsWith(line, coefficientKey)) coefficientLine_ = std::string(line);
+  if (BeginsWith(line, tableKey)) inTable_ = true;
+}
+
+// The file is valid UTF-8 when each piece is, once a character cut by a
+// piece's end is checked whole.
+void StatedFactsReader::CheckUtf8(std::string_view piece) {
+  if (!utf8_) return;
+  if (!utf8Tail_.empty()) {
+    const size_t length = Utf8Length(static_cast<unsigned char>(utf8Tail_[0]));
+    const size_t take = std::min(piece.size(), length - utf8Tail_.size());
+    utf8Tail_.append(piece.substr(0, take));
+    piece.remove_prefix(take);
+    if (utf8Tail_.size() < length) return;
+    utf8_ = IsValidUtf8(utf8Tail_);
+    utf8Tail_.clear();
+    if (!utf8_) return;
+  }
+  size_t lead = piece.size();
+  while (lead > 0 && piece.size() - lead < 3 && (static_cast<unsigned char>(piece[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const auto b = static_cast<unsigned char>(piece[lead - 1]);
+    if (b >= 0xC0 && Utf8Length(b) > piece.size() - (lead - 1)) {
+      utf8Tail_ = piece.substr(lead - 1);
+      piece = piece.substr(0, lead - 1);
+    }
+  }
+  utf8_ = IsValidUtf8File(piece);
+}
+
+StatedFacts StatedFactsOf(std::string_view bytes, LabelBlockLimits limits) {
+  StatedFactsReader reader(limits);
+  reader.Add(bytes);
+  return reader.Finish();
 }
 
 }  // namespace vx

@@ -1,12 +1,15 @@
 #pragma once
 // Logger read-out files: the line kinds, the device test, the one-pass summary
-// reader used by loading, the label-block reader used by the grid, and the
+// reader used by loading, the label-block reader used by the grid, the reader
+// of what a file states about itself that the report's facts take, and the
 // reading-line helpers the report uses for its own pass over a file.
 //
 // Files come in Windows-1251 (the read-out package) or UTF-8 (newer tools),
 // with CR LF or LF alone. Key words are recognised in either encoding; texts
 // handed back (label, label block, device line, reading texts) are UTF-8.
 // Nothing here depends on the machine's locale: date-times are read day first.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +59,8 @@ struct LabelBlock {
   std::vector<std::string> lines;
   // The file's last line that begins with "Устройство -", if any.
   std::optional<std::string> deviceLine;
+  // Lines past the reader's limits were left out.
+  bool cut = false;
 };
 // Throws FileError when the file cannot be read.
 LabelBlock ReadLabelBlock(const std::string& path);
@@ -114,6 +119,56 @@ CoefficientTexts CutCoefficientLine(std::string_view line);
 // file writes it: the last one before the readings table (every earlier one
 // is replaced by it). nullopt when the file has none. UTF-8.
 std::optional<CoefficientTexts> StatedCoefficients(std::string_view bytes);
+
+// How much of a label block is kept: its first lines, at most `lines` of
+// them and at most `text` bytes of their UTF-8 text in all.
+struct LabelBlockLimits {
+  std::size_t lines = SIZE_MAX;
+  std::size_t text = SIZE_MAX;
+};
+
+// What a file states about itself: its label block and device line
+// (LabelBlockOf) and the coefficients a report applies (StatedCoefficients).
+struct StatedFacts {
+  LabelBlock block;
+  std::optional<CoefficientTexts> coefficients;
+};
+
+// StatedFacts from a file's bytes as they come, in pieces of any size (a
+// line or a character may cross a piece's end), decoded as the whole file
+// decodes. It holds only what the facts need, never the file: a file of any
+// size is read in the memory of its pieces.
+class StatedFactsReader {
+ public:
+  explicit StatedFactsReader(LabelBlockLimits limits = {});
+  void Add(std::string_view piece);
+  // Once, after the last piece.
+  StatedFacts Finish();
+
+ private:
+  void Take(std::string_view bytes);
+  void Append(std::string_view bytes);
+  std::size_t LineWanted() const;
+  void Line(std::string_view line, bool whole);
+  void CheckUtf8(std::string_view piece);
+
+  LabelBlockLimits limits_;
+  std::size_t keyBytes_ = 0;  // enough of a line's beginning to recognise it
+  std::string start_;         // the file's first bytes, until a byte-order mark can be told
+  bool started_ = false;
+  std::string line_;          // the line going on at the last piece's end, as much as is wanted
+  bool lineCut_ = false;      // more of it went by than was held
+  bool collecting_ = false, inTable_ = false;
+  // Raw label-block lines kept while they may fit the limits (their UTF-8
+  // text is never shorter), and whether a line was left out after them.
+  std::vector<std::string> blockLines_;
+  std::size_t blockBytes_ = 0;
+  bool blockLeftOut_ = false;
+  std::optional<std::string> deviceLine_, coefficientLine_;
+  bool utf8_ = true;          // every byte so far is valid UTF-8
+  std::string utf8Tail_;      // a character begun at the last piece's end
+};
+StatedFacts StatedFactsOf(std::string_view bytes, LabelBlockLimits limits = {});
 
 // True when `line` (raw bytes of a file line, in either encoding) begins with
 // `key` (one of the key texts above, UTF-8).

@@ -62,6 +62,21 @@ std::string FileNameOf(const std::string& path) {
 
 std::string HexOf(const QByteArray& digest) { return digest.toHex().toStdString(); }
 
+QByteArrayView Bytes(std::string_view bytes) { return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+
+// Calls f with a file's bytes in pieces of 1 MB, from its beginning to its
+// end. Throws FileError when it cannot be read.
+template <class F>
+void ForEachPiece(const std::string& path, F&& f) {
+  std::ifstream in = OpenFileBytes(path);
+  std::vector<char> piece(1 << 20);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
+    f(std::string_view(piece.data(), static_cast<size_t>(in.gcount())));
+  }
+}
+
 // A text cut at a character boundary, with the mark that it goes on.
 std::string CutText(const std::string& text, std::size_t bytes) {
   if (text.size() <= bytes) return text;
@@ -161,47 +176,39 @@ ReportFacts StartReportFacts(const ProgramState& state, const std::string& title
 }
 
 std::string FileSha256(const std::string& path) {
-  std::ifstream in = OpenFileBytes(path);
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  std::vector<char> piece(1 << 20);
-  while (in) {
-    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
-    hash.addData(QByteArrayView(piece.data(), static_cast<qsizetype>(in.gcount())));
-  }
+  ForEachPiece(path, [&](std::string_view piece) { hash.addData(Bytes(piece)); });
   return HexOf(hash.result());
 }
 
 SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings) {
   // One read serves the hash, the size and the header, so that they all
-  // describe the same bytes.
-  const std::string bytes = ReadFileBytes(path);
+  // describe the same bytes; it goes in pieces, so that a file of any size
+  // takes no more memory than one of them.
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  StatedFactsReader header({kMaxLabelLines, kMaxLabelText});
   SourceFacts source;
+  ForEachPiece(path, [&](std::string_view piece) {
+    hash.addData(Bytes(piece));
+    header.Add(piece);
+    source.size += piece.size();
+  });
   source.seriesName = seriesName;
   // The workbook holds UTF-8 only: a name in the Cyrillic code page is
   // written as the text it reads as.
   source.path = DecodeText(AbsolutePath(path));
   source.fileName = FileNameOf(source.path);
   source.readings = readings;
-  source.size = bytes.size();
-  source.sha256 = HexOf(QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                                 QCryptographicHash::Sha256));
+  source.sha256 = HexOf(hash.result());
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) source.modified = LocalDateTime(st.st_mtim.tv_sec);
 
-  LabelBlock block = LabelBlockOf(bytes);
-  source.deviceLine = std::move(block.deviceLine);
+  StatedFacts stated = header.Finish();
+  source.deviceLine = std::move(stated.block.deviceLine);
   if (source.deviceLine) source.deviceLine = CutText(*source.deviceLine, kMaxLabelText);
-  std::size_t text = 0;
-  for (std::string& line : block.lines) {
-    if (source.labelBlock.size() == kMaxLabelLines || text + line.size() > kMaxLabelText) {
-      source.labelBlockCut = true;
-      break;
-    }
-    text += line.size();
-    source.labelBlock.push_back(std::move(line));
-  }
-  source.coefficients = StatedCoefficients(bytes);
+  source.labelBlock = std::move(stated.block.lines);
+  source.labelBlockCut = stated.block.cut;
+  source.coefficients = std::move(stated.coefficients);
   return source;
 }
 

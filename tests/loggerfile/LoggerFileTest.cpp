@@ -304,6 +304,96 @@ TEST(LabelBlockReader, BlockWithoutEndRunsToTheFileEnd) {
   EXPECT_FALSE(block.deviceLine.has_value());
 }
 
+// The facts as one text, for comparing and for showing a difference.
+std::string Describe(const StatedFacts& facts) {
+  std::string text;
+  for (const std::string& line : facts.block.lines) text += "[" + line + "]";
+  text += facts.block.cut ? " cut" : "";
+  text += " device=" + facts.block.deviceLine.value_or("none");
+  if (facts.coefficients) text += " coefficients=" + facts.coefficients->multiplier + ";" + facts.coefficients->addend;
+  return text;
+}
+
+// The facts the plain way, from all of a file at once: its lines, each text
+// decoded as the whole file decodes, a label block cut to the limits by its
+// UTF-8 lines.
+StatedFacts Plainly(std::string_view bytes, LabelBlockLimits limits) {
+  const bool utf8 = IsValidUtf8(bytes);
+  const auto decode = [&](std::string_view raw) { return utf8 ? std::string(raw) : Cp1251ToUtf8(raw); };
+  StatedFacts facts;
+  bool collecting = false, inTable = false;
+  std::size_t text = 0;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (collecting && !facts.block.cut) {
+      std::string kept = decode(line);
+      if (facts.block.lines.size() == limits.lines || text + kept.size() > limits.text) {
+        facts.block.cut = true;
+      } else {
+        text += kept.size();
+        facts.block.lines.push_back(std::move(kept));
+      }
+    }
+    if (LineBeginsWith(line, kLabelLineKey)) collecting = true;
+    if (LineBeginsWith(line, kLabelBlockEndKey)) collecting = false;
+    if (LineBeginsWith(line, kDeviceLineKey)) facts.block.deviceLine = decode(line);
+    if (!inTable && LineBeginsWith(line, kCoefficientLineKey)) facts.coefficients = CutCoefficientLine(decode(line));
+    if (LineBeginsWith(line, kTableStartKey)) inTable = true;
+  });
+  return facts;
+}
+
+StatedFacts ReadInPieces(std::string_view bytes, LabelBlockLimits limits, const std::vector<size_t>& ends) {
+  StatedFactsReader reader(limits);
+  size_t start = 0;
+  for (size_t end : ends) {
+    reader.Add(bytes.substr(start, end - start));
+    start = end;
+  }
+  reader.Add(bytes.substr(start));
+  return reader.Finish();
+}
+
+// Read in pieces, a file gives what it gives whole, wherever the pieces end:
+// inside a key, between CR and LF, inside a character, inside a byte-order
+// mark or a line longer than is held; the limits cut the block as its UTF-8
+// lines count, even where a Windows-1251 line is shorter in the file.
+TEST(StatedFactsReader, PiecesEndingAnywhereGiveWhatTheWholeFileGives) {
+  const std::string longLine(150, 'w');
+  const std::vector<std::string> block = {"Устройство - 21, номер 1", "Ярлык", "Камера холодильная", longLine,
+                                          "Ответственный: Иванов", "Данные считаны: 06.03.2014",
+                                          "Коэффициенты: Мультипликативный: 1,02; Аддитивный: -0,3;"};
+  const std::vector<std::string> rest = {"Ярлык", "вторая", "Данные считаны: 07", "Значения температуры",
+                                         " 05/03/2014 09:00 - 1", "Коэффициенты: Мультипликативный: 9; Аддитивный: 9;",
+                                         "Устройство - 21, номер 2, " + longLine};
+  std::vector<std::string> lines = block;
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  const std::string files[] = {
+      Cp1251(lines),
+      "\xEF\xBB\xBFЯрлык\n" + Join(lines, "\n"),
+      Join(lines, "\r\n") + "Ярлык\r",                    // a last line without its end
+      Join(lines, "\n") + Cp1251({"Ярлык"}, ""),           // UTF-8 keys, but not all of it is UTF-8
+      Join(lines, "\n") + "\xD0",                          // a character cut by the file's end
+      Join({"Ярлык", "ё", longLine + "ё", "ё"}, "\r\n"),    // no end of the block, no device line
+      Cp1251({"Отчёт", "Значения температуры", " 05/03/2014 09:00 - 1"}),  // no block at all
+  };
+  for (const std::string& bytes : files) {
+    const StatedFacts whole = Plainly(bytes, {});
+    EXPECT_EQ(Describe({LabelBlockOf(bytes), StatedCoefficients(bytes)}), Describe(whole));
+    std::size_t firstTwo = 0;  // UTF-8 bytes of the block's first two lines
+    for (size_t i = 0; i < std::min<size_t>(2, whole.block.lines.size()); ++i) firstTwo += whole.block.lines[i].size();
+    const LabelBlockLimits limitsList[] = {{}, {2, SIZE_MAX}, {40, 8000}, {40, firstTwo}, {40, firstTwo - 1}, {40, 10}};
+    std::vector<size_t> everyByte(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) everyByte[i] = i;
+    for (const LabelBlockLimits& limits : limitsList) {
+      const std::string expected = Describe(Plainly(bytes, limits));
+      SCOPED_TRACE(expected);
+      EXPECT_EQ(Describe(ReadInPieces(bytes, limits, everyByte)), expected);
+      for (size_t end = 0; end <= bytes.size(); ++end)
+        ASSERT_EQ(Describe(ReadInPieces(bytes, limits, {end})), expected) << "piece ends at " << end;
+    }
+  }
+}
+
 TEST(ReadingLineFields, CutAtTheirPositionsAndNeverPastTheLine) {
   struct Case {
     std::string line, time, dateTime, temperature;

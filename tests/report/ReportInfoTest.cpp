@@ -20,6 +20,7 @@
 #include "spreadsheet/XlsxReader.h"
 #include "tests/report/XlsxParts.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -376,6 +377,38 @@ TEST(SourceFacts, LabelBlockWithoutItsEndIsCutShort) {
   EXPECT_FALSE(facts.coefficients);
   EXPECT_EQ(facts.sha256, Sha256Sum(path));
   EXPECT_EQ(FileSha256(path), facts.sha256);
+}
+
+// A file of many pieces is read piece by piece, never whole, and gives the
+// size, the hash and the header its whole bytes give, also where the label
+// block crosses a piece's end.
+TEST(SourceFacts, AFileOfManyPiecesGivesWhatItsWholeBytesGive) {
+  test::TempDir dir;
+  const std::string path = dir.file("big.txt");
+  bench::LoggerFileRecipe recipe;
+  recipe.count = 100000;
+  const std::string logger = bench::MakeLoggerFileText(recipe);
+  const size_t label = logger.find(*Utf8ToCp1251("Ярлык\r\n")) + 7;
+  const size_t filler = (1u << 20) - 5 - label;
+  std::ofstream(path, std::ios::binary) << std::string(filler - 2, 'x') + "\r\n" + logger;
+  const std::string bytes = ReadFileBytes(path);
+  ASSERT_GT(bytes.size(), 3u << 20);
+
+  std::optional<SourceFacts> facts;
+  {
+    const test::AllocationLimit limit(2 << 20);
+    facts = ReadSourceFacts(path, "a", {});
+  }
+  EXPECT_EQ(facts->size, bytes.size());
+  EXPECT_EQ(facts->sha256, FileSha256(path));
+  const LabelBlock block = LabelBlockOf(bytes);
+  EXPECT_EQ(facts->labelBlock, block.lines);
+  EXPECT_EQ(facts->labelBlock.front(), "Холодильная камера 2, склад А");
+  EXPECT_FALSE(facts->labelBlockCut);
+  EXPECT_EQ(facts->deviceLine, block.deviceLine);
+  ASSERT_TRUE(facts->coefficients);
+  EXPECT_EQ(facts->coefficients->multiplier, StatedCoefficients(bytes)->multiplier);
+  EXPECT_EQ(facts->coefficients->addend, StatedCoefficients(bytes)->addend);
 }
 
 }  // namespace
