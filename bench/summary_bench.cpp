@@ -1,5 +1,5 @@
 // Throughput of the summary reader on a generated read-out of 1,000,000
-// readings: the loader reads every chosen file whole with it.
+// readings: the loader reads every chosen file with it, in pieces of 1 MB.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -178,7 +178,20 @@ size_t FirstPiece(const std::string& path) {
   return static_cast<size_t>(std::clamp<std::uintmax_t>(size + 1, 4096, kLinePiece));
 }
 
+constexpr size_t kPiece = 1 << 20;
+
 }  // namespace
+
+void ForEachPiece(const std::string& path, const std::function<void(std::string_view)>& f) {
+  std::ifstream in = OpenFileBytes(path);
+  const size_t size = std::min(FirstPiece(path), kPiece);
+  const auto piece = std::make_unique_for_overwrite<char[]>(size);
+  while (in) {
+    in.read(piece.get(), static_cast<std::streamsize>(size));
+    if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
+    f(std::string_view(piece.get(), static_cast<size_t>(in.gcount())));
+  }
+}
 
 FileLineReader::FileLineReader(const std::string& path)
     : path_(path), in_(OpenFileBytes(path)), capacity_(FirstPiece(path)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +35,10 @@ std::string ReadFileBytes(const std::string& path);
 // A regular file opened for reading its bytes piece by piece; throws
 // FileError as ReadFileBytes does (also for a pipe or a device).
 std::ifstream OpenFileBytes(const std::string& path);
+// Calls f with a file's bytes in pieces of at most 1 MB (a smaller file in one
+// piece of its own size), from its beginning to its end: a file of any size
+// is read in the memory of one piece. Throws FileError as ReadFileBytes does.
+void ForEachPiece(const std::string& path, const std::function<void(std::string_view)>& f);
 // The decoded lines of a file. CR LF and LF alone both end a line; a final
 // line end does not start another (empty) line.
 std::vector<std::string> ReadTextLines(const std::string& path);

@@ -62,23 +62,6 @@ std::string FileText(std::string_view raw, bool utf8File) {
   return utf8File ? std::string(raw) : Cp1251ToUtf8(raw);
 }
 
-// Turns texts cut from a file into UTF-8 the way the whole file decodes. The
-// whole-file check runs only once a non-ASCII text needs it.
-class FileDecoder {
- public:
-  explicit FileDecoder(std::string_view bytes) : bytes_(bytes) {}
-
-  std::string operator()(std::string_view raw) {
-    if (IsAscii(raw)) return std::string(raw);
-    if (utf8_ < 0) utf8_ = IsValidUtf8File(bytes_) ? 1 : 0;
-    return FileText(raw, utf8_ == 1);
-  }
-
- private:
-  std::string_view bytes_;
-  int utf8_ = -1;
-};
-
 // Characters 2 up to two before the first "-": the date and time of a
 // well-formed reading line. Empty when the line has no "-" early enough.
 std::string_view ReadingText(std::string_view line) {
@@ -90,19 +73,11 @@ std::string_view ReadingText(std::string_view line) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
-// Reading times of one file share their date for many lines in a row; the
-// last date's day count is kept so that most lines need no calendar work.
-struct DateCache {
-  char text[10] = {};
-  double days = 0;
-  bool valid = false;
-};
-
 enum class FastResult { Read, Invalid, NotFixedLayout };
 
 // The fixed layout "dd/mm/yyyy hh:mm" every read-out package line has. Any
 // other spelling goes to the general reading, which accepts the same values.
-FastResult ReadFixedLayoutTime(std::string_view f, TDateTime& t, DateCache& cache) {
+FastResult ReadFixedLayoutTime(std::string_view f, TDateTime& t, ReadingDateCache& cache) {
   if (f.size() != 16) return FastResult::NotFixedLayout;
   const char* p = f.data();
   if (p[2] != '/' || p[5] != '/' || p[10] != ' ' || p[13] != ':')
@@ -126,7 +101,7 @@ FastResult ReadFixedLayoutTime(std::string_view f, TDateTime& t, DateCache& cach
   return FastResult::Read;
 }
 
-bool ReadTimeField(std::string_view field, TDateTime& t, DateCache& cache) {
+bool ReadTimeField(std::string_view field, TDateTime& t, ReadingDateCache& cache) {
   switch (ReadFixedLayoutTime(field, t, cache)) {
     case FastResult::Read: return true;
     case FastResult::Invalid: return false;
@@ -160,6 +135,16 @@ std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
+}
+
+// Bytes of a line's beginning that tell whether it begins with any of `keys`.
+std::size_t KeyBytes(std::initializer_list<std::string_view> keys) {
+  std::size_t bytes = 0;
+  for (std::string_view key : keys) {
+    const KeyForms& forms = FormsOf(key);
+    bytes = std::max({bytes, forms.utf8.size(), forms.cp1251.size()});
+  }
+  return bytes;
 }
 
 std::string CoefficientText(std::string_view raw) {
@@ -232,53 +217,187 @@ bool PassesDeviceTest(const std::string& path) {
   }
 }
 
-FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a) {
-  const std::string bytes = ReadFileBytes(path);
-  const KeyForms& labelKey = FormsOf(kLabelLineKey);
-  const KeyForms& tableKey = FormsOf(kTableStartKey);
-
-  FileSummary summary;
-  std::string_view label, first, last;
-  bool labelPending = false, inTable = false;
-  DateCache cache;
-  size_t lineNumber = 0;
-  ForEachLine(bytes, [&](std::string_view line) {
-    ++lineNumber;
-    if (inTable && !line.empty()) {
-      if (!summary.hasReadings) first = ReadingText(line);
-      last = ReadingText(line);
-      const std::string_view field = ReadingTimeField(line);
-      TDateTime t = 0;
-      if (!ReadTimeField(field, t, cache))
-        throw ConversionError(TimeError(field) + "\n" + WhereInFile(path, lineNumber));
-      a = t;
-      if (min == 0) min = t;
-      if (t > m) m = t;
-      if (t < min) min = t;
-      if (!summary.hasReadings || t < summary.earliest) summary.earliest = t;
-      if (!summary.hasReadings || t > summary.latest) summary.latest = t;
-      summary.lastTime = t;
-      summary.hasReadings = true;
-    }
-    if (labelPending) {
-      label = line;
-      labelPending = false;
-    }
-    // Every key word begins with a Cyrillic letter, so reading lines (which
-    // begin with a blank) need no comparison.
-    if (line.empty() || static_cast<unsigned char>(line[0]) < 0x80) return;
-    if (BeginsWith(line, labelKey)) labelPending = true;
-    if (BeginsWith(line, tableKey)) inTable = true;
-  });
-
-  FileDecoder decode(bytes);
-  summary.label = decode(label);
-  summary.firstText = decode(first);
-  summary.lastText = decode(last);
-  return summary;
+template <class Line, class Wanted>
+void PieceLines::Add(std::string_view piece, Line&& line, Wanted&& wanted) {
+  CheckUtf8(piece);
+  if (!started_) {
+    piece = Start(piece);
+    if (!started_) return;
+    if (start_ != "\xEF\xBB\xBF") Take(start_, line, wanted);
+  }
+  Take(piece, line, wanted);
 }
 
-LabelBlock ReadLabelBlock(const std::string& path) { return LabelBlockOf(ReadFileBytes(path)); }
+template <class Line>
+void PieceLines::Finish(Line&& line) {
+  // A file shorter than a byte-order mark: all of it is held.
+  auto all = [](std::string_view) { return SIZE_MAX; };
+  if (!started_) {
+    started_ = true;
+    Take(start_, line, all);
+  }
+  if (!line_.empty()) HandOver(line);
+  if (!utf8Tail_.empty()) utf8_ = false;  // the file ends inside a character
+}
+
+// Lines wholly inside the bytes are looked at where they stand; only a line
+// going on past their end is held, as much of it as is wanted.
+template <class Line, class Wanted>
+void PieceLines::Take(std::string_view bytes, Line& line, Wanted& wanted) {
+  while (!bytes.empty()) {
+    const size_t nl = bytes.find('\n');
+    if (nl == std::string_view::npos) {
+      Hold(bytes, wanted);
+      return;
+    }
+    if (line_.empty()) {
+      std::string_view text = bytes.substr(0, nl);
+      if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+      line(text, true);
+    } else {
+      Hold(bytes.substr(0, nl), wanted);
+      HandOver(line);
+    }
+    bytes.remove_prefix(nl + 1);
+  }
+}
+
+// The line held, once it has ended.
+template <class Line>
+void PieceLines::HandOver(Line& line) {
+  // A CR LF cut by a piece's end leaves the CR held.
+  if (!lineCut_ && line_.back() == '\r') line_.pop_back();
+  line(std::string_view(line_), !lineCut_);
+  line_.clear();
+  lineCut_ = false;
+}
+
+template <class Wanted>
+void PieceLines::Hold(std::string_view bytes, Wanted& wanted) {
+  const auto hold = [&](size_t upTo) {
+    const size_t n = std::min(bytes.size(), upTo - std::min(upTo, line_.size()));
+    line_.append(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+  };
+  hold(keyBytes_);
+  if (!bytes.empty()) hold(wanted(std::string_view(line_)));
+  if (!bytes.empty()) lineCut_ = true;
+}
+
+// The byte-order mark, which is no part of the first line, may itself be cut
+// by a piece's end. Gives the piece's bytes after the file's first three.
+std::string_view PieceLines::Start(std::string_view piece) {
+  const size_t take = std::min(piece.size(), 3 - start_.size());
+  start_.append(piece.substr(0, take));
+  piece.remove_prefix(take);
+  started_ = start_.size() == 3;
+  return piece;
+}
+
+// The file is valid UTF-8 when each piece is, once a character cut by a
+// piece's end is checked whole.
+void PieceLines::CheckUtf8(std::string_view piece) {
+  if (!utf8_) return;
+  if (!utf8Tail_.empty()) {
+    const size_t length = Utf8Length(static_cast<unsigned char>(utf8Tail_[0]));
+    const size_t take = std::min(piece.size(), length - utf8Tail_.size());
+    utf8Tail_.append(piece.substr(0, take));
+    piece.remove_prefix(take);
+    if (utf8Tail_.size() < length) return;
+    utf8_ = IsValidUtf8(utf8Tail_);
+    utf8Tail_.clear();
+    if (!utf8_) return;
+  }
+  size_t lead = piece.size();
+  while (lead > 0 && piece.size() - lead < 3 && (static_cast<unsigned char>(piece[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0) {
+    const auto b = static_cast<unsigned char>(piece[lead - 1]);
+    if (b >= 0xC0 && Utf8Length(b) > piece.size() - (lead - 1)) {
+      utf8Tail_ = piece.substr(lead - 1);
+      piece = piece.substr(0, lead - 1);
+    }
+  }
+  utf8_ = IsValidUtf8File(piece);
+}
+
+FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a) {
+  SummaryReader reader(path, min, m, a);
+  ForEachPiece(path, [&](std::string_view piece) { reader.Add(piece); });
+  return reader.Finish();
+}
+
+SummaryReader::SummaryReader(std::string path, TDateTime& min, TDateTime& m, TDateTime& a)
+    : lines_(KeyBytes({kLabelLineKey, kTableStartKey})), path_(std::move(path)), min_(min), m_(m), a_(a) {}
+
+void SummaryReader::Add(std::string_view piece) {
+  lines_.Add(piece, [this](std::string_view line, bool) { Line(line); },
+             [this](std::string_view beginning) { return LineWanted(beginning); });
+  KeepLast();
+}
+
+// The last reading's text is looked at where it stands, and copied only
+// before its bytes go: at a piece's end, or when the line was held. Copying
+// it for every reading would slow the loading of a large file down.
+void SummaryReader::KeepLast() {
+  if (last_.data() == lastKept_.data()) return;
+  lastKept_.assign(last_);
+  last_ = lastKept_;
+}
+
+FileSummary SummaryReader::Finish() {
+  lines_.Finish([this](std::string_view line, bool) { Line(line); });
+  summary_.label = FileText(label_, lines_.Utf8());
+  summary_.firstText = FileText(first_, lines_.Utf8());
+  summary_.lastText = FileText(last_, lines_.Utf8());
+  return summary_;
+}
+
+// The label is a whole line; a reading's text ends before its first "-" and
+// its time is in its beginning; any other line matters by its key word only.
+std::size_t SummaryReader::LineWanted(std::string_view beginning) const {
+  if (labelPending_) return SIZE_MAX;
+  if (inTable_ && beginning.find('-') == std::string_view::npos) return SIZE_MAX;
+  return beginning.size();
+}
+
+void SummaryReader::Line(std::string_view line) {
+  static const KeyForms& labelKey = FormsOf(kLabelLineKey);
+  static const KeyForms& tableKey = FormsOf(kTableStartKey);
+  ++lineNumber_;
+  if (inTable_ && !line.empty()) {
+    const std::string_view text = ReadingText(line);
+    if (!summary_.hasReadings) first_ = text;
+    last_ = text;
+    if (lines_.Holds(line)) KeepLast();
+    const std::string_view field = ReadingTimeField(line);
+    TDateTime t = 0;
+    if (!ReadTimeField(field, t, cache_))
+      throw ConversionError(TimeError(field) + "\n" + WhereInFile(path_, lineNumber_));
+    a_ = t;
+    if (min_ == 0) min_ = t;
+    if (t > m_) m_ = t;
+    if (t < min_) min_ = t;
+    if (!summary_.hasReadings || t < summary_.earliest) summary_.earliest = t;
+    if (!summary_.hasReadings || t > summary_.latest) summary_.latest = t;
+    summary_.lastTime = t;
+    summary_.hasReadings = true;
+  }
+  if (labelPending_) {
+    label_ = line;
+    labelPending_ = false;
+  }
+  // Every key word begins with a Cyrillic letter, so reading lines (which
+  // begin with a blank) need no comparison.
+  if (line.empty() || static_cast<unsigned char>(line[0]) < 0x80) return;
+  if (BeginsWith(line, labelKey)) labelPending_ = true;
+  if (BeginsWith(line, tableKey)) inTable_ = true;
+}
+
+LabelBlock ReadLabelBlock(const std::string& path) {
+  StatedFactsReader reader;
+  ForEachPiece(path, [&](std::string_view piece) { reader.Add(piece); });
+  return reader.Finish().block;
+}
 
 LabelBlock LabelBlockOf(std::string_view bytes) { return StatedFactsOf(bytes).block; }
 
@@ -328,7 +447,7 @@ std::string_view TemperatureField(std::string_view line) {
 }
 
 bool TryReadingTime(std::string_view line, TDateTime& t) {
-  thread_local DateCache cache;
+  thread_local ReadingDateCache cache;
   return ReadTimeField(ReadingTimeField(line), t, cache);
 }
 
@@ -361,42 +480,23 @@ std::optional<CoefficientTexts> StatedCoefficients(std::string_view bytes) {
   return StatedFactsOf(bytes).coefficients;
 }
 
-StatedFactsReader::StatedFactsReader(LabelBlockLimits limits) : limits_(limits) {
-  for (std::string_view key : {kLabelLineKey, kLabelBlockEndKey, kDeviceLineKey, kCoefficientLineKey, kTableStartKey}) {
-    const KeyForms& forms = FormsOf(key);
-    keyBytes_ = std::max({keyBytes_, forms.utf8.size(), forms.cp1251.size()});
-  }
-}
+StatedFactsReader::StatedFactsReader(LabelBlockLimits limits)
+    : limits_(limits),
+      lines_(KeyBytes({kLabelLineKey, kLabelBlockEndKey, kDeviceLineKey, kCoefficientLineKey, kTableStartKey})) {}
 
 void StatedFactsReader::Add(std::string_view piece) {
-  CheckUtf8(piece);
-  if (!started_) {
-    // The byte-order mark, which is no part of the first line, may itself
-    // be cut by a piece's end.
-    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    const size_t take = std::min(piece.size(), kUtf8Bom.size() - start_.size());
-    start_.append(piece.substr(0, take));
-    piece.remove_prefix(take);
-    if (start_.size() < kUtf8Bom.size()) return;
-    started_ = true;
-    if (start_ != kUtf8Bom) Take(start_);
-  }
-  Take(piece);
+  lines_.Add(piece, [this](std::string_view line, bool whole) { Line(line, whole); },
+             [this](std::string_view beginning) { return LineWanted(beginning); });
 }
 
 StatedFacts StatedFactsReader::Finish() {
-  if (!started_) {
-    started_ = true;
-    Take(start_);
-  }
-  if (!line_.empty()) Line(line_, !lineCut_);
-  line_.clear();
-  if (!utf8Tail_.empty()) utf8_ = false;  // the file ends inside a character
+  lines_.Finish([this](std::string_view line, bool whole) { Line(line, whole); });
+  const bool utf8 = lines_.Utf8();
 
   StatedFacts facts;
   std::size_t text = 0;
   for (const std::string& raw : blockLines_) {
-    std::string line = FileText(raw, utf8_);
+    std::string line = FileText(raw, utf8);
     if (facts.block.lines.size() == limits_.lines || line.size() > limits_.text - text) {
       facts.block.cut = true;
       break;
@@ -405,51 +505,19 @@ StatedFacts StatedFactsReader::Finish() {
     facts.block.lines.push_back(std::move(line));
   }
   if (blockLeftOut_) facts.block.cut = true;
-  if (deviceLine_) facts.block.deviceLine = FileText(*deviceLine_, utf8_);
-  if (coefficientLine_) facts.coefficients = CutCoefficientLine(FileText(*coefficientLine_, utf8_));
+  if (deviceLine_) facts.block.deviceLine = FileText(*deviceLine_, utf8);
+  if (coefficientLine_) facts.coefficients = CutCoefficientLine(FileText(*coefficientLine_, utf8));
   return facts;
-}
-
-// Lines wholly inside the bytes are looked at where they stand; only a line
-// going on past their end is held, as much of it as is wanted.
-void StatedFactsReader::Take(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const size_t nl = bytes.find('\n');
-    if (nl == std::string_view::npos) {
-      Append(bytes);
-      return;
-    }
-    if (line_.empty()) {
-      Line(bytes.substr(0, nl), true);
-    } else {
-      Append(bytes.substr(0, nl));
-      Line(line_, !lineCut_);
-      line_.clear();
-      lineCut_ = false;
-    }
-    bytes.remove_prefix(nl + 1);
-  }
-}
-
-void StatedFactsReader::Append(std::string_view bytes) {
-  const auto hold = [&](size_t upTo) {
-    const size_t n = std::min(bytes.size(), upTo - std::min(upTo, line_.size()));
-    line_.append(bytes.substr(0, n));
-    bytes.remove_prefix(n);
-  };
-  hold(keyBytes_);
-  if (!bytes.empty()) hold(LineWanted());
-  if (!bytes.empty()) lineCut_ = true;
 }
 
 // How much of the line going on is wanted, once its beginning is known: a
 // device line and a coefficient line whole, a label-block line as far as
 // tells whether it fits the limits, any other line its beginning.
-std::size_t StatedFactsReader::LineWanted() const {
-  if (LineBeginsWith(line_, kDeviceLineKey) || (!inTable_ && LineBeginsWith(line_, kCoefficientLineKey)))
+std::size_t StatedFactsReader::LineWanted(std::string_view beginning) const {
+  if (LineBeginsWith(beginning, kDeviceLineKey) || (!inTable_ && LineBeginsWith(beginning, kCoefficientLineKey)))
     return SIZE_MAX;
   if (collecting_ && !blockLeftOut_) return std::min(limits_.text - blockBytes_, SIZE_MAX - 1) + 1;
-  return keyBytes_;
+  return beginning.size();
 }
 
 // A line by the rules of LabelBlockOf and StatedCoefficients; `whole` is
@@ -460,7 +528,6 @@ void StatedFactsReader::Line(std::string_view line, bool whole) {
   static const KeyForms& deviceKey = FormsOf(kDeviceLineKey);
   static const KeyForms& coefficientKey = FormsOf(kCoefficientLineKey);
   static const KeyForms& tableKey = FormsOf(kTableStartKey);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (collecting_ && !blockLeftOut_) {
     // A block past the limits is cut there: once a line is left out, so is
     // every line after it.
@@ -481,32 +548,6 @@ void StatedFactsReader::Line(std::string_view line, bool whole) {
   if (inTable_) return;
   if (BeginsWith(line, coefficientKey)) coefficientLine_ = std::string(line);
   if (BeginsWith(line, tableKey)) inTable_ = true;
-}
-
-// The file is valid UTF-8 when each piece is, once a character cut by a
-// piece's end is checked whole.
-void StatedFactsReader::CheckUtf8(std::string_view piece) {
-  if (!utf8_) return;
-  if (!utf8Tail_.empty()) {
-    const size_t length = Utf8Length(static_cast<unsigned char>(utf8Tail_[0]));
-    const size_t take = std::min(piece.size(), length - utf8Tail_.size());
-    utf8Tail_.append(piece.substr(0, take));
-    piece.remove_prefix(take);
-    if (utf8Tail_.size() < length) return;
-    utf8_ = IsValidUtf8(utf8Tail_);
-    utf8Tail_.clear();
-    if (!utf8_) return;
-  }
-  size_t lead = piece.size();
-  while (lead > 0 && piece.size() - lead < 3 && (static_cast<unsigned char>(piece[lead - 1]) & 0xC0) == 0x80) --lead;
-  if (lead > 0) {
-    const auto b = static_cast<unsigned char>(piece[lead - 1]);
-    if (b >= 0xC0 && Utf8Length(b) > piece.size() - (lead - 1)) {
-      utf8Tail_ = piece.substr(lead - 1);
-      piece = piece.substr(0, lead - 1);
-    }
-  }
-  utf8_ = IsValidUtf8File(piece);
 }
 
 StatedFacts StatedFactsOf(std::string_view bytes, LabelBlockLimits limits) {

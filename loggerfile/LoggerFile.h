@@ -46,13 +46,100 @@ struct FileSummary {
   TDateTime lastTime = 0;              // time of the last reading line read
 };
 
+// The lines of a file's bytes as they come, in pieces of any size, by
+// ForEachLine's rules: a line, its CR LF and the byte-order mark may each
+// cross a piece's end. A line wholly inside a piece is handed over where it
+// stands; only the line going on at a piece's end is held, as much of it as
+// its reader wants. It also keeps whether every byte is valid UTF-8, which
+// decides how the texts cut from the file decode. Its template members are
+// defined beside the readers below, the only ones that use it.
+class PieceLines {
+ public:
+  // The first `keyBytes` of a line going on are always held: enough of its
+  // beginning to tell its kind.
+  explicit PieceLines(std::size_t keyBytes) : keyBytes_(keyBytes) {}
+  // Calls line(text, whole) for every line the piece ends; `whole` is false
+  // for the beginning of a line longer than was held. Of a line going on at
+  // the piece's end, wanted(beginning) bytes are held once its first
+  // keyBytes are.
+  template <class Line, class Wanted>
+  void Add(std::string_view piece, Line&& line, Wanted&& wanted);
+  // Once, after the last piece: the last line, when nothing ends it.
+  template <class Line>
+  void Finish(Line&& line);
+  // Every byte so far is valid UTF-8; after Finish, every byte of the file.
+  bool Utf8() const { return utf8_; }
+  // True for a line handed over from what was held: its bytes go once the
+  // call ends, where a line inside a piece stays until the piece goes.
+  bool Holds(std::string_view line) const { return line.data() == line_.data(); }
+
+ private:
+  template <class Line, class Wanted>
+  void Take(std::string_view bytes, Line& line, Wanted& wanted);
+  template <class Wanted>
+  void Hold(std::string_view bytes, Wanted& wanted);
+  template <class Line>
+  void HandOver(Line& line);
+  std::string_view Start(std::string_view piece);
+  void CheckUtf8(std::string_view piece);
+
+  std::size_t keyBytes_;
+  std::string start_;         // the file's first bytes, until a byte-order mark can be told
+  bool started_ = false;
+  std::string line_;          // the line going on at the last piece's end, as much as is wanted
+  bool lineCut_ = false;      // more of it went by than was held
+  bool utf8_ = true;          // every byte so far is valid UTF-8
+  std::string utf8Tail_;      // a character begun at the last piece's end
+};
+
+// Reading times of one file share their date for many lines in a row; the
+// last date's day count is kept so that most lines need no calendar work.
+struct ReadingDateCache {
+  char text[10] = {};
+  double days = 0;
+  bool valid = false;
+};
+
 // Reads one file in one pass. Every reading widens the loaded range: `min` 0
 // means nothing loaded yet (then min := time); later times raise `m`, earlier
 // lower `min`; `a` is set to each reading's time. Throws FileError when the
 // file cannot be read, ConversionError when a reading line's time cannot be
 // read (the conversion error, then a line naming the path and the line
 // number); readings before the failing line have already widened min/m/a.
+// The file is read in pieces of 1 MB; it takes the memory of a piece and of
+// the texts the summary hands back, whatever its size.
 FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a);
+
+// ReadSummary from a file's bytes as they come, in pieces of any size. It
+// holds only what the summary needs, never the file: the label line, the
+// reading texts, and of the line going on at a piece's end its beginning
+// (of a reading line, as far as its first "-").
+class SummaryReader {
+ public:
+  // `path` only names the file in an error; min, m and a widen as
+  // ReadSummary says, reading by reading.
+  SummaryReader(std::string path, TDateTime& min, TDateTime& m, TDateTime& a);
+  void Add(std::string_view piece);
+  // Once, after the last piece.
+  FileSummary Finish();
+
+ private:
+  void Line(std::string_view line);
+  std::size_t LineWanted(std::string_view beginning) const;
+  void KeepLast();
+
+  PieceLines lines_;
+  std::string path_;
+  TDateTime &min_, &m_, &a_;
+  FileSummary summary_;
+  // The texts as the file writes them; the last one where it stands, in the
+  // piece being read or in lastKept_.
+  std::string label_, first_, lastKept_;
+  std::string_view last_;
+  bool labelPending_ = false, inTable_ = false;
+  std::size_t lineNumber_ = 0;
+  ReadingDateCache cache_;
+};
 
 struct LabelBlock {
   // Lines after each label line up to and including the next "Данные считаны:" line.
@@ -62,7 +149,7 @@ struct LabelBlock {
   // Lines past the reader's limits were left out.
   bool cut = false;
 };
-// Throws FileError when the file cannot be read.
+// Read in pieces, as ReadSummary is. Throws FileError when the file cannot be read.
 LabelBlock ReadLabelBlock(const std::string& path);
 // The same from a file's bytes already read.
 LabelBlock LabelBlockOf(std::string_view bytes);
@@ -146,18 +233,11 @@ class StatedFactsReader {
   StatedFacts Finish();
 
  private:
-  void Take(std::string_view bytes);
-  void Append(std::string_view bytes);
-  std::size_t LineWanted() const;
+  std::size_t LineWanted(std::string_view beginning) const;
   void Line(std::string_view line, bool whole);
-  void CheckUtf8(std::string_view piece);
 
   LabelBlockLimits limits_;
-  std::size_t keyBytes_ = 0;  // enough of a line's beginning to recognise it
-  std::string start_;         // the file's first bytes, until a byte-order mark can be told
-  bool started_ = false;
-  std::string line_;          // the line going on at the last piece's end, as much as is wanted
-  bool lineCut_ = false;      // more of it went by than was held
+  PieceLines lines_;
   bool collecting_ = false, inTable_ = false;
   // Raw label-block lines kept while they may fit the limits (their UTF-8
   // text is never shorter), and whether a line was left out after them.
@@ -165,8 +245,6 @@ class StatedFactsReader {
   std::size_t blockBytes_ = 0;
   bool blockLeftOut_ = false;
   std::optional<std::string> deviceLine_, coefficientLine_;
-  bool utf8_ = true;          // every byte so far is valid UTF-8
-  std::string utf8Tail_;      // a character begun at the last piece's end
 };
 StatedFacts StatedFactsOf(std::string_view bytes, LabelBlockLimits limits = {});
 

@@ -64,19 +64,6 @@ std::string HexOf(const QByteArray& digest) { return digest.toHex().toStdString(
 
 QByteArrayView Bytes(std::string_view bytes) { return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-// Calls f with a file's bytes in pieces of 1 MB, from its beginning to its
-// end. Throws FileError when it cannot be read.
-template <class F>
-void ForEachPiece(const std::string& path, F&& f) {
-  std::ifstream in = OpenFileBytes(path);
-  std::vector<char> piece(1 << 20);
-  while (in) {
-    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
-    f(std::string_view(piece.data(), static_cast<size_t>(in.gcount())));
-  }
-}
-
 // A text cut at a character boundary, with the mark that it goes on.
 std::string CutText(const std::string& text, std::size_t bytes) {
   if (text.size() <= bytes) return text;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/LoggerFileMaker.h"
 #include "loggerfile/LoggerFile.h"
+#include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
 
 namespace vx {
@@ -237,6 +240,97 @@ TEST(SummaryReader, HostileContentEndsCleanly) {
     EXPECT_NO_THROW(PassesDeviceTest(path));
     EXPECT_NO_THROW(ReadLabelBlock(path));
   }
+}
+
+// What reading a summary gives, as one text for comparing and for showing a
+// difference: the summary or the error, then the range it widened.
+std::string Describe(const std::function<FileSummary(TDateTime&, TDateTime&, TDateTime&)>& read) {
+  TDateTime min = 0, m = 0, a = 0;
+  std::string text;
+  try {
+    const FileSummary s = read(min, m, a);
+    char times[80];
+    std::snprintf(times, sizeof times, " %d %.17g %.17g %.17g", s.hasReadings, s.earliest, s.latest, s.lastTime);
+    text = "[" + s.label + "][" + s.firstText + "][" + s.lastText + "]" + times;
+  } catch (const ConversionError& e) {
+    text = e.what();
+  }
+  char range[80];
+  std::snprintf(range, sizeof range, " range %.17g %.17g %.17g", min, m, a);
+  return text + range;
+}
+
+std::string SummaryInPieces(std::string_view bytes, const std::vector<size_t>& ends) {
+  return Describe([&](TDateTime& min, TDateTime& m, TDateTime& a) {
+    SummaryReader reader("f.txt", min, m, a);
+    size_t start = 0;
+    for (size_t end : ends) {
+      reader.Add(bytes.substr(start, end - start));
+      start = end;
+    }
+    reader.Add(bytes.substr(start));
+    return reader.Finish();
+  });
+}
+
+// Read in pieces, a file gives what it gives whole, wherever the pieces end:
+// inside a key, between CR and LF, inside a character or a byte-order mark,
+// inside the label or a reading held past a piece's end.
+TEST(SummaryReader, PiecesEndingAnywhereGiveWhatTheWholeFileGives) {
+  const std::string longLine(60, 'w');
+  const struct {
+    std::string bytes, shows;
+  } files[] = {
+      {Cp1251({longLine}) + Cp1251(With(Header(), {" 05/03/2014 09:00 -    4.08",
+                                                    " 05/03/2014 09:15" + std::string(50, ' ') + "- 1",
+                                                    " 12/03/2014 17:30 -    3.31"})),
+       "[Камера 1][05/03/2014 09:00][12/03/2014 17:30]"},
+      {"\xEF\xBB\xBF" + Join(With(Header("Витрина «Молоко» №2"), {" 31/12/2013 23:45 -  -17,73"}), "\r\n"),
+       "[Витрина «Молоко» №2][31/12/2013 23:45][31/12/2013 23:45]"},
+      {Join(With(Header(), {" 05/03/2014 09:00 - 1", " 05/03/2014 10:00 - 2"}), "\n") + " 05/03/2014 11:00 - 3\r",
+       "[Камера 1][05/03/2014 09:00][05/03/2014 11:00]"},
+      {Join(With(Header("ё" + longLine), {" 05/03/2014 09:00 - 1"}), "\n") + " 05/03/2014 10:00 - 2 \xB0\n",
+       "[" + Cp1251ToUtf8("ё") + longLine + "]"},  // UTF-8 but for its last line
+      {Cp1251(With(Header(), {" 05/03/2014 09:00 - 1", " 31/02/2014 09:00 - 1", " 05/03/2014 10:00 - 1"})),
+       "\"31/02/2014 09:00\" не является допустимой датой и временем\nФайл f.txt, строка 10"},
+      {Cp1251({"Устройство - 21", "Ярлык", "метка"}, "\r\n"), "[метка][][] 0 "},
+  };
+  for (const auto& file : files) {
+    const std::string bytes = file.bytes;
+    const std::string expected = SummaryInPieces(bytes, {});
+    SCOPED_TRACE(expected);
+    EXPECT_NE(expected.find(file.shows), std::string::npos);
+    std::vector<size_t> everyByte(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) everyByte[i] = i;
+    EXPECT_EQ(SummaryInPieces(bytes, everyByte), expected);
+    for (size_t end = 0; end <= bytes.size(); ++end)
+      ASSERT_EQ(SummaryInPieces(bytes, {end}), expected) << "piece ends at " << end;
+  }
+}
+
+// A file of many pieces is read in the memory of a piece, a line not needed
+// longer than that included, and gives what its whole bytes give.
+TEST(SummaryReader, AFileOfManyPiecesGivesWhatItsWholeBytesGive) {
+  TempDir dir;
+  bench::LoggerFileRecipe recipe;
+  recipe.count = 100000;
+  const std::string logger = bench::MakeLoggerFileText(recipe);
+  // The label line crosses the end of the third piece.
+  const size_t label = logger.find(*Utf8ToCp1251("Ярлык\r\n")) + 7;
+  const std::string path = dir.write("big.txt", std::string((3u << 20) - 7 - label, 'x') + "\r\n" + logger);
+  const std::string bytes = ReadFileBytes(path);
+
+  std::string inPieces;
+  LabelBlock block;
+  {
+    const test::AllocationLimit limit(2 << 20);
+    inPieces = Describe([&](TDateTime& min, TDateTime& m, TDateTime& a) { return ReadSummary(path, min, m, a); });
+    block = ReadLabelBlock(path);
+  }
+  EXPECT_EQ(inPieces, SummaryInPieces(bytes, {}));
+  EXPECT_NE(inPieces.find("[Холодильная камера 2, склад А]"), std::string::npos) << inPieces;
+  EXPECT_EQ(block.lines, LabelBlockOf(bytes).lines);
+  EXPECT_EQ(block.deviceLine, LabelBlockOf(bytes).deviceLine);
 }
 
 TEST(DeviceTest, AcceptsOnlyLinesBeginningWithDevice21) {
