@@ -260,16 +260,22 @@ std::string Describe(const std::function<FileSummary(TDateTime&, TDateTime&, TDa
   return text + range;
 }
 
+// What `reader` finishes with after `bytes` went in as pieces ending at `ends`.
+template <class Reader>
+auto FedInPieces(Reader& reader, std::string_view bytes, const std::vector<size_t>& ends) {
+  size_t start = 0;
+  for (size_t end : ends) {
+    reader.Add(bytes.substr(start, end - start));
+    start = end;
+  }
+  reader.Add(bytes.substr(start));
+  return reader.Finish();
+}
+
 std::string SummaryInPieces(std::string_view bytes, const std::vector<size_t>& ends) {
   return Describe([&](TDateTime& min, TDateTime& m, TDateTime& a) {
     SummaryReader reader("f.txt", min, m, a);
-    size_t start = 0;
-    for (size_t end : ends) {
-      reader.Add(bytes.substr(start, end - start));
-      start = end;
-    }
-    reader.Add(bytes.substr(start));
-    return reader.Finish();
+    return FedInPieces(reader, bytes, ends);
   });
 }
 
@@ -438,13 +444,7 @@ StatedFacts Plainly(std::string_view bytes, LabelBlockLimits limits) {
 
 StatedFacts ReadInPieces(std::string_view bytes, LabelBlockLimits limits, const std::vector<size_t>& ends) {
   StatedFactsReader reader(limits);
-  size_t start = 0;
-  for (size_t end : ends) {
-    reader.Add(bytes.substr(start, end - start));
-    start = end;
-  }
-  reader.Add(bytes.substr(start));
-  return reader.Finish();
+  return FedInPieces(reader, bytes, ends);
 }
 
 // Read in pieces, a file gives what it gives whole, wherever the pieces end:
