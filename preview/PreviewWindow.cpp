@@ -495,6 +495,7 @@ QRectF TForm7::PlotRect() const {
 
 void TForm7::PaintPanel(QPainter& painter) {
   painter.drawImage(0, 0, ShownImage());
+  if (chart_.chart) ++chartFrames_;
   if (const std::optional<QRectF> span = DraggedSpan()) {
     painter.setPen(QPen(QColor(0x30, 0x60, 0xC0), 1));
     painter.setBrush(QColor(0x30, 0x60, 0xC0, 0x40));

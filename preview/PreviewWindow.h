@@ -133,6 +133,11 @@ class TForm7 : public QWidget {
   // Points to screen pixels.
   double PixelsPerPoint() const;
   const ZoomHistory& Zoom() const { return zoom_; }
+  // Frames painted so far that showed the chart of the inputs as they were
+  // then: a benchmark or a test waits for the next one after an input.
+  std::size_t ChartFramesPainted() const { return chartFrames_; }
+  // The plot as shown, in the panel's pixels.
+  QRectF PlotRect() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -156,8 +161,6 @@ class TForm7 : public QWidget {
   void KeepPlotShare();
   void SaveChart(const std::string& path);
   std::optional<QRectF> DraggedSpan() const;
-  // The plot as shown, in the panel's pixels.
-  QRectF PlotRect() const;
   SpanEnd DragEndAt(double x) const;
   RangeTexts DraggedRange(double from, double to) const;
   IncludeFlags CurrentFlags() const;
@@ -188,6 +191,7 @@ class TForm7 : public QWidget {
   // The series and time of the reading last hovered, where the keys go on.
   std::optional<KeyReading> hovered_;
   bool restoringPlace_ = false;
+  std::size_t chartFrames_ = 0;
   // The picture at the panel's size, made again after a change or a resize.
   QImage image_;
   std::optional<sheet::ChartPicture> shown_;  // thinned to the panel's columns
