@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <string_view>
 
+#include "common/OnAllCores.h"
 #include "preview/PreviewChart.h"
 #include "spreadsheet/ChartRenderer.h"
 #include "spreadsheet/ColumnThinning.h"
@@ -104,19 +104,15 @@ sheet::ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
     for (std::size_t i = 0; i < source.count; ++i) thinner.Add(source.x[i], source.y[i]);
     thinner.Finish();
   };
-  // Many readings or columns are shared with a second thread, each series
+  // Many readings or columns are shared among the cores, each series
   // thinned by one.
   std::size_t work = 0;
   for (std::size_t s = 0; s < seriesCount; ++s)
     work += s < preview.runs.size() && preview.runs[s].file ? 4 * static_cast<std::size_t>(columns)
                                                             : preview.PointsOf(s).count;
-  constexpr std::size_t kWorkForTwoThreads = 100000;
-  if (work >= kWorkForTwoThreads && seriesCount > 1) {
-    std::future<void> odd = std::async(std::launch::async, [&] {
-      for (std::size_t s = 1; s < seriesCount; s += 2) thin(s);
-    });
-    for (std::size_t s = 0; s < seriesCount; s += 2) thin(s);
-    odd.get();
+  constexpr std::size_t kWorkForMoreThreads = 100000;
+  if (work >= kWorkForMoreThreads && seriesCount > 1) {
+    OnAllCores(seriesCount, thin);
   } else {
     for (std::size_t s = 0; s < seriesCount; ++s) thin(s);
   }
