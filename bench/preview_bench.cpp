@@ -120,6 +120,22 @@ double UntilPainted(TForm7& form, std::size_t before, Clock::time_point began) {
   return Seconds(began);
 }
 
+// Runs the event loop until the window's work off its thread (the files'
+// readings, the table's figures) is done; the seconds since `began`.
+double UntilIdle(TForm7& form, Clock::time_point began) {
+  QTimer tick;
+  tick.start(5);
+  while (form.Busy()) {
+    if (Seconds(began) > kGiveUpSeconds) {
+      std::fprintf(stderr, "still busy after %.0f s\n", kGiveUpSeconds);
+      std::exit(2);
+    }
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  QApplication::processEvents();
+  return Seconds(began);
+}
+
 void Mouse(TForm7& form, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
   QMouseEvent event(type, at, form.PaintBox1->mapToGlobal(at), button, held, Qt::NoModifier);
   QApplication::sendEvent(form.PaintBox1, &event);
@@ -149,6 +165,7 @@ void DoubleClick(TForm7& form) {
 
 struct Figures {
   double load = 1e9, first = 1e9, zoomIn = 1e9, whole = 1e9, doubleClick = 1e9, backspace = 1e9;
+  double firstTable = 1e9, wholeTable = 1e9;  // until the table's figures are in
   double keptMb = 0;
 };
 
@@ -176,21 +193,27 @@ void RunRound(const Case& c, const std::vector<std::string>& files, Figures& bes
   std::size_t frames = form.ChartFramesPainted();
   QTest::mouseClick(window->Button2, Qt::LeftButton);
   best.first = std::min(best.first, UntilPainted(form, frames, began));
+  best.firstTable = std::min(best.firstTable, UntilIdle(form, began));
   form.activateWindow();
   QApplication::setActiveWindow(&form);
   QApplication::processEvents();
   best.keptMb = static_cast<double>(form.Cache().MemoryBytes()) / (1024 * 1024);
 
-  // A zoom in to a month or so, then the three ways back.
+  // A zoom in to a month or so, then the three ways back, each once the
+  // window is done with the one before, as a user who looks at the chart.
+  double idle = 0;
   const auto timed = [&](auto input) {
     frames = form.ChartFramesPainted();
     const auto t = Clock::now();
     input();
-    return UntilPainted(form, frames, t);
+    const double painted = UntilPainted(form, frames, t);
+    idle = UntilIdle(form, t);
+    return painted;
   };
   const auto zoomIn = [&] { return timed([&] { DragAcross(form, 0.40, 0.46); }); };
   best.zoomIn = std::min(best.zoomIn, zoomIn());
   best.whole = std::min(best.whole, timed([&] { QTest::mouseClick(form.Button1, Qt::LeftButton); }));
+  best.wholeTable = std::min(best.wholeTable, idle);
   best.zoomIn = std::min(best.zoomIn, zoomIn());
   best.doubleClick = std::min(best.doubleClick, timed([&] { DoubleClick(form); }));
   best.zoomIn = std::min(best.zoomIn, zoomIn());
@@ -261,8 +284,12 @@ int main(int argc, char** argv) {
                 c.markers ? ", a marker on every series" : "");
     std::printf("  %s %8.1f ms (the main window's load, no target here)\n", Padded("load").c_str(), f.load * 1000);
     line("first picture", f.first, kFirstPictureTarget);
+    std::printf("  %s %8.1f ms (no target: the chart is shown before)\n", Padded("figures in the table").c_str(),
+                f.firstTable * 1000);
     line("zoom in", f.zoomIn, kRedrawTarget);
     line("\"Весь диапазон\"", f.whole, kRedrawTarget);
+    std::printf("  %s %8.1f ms (no target: the chart is shown before)\n", Padded("figures in the table").c_str(),
+                f.wholeTable * 1000);
     line("double click", f.doubleClick, kRedrawTarget);
     line("Backspace", f.backspace, kRedrawTarget);
     if (c.files == kMemoryTargetFiles && !c.markers) {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -181,6 +182,10 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   connect(&updateTimer_, &QTimer::timeout, this, [this] { UpdateChart(); });
   // A file changed or removed on the disk shows at once.
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { ScheduleUpdate(); });
+  connect(&work_, &PreviewWork::ReadingDone, this, [this] { ReadingDone(); });
+  connect(&work_, &PreviewWork::FiguresDone, this, [this] { FiguresDone(); });
+  busyTimer_.setInterval(100);
+  connect(&busyTimer_, &QTimer::timeout, this, [this] { ShowBusy(); });
 }
 
 void TForm7::CreateControls() {
@@ -236,8 +241,12 @@ void TForm7::CreateControls() {
   readingLabel_ = new QLabel(StatusBar1);
   problemLabel_ = new QLabel(StatusBar1);
   problemLabel_->setStyleSheet(QStringLiteral("color: #B00000"));
+  progress_ = new QProgressBar(StatusBar1);
+  progress_->setMaximumWidth(240);
+  progress_->hide();
   StatusBar1->addWidget(readingLabel_, 1);
   StatusBar1->addPermanentWidget(problemLabel_);
+  StatusBar1->addPermanentWidget(progress_);
   layout->addWidget(StatusBar1);
 
   // From the buttons to the chart and on to the figures under it.
@@ -342,41 +351,109 @@ IncludeFlags TForm7::CurrentFlags() const {
 
 void TForm7::UpdateChart() {
   updateTimer_.stop();
-  updates_.Updated();
-  if (!ReadInputs) return;
-  const PreviewInputs inputs = ReadInputs();
+  if (!ReadInputs) {
+    updates_.Updated();
+    return;
+  }
   // Readings of files no longer loaded (after Reset) are let go; those of
-  // the included rows are read two at a time where not yet kept.
+  // the included rows are read where not yet kept: while the window waits
+  // when they are few, else on the cores while it goes on answering, the
+  // picture following when they are in.
   cache_.KeepOnly(state_.SourceFiles);
   std::vector<std::string> included;
   for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
     if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);
-  cache_.Prefetch(included);
-  chart_ = BuildPreviewChart(inputs, cache_);
-  keyAt_.reset();
-  // The figures are made on all cores; a failure there (memory running out)
-  // leaves the chart shown and the table empty, and is said with the rest.
-  std::string statisticsFailure;
-  try {
-    ShowStatistics(statistics_.Table(chart_, state_));
-  } catch (const std::bad_alloc&) {
-    statisticsFailure = "недостаточно памяти";
-  } catch (const std::exception& e) {
-    statisticsFailure = e.what();
+  if (work_.Reading()) return ShowBusy();
+  ReadingsCache::Missing missing = cache_.MissingOf(included);
+  if (missing.bytes >= kBytesReadWaiting) {
+    work_.Read(std::move(missing.files));
+    if (!chart_.chart) ForgetPicture();  // the text says the files are read
+    PaintBox1->update();
+    return ShowBusy();
   }
-  if (!statisticsFailure.empty()) {
-    ShowStatistics({});
-    chart_.problems.push_back("Ошибка расчета статистики: " + statisticsFailure);
+  cache_.Keep(ReadingsCache::ReadAll(std::move(missing.files)));
+  updates_.Updated();
+  chart_ = BuildPreviewChart(ReadInputs(), cache_);
+  ++generation_;
+  keyAt_.reset();
+  // The figures of many readings are made on the cores once the picture is
+  // shown, the table greyed meanwhile; a few while the window waits.
+  figuresWanted_ = work_.Figuring() || statistics_.ReadingsToFigure(chart_, state_) >= kReadingsFiguredWaiting;
+  if (figuresWanted_) {
+    StringGrid1->setEnabled(false);
+    Label1->setEnabled(false);
+  } else {
+    ShowFigures(MakePreviewFigures(statistics_, chart_, state_));
   }
   WatchFiles();
-
-  std::string problems;
-  for (const std::string& problem : chart_.problems) problems += (problems.empty() ? "" : "; ") + problem;
-  problemLabel_->setText(Q(problems));
-  problemLabel_->setToolTip(Q(problems));
+  ShowProblems();
   Button2->setEnabled(chart_.chart.has_value());
   ForgetPicture();
   PaintBox1->update();
+  ShowBusy();
+}
+
+void TForm7::ShowFigures(const PreviewFigures& figures) {
+  // A failure making the figures (memory running out on the cores) leaves
+  // the chart shown and the table empty, and is said with the rest.
+  figuresFailure_ = figures.failure;
+  ShowStatistics(figures.failure.empty() ? figures.table : PreviewStatisticsTable{});
+  StringGrid1->setEnabled(true);
+  Label1->setEnabled(true);
+}
+
+void TForm7::StartFigures() {
+  if (!figuresWanted_) return;
+  figuresWanted_ = false;
+  work_.Figure(generation_, chart_, state_, statistics_);
+  ShowBusy();
+}
+
+void TForm7::ReadingDone() {
+  cache_.Keep(work_.TakeRead());
+  // A hidden window makes its picture when it is shown.
+  if (isVisible()) UpdateChart();
+  ShowBusy();
+}
+
+void TForm7::FiguresDone() {
+  auto [figures, statistics] = work_.TakeFigures();
+  statistics_ = std::move(statistics);
+  // Figures of a chart since replaced wait for those of the present one.
+  if (figures.generation == generation_ && !figuresWanted_) {
+    ShowFigures(figures);
+    ShowProblems();
+  }
+  ShowBusy();
+}
+
+void TForm7::ShowBusy() {
+  if (!Busy()) {
+    busyTimer_.stop();
+    unsetCursor();
+    progress_->hide();
+    return;
+  }
+  if (!busyTimer_.isActive()) {
+    busySince_.start();
+    busyTimer_.start();
+    // The window still answers: the pointer that says so.
+    setCursor(Qt::BusyCursor);
+  }
+  if (busySince_.elapsed() < kProgressAfterMs) return;
+  progress_->setFormat(QString::fromUtf8(work_.Reading() ? "Чтение файлов: %v из %m" : "Расчет статистики: %v из %m"));
+  progress_->setRange(0, static_cast<int>(std::max<std::size_t>(1, work_.Total())));
+  progress_->setValue(static_cast<int>(std::min(work_.Done(), work_.Total())));
+  progress_->show();
+}
+
+void TForm7::ShowProblems() {
+  std::vector<std::string> all = chart_.problems;
+  if (!figuresFailure_.empty()) all.push_back("Ошибка расчета статистики: " + figuresFailure_);
+  std::string problems;
+  for (const std::string& problem : all) problems += (problems.empty() ? "" : "; ") + problem;
+  problemLabel_->setText(Q(problems));
+  problemLabel_->setToolTip(Q(problems));
 }
 
 void TForm7::WatchFiles() {
@@ -484,7 +561,8 @@ QImage TForm7::ShownImage() {
   font.setPointSizeF(14);
   painter.setFont(font);
   painter.setPen(QColor(0x60, 0x60, 0x60));
-  painter.drawText(image_.rect(), Qt::AlignCenter | Qt::TextWordWrap, Q(chart_.emptyText));
+  painter.drawText(image_.rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                   Q(work_.Reading() ? kPreviewReadingFiles : chart_.emptyText));
   return image_;
 }
 
@@ -495,7 +573,10 @@ QRectF TForm7::PlotRect() const {
 
 void TForm7::PaintPanel(QPainter& painter) {
   painter.drawImage(0, 0, ShownImage());
-  if (chart_.chart) ++chartFrames_;
+  if (chart_.chart && !updates_.Stale()) {
+    ++chartFrames_;
+    if (figuresWanted_) QTimer::singleShot(0, this, [this] { StartFigures(); });
+  }
   if (const std::optional<QRectF> span = DraggedSpan()) {
     painter.setPen(QPen(QColor(0x30, 0x60, 0xC0), 1));
     painter.setBrush(QColor(0x30, 0x60, 0xC0, 0x40));

@@ -3,10 +3,13 @@
 // following every change in the main window and its dialogs; a span dragged
 // across the plot becomes the visualized range, and the window gives back
 // what a narrower range took.
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,11 +20,13 @@
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
 #include "preview/PreviewStatistics.h"
+#include "preview/PreviewWork.h"
 #include "preview/ReadingsCache.h"
 #include "preview/ZoomHistory.h"
 #include "spreadsheet/ChartRenderer.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
@@ -42,6 +47,15 @@ constexpr int kPreviewMinimumWidth = 640;
 constexpr int kPreviewMinimumHeight = 420;
 // The plot's least share of the window's height; the table scrolls instead.
 constexpr double kPlotShare = 0.6;
+// Said in place of the chart while the files are read.
+inline constexpr const char* kPreviewReadingFiles = "Чтение файлов...";
+// Work of more than this is done off the window's thread: files to read
+// (bytes; some 140,000 readings, read in some tens of milliseconds on one
+// core) and readings to figure for the table.
+constexpr std::uintmax_t kBytesReadWaiting = 4 << 20;
+constexpr std::size_t kReadingsFiguredWaiting = 250000;
+// Work taking longer than this shows how far it is.
+constexpr int kProgressAfterMs = 1000;
 
 class TForm7;
 class StatisticsGrid;
@@ -136,6 +150,10 @@ class TForm7 : public QWidget {
   // Frames painted so far that showed the chart of the inputs as they were
   // then: a benchmark or a test waits for the next one after an input.
   std::size_t ChartFramesPainted() const { return chartFrames_; }
+  // Files are being read or the table's figures made, off the window's
+  // thread.
+  bool Busy() const { return work_.Busy() || figuresWanted_; }
+  PreviewWork& Work() { return work_; }
   // The plot as shown, in the panel's pixels.
   QRectF PlotRect() const;
 
@@ -155,6 +173,14 @@ class TForm7 : public QWidget {
   void PaintPanel(QPainter& painter);
   void ForgetPicture();
   void ShowStatistics(PreviewStatisticsTable table);
+  void ShowFigures(const PreviewFigures& figures);
+  // The figures of the chart shown, made on the cores once it is painted.
+  void StartFigures();
+  void ReadingDone();
+  void FiguresDone();
+  // The wait cursor while work goes on and, past a second, its progress.
+  void ShowBusy();
+  void ShowProblems();
   // The table's height to its series, until the user chose one.
   void FitStatistics();
   // The table never takes the plot below its share of the window's height.
@@ -181,6 +207,14 @@ class TForm7 : public QWidget {
   ProgramState& state_;
   ReadingsCache cache_;
   PreviewChart chart_;
+  std::uint64_t generation_ = 0;  // of chart_
+  PreviewWork work_;
+  // The figures of chart_ are many: they are made after its picture.
+  bool figuresWanted_ = false;
+  std::string figuresFailure_;
+  QTimer busyTimer_;
+  QElapsedTimer busySince_;
+  QProgressBar* progress_;
   QTimer updateTimer_;
   LiveUpdates updates_;
   ZoomHistory zoom_;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -25,11 +27,13 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -49,6 +53,7 @@
 #include "common/TextFile.h"
 #include "report/ReportStatistics.h"
 #include "settings/ChartSettingsDialog.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
@@ -125,10 +130,21 @@ class PreviewWindowTest : public ::testing::Test {
   }
   void DragAcross(double fromShare, double toShare);
 
-  // The window as it is painted, after the changes of the moment are handled.
+  // The window as it is painted, after the changes of the moment are handled
+  // and the work they started off the window's thread is done.
   QImage Shown() {
     QApplication::processEvents();
+    Settle();
     return Form7->PaintBox1->grab().toImage();
+  }
+  void Settle() {
+    QElapsedTimer waited;
+    waited.start();
+    while (Form7->Busy() && waited.elapsed() < 10000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+    }
+    QApplication::processEvents();
   }
 
   void Mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held = Qt::NoButton) {
@@ -180,31 +196,6 @@ TEST_F(PreviewWindowTest, ButtonFollowsTheReportButtonAndOpensTheHiddenWindow) {
   EXPECT_GT(CountNear(Shown(), QColor(0, 0, 0x80)), 200);  // row 1's navy line
 }
 
-// Blocks of 4 x 4 pixels whose average colour differs between the two
-// pictures by more than a quarter of the scale in a channel: text and line
-// edges smoothed a little differently by the PDF rasteriser stay within
-// it, a part drawn in one picture and missing from the other does not.
-long Unmatched(const QImage& a, const QImage& b) {
-  constexpr int block = 4, threshold = 64;
-  if (a.size() != b.size()) return long{a.width()} * a.height();
-  long count = 0;
-  for (int y0 = 0; y0 + block <= a.height(); y0 += block)
-    for (int x0 = 0; x0 + block <= a.width(); x0 += block) {
-      int sum[2][3] = {};
-      for (int y = y0; y < y0 + block; ++y)
-        for (int x = x0; x < x0 + block; ++x) {
-          const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-          sum[0][0] += qRed(p), sum[0][1] += qGreen(p), sum[0][2] += qBlue(p);
-          sum[1][0] += qRed(q), sum[1][1] += qGreen(q), sum[1][2] += qBlue(q);
-        }
-      const int n = block * block;
-      bool differs = false;
-      for (int c = 0; c < 3; ++c) differs = differs || std::abs(sum[0][c] - sum[1][c]) > threshold * n;
-      count += differs;
-    }
-  return count;
-}
-
 // The PDF export's page holding exactly `chart` (its size in points),
 // rasterised to `pixels`.
 QImage PrintedPage(sheet::ChartPicture chart, QSize pixels, const std::string& dir) {
@@ -238,11 +229,20 @@ const std::vector<std::pair<const char*, Mutilation>>& Mutilations() {
 
 TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
   if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
-  // Few readings (the lines stroked as in the PDF) and many more readings
-  // than pixel columns (thinned and drawn column by column in the window,
-  // thinned to the page's resolution in the PDF).
+  // Few readings (the lines drawn as the PDF strokes them) and many more
+  // readings than pixel columns (thinned and drawn column by column in the
+  // window, thinned to the page's resolution in the PDF), and noisy as a
+  // logger's readings are, a few to a pixel column. (Thinned to columns of
+  // other widths, noisy readings keep other points on the page, whose curve
+  // swings to other spikes: the renderer's own tests compare the window's
+  // lines with the painter's drawn from the same points.)
   const auto slowWave = [](long long i) { return 12 + 2 * std::sin(i * 2 * M_PI / 1000) + 0.3 * std::sin(i * 0.7); };
-  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 40000, slowWave)});
+  std::mt19937 random(7);
+  const auto noisy = [&](long long i) {
+    return 16 + 3 * std::sin(i * 2 * M_PI / 48) + std::uniform_real_distribution<double>(-0.3, 0.3)(random);
+  };
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 40000, slowWave),
+                     Logger("noisy.txt", 16, kFirst, 40000, noisy)});
   state.SeriesMarkerStyle[2] = 1;
   window->Edit1->setText("Склад №3");
   TForm7& form = OpenChart();
@@ -250,24 +250,31 @@ TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
   // (a title, a legend, one line: some hundreds), more than text smoothed
   // apart (a few).
   constexpr long kTolerance = 40;
-  for (const auto& [rows, what] : std::vector<std::pair<std::vector<int>, const char*>>{{{1, 2}, "few readings"},
-                                                                                       {{3}, "many readings"}}) {
+  struct Case {
+    std::vector<int> rows;
+    std::optional<double> days;  // of the range from the first reading; the whole range when none
+    const char* what;
+  };
+  for (const auto& [rows, days, what] : std::vector<Case>{{{1, 2}, 2, "few readings"},
+                                                           {{3}, std::nullopt, "many readings"},
+                                                           {{4}, 40, "noisy readings, two to a pixel column"}}) {
     SCOPED_TRACE(what);
-    for (int r = 1; r <= 3; ++r) state.SeriesInclude[r] = std::count(rows.begin(), rows.end(), r) ? 1 : 0;
-    window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, rows.front() == 3 ? state.m : kFirst + 2));
+    for (int r = 1; r <= 4; ++r) state.SeriesInclude[r] = std::count(rows.begin(), rows.end(), r) ? 1 : 0;
+    window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, days ? kFirst + *days : state.m));
     form.UpdateChart();
+    Settle();
     ASSERT_TRUE(form.Chart().chart);
     // The window's own picture, thinned to its columns, beside the page of
     // the whole chart at the same size.
     const QImage shown = form.ShownImage().convertToFormat(QImage::Format_RGB32);
     const double scale = form.PixelsPerPoint();
     const sheet::ChartPicture chart = FittedChart(form.Chart().FullChart(), shown.size(), scale);
-    if (rows.front() == 3) {
+    if (!days) {
       ASSERT_GT(chart.series.front().x.size(), 8u * shown.width()) << "the window draws the series thinned";
     }
     const QImage printed = PrintedPage(chart, shown.size(), data.path());
     ASSERT_EQ(printed.size(), shown.size());
-    const long twin = Unmatched(shown, printed);
+    const long twin = test::UnmatchedBlocks(shown, printed);
     if (twin >= kTolerance) {
       shown.save(QString::fromStdString(::testing::TempDir() + "preview-twin-shown.png"));
       printed.save(QString::fromStdString(::testing::TempDir() + "preview-twin-printed.png"));
@@ -280,9 +287,9 @@ TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
       leaveOut(page);
       leaveOut(onWindow);
       const QImage shownWithout = RenderChartImage(onWindow, shown.size(), scale).convertToFormat(QImage::Format_RGB32);
-      EXPECT_GT(Unmatched(shown, PrintedPage(page, shown.size(), data.path())), kTolerance)
+      EXPECT_GT(test::UnmatchedBlocks(shown, PrintedPage(page, shown.size(), data.path())), kTolerance)
           << part << " left out of the page";
-      EXPECT_GT(Unmatched(shownWithout, printed), kTolerance) << part << " left out of the window";
+      EXPECT_GT(test::UnmatchedBlocks(shownWithout, printed), kTolerance) << part << " left out of the window";
     }
   }
 }
@@ -741,6 +748,67 @@ TEST_F(PreviewWindowTest, ZoomGivesBackTheRowsTheRangeRuleTook) {
   EXPECT_EQ(Selectors(), whole);
   EXPECT_EQ(state.SeriesInclude[3], 1);
   EXPECT_EQ(state.SeriesInclude[4], 0);
+}
+
+// Files too large to read while the window waits are read on the cores:
+// the window keeps its picture and answers meanwhile, with the wait cursor
+// and, past a second, how far the reading is; a range dragged meanwhile is
+// the one the chart shows once the readings are in. The figures of many
+// readings follow the picture, the table greyed until they are in.
+TEST_F(PreviewWindowTest, LongWorkLeavesTheWindowAnswering) {
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 192)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  Shown();
+  const std::vector<std::string> whole = Selectors();
+  std::atomic<bool> release{false};
+  form.Work().SetReader([&](std::vector<ReadingsCache::ReadFile> files, std::atomic<std::size_t>* done,
+                            const std::atomic<bool>* stop) {
+    while (!release && !*stop) QThread::msleep(5);
+    return ReadingsCache::ReadAll(std::move(files), done, stop);
+  });
+  // More bytes than are read waiting, more readings than are figured so.
+  window->LoadFiles({Logger("b.txt", 8, kFirst, 150000), Logger("c.txt", 12, kFirst, 150000)});
+  QApplication::processEvents();
+  ASSERT_TRUE(form.Busy());
+  EXPECT_EQ(form.cursor().shape(), Qt::BusyCursor);
+  EXPECT_EQ(form.Chart().seriesRows, std::vector<int>{1}) << "the picture is kept meanwhile";
+
+  const QRectF plot = form.PlotRect();
+  const QPointF from(plot.left() + plot.width() * 0.25, plot.center().y());
+  const QPointF to(plot.left() + plot.width() * 0.5, plot.center().y());
+  Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, to, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, to);
+  const std::vector<std::string> dragged = Selectors();
+  EXPECT_NE(dragged, whole) << "the drag is taken at once";
+
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 1200) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  auto* progress = form.findChild<QProgressBar*>();
+  ASSERT_TRUE(progress);
+  EXPECT_TRUE(progress->isVisible());
+  EXPECT_EQ(progress->text().toStdString(), "Чтение файлов: 0 из 2");
+  release = true;
+  Settle();
+  EXPECT_FALSE(form.Busy());
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(Selectors(), dragged);
+  EXPECT_EQ(form.Chart().bounds.from, ReadBounds(window->RangeSelectorTexts()).from);
+  EXPECT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2, 3}));
+
+  window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, state.m));
+  form.UpdateChart();
+  EXPECT_FALSE(form.StringGrid1->isEnabled());
+  Settle();
+  EXPECT_TRUE(form.StringGrid1->isEnabled());
+  ASSERT_EQ(form.StatisticsTable().rows.size(), 3u);
+  EXPECT_EQ(form.StatisticsTable().rows[1].cells[1], "150000");
 }
 
 TEST_F(PreviewWindowTest, KeyboardReachesEveryControlAndEscapeCloses) {
