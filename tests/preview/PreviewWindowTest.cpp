@@ -750,6 +750,44 @@ TEST_F(PreviewWindowTest, ZoomGivesBackTheRowsTheRangeRuleTook) {
   EXPECT_EQ(state.SeriesInclude[4], 0);
 }
 
+// A step back can itself take rows: going back to a range that a row
+// ticked again by hand has no readings in. The step before it gives them
+// back, as it gives back what the first narrowing took.
+TEST_F(PreviewWindowTest, ASecondStepBackGivesBackTheRowsTheFirstTook) {
+  // Row 1 over all four days, row 2 over the first, row 3 over the last.
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 192), Logger("b.txt", 8, kFirst, 48),
+                     Logger("c.txt", 12, kFirst + 3, 48)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  const std::vector<std::string> whole = Selectors();
+  // The last day: row 2 is taken. Then the first day, set in the main
+  // window: row 3 is taken, and row 2 ticked again by hand.
+  DragAcross(0.8, 0.98);
+  const std::vector<std::string> lastDay = Selectors();
+  ASSERT_EQ(state.SeriesInclude[2], 0);
+  window->SetRangeSelectorTexts({"05.03.2014", "9", "00", "05.03.2014", "20", "00"});
+  window->ComboBoxChange();
+  ASSERT_EQ(state.SeriesInclude[3], 0);
+  window->StringGrid1->StringGrid1MouseMove(window->StringGrid1->IncludeBox(2).center());
+  window->StringGrid1->StringGrid1MouseUp();
+  ASSERT_EQ(state.SeriesInclude[2], 1);
+  Shown();
+
+  // Back to the last day: row 3 given back, row 2 taken by the step itself.
+  QTest::keyClick(form.PaintBox1, Qt::Key_Backspace);
+  Shown();
+  ASSERT_EQ(Selectors(), lastDay);
+  EXPECT_EQ(state.SeriesInclude[3], 1);
+  ASSERT_EQ(state.SeriesInclude[2], 0);
+  // And back to the whole range: row 2 given back.
+  QTest::keyClick(form.PaintBox1, Qt::Key_Backspace);
+  Shown();
+  EXPECT_EQ(Selectors(), whole);
+  EXPECT_EQ(state.SeriesInclude[2], 1) << "taken by the step back, given back by the next";
+  EXPECT_EQ(state.SeriesInclude[3], 1);
+  EXPECT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2, 3}));
+}
+
 // Files too large to read while the window waits are read on the cores:
 // the window keeps its picture and answers meanwhile, with the wait cursor
 // and, past a second, how far the reading is; a range dragged meanwhile is
