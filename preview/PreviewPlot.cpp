@@ -27,6 +27,7 @@ constexpr double kShortestSpan = 3;
 // or ends at the tick (pixels).
 constexpr double kTickReach = 3;
 const QColor kKeyReadingColor(0x20, 0x20, 0x20);
+constexpr double kMarkRadius = 6;  // of the ring on the reading named
 
 SeriesPoints PointsOf(const PreviewChart& chart, std::size_t series) {
   const PreviewChart::View view = chart.PointsOf(series);
@@ -70,6 +71,7 @@ void ChartPanel::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ChartPanel::leaveEvent(QEvent* event) {
   if (!form_.keyReading_) form_.readingLabel_->clear();
+  form_.MarkHovered(std::nullopt);
   QWidget::leaveEvent(event);
 }
 
@@ -157,16 +159,21 @@ void TForm7::PaintPanel(QPainter& painter) {
     keyReading_.reset();
     readingLabel_->clear();
   }
+  // The reading the keys name, else the one under the pointer.
+  std::optional<QPointF> marked = hoverMark_;
   if (const auto at = FindKeyReading(); at && shown_) {
     const SeriesPoints points = PointsOf(chart_, at->first);
-    const QPointF p = PointAt(geometry_, points.x[at->second], points.y[at->second]) * PixelsPerPoint();
+    marked = QPointF(points.x[at->second], points.y[at->second]);
+  }
+  if (marked && shown_) {
+    const QPointF p = PointAt(geometry_, marked->x(), marked->y()) * PixelsPerPoint();
     // A dark ring on a white one shows over lines of any colour.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 4));
-    painter.drawEllipse(p, 6, 6);
+    painter.drawEllipse(p, kMarkRadius, kMarkRadius);
     painter.setPen(QPen(kKeyReadingColor, 2));
-    painter.drawEllipse(p, 6, 6);
+    painter.drawEllipse(p, kMarkRadius, kMarkRadius);
   }
   if (PaintBox1->hasFocus()) {
     // The style's own mark is a faint line that the chart's white hides.
@@ -218,6 +225,7 @@ void TForm7::PaintBox1MouseMove(QPointF at, bool leftDown) {
     const RangeTexts span = DraggedRange(*dragFrom_, *dragTo_);
     readingLabel_->setText(Q(span.fromDate + " " + span.fromHour + ":" + span.fromMinute + " - " + span.toDate +
                              " " + span.toHour + ":" + span.toMinute));
+    hoverMark_.reset();
     PaintBox1->update();
     return;
   }
@@ -230,10 +238,25 @@ void TForm7::PaintBox1MouseMove(QPointF at, bool leftDown) {
   }
   if (nearest.series < 0) {
     readingLabel_->clear();
+    MarkHovered(std::nullopt);
     return;
   }
   hovered_ = KeyReading{chart_.seriesRows[nearest.series], nearest.x};
   readingLabel_->setText(Q(ReadingStatusText(shown_->series[nearest.series].name, nearest.x, nearest.y)));
+  MarkHovered(QPointF(nearest.x, nearest.y));
+}
+
+void TForm7::MarkHovered(std::optional<QPointF> reading) {
+  if (reading == hoverMark_) return;
+  // Only around the mark that goes and the one that comes is painted anew.
+  const double scale = PixelsPerPoint();
+  for (const std::optional<QPointF>& mark : {hoverMark_, reading})
+    if (mark && shown_) {
+      const QPointF p = PointAt(geometry_, mark->x(), mark->y()) * scale;
+      const double reach = kMarkRadius + 4;
+      PaintBox1->update(QRectF(p - QPointF(reach, reach), p + QPointF(reach, reach)).toAlignedRect());
+    }
+  hoverMark_ = reading;
 }
 
 void TForm7::PaintBox1MouseUp(QPointF at) {

@@ -287,6 +287,7 @@ void TForm7::UpdateChart() {
   chart_ = BuildPreviewChart(ReadInputs(), cache_);
   ++generation_;
   keyAt_.reset();
+  hoverMark_.reset();  // the pointer finds its reading in the new chart
   // The figures of many readings are made on the cores once the picture is
   // shown, the table greyed meanwhile; a few while the window waits.
   figuresWanted_ = work_.Figuring() || statistics_.ReadingsToFigure(chart_, state_) >= kReadingsFiguredWaiting;

@@ -224,6 +224,10 @@ class TForm7 : public QWidget {
   mutable std::optional<std::pair<std::size_t, std::size_t>> keyAt_;  // found in the present chart
   // The series and time of the reading last hovered, where the keys go on.
   std::optional<KeyReading> hovered_;
+  // The time and temperature of the reading under the pointer, marked on
+  // the plot as the keys' reading is.
+  std::optional<QPointF> hoverMark_;
+  void MarkHovered(std::optional<QPointF> reading);
   bool restoringPlace_ = false;
   std::size_t chartFrames_ = 0;
   // The picture at the panel's size, made again after a change or a resize.

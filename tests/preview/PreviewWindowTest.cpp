@@ -423,12 +423,32 @@ TEST_F(PreviewWindowTest, DraggingSetsTheRangeAndDoubleClickRestoresIt) {
   EXPECT_EQ(Selectors(), whole);
 }
 
-TEST_F(PreviewWindowTest, HoverNamesTheNearestReading) {
+// The reading under the pointer is named and marked with the ring the keys'
+// reading has; the mark goes with the pointer.
+TEST_F(PreviewWindowTest, HoverNamesAndMarksTheNearestReading) {
   window->LoadFiles({Logger("a.txt", 4, kFirst, 5)});
   OpenChart();
   const QRectF plot = Plot();
+  // The ring's dark pixels in a strip down the plot just right of x (and of
+  // the axis line there).
+  const auto ring = [&](double x) {
+    const QImage shown = Shown();
+    const QImage strip = shown.copy(QRectF(x + 2, plot.top(), 8, plot.height()).toAlignedRect());
+    return CountNear(strip, QColor(0x20, 0x20, 0x20), 30);
+  };
+  EXPECT_EQ(ring(plot.left()), 0);
   Mouse(QEvent::MouseMove, {plot.left() + 2, plot.center().y()});
   EXPECT_NE(Form7->StatusText().find("a   05.03.2014 09:00   "), std::string::npos) << Form7->StatusText();
+  EXPECT_GT(ring(plot.left()), 10);
+  // The reading at 10:00 stands in the middle of the plot.
+  Mouse(QEvent::MouseMove, {plot.center().x() + 3, plot.top() + 5});
+  EXPECT_NE(Form7->StatusText().find("a   05.03.2014 10:00   "), std::string::npos) << Form7->StatusText();
+  EXPECT_EQ(ring(plot.left()), 0);
+  EXPECT_GT(ring(plot.center().x()), 10);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(Form7->PaintBox1, &leave);
+  EXPECT_EQ(ring(plot.center().x()), 0);
+  EXPECT_EQ(Form7->StatusText(), "");
 }
 
 TEST_F(PreviewWindowTest, StatusLineNamesAFileThatWentAway) {
