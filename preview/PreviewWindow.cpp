@@ -353,7 +353,8 @@ void TForm7::ShowBusy() {
     setCursor(Qt::BusyCursor);
   }
   if (busySince_.elapsed() < kProgressAfterMs) return;
-  progress_->setFormat(QString::fromUtf8(work_.Reading() ? "Чтение файлов: %v из %m" : "Расчет статистики: %v из %m"));
+  progress_->setFormat(
+      QString::fromUtf8(work_.Reading() ? "Чтение файлов: %v из %m" : "Расчет статистики: %v из %m"));
   progress_->setRange(0, static_cast<int>(std::max<std::size_t>(1, work_.Total())));
   progress_->setValue(static_cast<int>(std::min(work_.Done(), work_.Total())));
   progress_->show();

@@ -11,6 +11,7 @@
 #include "common/OnAllCores.h"
 #include "common/TextFile.h"
 #include "report/ReportData.h"
+#include "stats/Statistics.h"
 
 namespace vx {
 
@@ -55,6 +56,7 @@ std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
     readings->value.shrink_to_fit();
   }
   readings->inTimeOrder = std::is_sorted(readings->time.begin(), readings->time.end());
+  readings->gaps = GapsInRecord(readings->time.data(), readings->time.size());
   if (readings->inTimeOrder) readings->extremes = ExtremesPyramid(readings->value);
   return readings;
 }
@@ -131,7 +133,7 @@ std::size_t ReadingsCache::MemoryBytes() const {
   std::size_t bytes = 0;
   for (const auto& [path, entry] : entries_)
     bytes += (entry.readings->time.capacity() + entry.readings->value.capacity()) * sizeof(double) +
-             entry.readings->extremes.MemoryBytes();
+             entry.readings->extremes.MemoryBytes() + entry.readings->gaps.capacity() * sizeof(std::size_t);
   return bytes;
 }
 

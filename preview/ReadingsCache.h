@@ -22,6 +22,9 @@ struct FileReadings {
   // of the readings, found by halving, and thinned from `extremes`.
   bool inTimeOrder = true;
   ExtremesPyramid extremes;  // of `value`, for readings in time order
+  // The places i whose step on to reading i + 1 is a gap in the record: the
+  // chart window's line breaks there.
+  std::vector<std::size_t> gaps;
   // Why the file's readings could not be read (a reading time or temperature
   // that does not convert, a bad coefficient line); empty when they could.
   std::string error;

@@ -8,6 +8,7 @@
 #include "preview/PreviewChart.h"
 #include "spreadsheet/ChartRenderer.h"
 #include "spreadsheet/ColumnThinning.h"
+#include "stats/Statistics.h"
 
 namespace vx {
 namespace {
@@ -86,23 +87,49 @@ sheet::ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
     SeriesPicture& out = thinned.series[s];
     out.x.clear();
     out.y.clear();
-    if (!(width > 0) || source.count <= static_cast<std::size_t>(4 * columns)) {
-      out.x.assign(source.x, source.x + source.count);
-      out.y.assign(source.y, source.y + source.count);
-      return;
+    out.breaks.clear();
+    const bool kept = s < preview.runs.size() && preview.runs[s].file;
+    // The line breaks at the gaps of its record (the series of the rows; the
+    // limit lines after them have none): each piece is thinned on its own.
+    std::vector<std::size_t> gaps;  // places in `source` whose step on is a gap
+    if (s < preview.seriesRows.size()) {
+      if (kept) {
+        const PreviewChart::Run& run = preview.runs[s];
+        const std::vector<std::size_t>& all = run.file->gaps;
+        for (auto g = std::lower_bound(all.begin(), all.end(), run.begin); g != all.end() && *g + 1 < run.end; ++g)
+          gaps.push_back(*g - run.begin);
+      } else {
+        gaps = GapsInRecord(source.x, source.count);
+      }
     }
-    out.x.reserve(std::min<std::size_t>(source.count, 4 * static_cast<std::size_t>(columns) + 4));
-    out.y.reserve(out.x.capacity());
-    if (s < preview.runs.size() && preview.runs[s].file && preview.runs[s].file->inTimeOrder) {
-      ThinRun(preview.runs[s], minimum, width, out);
-      return;
+    const bool whole = !(width > 0) || source.count <= static_cast<std::size_t>(4 * columns);
+    if (!whole) {
+      out.x.reserve(std::min<std::size_t>(source.count, 4 * (static_cast<std::size_t>(columns) + gaps.size()) + 4));
+      out.y.reserve(out.x.capacity());
     }
-    sheet::ColumnThinner thinner(minimum, width, [&](double x, double y) {
-      out.x.push_back(x);
-      out.y.push_back(y);
-    });
-    for (std::size_t i = 0; i < source.count; ++i) thinner.Add(source.x[i], source.y[i]);
-    thinner.Finish();
+    const auto piece = [&](std::size_t from, std::size_t to) {
+      if (whole) {
+        out.x.insert(out.x.end(), source.x + from, source.x + to);
+        out.y.insert(out.y.end(), source.y + from, source.y + to);
+      } else if (kept && preview.runs[s].file->inTimeOrder) {
+        const PreviewChart::Run& run = preview.runs[s];
+        ThinRun({run.file, run.begin + from, run.begin + to}, minimum, width, out);
+      } else {
+        sheet::ColumnThinner thinner(minimum, width, [&](double x, double y) {
+          out.x.push_back(x);
+          out.y.push_back(y);
+        });
+        for (std::size_t i = from; i < to; ++i) thinner.Add(source.x[i], source.y[i]);
+        thinner.Finish();
+      }
+    };
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= gaps.size(); ++k) {
+      const std::size_t to = k < gaps.size() ? gaps[k] + 1 : source.count;
+      if (k > 0) out.breaks.push_back(out.x.size());
+      piece(from, to);
+      from = to;
+    }
   };
   // Many readings or columns are shared among the cores, each series
   // thinned by one.
@@ -153,7 +180,7 @@ sheet::ChartPicture ThinnedChartMemo::Thinned(const PreviewChart& chart, int col
     sourceHash_ = hash;
     files_ = std::move(files);
     thinned_.clear();
-    for (const sheet::SeriesPicture& series : thinned.series) thinned_.push_back({series.x, series.y});
+    for (const sheet::SeriesPicture& series : thinned.series) thinned_.push_back({series.x, series.y, series.breaks});
     columns_ = columns;
     minimum_ = minimum;
     maximum_ = maximum;
@@ -163,6 +190,7 @@ sheet::ChartPicture ThinnedChartMemo::Thinned(const PreviewChart& chart, int col
     for (std::size_t s = 0; s < thinned.series.size() && s < thinned_.size(); ++s) {
       thinned.series[s].x = thinned_[s].x;
       thinned.series[s].y = thinned_[s].y;
+      thinned.series[s].breaks = thinned_[s].breaks;
     }
   }
   thinned.drawingCache = drawing_;

@@ -2,7 +2,9 @@
 // The chart window's picture of a chart thinned to its pixel columns: of the
 // readings falling into one column the first, the lowest, the highest and
 // the last are kept (ColumnThinning.h), found for readings in time order from
-// their file's extremes pyramid without looking at each reading.
+// their file's extremes pyramid without looking at each reading. Unlike the
+// report's chart, the window's lines break where the record has a gap (a
+// step longer than one and a half intervals, as the statistics count gaps).
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -36,6 +38,7 @@ class ThinnedChartMemo {
  private:
   struct Points {
     std::vector<double> x, y;
+    std::vector<std::size_t> breaks;
   };
   std::size_t sourceHash_ = 0;  // of the points last thinned
   // The files whose runs were thinned, held so that their addresses in the

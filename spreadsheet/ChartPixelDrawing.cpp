@@ -430,9 +430,10 @@ void InStripes(const QRect& area, const std::function<void(const QRect&)>& draw)
     return;
   }
   OnAllCores(static_cast<std::size_t>(count), [&](std::size_t i) {
-    const int left = area.left() + static_cast<int>(static_cast<long>(area.width()) * static_cast<long>(i) / count);
-    const int right = area.left() + static_cast<int>(static_cast<long>(area.width()) * static_cast<long>(i + 1) / count);
-    draw(QRect(left, area.top(), right - left, area.height()));
+    const auto edge = [&](std::size_t k) {
+      return area.left() + static_cast<int>(static_cast<long>(area.width()) * static_cast<long>(k) / count);
+    };
+    draw(QRect(edge(i), area.top(), edge(i + 1) - edge(i), area.height()));
   });
 }
 

@@ -224,8 +224,10 @@ class ChartRenderer {
 
   // Series (ChartSeriesDrawing.cpp).
   // The series' points on the page; with `column` (points), thinned to
-  // columns of that width across the plot.
-  std::vector<CurvePoint> PagePoints(const SeriesPicture& series, double column) const;
+  // columns of that width across the plot. `starts` receives the places of
+  // the points where the line breaks.
+  std::vector<CurvePoint> PagePoints(const SeriesPicture& series, double column,
+                                     std::vector<std::size_t>* starts = nullptr) const;
   void DrawSeries();
 
  public:
@@ -247,6 +249,9 @@ class ChartRenderer {
     std::vector<ColumnRun> runs;
     double halfWidth = 0;
     std::vector<std::size_t> stroked;
+    // Where the line starts anew, by the place in `segments` (a gap in the
+    // record); a piece of one point is one short segment, a dot.
+    std::vector<std::size_t> pieceStarts;
     // Nothing of it needs the painter.
     bool PixelsOnly() const { return segments.empty() || (byColumns && stroked.empty()); }
   };
@@ -337,7 +342,7 @@ struct ChartDrawingCache::State {
     double plot[4] = {}, scales[4] = {};
     double lineWidth = 0;
     LineDash dash = LineDash::Solid;
-    std::size_t count = 0;
+    std::size_t count = 0, breaks = 0;
     double ends[4] = {};
     bool operator==(const LineKey&) const = default;
   };

@@ -38,19 +38,27 @@ void TracePiece(const CurveSegment& s, Path& path) {
     path.cubicTo(InPathUnits(s.control1), InPathUnits(s.control2), InPathUnits(s.end));
 }
 
+// The line of `plan`, anew from each place it breaks.
 template <typename Path>
-void TraceLine(const std::vector<CurveSegment>& segments, Path& path) {
-  path.moveTo(InPathUnits(segments.front().start));
-  for (const CurveSegment& s : segments) TracePiece(s, path);
+void TraceLine(const ChartRenderer::LinePlan& plan, Path& path) {
+  auto start = plan.pieceStarts.begin();
+  for (size_t i = 0; i < plan.segments.size(); ++i) {
+    const bool anew = i == 0 || (start != plan.pieceStarts.end() && *start == i);
+    if (anew && i > 0) ++start;
+    if (anew) path.moveTo(InPathUnits(plan.segments[i].start));
+    TracePiece(plan.segments[i], path);
+  }
 }
 
-// The pieces `indices` (in order) of a line, each run of neighbours as one
-// stretch of path.
-void TracePieces(const std::vector<CurveSegment>& segments, const std::vector<std::size_t>& indices,
-                 QPainterPath& path) {
+// The pieces `indices` (in order) of a line, each run of neighbours of one
+// stretch of line as one stretch of path.
+void TracePieces(const ChartRenderer::LinePlan& plan, const std::vector<std::size_t>& indices, QPainterPath& path) {
   for (size_t k = 0; k < indices.size(); ++k) {
-    if (k == 0 || indices[k] != indices[k - 1] + 1) path.moveTo(InPathUnits(segments[indices[k]].start));
-    TracePiece(segments[indices[k]], path);
+    const size_t i = indices[k];
+    if (k == 0 || i != indices[k - 1] + 1 ||
+        std::binary_search(plan.pieceStarts.begin(), plan.pieceStarts.end(), i))
+      path.moveTo(InPathUnits(plan.segments[i].start));
+    TracePiece(plan.segments[i], path);
   }
 }
 
@@ -58,32 +66,58 @@ QRectF InPathUnits(const QRectF& rect) {
   return {rect.x() * kPathUnits, rect.y() * kPathUnits, rect.width() * kPathUnits, rect.height() * kPathUnits};
 }
 
+// A lone reading between two breaks of a line is drawn as a stroke this long
+// (points): one of no length shows nothing.
+constexpr double kDotLength = 3 / kPathUnits;
+
+// The line through `points`, each piece from a start of `starts` (the
+// places where the line breaks) smoothed on its own.
 ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<CurvePoint>& points,
-                                 const std::optional<PixelDevice>& pixels) {
+                                 const std::vector<std::size_t>& starts, const std::optional<PixelDevice>& pixels) {
   ChartRenderer::LinePlan plan;
   if (points.size() < 2 || !(series.lineWidth > 0)) return plan;
-  const std::vector<CurvePoint> thinned = ThinToColumns(points, kThinningCell);
-  plan.segments = pixels ? SmoothCurveForPixels(thinned) : SmoothCurve(thinned);
+  size_t from = 0;
+  for (size_t k = 0; k <= starts.size(); ++k) {
+    const size_t to = k < starts.size() ? starts[k] : points.size();
+    if (k > 0) plan.pieceStarts.push_back(plan.segments.size());
+    const std::vector<CurvePoint> thinned =
+        ThinToColumns(std::vector<CurvePoint>(points.begin() + from, points.begin() + to), kThinningCell);
+    if (thinned.size() == 1) {
+      const CurvePoint a{thinned[0].x - kDotLength / 2, thinned[0].y}, b{thinned[0].x + kDotLength / 2, thinned[0].y};
+      plan.segments.push_back({a, a, b, b});
+    } else {
+      const std::vector<CurveSegment> curve = pixels ? SmoothCurveForPixels(thinned) : SmoothCurve(thinned);
+      plan.segments.insert(plan.segments.end(), curve.begin(), curve.end());
+    }
+    from = to;
+  }
   if (pixels) CoverPixelColumns(series, *pixels, plan);
   return plan;
 }
 
 }  // namespace
 
-std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series, double column) const {
+std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series, double column,
+                                                  std::vector<std::size_t>* starts) const {
   std::vector<CurvePoint> points;
   const auto keep = [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); };
-  if (!(column > 0)) {
-    points.reserve(std::min(series.x.size(), series.y.size()));
-    ForEachPoint(series, keep);
-    return points;
-  }
+  const size_t count = std::min(series.x.size(), series.y.size());
+  if (!(column > 0)) points.reserve(count);
   // Thinned on the way, in columns of the plot: the points are never all
-  // made page points.
+  // made page points. Each piece of a broken line on its own.
   const AxisScale& s = L_.xScale;
-  ColumnThinner thinner(s.minimum, (s.maximum - s.minimum) * column / L_.plot.width(), keep);
-  ForEachPoint(series, [&](double x, double y) { thinner.Add(x, y); });
-  thinner.Finish();
+  const double width = column > 0 ? (s.maximum - s.minimum) * column / L_.plot.width() : 0;
+  size_t from = 0;
+  for (size_t k = 0; k <= series.breaks.size(); ++k) {
+    const size_t to = k < series.breaks.size() ? std::clamp(series.breaks[k], from, count) : count;
+    const size_t start = points.size();
+    ColumnThinner thinner(s.minimum, width, keep);
+    for (size_t i = from; i < to; ++i)
+      if (std::isfinite(series.x[i]) && std::isfinite(series.y[i])) thinner.Add(series.x[i], series.y[i]);
+    thinner.Finish();
+    if (starts && start > 0 && points.size() > start) starts->push_back(start);
+    from = to;
+  }
   return points;
 }
 
@@ -119,6 +153,7 @@ void ChartRenderer::DrawSeries() {
       key.lineWidth = series.lineWidth;
       key.dash = series.dash;
       key.count = n;
+      key.breaks = series.breaks.size();
       if (n > 0) {
         const double ends[4] = {series.x.front(), series.y.front(), series.x[n - 1], series.y[n - 1]};
         std::copy(ends, ends + 4, key.ends);
@@ -143,8 +178,9 @@ void ChartRenderer::DrawSeries() {
   const auto plan = [&](size_t i) {
     const SeriesPicture& series = chart_.series[i];
     if (making[i]) {
-      madePoints[i] = PagePoints(series, pixels ? 0.0 : kPageColumn);
-      made[i] = PlanLine(series, madePoints[i], pixels);
+      std::vector<std::size_t> starts;
+      madePoints[i] = PagePoints(series, pixels ? 0.0 : kPageColumn, &starts);
+      made[i] = PlanLine(series, madePoints[i], starts, pixels);
     }
     if (pixels && series.marker != MarkerKind::None) markers[i] = PlanMarkers(series, *pagePoints[i]);
   };
@@ -231,15 +267,16 @@ void ChartRenderer::DrawSeriesPixels(const PixelDevice& pixels, const std::vecto
       masks[i] = std::make_shared<const MarkerMasks>(MakeMarkerMasks(series.marker, key.size, pixels.map));
       known.emplace_back(key, masks[i]);
     }
-    for (const QPointF& c : markers[i].centres) centres[i].push_back(pixels.map(c.x() / kPathUnits, c.y() / kPathUnits));
+    for (const QPointF& c : markers[i].centres)
+      centres[i].push_back(pixels.map(c.x() / kPathUnits, c.y() / kPathUnits));
     any = true;
   }
   if (!any) return;
   InStripes(MarkerClip(pixels), [&](const QRect& stripe) {
     for (size_t i = 0; i < count; ++i)
       if (masks[i])
-        StampMarkers(*image, stripe, *masks[i], centres[i], markers[i].band, ToQColor(chart_.series[i].markerBackground),
-                     ToQColor(chart_.series[i].markerForeground));
+        StampMarkers(*image, stripe, *masks[i], centres[i], markers[i].band,
+                     ToQColor(chart_.series[i].markerBackground), ToQColor(chart_.series[i].markerForeground));
   });
 }
 
@@ -249,12 +286,13 @@ void ChartRenderer::DrawLine(const SeriesPicture& series, const LinePlan& plan) 
   QPainterPath path;
   if (plan.byColumns) {
     const std::optional<PixelDevice> pixels = PixelDeviceOf(p_);
-    if (pixels) FillPixelColumns(*static_cast<QImage*>(p_.device()), LineClip(*pixels), ToQColor(series.lineColor), plan);
+    if (pixels)
+      FillPixelColumns(*static_cast<QImage*>(p_.device()), LineClip(*pixels), ToQColor(series.lineColor), plan);
     if (plan.stroked.empty()) return;
-    TracePieces(segments, plan.stroked, path);
+    TracePieces(plan, plan.stroked, path);
   } else {
     path.reserve(static_cast<int>(segments.size()) * 3 + 1);
-    TraceLine(segments, path);
+    TraceLine(plan, path);
   }
   p_.save();
   p_.scale(1 / kPathUnits, 1 / kPathUnits);
@@ -279,7 +317,7 @@ void ChartRenderer::WriteSeries(const std::vector<const LinePlan*>& plans,
   for (size_t i = 0; i < chart_.series.size(); ++i) {
     if (plans[i]->segments.empty()) continue;
     content.SetPen(LinePen(chart_.series[i]));
-    TraceLine(plans[i]->segments, content);
+    TraceLine(*plans[i], content);
     content.Stroke();
   }
   content.Restore();

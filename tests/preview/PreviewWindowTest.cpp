@@ -451,6 +451,36 @@ TEST_F(PreviewWindowTest, HoverNamesAndMarksTheNearestReading) {
   EXPECT_EQ(Form7->StatusText(), "");
 }
 
+// A day missing from a record: the chart window's line stops at the reading
+// before it and starts anew after it, where the report's chart joins them.
+TEST_F(PreviewWindowTest, TheLineBreaksWhereTheRecordHasAGap) {
+  bench::LoggerFileRecipe recipe;
+  recipe.stepMinutes = 30;
+  recipe.count = 48;
+  recipe.amplitude = 1;
+  std::string text = bench::MakeLoggerFileText(recipe);
+  recipe.firstReading += 2;
+  const std::string later = bench::MakeLoggerFileText(recipe);
+  text += later.substr(later.find(" 07/03/2014"));
+  const std::string path = data.write("gap.txt", text);
+  window->LoadFiles({path});
+  state.SeriesColor[1] = 0x0000FF;  // red
+  OpenChart();
+  const QRectF plot = Plot();
+  const QImage shown = Shown();
+  // Red pixels down the plot at a share of its width (the range runs from
+  // the first day's 9:00 to the fourth day's 8:30, the gap across the second
+  // day's 8:30 to the third's 9:00).
+  const auto red = [&](double share) {
+    const QRectF strip(plot.left() + plot.width() * share, plot.top(), 3, plot.height());
+    return CountNear(shown.copy(strip.toAlignedRect()), QColor(255, 0, 0));
+  };
+  EXPECT_GT(red(0.2), 0);
+  EXPECT_EQ(red(0.5), 0) << "the missing day";
+  EXPECT_GT(red(0.8), 0);
+  EXPECT_TRUE(Form7->Chart().FullChart().series[0].breaks.empty());
+}
+
 TEST_F(PreviewWindowTest, StatusLineNamesAFileThatWentAway) {
   const std::string a = Logger("a.txt", 4), b = Logger("b.txt", 8);
   window->LoadFiles({a, b});

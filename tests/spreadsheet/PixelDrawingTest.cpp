@@ -71,6 +71,23 @@ void Noisy(SeriesPicture& s, int count, double level, unsigned seed) {
   }
 }
 
+// Flat at 10 °С with two gaps, readings after the first and a lone reading
+// after the second.
+void Broken(SeriesPicture& s) {
+  for (int i = 0; i <= 300; ++i) {
+    s.x.push_back(i / 1000.0);
+    s.y.push_back(10 + std::sin(i * 0.2));
+  }
+  s.breaks.push_back(s.x.size());
+  for (int i = 500; i <= 700; ++i) {
+    s.x.push_back(i / 1000.0);
+    s.y.push_back(10 + std::sin(i * 0.2));
+  }
+  s.breaks.push_back(s.x.size());
+  s.x.push_back(0.9);
+  s.y.push_back(10);
+}
+
 struct Case {
   const char* what;
   ChartPicture chart;
@@ -80,8 +97,9 @@ std::vector<Case> Cases() {
   std::vector<Case> cases;
   // Some three readings a point across, as the window hands the renderer
   // a dense series thinned to its columns.
-  cases.push_back({"dense noisy lines", ChartOf({Line("a", 0x0000FF, [](SeriesPicture& s) { Noisy(s, 1600, 8, 1); }),
-                                                 Line("b", 0x800000, [](SeriesPicture& s) { Noisy(s, 1600, 18, 2); })})});
+  cases.push_back({"dense noisy lines",
+                   ChartOf({Line("a", 0x0000FF, [](SeriesPicture& s) { Noisy(s, 1600, 8, 1); }),
+                            Line("b", 0x800000, [](SeriesPicture& s) { Noisy(s, 1600, 18, 2); })})});
   cases.push_back({"jumps after gaps", ChartOf({Line("gaps", 0x008000, [](SeriesPicture& s) {
                      for (int i = 0; i < 400; ++i) {
                        const double x = i / 400.0 + (i >= 150 ? 0.1 : 0) + (i >= 300 ? 0.05 : 0);
@@ -108,6 +126,7 @@ std::vector<Case> Cases() {
                                                                      s.lineWidth = 0.75;
                                                                      Noisy(s, 900, 4, 5);
                                                                    })})});
+  cases.push_back({"a line broken at gaps", ChartOf({Line("gaps", 0x0000FF, [](SeriesPicture& s) { Broken(s); })})});
   std::vector<SeriesPicture> marked;
   const MarkerKind kinds[] = {MarkerKind::Square, MarkerKind::Circle, MarkerKind::Triangle, MarkerKind::Diamond,
                               MarkerKind::X, MarkerKind::Star, MarkerKind::Plus, MarkerKind::Dot, MarkerKind::Dash};
@@ -161,5 +180,44 @@ TEST(PixelDrawing, LooksAsThePainterDrawsTheSamePoints) {
   }
 }
 
+TEST(PixelDrawing, ALineBrokenAtGapsLeavesThemEmptyAndShowsALoneReading) {
+  const Color blue = 0xFF0000;
+  ChartPicture broken = ChartOf({Line("gaps", blue, [](SeriesPicture& s) { Broken(s); })});
+  // The plot's own edges, from a line across all of it.
+  ChartPicture across = ChartOf({Line("across", blue, [](SeriesPicture& s) {
+    s.x = {0, 1};
+    s.y = {25, 25};
+  })});
+  const QImage edges = Drawn(across, QImage::Format_ARGB32_Premultiplied);
+  int left = -1, right = -1;
+  for (int x = 0; x < edges.width(); ++x)
+    for (int y = 0; y < edges.height(); ++y)
+      if (qBlue(edges.pixel(x, y)) > 200 && qRed(edges.pixel(x, y)) < 80) {
+        if (left < 0) left = x;
+        right = x;
+      }
+  ASSERT_LT(left, right);
+  const auto column = [&](double share) { return left + share * (right - left); };
+  ChartPicture joined = broken;
+  joined.series[0].breaks.clear();
+  for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+    SCOPED_TRACE(format == QImage::Format_RGB888 ? "painted" : "written");
+    const QImage picture = Drawn(broken, format);
+    const auto blue = [&](const QImage& image, double share) {
+      int count = 0;
+      const int x = static_cast<int>(std::lround(column(share)));
+      for (int y = 0; y < image.height(); ++y)
+        if (qBlue(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) < 80 && qGreen(image.pixel(x, y)) < 80) ++count;
+      return count;
+    };
+    EXPECT_GT(blue(picture, 0.2), 0);
+    EXPECT_EQ(blue(picture, 0.4), 0) << "the first gap";
+    EXPECT_GT(blue(picture, 0.6), 0);
+    EXPECT_EQ(blue(picture, 0.8), 0) << "the second gap";
+    EXPECT_GT(blue(picture, 0.9), 0) << "the lone reading";
+    EXPECT_GT(blue(Drawn(joined, format), 0.4), 0) << "a line without breaks goes across";
+  }
+}
+
 }  // namespace
-}  // namespace vx::sheet
+}  // namespace vx
