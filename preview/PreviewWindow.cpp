@@ -41,6 +41,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // this many series until the user moves the splitter.
 constexpr int kStatisticsHeight = 140;
 constexpr int kFittedSeries = 4;
+// Rows the table keeps in sight in the smallest window.
+constexpr int kLeastSeries = 2;
 const QColor kAlarmBackground(0xFF, 0xD8, 0xD8);
 
 // 0x00BBGGRR, as the chart keeps its colours.
@@ -226,7 +228,9 @@ void TForm7::moveEvent(QMoveEvent* event) {
 
 void TForm7::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  KeepPlotShare();
+  // The splitter at its new size first: the table takes its share of it.
+  if (layout()) layout()->activate();
+  FitStatistics();
   RememberPlace();
 }
 
@@ -246,7 +250,7 @@ void TForm7::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // What changed while the window was hidden is no zoom of it.
   if (ReadInputs) zoom_.Rebase(ReadInputs().range, CurrentFlags());
-  KeepPlotShare();
+  FitStatistics();
   if (updates_.Shown()) UpdateChart();
 }
 
@@ -429,15 +433,22 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
   StringGrid1->setUpdatesEnabled(true);
 }
 
+int TForm7::TableHeight(int rows) const {
+  return StringGrid1->horizontalHeader()->sizeHint().height() +
+         rows * StringGrid1->verticalHeader()->defaultSectionSize() +
+         StringGrid1->horizontalScrollBar()->sizeHint().height() + 2 * StringGrid1->frameWidth();
+}
+
 void TForm7::FitStatistics() {
-  if (splitterMoved_ || table_.rows.empty()) return;
-  const int rows = std::min(static_cast<int>(table_.rows.size()), kFittedSeries);
-  const int height = StringGrid1->horizontalHeader()->sizeHint().height() +
-                     rows * StringGrid1->verticalHeader()->defaultSectionSize() +
-                     StringGrid1->horizontalScrollBar()->sizeHint().height() + 2 * StringGrid1->frameWidth();
+  if (table_.rows.empty()) return;
+  const int rows = static_cast<int>(table_.rows.size());
+  // The captions and two rows stay in sight however small the window.
+  StringGrid1->setMinimumHeight(TableHeight(std::min(rows, kLeastSeries)));
   const int total = Splitter1->sizes().value(0) + Splitter1->sizes().value(1);
-  if (total <= 0) return;
-  Splitter1->setSizes({std::max(total - height, PaintBox1->minimumHeight()), height});
+  if (!splitterMoved_ && total > 0) {
+    const int height = TableHeight(std::min(rows, kFittedSeries));
+    Splitter1->setSizes({std::max(total - height, PaintBox1->minimumHeight()), height});
+  }
   KeepPlotShare();
 }
 
@@ -445,10 +456,11 @@ void TForm7::KeepPlotShare() {
   const QList<int> sizes = Splitter1->sizes();
   if (sizes.size() < 2 || StringGrid1->isHidden()) return;
   const int total = sizes[0] + sizes[1];
-  const int plotLeast = static_cast<int>(std::ceil(kPlotShare * height()));
+  // The plot's share, but not at the cost of the table's least height.
+  const int plotLeast = std::min(static_cast<int>(std::ceil(kPlotShare * height())),
+                                 total - StringGrid1->minimumHeight());
   if (sizes[0] >= plotLeast || total <= 0) return;
-  const int table = std::max(total - plotLeast, StringGrid1->minimumHeight());
-  Splitter1->setSizes({total - table, table});
+  Splitter1->setSizes({plotLeast, total - plotLeast});
 }
 
 void TForm7::GiveBack(const std::vector<int>& rows) {

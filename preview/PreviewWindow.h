@@ -45,7 +45,8 @@ constexpr int kPreviewHeight = 600;
 // Below this the chart's labels run into each other.
 constexpr int kPreviewMinimumWidth = 640;
 constexpr int kPreviewMinimumHeight = 420;
-// The plot's least share of the window's height; the table scrolls instead.
+// The plot's least share of the window's height; the table scrolls instead
+// (but keeps its captions and two rows in sight).
 constexpr double kPlotShare = 0.6;
 // Said in place of the chart while the files are read.
 inline constexpr const char* kPreviewReadingFiles = "Чтение файлов...";
@@ -181,10 +182,14 @@ class TForm7 : public QWidget {
   // The wait cursor while work goes on and, past a second, its progress.
   void ShowBusy();
   void ShowProblems();
-  // The table's height to its series, until the user chose one.
+  // The table's height to its series, until the user chose one, and never
+  // less than its captions and two rows.
   void FitStatistics();
-  // The table never takes the plot below its share of the window's height.
+  // The table never takes the plot below its share of the window's height,
+  // nor the plot the table below its least.
   void KeepPlotShare();
+  // The table's height for `rows` rows, with its captions and scroll bar.
+  int TableHeight(int rows) const;
   void SaveChart(const std::string& path);
   std::optional<QRectF> DraggedSpan() const;
   SpanEnd DragEndAt(double x) const;

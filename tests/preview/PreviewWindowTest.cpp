@@ -1045,10 +1045,37 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   form.resize(520, 380);
   QApplication::processEvents();
   EXPECT_EQ(form.size(), QSize(640, 420));
+  // Whole rows of the table in sight, under its captions.
+  const auto rowsInSight = [&] {
+    int rows = 0;
+    for (int r = 0; r < table.rowCount(); ++r) {
+      const int top = table.rowViewportPosition(r);
+      rows += top >= 0 && top + table.rowHeight(r) <= table.viewport()->height();
+    }
+    return rows;
+  };
+  // The table's captions and two rows stay in sight in the smallest window,
+  // and four when it grows, also after it was closed small and opened again.
+  EXPECT_GE(rowsInSight(), 2);
+  EXPECT_GE(form.PaintBox1->height(), form.PaintBox1->minimumHeight());
+  form.resize(1280, 800);
+  QApplication::processEvents();
+  EXPECT_GE(rowsInSight(), 4);
+  form.resize(640, 420);
+  form.close();
+  QApplication::processEvents();
+  form.Open();
+  QApplication::processEvents();
+  EXPECT_GE(rowsInSight(), 2);
+  form.resize(1280, 800);
+  QApplication::processEvents();
+  EXPECT_GE(rowsInSight(), 4);
   for (const QSize size : {QSize(640, 420), QSize(900, 600), QSize(1280, 800)}) {
     form.resize(size);
     QApplication::processEvents();
-    EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height()) << size.width();
+    // The plot's share where the window holds it beside the table's least.
+    const double plotLeast = size.height() > 420 ? 0.6 * form.height() : form.PaintBox1->minimumHeight();
+    EXPECT_GE(form.PaintBox1->height(), plotLeast) << size.width();
     // The user pulls the table up by the splitter: the plot keeps its share.
     QWidget* handle = form.Splitter1->handle(1);
     const auto pull = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
@@ -1059,8 +1086,9 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
     pull(QEvent::MouseMove, {20, -size.height()}, Qt::LeftButton);
     pull(QEvent::MouseButtonRelease, {20, -size.height()}, Qt::NoButton);
     QApplication::processEvents();
-    EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height()) << size.width();
+    EXPECT_GE(form.PaintBox1->height(), plotLeast) << size.width();
     EXPECT_GE(table.height(), table.minimumHeight());
+    EXPECT_GE(rowsInSight(), 2);
   }
   // Both limits, said under the table, every row judged by them and no
   // total delay: the whole table fits into a window 1280 pixels wide.
