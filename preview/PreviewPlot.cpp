@@ -119,10 +119,14 @@ double TForm7::PixelsPerPoint() const { return PaintBox1->logicalDpiX() / 72.0; 
 
 QImage TForm7::ShownImage() {
   if (updates_.Stale()) UpdateChart();
+  return Picture();
+}
+
+const QImage& TForm7::Picture() {
   const QSize size = PaintBox1->size();
   if (!image_.isNull() && image_.size() == size) return image_;
   if (chart_.chart) {
-    shown_ = thinning_.Thinned(chart_, size.width());
+    shown_ = FittedChart(thinning_.Thinned(chart_, size.width()), size, PixelsPerPoint());
     image_ = RenderChartImage(*shown_, size, PixelsPerPoint(), &geometry_);
     return image_;
   }
@@ -144,7 +148,10 @@ QRectF TForm7::PlotRect() const {
 }
 
 void TForm7::PaintPanel(QPainter& painter) {
-  painter.drawImage(0, 0, ShownImage());
+  // The chart is made anew outside the painting, which must not change the
+  // widgets (a progress bar shown, the table filled) while it paints.
+  if (updates_.Stale() && !work_.Reading()) updateTimer_.start();
+  painter.drawImage(0, 0, Picture());
   if (chart_.chart && !updates_.Stale()) {
     ++chartFrames_;
     if (figuresWanted_) QTimer::singleShot(0, this, [this] { StartFigures(); });

@@ -136,7 +136,7 @@ class TForm7 : public QWidget {
   // the status line; true when the key was one of them.
   bool PaintBox1KeyDown(int key);
 
-  // The picture as shown, at the panel's size.
+  // The picture as shown, at the panel's size, of the chart as it is now.
   QImage ShownImage();
   const PreviewChart& Chart() const { return chart_; }
   const PreviewStatisticsTable& StatisticsTable() const { return table_; }
@@ -172,6 +172,8 @@ class TForm7 : public QWidget {
   void CreateControls();
   void CreateShortcuts();
   void PaintPanel(QPainter& painter);
+  // The picture of the chart made last, at the panel's size.
+  const QImage& Picture();
   void ForgetPicture();
   void ShowStatistics(PreviewStatisticsTable table);
   void ShowFigures(const PreviewFigures& figures);

@@ -83,6 +83,17 @@ inline QRgb Mix(QRgb under, int red, int green, int blue, int alpha) {
   return qRgb(mix(red, qRed(under)), mix(green, qGreen(under)), mix(blue, qBlue(under)));
 }
 
+// A colour laid on pixels by coverage, many times over.
+struct Paint {
+  explicit Paint(const QColor& color)
+      : red(color.red()), green(color.green()), blue(color.blue()), solid(qRgb(red, green, blue)) {}
+  void On(QRgb& pixel, uchar cover) const {
+    if (cover) pixel = cover == 255 ? solid : Mix(pixel, red, green, blue, cover);
+  }
+  int red, green, blue;
+  QRgb solid;
+};
+
 }  // namespace
 
 std::optional<PixelDevice> PixelDeviceOf(QPainter& painter) {
@@ -346,77 +357,102 @@ MarkerMasks MakeMarkerMasks(MarkerKind kind, double size, const ScaleAndMove& ma
         }
         painter.drawPath(shape);
         painter.end();
-        (outline ? masks.outline : masks.fill).push_back(std::move(mask));
+        // Kept from the first to the last row and column it covers.
+        QRect box;
+        for (int y = 0; y < mask.height(); ++y)
+          for (int x = 0; x < mask.width(); ++x)
+            if (mask.constScanLine(y)[x]) box |= QRect(x, y, 1, 1);
+        MarkerMasks::Mask kept{box, {}};
+        kept.cover.reserve(static_cast<size_t>(box.width()) * box.height());
+        for (int y = box.top(); y <= box.bottom(); ++y)
+          kept.cover.insert(kept.cover.end(), mask.constScanLine(y) + box.left(),
+                            mask.constScanLine(y) + box.right() + 1);
+        (outline ? masks.outline : masks.fill).push_back(std::move(kept));
       }
   return masks;
 }
 
-void StampMarkers(QImage& image, const QRect& area, const MarkerMasks& masks, const std::vector<QPointF>& centres,
-                  bool band, const QColor& fill, const QColor& outline) {
-  const QRect clip = area.intersected(image.rect());
-  if (clip.isEmpty() || centres.empty() || masks.side == 0) return;
-  // Each centre's mask and where the mask's corner lands.
-  struct Stamp {
-    int x, y, phase;
-  };
-  std::vector<Stamp> stamps;
+MarkerStamps PlaceMarkers(const MarkerMasks& masks, const std::vector<QPointF>& centres) {
+  MarkerStamps placed;
+  placed.stamps.reserve(centres.size());
   const int half = masks.side / 2;
-  QRect reached;
   for (const QPointF& c : centres) {
     // The nearest quarter of a pixel.
     const long qx = std::lround(c.x() * MarkerMasks::kPhases), qy = std::lround(c.y() * MarkerMasks::kPhases);
     const int x = static_cast<int>(std::floor(static_cast<double>(qx) / MarkerMasks::kPhases));
     const int y = static_cast<int>(std::floor(static_cast<double>(qy) / MarkerMasks::kPhases));
-    const QRect box(x - half, y - half, masks.side, masks.side);
-    if (!box.intersects(clip)) continue;
     const int phase = static_cast<int>((qy - static_cast<long>(y) * MarkerMasks::kPhases) * MarkerMasks::kPhases +
                                        (qx - static_cast<long>(x) * MarkerMasks::kPhases));
-    stamps.push_back({x - half, y - half, phase});
-    reached |= box;
+    placed.stamps.push_back({x - half, y - half, phase});
+    placed.box |= QRect(x - half, y - half, masks.side, masks.side);
   }
+  return placed;
+}
+
+void StampMarkers(QImage& image, const QRect& area, const MarkerMasks& masks, const MarkerStamps& placed, bool band,
+                  const QColor& fill, const QColor& outline) {
+  const QRect clip = area.intersected(image.rect()).intersected(placed.box);
+  if (clip.isEmpty() || masks.side == 0) return;
+  // The stamps that reach into the clip.
+  std::vector<MarkerStamps::Stamp> stamps;
+  for (const MarkerStamps::Stamp& s : placed.stamps)
+    if (s.x <= clip.right() && s.x + masks.side > clip.left() && s.y <= clip.bottom() && s.y + masks.side > clip.top())
+      stamps.push_back(s);
   if (stamps.empty()) return;
   uchar* bits = image.bits();
   const qsizetype bytesPerLine = image.bytesPerLine();
-  // Laid on the picture within the clip: the coverage `mask`, its corner at
-  // (left, top), in `color`.
-  const auto lay = [&](const uchar* mask, qsizetype maskLine, int left, int top, int width, int height,
-                       const QColor& color) {
-    const QRect box = QRect(left, top, width, height).intersected(clip);
-    const int red = color.red(), green = color.green(), blue = color.blue();
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-      const uchar* cover = mask + (y - top) * maskLine + (box.left() - left);
+  const Paint fillPaint(fill), outlinePaint(outline);
+  // Laid on the picture within the clip: the coverage of `box`, row by row,
+  // in `paint`.
+  const auto lay = [&](const uchar* cover, const QRect& box, const Paint& paint) {
+    const QRect part = box.intersected(clip);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      const uchar* c = cover + static_cast<size_t>(y - box.top()) * box.width() + (part.left() - box.left());
       QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
-      for (int x = box.left(); x <= box.right(); ++x, ++cover)
-        if (*cover) row[x] = *cover == 255 ? qRgb(red, green, blue) : Mix(row[x], red, green, blue, *cover);
+      for (int x = part.left(); x <= part.right(); ++x, ++c) paint.On(row[x], *c);
     }
   };
+  const auto at = [](const MarkerMasks::Mask& mask, const MarkerStamps::Stamp& s) {
+    return mask.box.translated(s.x, s.y);
+  };
   if (!band) {
-    for (const Stamp& s : stamps) {
-      const QImage& f = masks.fill[s.phase];
-      const QImage& o = masks.outline[s.phase];
-      lay(f.constBits(), f.bytesPerLine(), s.x, s.y, masks.side, masks.side, fill);
-      lay(o.constBits(), o.bytesPerLine(), s.x, s.y, masks.side, masks.side, outline);
+    for (const MarkerStamps::Stamp& s : stamps) {
+      const MarkerMasks::Mask& f = masks.fill[s.phase];
+      const MarkerMasks::Mask& o = masks.outline[s.phase];
+      if (!f.cover.empty()) lay(f.cover.data(), at(f, s), fillPaint);
+      if (!o.cover.empty()) lay(o.cover.data(), at(o, s), outlinePaint);
     }
     return;
   }
   // A band: what all fills cover and what all outlines cover, each the most
   // any marker covers a pixel, laid as two shapes.
+  QRect reached;
+  for (const MarkerStamps::Stamp& s : stamps) reached |= QRect(s.x, s.y, masks.side, masks.side);
   const QRect box = reached.intersected(clip);
-  const int width = box.width(), height = box.height();
-  std::vector<uchar> fills(static_cast<size_t>(width) * height), outlines(fills.size());
-  for (const Stamp& s : stamps) {
-    const QRect part = QRect(s.x, s.y, masks.side, masks.side).intersected(box);
-    for (std::vector<uchar>* into : {&fills, &outlines}) {
-      const QImage& mask = (into == &fills ? masks.fill : masks.outline)[s.phase];
+  const int width = box.width();
+  std::vector<uchar> fills(static_cast<size_t>(width) * box.height()), outlines(fills.size());
+  for (const MarkerStamps::Stamp& s : stamps)
+    for (const bool outlined : {false, true}) {
+      const MarkerMasks::Mask& mask = (outlined ? masks.outline : masks.fill)[s.phase];
+      const QRect placedBox = at(mask, s);
+      const QRect part = placedBox.intersected(box);
+      std::vector<uchar>& into = outlined ? outlines : fills;
       for (int y = part.top(); y <= part.bottom(); ++y) {
-        const uchar* cover = mask.constScanLine(y - s.y) + (part.left() - s.x);
-        uchar* out = into->data() + static_cast<size_t>(y - box.top()) * width + (part.left() - box.left());
-        for (int x = part.left(); x <= part.right(); ++x, ++cover, ++out) *out = std::max(*out, *cover);
+        const uchar* cover = mask.cover.data() + static_cast<size_t>(y - placedBox.top()) * placedBox.width() +
+                             (part.left() - placedBox.left());
+        uchar* out = into.data() + static_cast<size_t>(y - box.top()) * width + (part.left() - box.left());
+        for (int n = part.width(); n > 0; --n, ++cover, ++out) *out = std::max(*out, *cover);
       }
     }
+  // Both in one pass: the fill, then the outline over it.
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    const size_t from = static_cast<size_t>(y - box.top()) * width;
+    QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + box.left();
+    for (int x = 0; x < width; ++x) {
+      fillPaint.On(row[x], fills[from + x]);
+      outlinePaint.On(row[x], outlines[from + x]);
+    }
   }
-  lay(fills.data(), width, box.left(), box.top(), width, height, fill);
-  lay(outlines.data(), width, box.left(), box.top(), width, height, outline);
 }
 
 void InStripes(const QRect& area, const std::function<void(const QRect&)>& draw) {

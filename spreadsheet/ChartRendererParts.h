@@ -318,15 +318,31 @@ void FillPixelColumns(QImage& image, const QRect& clip, const QColor& color, con
 // cover, drawn once for each quarter of a pixel its centre can fall on.
 struct MarkerMasks {
   static constexpr int kPhases = 4;
-  int side = 0;  // of each mask, pixels; the centre's pixel at side / 2
-  std::vector<QImage> fill, outline;  // kPhases x kPhases, 8-bit coverage
+  int side = 0;  // of the square a mask is drawn in, pixels; the centre's pixel at side / 2
+  // The coverage (0..255) within the box it reaches, row by row; the box
+  // from the square's corner.
+  struct Mask {
+    QRect box;
+    std::vector<uchar> cover;
+  };
+  std::vector<Mask> fill, outline;  // kPhases x kPhases
 };
 MarkerMasks MakeMarkerMasks(MarkerKind kind, double size, const ScaleAndMove& map);
-// Markers at `centres` (device pixels) stamped into `image` within `clip`:
-// each over the ones before, or as a band, all fills first and every
-// outline over them, as a page draws one shape of them all.
-void StampMarkers(QImage& image, const QRect& clip, const MarkerMasks& masks, const std::vector<QPointF>& centres,
-                  bool band, const QColor& fill, const QColor& outline);
+// Where the masks of markers at `centres` (device pixels) go: each mask's
+// corner and the quarter pixel it is drawn for, and the box of them all.
+struct MarkerStamps {
+  struct Stamp {
+    int x, y, phase;
+  };
+  std::vector<Stamp> stamps;
+  QRect box;
+};
+MarkerStamps PlaceMarkers(const MarkerMasks& masks, const std::vector<QPointF>& centres);
+// The markers stamped into `image` within `clip`: each over the ones before,
+// or as a band, all fills first and every outline over them, as a page
+// draws one shape of them all.
+void StampMarkers(QImage& image, const QRect& clip, const MarkerMasks& masks, const MarkerStamps& placed, bool band,
+                  const QColor& fill, const QColor& outline);
 // Runs draw(stripe) for stripes of `area` side by side, on the machine's
 // cores when the area is wide enough to share.
 void InStripes(const QRect& area, const std::function<void(const QRect&)>& draw);

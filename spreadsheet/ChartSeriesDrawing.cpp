@@ -252,7 +252,7 @@ void ChartRenderer::DrawSeriesPixels(const PixelDevice& pixels, const std::vecto
   // them, each series' from its symbol drawn once.
   ChartDrawingCache::State* kept = chart_.drawingCache ? &chart_.drawingCache->Kept() : nullptr;
   std::vector<std::shared_ptr<const MarkerMasks>> masks(count);
-  std::vector<std::vector<QPointF>> centres(count);
+  std::vector<MarkerStamps> placed(count);
   bool any = false;
   for (size_t i = 0; i < count; ++i) {
     const SeriesPicture& series = chart_.series[i];
@@ -267,15 +267,20 @@ void ChartRenderer::DrawSeriesPixels(const PixelDevice& pixels, const std::vecto
       masks[i] = std::make_shared<const MarkerMasks>(MakeMarkerMasks(series.marker, key.size, pixels.map));
       known.emplace_back(key, masks[i]);
     }
-    for (const QPointF& c : markers[i].centres)
-      centres[i].push_back(pixels.map(c.x() / kPathUnits, c.y() / kPathUnits));
     any = true;
   }
   if (!any) return;
+  OnAllCores(count, [&](std::size_t i) {
+    if (!masks[i]) return;
+    std::vector<QPointF> centres;
+    centres.reserve(markers[i].centres.size());
+    for (const QPointF& c : markers[i].centres) centres.push_back(pixels.map(c.x() / kPathUnits, c.y() / kPathUnits));
+    placed[i] = PlaceMarkers(*masks[i], centres);
+  });
   InStripes(MarkerClip(pixels), [&](const QRect& stripe) {
     for (size_t i = 0; i < count; ++i)
       if (masks[i])
-        StampMarkers(*image, stripe, *masks[i], centres[i], markers[i].band,
+        StampMarkers(*image, stripe, *masks[i], placed[i], markers[i].band,
                      ToQColor(chart_.series[i].markerBackground), ToQColor(chart_.series[i].markerForeground));
   });
 }
@@ -386,14 +391,44 @@ void ChartRenderer::DrawMarkers(const SeriesPicture& series, const std::vector<C
 // series' points inside the plot in each cell of `cell` points.
 std::vector<QPointF> ChartRenderer::MarkerCentres(const std::vector<CurvePoint>& points, double cell) const {
   const QRectF inside = L_.plot.adjusted(-0.01, -0.01, 0.01, 0.01);
+  const double left = inside.left(), right = inside.right(), top = inside.top(), bottom = inside.bottom();
+  const auto within = [&](const CurvePoint& p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
+  const auto cellOf = [&](const CurvePoint& point) {
+    return std::make_pair(static_cast<std::uint64_t>(std::floor((point.x - left) / cell)),
+                          static_cast<std::uint64_t>(std::floor((point.y - top) / cell)));
+  };
+  // Points that go on across the plot (a record in time order) fill one
+  // column of cells after the other: the cells of the column at hand are
+  // all that need remembering. Others need every cell filled so far.
+  bool onward = true;
+  std::uint64_t lastColumn = 0;
+  for (const CurvePoint& point : points) {
+    if (!within(point)) continue;
+    const std::uint64_t column = cellOf(point).first;
+    if (column < lastColumn) {
+      onward = false;
+      break;
+    }
+    lastColumn = column;
+  }
   std::unordered_set<std::uint64_t> filled;
+  std::uint64_t columnAtHand = ~std::uint64_t{0};
+  std::vector<std::uint64_t> rowsAtHand;
+  const auto fill = [&](std::uint64_t column, std::uint64_t row) {
+    if (!onward) return filled.insert(column << 32 | row).second;
+    if (column != columnAtHand) {
+      columnAtHand = column;
+      rowsAtHand.clear();
+    }
+    if (std::find(rowsAtHand.begin(), rowsAtHand.end(), row) != rowsAtHand.end()) return false;
+    rowsAtHand.push_back(row);
+    return true;
+  };
   std::vector<QPointF> centres;
   for (const CurvePoint& point : points) {
-    if (!inside.contains(point.x, point.y)) continue;
-    const auto column = static_cast<std::uint64_t>(std::floor((point.x - inside.left()) / cell));
-    const auto row = static_cast<std::uint64_t>(std::floor((point.y - inside.top()) / cell));
-    if (filled.insert(column << 32 | row).second)
-      centres.emplace_back(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+    if (!within(point)) continue;
+    const auto [column, row] = cellOf(point);
+    if (fill(column, row)) centres.emplace_back(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
   }
   return centres;
 }

@@ -800,6 +800,23 @@ TEST_F(PreviewWindowTest, ZoomGivesBackTheRowsTheRangeRuleTook) {
   EXPECT_EQ(state.SeriesInclude[4], 0);
 }
 
+// A change painted before the chart follows it (an expose, a repaint): the
+// painting shows the picture it has, and the chart, with the table that
+// then takes its room from the plot, is made outside the painting.
+TEST_F(PreviewWindowTest, APaintingBeforeTheUpdateShowsThePictureItHas) {
+  window->LoadFiles({Logger("a.txt", 4)});
+  TForm7& form = OpenChart();
+  Shown();
+  const QSize plot = form.PaintBox1->size();
+  window->LoadFiles({Logger("b.txt", 8), Logger("c.txt", 12), Logger("d.txt", 16), Logger("e.txt", 20)});
+  form.PaintBox1->repaint();
+  EXPECT_EQ(form.PaintBox1->size(), plot) << "not resized while it painted";
+  EXPECT_EQ(form.Chart().seriesRows, std::vector<int>{1});
+  Shown();
+  EXPECT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_NE(form.PaintBox1->size(), plot);
+}
+
 // A step back can itself take rows: going back to a range that a row
 // ticked again by hand has no readings in. The step before it gives them
 // back, as it gives back what the first narrowing took.
