@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "common/OnAllCores.h"
@@ -83,14 +85,35 @@ inline QRgb Mix(QRgb under, int red, int green, int blue, int alpha) {
   return qRgb(mix(red, qRed(under)), mix(green, qGreen(under)), mix(blue, qBlue(under)));
 }
 
-// A colour laid on pixels by coverage, many times over.
+// into[k] = max(into[k], cover[k]) for a chunk of MarkerMasks::kChunk, at
+// once: the band of a dense series' markers stamps hundreds of thousands.
+inline void MostOf(uchar* into, const uchar* cover) {
+  using Chunk = std::uint8_t __attribute__((vector_size(MarkerMasks::kChunk)));
+  Chunk a, b;
+  std::memcpy(&a, into, sizeof a);
+  std::memcpy(&b, cover, sizeof b);
+  const Chunk larger = reinterpret_cast<Chunk>(a > b);
+  a = (a & larger) | (b & ~larger);
+  std::memcpy(into, &a, sizeof a);
+}
+
+// A colour laid on opaque pixels by coverage, many times over: red and blue
+// mixed at once in one word, as the raster engine mixes them.
 struct Paint {
-  explicit Paint(const QColor& color)
-      : red(color.red()), green(color.green()), blue(color.blue()), solid(qRgb(red, green, blue)) {}
+  explicit Paint(const QColor& color) : solid(color.rgb() | 0xFF000000u) {}
   void On(QRgb& pixel, uchar cover) const {
-    if (cover) pixel = cover == 255 ? solid : Mix(pixel, red, green, blue, cover);
+    if (!cover) return;
+    if (cover == 255) {
+      pixel = solid;
+      return;
+    }
+    const unsigned a = cover, b = 255 - cover;
+    unsigned rb = (solid & 0xFF00FFu) * a + (pixel & 0xFF00FFu) * b;
+    rb = (rb + ((rb >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    unsigned g = (solid & 0x00FF00u) * a + (pixel & 0x00FF00u) * b;
+    g = (g + ((g >> 8) & 0x00FF00u) + 0x008000u) >> 8;
+    pixel = 0xFF000000u | (rb & 0xFF00FFu) | (g & 0x00FF00u);
   }
-  int red, green, blue;
   QRgb solid;
 };
 
@@ -142,9 +165,10 @@ ChartRenderer::ColumnRun CoverRun(const std::vector<CurveSegment>& segments, con
       cover(a, b);
       continue;
     }
-    // Straight pieces between points of the curve two to a pixel across,
-    // and at its turns.
-    const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(b.x() - a.x()))) * 2, 2, 64);
+    // Straight pieces between points of the curve two to a pixel across
+    // (one for a piece within a pixel, a dense line's), and at its turns.
+    const double across = std::fabs(b.x() - a.x());
+    const int pieces = across < 1 ? 1 : std::min(static_cast<int>(std::ceil(across)) * 2, 64);
     double turns[2];
     const int turnCount = TurnsInHeight(s, turns);
     QPointF from = a;
@@ -362,11 +386,12 @@ MarkerMasks MakeMarkerMasks(MarkerKind kind, double size, const ScaleAndMove& ma
         for (int y = 0; y < mask.height(); ++y)
           for (int x = 0; x < mask.width(); ++x)
             if (mask.constScanLine(y)[x]) box |= QRect(x, y, 1, 1);
-        MarkerMasks::Mask kept{box, {}};
-        kept.cover.reserve(static_cast<size_t>(box.width()) * box.height());
+        constexpr int chunk = MarkerMasks::kChunk;
+        MarkerMasks::Mask kept{box, (box.width() + chunk - 1) / chunk * chunk, {}};
+        kept.cover.assign(static_cast<size_t>(kept.stride) * box.height(), 0);
         for (int y = box.top(); y <= box.bottom(); ++y)
-          kept.cover.insert(kept.cover.end(), mask.constScanLine(y) + box.left(),
-                            mask.constScanLine(y) + box.right() + 1);
+          std::copy(mask.constScanLine(y) + box.left(), mask.constScanLine(y) + box.right() + 1,
+                    kept.cover.begin() + static_cast<std::ptrdiff_t>(y - box.top()) * kept.stride);
         (outline ? masks.outline : masks.fill).push_back(std::move(kept));
       }
   return masks;
@@ -402,12 +427,12 @@ void StampMarkers(QImage& image, const QRect& area, const MarkerMasks& masks, co
   uchar* bits = image.bits();
   const qsizetype bytesPerLine = image.bytesPerLine();
   const Paint fillPaint(fill), outlinePaint(outline);
-  // Laid on the picture within the clip: the coverage of `box`, row by row,
-  // in `paint`.
-  const auto lay = [&](const uchar* cover, const QRect& box, const Paint& paint) {
+  // Laid on the picture within the clip: the coverage of `box`, row by row
+  // `stride` apart, in `paint`.
+  const auto lay = [&](const uchar* cover, int stride, const QRect& box, const Paint& paint) {
     const QRect part = box.intersected(clip);
     for (int y = part.top(); y <= part.bottom(); ++y) {
-      const uchar* c = cover + static_cast<size_t>(y - box.top()) * box.width() + (part.left() - box.left());
+      const uchar* c = cover + static_cast<size_t>(y - box.top()) * stride + (part.left() - box.left());
       QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
       for (int x = part.left(); x <= part.right(); ++x, ++c) paint.On(row[x], *c);
     }
@@ -419,36 +444,34 @@ void StampMarkers(QImage& image, const QRect& area, const MarkerMasks& masks, co
     for (const MarkerStamps::Stamp& s : stamps) {
       const MarkerMasks::Mask& f = masks.fill[s.phase];
       const MarkerMasks::Mask& o = masks.outline[s.phase];
-      if (!f.cover.empty()) lay(f.cover.data(), at(f, s), fillPaint);
-      if (!o.cover.empty()) lay(o.cover.data(), at(o, s), outlinePaint);
+      if (!f.cover.empty()) lay(f.cover.data(), f.stride, at(f, s), fillPaint);
+      if (!o.cover.empty()) lay(o.cover.data(), o.stride, at(o, s), outlinePaint);
     }
     return;
   }
   // A band: what all fills cover and what all outlines cover, each the most
-  // any marker covers a pixel, laid as two shapes.
-  QRect reached;
-  for (const MarkerStamps::Stamp& s : stamps) reached |= QRect(s.x, s.y, masks.side, masks.side);
-  const QRect box = reached.intersected(clip);
-  const int width = box.width();
+  // any marker covers a pixel, laid as two shapes. The masks go in whole, a
+  // chunk of pixels at a time; only the clip is laid.
+  QRect box;
+  for (const MarkerStamps::Stamp& s : stamps) box |= QRect(s.x, s.y, masks.side, masks.side);
+  const int width = box.width() + MarkerMasks::kChunk;  // room for a mask's last chunk
   std::vector<uchar> fills(static_cast<size_t>(width) * box.height()), outlines(fills.size());
   for (const MarkerStamps::Stamp& s : stamps)
     for (const bool outlined : {false, true}) {
       const MarkerMasks::Mask& mask = (outlined ? masks.outline : masks.fill)[s.phase];
       const QRect placedBox = at(mask, s);
-      const QRect part = placedBox.intersected(box);
-      std::vector<uchar>& into = outlined ? outlines : fills;
-      for (int y = part.top(); y <= part.bottom(); ++y) {
-        const uchar* cover = mask.cover.data() + static_cast<size_t>(y - placedBox.top()) * placedBox.width() +
-                             (part.left() - placedBox.left());
-        uchar* out = into.data() + static_cast<size_t>(y - box.top()) * width + (part.left() - box.left());
-        for (int n = part.width(); n > 0; --n, ++cover, ++out) *out = std::max(*out, *cover);
-      }
+      uchar* into = (outlined ? outlines : fills).data() + static_cast<size_t>(placedBox.top() - box.top()) * width +
+                    (placedBox.left() - box.left());
+      const uchar* cover = mask.cover.data();
+      for (int y = 0; y < placedBox.height(); ++y, into += width, cover += mask.stride)
+        for (int c = 0; c < mask.stride; c += MarkerMasks::kChunk) MostOf(into + c, cover + c);
     }
   // Both in one pass: the fill, then the outline over it.
-  for (int y = box.top(); y <= box.bottom(); ++y) {
-    const size_t from = static_cast<size_t>(y - box.top()) * width;
-    QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + box.left();
-    for (int x = 0; x < width; ++x) {
+  const QRect part = box.intersected(clip);
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    const size_t from = static_cast<size_t>(y - box.top()) * width + (part.left() - box.left());
+    QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + part.left();
+    for (int x = 0; x < part.width(); ++x) {
       fillPaint.On(row[x], fills[from + x]);
       outlinePaint.On(row[x], outlines[from + x]);
     }

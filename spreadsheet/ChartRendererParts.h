@@ -278,7 +278,9 @@ class ChartRenderer {
   QRect MarkerClip(const PixelDevice& pixels) const;
   MarkerPlan PlanMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) const;
   void DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points);
-  std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell) const;
+  // No more than `most` of them, the first.
+  std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell,
+                                     std::size_t most = SIZE_MAX) const;
   void SetMarkerStyle(const SeriesPicture& series, double units = 1);
   static QPen LinePen(const SeriesPicture& series);
   static QPen MarkerPen(const SeriesPicture& series, double units);
@@ -319,10 +321,13 @@ void FillPixelColumns(QImage& image, const QRect& clip, const QColor& color, con
 struct MarkerMasks {
   static constexpr int kPhases = 4;
   int side = 0;  // of the square a mask is drawn in, pixels; the centre's pixel at side / 2
-  // The coverage (0..255) within the box it reaches, row by row; the box
-  // from the square's corner.
+  // The coverage (0..255) within the box it reaches, row by row, each row
+  // `stride` long (whole chunks of kChunk, the rest 0); the box from the
+  // square's corner.
+  static constexpr int kChunk = 16;
   struct Mask {
     QRect box;
+    int stride = 0;
     std::vector<uchar> cover;
   };
   std::vector<Mask> fill, outline;  // kPhases x kPhases

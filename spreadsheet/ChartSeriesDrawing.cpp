@@ -81,7 +81,8 @@ ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<
     const size_t to = k < starts.size() ? starts[k] : points.size();
     if (k > 0) plan.pieceStarts.push_back(plan.segments.size());
     const std::vector<CurvePoint> thinned =
-        ThinToColumns(std::vector<CurvePoint>(points.begin() + from, points.begin() + to), kThinningCell);
+        starts.empty() ? ThinToColumns(points, kThinningCell)
+                       : ThinToColumns({points.begin() + from, points.begin() + to}, kThinningCell);
     if (thinned.size() == 1) {
       const CurvePoint a{thinned[0].x - kDotLength / 2, thinned[0].y}, b{thinned[0].x + kDotLength / 2, thinned[0].y};
       plan.segments.push_back({a, a, b, b});
@@ -360,7 +361,7 @@ ChartRenderer::MarkerPlan ChartRenderer::PlanMarkers(const SeriesPicture& series
   // many that they merge into a band are drawn as one shape, and then a
   // third of the size is fine enough for the band's edges and texture.
   MarkerPlan plan;
-  plan.centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 5.0));
+  plan.centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 5.0), kMarkersOneByOne + 1);
   plan.band = plan.centres.size() > kMarkersOneByOne;
   if (plan.band) plan.centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 3.0));
   plan.shape = MarkerShape(series.marker, MarkerSize(series) * kPathUnits);
@@ -389,7 +390,8 @@ void ChartRenderer::DrawMarkers(const SeriesPicture& series, const std::vector<C
 
 // Centres, in tenths of a point, of the markers to draw: the first of the
 // series' points inside the plot in each cell of `cell` points.
-std::vector<QPointF> ChartRenderer::MarkerCentres(const std::vector<CurvePoint>& points, double cell) const {
+std::vector<QPointF> ChartRenderer::MarkerCentres(const std::vector<CurvePoint>& points, double cell,
+                                                  std::size_t most) const {
   const QRectF inside = L_.plot.adjusted(-0.01, -0.01, 0.01, 0.01);
   const double left = inside.left(), right = inside.right(), top = inside.top(), bottom = inside.bottom();
   const auto within = [&](const CurvePoint& p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
@@ -428,7 +430,9 @@ std::vector<QPointF> ChartRenderer::MarkerCentres(const std::vector<CurvePoint>&
   for (const CurvePoint& point : points) {
     if (!within(point)) continue;
     const auto [column, row] = cellOf(point);
-    if (fill(column, row)) centres.emplace_back(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+    if (!fill(column, row)) continue;
+    centres.emplace_back(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+    if (centres.size() == most) break;
   }
   return centres;
 }
