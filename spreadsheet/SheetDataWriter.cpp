@@ -37,8 +37,9 @@ class Output {
   template <size_t N>
   void Literal(const char (&text)[N]) { s_.append(text, N - 1); }
   // The shortest text that reads back as `v`. The same numbers come again
-  // and again (the date of a row in every file's column, a temperature that
-  // holds), so the texts of the last ones are kept.
+  // and again (the date of a row in every file's column, the temperatures a
+  // logger keeps to), so the texts of the last ones are kept, for all the
+  // bands a thread writes.
   void Number(double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
     NumberText& kept = numbers_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kNumberBits)];
@@ -50,14 +51,18 @@ class Output {
     s_.append(kept.text, kept.length);
   }
  private:
-  static constexpr int kNumberBits = 8;
+  static constexpr int kNumberBits = 12;
   struct NumberText {
     std::uint64_t bits = 0;
     std::uint8_t length = 0;
     char text[31];
   };
+  static std::vector<NumberText>& ThreadNumbers() {
+    thread_local std::vector<NumberText> numbers(size_t{1} << kNumberBits);
+    return numbers;
+  }
   std::string& s_;
-  std::vector<NumberText> numbers_ = std::vector<NumberText>(size_t{1} << kNumberBits);
+  std::vector<NumberText>& numbers_ = ThreadNumbers();
 };
 
 }  // namespace
@@ -121,6 +126,14 @@ SheetDataWriter::SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32
   }
   if (lastRow_ == 0) return;  // a sheet without cells keeps what the library wrote
   for (const auto& m : sheet.Merges()) widen(m.row2, m.col2);
+  cellStarts_.resize(columns.size() + 1);
+  for (int col = 1; col <= static_cast<int>(columns.size()); ++col) {
+    cellStarts_[col] = "<c r=\"" + ColumnLetters(col);
+    if (columns[col - 1].LastRow() >= firstRow_) liveColumns_.push_back(col);
+  }
+  styleAttributes_.resize(xfIndexes_.size());
+  for (size_t i = 0; i < xfIndexes_.size(); ++i)
+    styleAttributes_[i] = xfIndexes_[i] ? "\" s=\"" + std::to_string(xfIndexes_[i]) + "\"" : "\"";
 }
 
 std::string SheetDataWriter::Dimension() const {
@@ -135,35 +148,36 @@ std::uint64_t SheetDataWriter::SizeBound() const {
   return cells_ * kMaxCellBytes + static_cast<std::uint64_t>(lastRow_) * kMaxRowTagBytes + textBytes_ * 7 + 64;
 }
 
-void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit, size_t pieceSize) const {
-  const auto& columns = sheet_.Storage().columns;
-  const int columnCount = static_cast<int>(columns.size());
-  // Per column: `<c r="AB`; per style: `" s="12"`.
-  std::vector<std::string> cellStarts(columnCount + 1);
-  for (int col = 1; col <= columnCount; ++col) cellStarts[col] = "<c r=\"" + ColumnLetters(col);
-  std::vector<std::string> styleAttributes(xfIndexes_.size());
-  for (size_t i = 0; i < xfIndexes_.size(); ++i)
-    styleAttributes[i] = xfIndexes_[i] ? "\" s=\"" + std::to_string(xfIndexes_[i]) + "\"" : "\"";
-  // The columns that hold cells, each read from the first written row on.
-  std::vector<int> liveColumns;
-  std::vector<ColumnCells> cursors;
-  for (int col = 1; col <= columnCount; ++col)
-    if (columns[col - 1].LastRow() >= firstRow_) {
-      liveColumns.push_back(col);
-      cursors.emplace_back(sheet_, col, firstRow_);
-    }
+std::vector<SheetDataWriter::Band> SheetDataWriter::Bands(size_t pieceSize) const {
+  std::vector<Band> bands;
+  if (lastRow_ == 0) return bands;
+  // Rows differ little in a report: the average row's bytes, as a cell of
+  // the data sheet takes them, say how many rows fill a piece.
+  constexpr std::uint64_t kTypicalCellBytes = 40;
+  const auto rows = static_cast<std::uint64_t>(lastRow_ - firstRow_ + 1);
+  const std::uint64_t bytes = cells_ * kTypicalCellBytes + textBytes_ + rows * 16;
+  const auto rowsPerBand = static_cast<int>(std::clamp<std::uint64_t>(pieceSize * rows / std::max<std::uint64_t>(bytes, 1),
+                                                                      1, static_cast<std::uint64_t>(kMaxRows)));
+  for (int first = firstRow_; first <= lastRow_; first += rowsPerBand)
+    bands.push_back({first, static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + rowsPerBand - 1, lastRow_))});
+  return bands;
+}
 
-  std::string piece;
-  piece.reserve(pieceSize + 4096);
-  Output out(piece);
+void SheetDataWriter::WriteRows(int first, int last, std::string& out) const {
+  // Each column read from the band's first row.
+  std::vector<ColumnCells> cursors;
+  cursors.reserve(liveColumns_.size());
+  for (const int col : liveColumns_) cursors.emplace_back(sheet_, col, first);
+
+  Output o(out);
   char rowText[16];
   std::string text;
-  for (int row = firstRow_; row <= lastRow_; ++row) {
+  for (int row = first; row <= last; ++row) {
     const auto rowEnd = std::to_chars(rowText, rowText + sizeof rowText, row).ptr;
     const std::string_view rowNumber(rowText, static_cast<size_t>(rowEnd - rowText));
     bool open = false;
-    out.Reserve(liveColumns.size() * kMaxCellBytes + kMaxRowTagBytes);
-    for (size_t i = 0; i < liveColumns.size(); ++i) {
+    o.Reserve(liveColumns_.size() * kMaxCellBytes + kMaxRowTagBytes);
+    for (size_t i = 0; i < liveColumns_.size(); ++i) {
       ColumnCells& cell = cursors[i];
       if (cell.AtEnd()) continue;
       const bool written = cell.Written();
@@ -174,44 +188,37 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
       cell.Next();
       if (!written) continue;
       if (!open) {
-        out.Literal("<row r=\"");
-        out.Append(rowNumber);
-        out.Literal("\">");
+        o.Literal("<row r=\"");
+        o.Append(rowNumber);
+        o.Literal("\">");
         open = true;
       }
-      out.Append(cellStarts[liveColumns[i]]);
-      out.Append(rowNumber);
-      out.Append(styleAttributes[style]);
+      o.Append(cellStarts_[liveColumns_[i]]);
+      o.Append(rowNumber);
+      o.Append(styleAttributes_[style]);
       switch (kind) {
         case Kind::Number:
-          out.Literal("><v>");
-          out.Number(number);
-          out.Literal("</v></c>");
+          o.Literal("><v>");
+          o.Number(number);
+          o.Literal("</v></c>");
           break;
         case Kind::Text: {
           bool preserve = false;
           const std::string escaped = EscapeCellText(text, preserve);
-          if (preserve) out.Literal(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
-          else out.Literal(" t=\"inlineStr\"><is><t>");
-          out.Append(escaped);
-          out.Literal("</t></is></c>");
-          out.Reserve(liveColumns.size() * kMaxCellBytes);
+          if (preserve) o.Literal(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+          else o.Literal(" t=\"inlineStr\"><is><t>");
+          o.Append(escaped);
+          o.Literal("</t></is></c>");
+          o.Reserve(liveColumns_.size() * kMaxCellBytes);
           break;
         }
         case Kind::Empty:
-          out.Literal("/>");
+          o.Literal("/>");
           break;
       }
     }
-    if (open) out.Literal("</row>");
-    if (piece.size() >= pieceSize) {
-      emit(std::move(piece));
-      // The receiver may hand back a spent piece to fill again.
-      piece.clear();
-      if (piece.capacity() < pieceSize + 4096) piece.reserve(pieceSize + 4096);
-    }
+    if (open) o.Literal("</row>");
   }
-  if (!piece.empty()) emit(std::move(piece));
 }
 
 std::vector<std::uint16_t> SheetDataWriter::StylesInWritingOrder(const Worksheet& sheet) {

@@ -6,7 +6,6 @@
 // writing reads the same as this: the same cells, types, texts and format
 // indexes.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,18 @@ class SheetDataWriter {
   // bottom-right cell of each merged area. "A1" for a sheet without cells.
   std::string Dimension() const;
   bool HasCells() const { return lastRow_ > 0; }
-  // Upper bound of the bytes Write() produces.
+  // Upper bound of the bytes the rows make.
   std::uint64_t SizeBound() const;
 
-  // The rows, handed to `emit` in pieces of about `pieceSize` bytes; `emit`
-  // may leave a spent piece in its argument, which is filled next.
-  void Write(const std::function<void(std::string&& piece)>& emit, size_t pieceSize) const;
+  // The rows from the first written to the last, in bands of about
+  // `pieceSize` bytes each (at least a row), top down.
+  struct Band {
+    int first = 0, last = 0;
+  };
+  std::vector<Band> Bands(size_t pieceSize) const;
+  // Rows `first` to `last` appended to `out`. Bands are written on several
+  // threads at once: this reads the sheet and changes nothing.
+  void WriteRows(int first, int last, std::string& out) const;
 
   // Styles in the order the library meets them when it writes the cells
   // row by row: its format indexes are given in that order.
@@ -40,6 +45,10 @@ class SheetDataWriter {
   std::vector<std::uint32_t> xfIndexes_;
   int firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;
   std::uint64_t textBytes_ = 0, cells_ = 0;
+  // The columns that hold cells from the first written row on; per
+  // column `<c r="AB`, per style `" s="12"`.
+  std::vector<int> liveColumns_;
+  std::vector<std::string> cellStarts_, styleAttributes_;
 };
 
 // A cell text as the sheet part writes it inside <t>: characters XML forbids
