@@ -20,6 +20,7 @@
 // (the temporary folder by default) and removed at the end. Each case runs
 // `rounds` (5 by default) interleaved rounds and gives the best of each.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +103,9 @@ struct Run {
 // The report of `files` as the report button runs it, in a child process.
 Run RunReport(const Files& files, bool pdf, const fs::path& saveDir) {
   fs::create_directories(saveDir);
+  // The files' texts were made in this process: what its heap still holds
+  // of them would count in the child's peak, which is the report's alone.
+  ::malloc_trim(0);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {

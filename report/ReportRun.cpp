@@ -211,7 +211,6 @@ class ReportRun {
   // cells. The block is opened here, on the sheet's thread, before the
   // reading starts; the reading touches nothing else of the workbook.
   struct RowReading {
-    int row = 0;
     std::string path, seriesName;
     AlarmLimits limits;
     std::unique_ptr<CellStream> cells;
@@ -230,7 +229,6 @@ class ReportRun {
       if (state_.SeriesInclude[r] != 1) continue;
       readingOfRow_[r] = static_cast<int>(reading_.size());
       RowReading& file = reading_.emplace_back();
-      file.row = r;
       file.path = state_.SourceFiles[r - 1];
       file.seriesName = SeriesName(r);
       if (collectStatistics_) file.limits = state_.LimitsOfRow(r);

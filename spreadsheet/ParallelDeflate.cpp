@@ -6,9 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
-#include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "common/OnAllCores.h"
@@ -17,16 +15,14 @@
 namespace vx::sheet {
 namespace {
 
-constexpr size_t kDictionarySize = 32768;
-
-// One deflate state per thread, reset for each piece: setting one up anew
-// costs more than compressing a small piece.
+// One deflate state per thread, started afresh for each run: setting one up
+// anew costs more than compressing a small run.
 class ThreadDeflater {
  public:
   ~ThreadDeflater() {
     if (ready_) deflateEnd(&z_);
   }
-  z_stream* For(int level) {
+  z_stream* Fresh(int level) {
     if (ready_ && level_ == level) {
       deflateReset(&z_);
       return &z_;
@@ -35,7 +31,8 @@ class ThreadDeflater {
     z_ = z_stream{};
     ready_ = deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     level_ = level;
-    return ready_ ? &z_ : nullptr;
+    if (!ready_) throw SheetError("Не удалось сжать часть книги");
+    return &z_;
   }
  private:
   z_stream z_{};
@@ -43,62 +40,71 @@ class ThreadDeflater {
   int level_ = 0;
 };
 
-// Compressed bytes in a buffer that has room for more.
+z_stream& FreshDeflate(int level) {
+  thread_local ThreadDeflater deflater;
+  return *deflater.Fresh(level);
+}
+
+// A piece compressed, in exactly its bytes.
 struct Compressed {
-  std::unique_ptr<char[]> data;
-  size_t room = 0, size = 0;
+  std::string bytes;
   std::uint32_t crc = 0;
   std::uint64_t rawSize = 0;
 };
 
-// A piece compressed with the end of the one before as its dictionary, into
-// `out` (whose buffer is used again when it has room); only the last piece
-// ends the stream.
-void Compress(const std::string& piece, const std::string& dictionary, bool last, int level, Compressed& out) {
-  thread_local ThreadDeflater deflater;
-  z_stream* z = deflater.For(level);
-  if (!z) throw SheetError("Не удалось сжать часть книги");
-  if (!dictionary.empty())
-    deflateSetDictionary(z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
-  // Room for the worst case and the sync marker.
-  const size_t room = deflateBound(z, static_cast<uLong>(piece.size())) + 16;
-  if (out.room < room) {
-    out.data = std::make_unique_for_overwrite<char[]>(room);
-    out.room = room;
+// The next piece of a run through `z`: up to a sync marker, or to the
+// stream's end. The deflate writes into a buffer of the thread's with room
+// for the worst case; the piece keeps only what it came to.
+Compressed Compress(z_stream& z, const std::string& piece, bool last) {
+  thread_local std::string room;
+  const size_t bound = deflateBound(&z, static_cast<uLong>(piece.size())) + 16;
+  if (room.size() < bound) room.resize(bound);
+  size_t size = 0;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+  z.avail_in = static_cast<uInt>(piece.size());
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  for (;;) {
+    z.next_out = reinterpret_cast<Bytef*>(room.data() + size);
+    z.avail_out = static_cast<uInt>(room.size() - size);
+    const int result = deflate(&z, flush);
+    size = room.size() - z.avail_out;
+    // An empty piece right after a flush has nothing to flush: zlib says
+    // it can make no progress, and the piece adds nothing.
+    const bool done = last ? result == Z_STREAM_END
+                           : (result == Z_OK || result == Z_BUF_ERROR) && z.avail_in == 0 && z.avail_out > 0;
+    if (done) break;
+    if (result != Z_OK || z.avail_out > 0) throw SheetError("Не удалось сжать часть книги");
+    room.resize(room.size() * 2);  // what the run held back did not fit
   }
-  z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-  z->avail_in = static_cast<uInt>(piece.size());
-  z->next_out = reinterpret_cast<Bytef*>(out.data.get());
-  z->avail_out = static_cast<uInt>(out.room);
-  const int result = deflate(z, last ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool failed = last ? result != Z_STREAM_END : (result != Z_OK || z->avail_in != 0 || z->avail_out == 0);
-  if (failed) throw SheetError("Не удалось сжать часть книги");
-  out.size = z->total_out;
+  Compressed out;
+  out.bytes.assign(room.data(), size);
   out.crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(piece.data()), piece.size()));
   out.rawSize = piece.size();
+  return out;
 }
 
-// What the threads share: the ends of the pieces made (each the next
-// piece's dictionary), the pieces compressed and waiting for their turn,
-// and the first failure.
+// What the threads share: the compressed pieces waiting for their turn, the
+// spare buffers and the first failure.
 class Pieces {
  public:
-  Pieces(size_t count, const ParallelDeflate::PieceMaker& make, const ParallelDeflate::Sink& sink, int level,
-         size_t ahead)
-      : count_(count), make_(make), sink_(sink), level_(level), ahead_(ahead) {}
+  Pieces(size_t count, size_t perRun, const ParallelDeflate::RunMaker& makeRun, const ParallelDeflate::Sink& sink,
+         int level)
+      : count_(count), perRun_(perRun), makeRun_(makeRun), sink_(sink), level_(level) {}
 
-  void Do(size_t index) {
+  void DoRun(size_t run) {
     try {
-      if (!WaitForRoom(index)) return;
-      std::string piece = SparePiece();
-      make_(index, piece);
-      Publish(index, piece);
-      const std::optional<std::string> dictionary = TakeDictionary(index);
-      if (!dictionary) return;
-      Compressed out = SpareOutput();
-      Compress(piece, *dictionary, index + 1 == count_, level_, out);
-      KeepSpare(std::move(piece));
-      Deliver(index, std::move(out));
+      const size_t first = run * perRun_, last = std::min(count_, first + perRun_) - 1;
+      if (!WaitForRoom(first)) return;
+      const ParallelDeflate::PieceMaker make = makeRun_(first, last);
+      z_stream& z = FreshDeflate(level_);
+      for (size_t index = first; index <= last; ++index) {
+        if (index > first && !WaitForRoom(index)) return;
+        std::string piece = SparePiece();
+        make(piece);
+        Compressed out = Compress(z, piece, index + 1 == count_);
+        KeepPiece(std::move(piece));
+        Deliver(index, std::move(out));
+      }
     } catch (...) {
       Fail(std::current_exception());
     }
@@ -110,15 +116,15 @@ class Pieces {
   }
 
  private:
-  // A piece starts only a few pieces ahead of the sink, so that a slow one
-  // cannot leave ever more of them waiting in memory.
+  // A piece is made while the pieces waiting for their turn leave room, or
+  // when it is the sink's next, which always goes on.
   bool WaitForRoom(size_t index) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || index < written_ + ahead_; });
+    changed_.wait(lock, [&] { return failed_ || index == written_ || waitingBytes_ < ParallelDeflate::kWaitingBytes; });
     return !failed_;
   }
 
-  // The buffers go round: filling a megabyte already in memory costs less
+  // The piece buffers go round: filling memory already touched costs less
   // than new memory.
   std::string SparePiece() {
     const std::lock_guard lock(mutex_);
@@ -128,45 +134,16 @@ class Pieces {
     piece.clear();
     return piece;
   }
-  void KeepSpare(std::string piece) {
+  void KeepPiece(std::string piece) {
     const std::lock_guard lock(mutex_);
     spares_.push_back(std::move(piece));
-  }
-  Compressed SpareOutput() {
-    const std::lock_guard lock(mutex_);
-    if (spareOutputs_.empty()) return {};
-    Compressed out = std::move(spareOutputs_.back());
-    spareOutputs_.pop_back();
-    return out;
-  }
-
-  void Publish(size_t index, const std::string& piece) {
-    if (index + 1 == count_) return;  // the last piece is nobody's dictionary
-    const size_t keep = std::min(piece.size(), kDictionarySize);
-    std::string end(piece, piece.size() - keep, keep);
-    {
-      const std::lock_guard lock(mutex_);
-      ends_.emplace(index, std::move(end));
-    }
-    changed_.notify_all();
-  }
-
-  // The end of the piece before, once it is made; nullopt after a failure.
-  std::optional<std::string> TakeDictionary(size_t index) {
-    if (index == 0) return std::string();
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || ends_.contains(index - 1); });
-    if (failed_) return std::nullopt;
-    const auto found = ends_.find(index - 1);
-    std::string dictionary = std::move(found->second);
-    ends_.erase(found);
-    return dictionary;
   }
 
   // Hands the piece over; whoever finds the sink's next piece ready writes
   // it and any that follow it, one thread at a time, in order.
   void Deliver(size_t index, Compressed out) {
     std::unique_lock lock(mutex_);
+    waitingBytes_ += out.bytes.size();
     done_.emplace(index, std::move(out));
     if (writing_) return;
     writing_ = true;
@@ -178,11 +155,11 @@ class Pieces {
         stream_.crc = static_cast<std::uint32_t>(
             crc32_combine64(stream_.crc, piece.crc, static_cast<z_off64_t>(piece.rawSize)));
         stream_.size += piece.rawSize;
-        stream_.compressedSize += piece.size;
-        sink_(piece.data.get(), piece.size);
+        stream_.compressedSize += piece.bytes.size();
+        sink_(piece.bytes.data(), piece.bytes.size());
         lock.lock();
+        waitingBytes_ -= piece.bytes.size();
         ++written_;
-        spareOutputs_.push_back(std::move(piece));
         changed_.notify_all();
       }
     } catch (...) {
@@ -199,24 +176,20 @@ class Pieces {
       if (!failure_) failure_ = error;
       failed_ = true;
       done_.clear();
-      ends_.clear();
     }
     changed_.notify_all();
   }
 
-  const size_t count_;
-  const ParallelDeflate::PieceMaker& make_;
+  const size_t count_, perRun_;
+  const ParallelDeflate::RunMaker& makeRun_;
   const ParallelDeflate::Sink& sink_;
   const int level_;
-  const size_t ahead_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<size_t, std::string> ends_;
   std::map<size_t, Compressed> done_;
   std::vector<std::string> spares_;
-  std::vector<Compressed> spareOutputs_;
-  size_t written_ = 0;
+  size_t written_ = 0, waitingBytes_ = 0;
   bool writing_ = false, failed_ = false;
   std::exception_ptr failure_;
   DeflatedStream stream_;  // of the pieces in the sink; written by the writing thread only
@@ -224,19 +197,19 @@ class Pieces {
 
 }  // namespace
 
-DeflatedStream ParallelDeflate::Run(size_t count, const PieceMaker& make, const Sink& sink, int level,
+DeflatedStream ParallelDeflate::Run(size_t count, const RunMaker& makeRun, const Sink& sink, int level,
                                     size_t threads) {
   if (threads == 0) threads = CoreCount();
   if (count == 0) {
     // No piece: the stream's end alone.
-    Compressed end;
-    Compress(std::string(), std::string(), true, level, end);
-    sink(end.data.get(), end.size);
-    return {end.crc, 0, end.size};
+    const Compressed end = Compress(FreshDeflate(level), std::string(), true);
+    sink(end.bytes.data(), end.bytes.size());
+    return {end.crc, 0, end.bytes.size()};
   }
-  threads = std::min(threads, count);
-  Pieces pieces(count, make, sink, level, kPiecesAheadPerThread * threads);
-  OnThreads(threads, count, [&](size_t index) { pieces.Do(index); });
+  const size_t perRun = std::clamp<size_t>(count / (kRunsPerThread * threads), 1, kMaxPiecesPerRun);
+  const size_t runs = (count + perRun - 1) / perRun;
+  Pieces pieces(count, perRun, makeRun, sink, level);
+  OnThreads(threads, runs, [&](size_t run) { pieces.DoRun(run); });
   return pieces.Result();
 }
 

@@ -1,8 +1,9 @@
 // Saving a workbook as .xlsx: the library writes the workbook without the
 // cells, our sheet data writer writes the cells, and the parts are joined
 // into the archive, the large sheet parts made and compressed on every core.
-#include <map>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/ParallelDeflate.h"
@@ -58,7 +59,7 @@ SheetFrame SplitSheetPart(const std::string& xml, const std::string& dimension, 
   return frame;
 }
 
-// The part's rows are made and compressed a band at a time on every core,
+// The part's rows are made and compressed in runs of bands on every core,
 // the library's head before the first band and its tail after the last.
 void WriteOwnSheetPart(ZipReader& in, const ZipEntryInfo& entry, ZipWriter& out, const OwnSheet& own) {
   const SheetDataWriter cells(*own.sheet, own.formatIndexes);
@@ -69,12 +70,16 @@ void WriteOwnSheetPart(ZipReader& in, const ZipEntryInfo& entry, ZipWriter& out,
   const std::vector<SheetDataWriter::Band> bands = cells.Bands(ParallelDeflate::kPieceSize);
   const DeflatedStream stream = ParallelDeflate::Run(
       bands.size(),
-      [&](size_t i, std::string& piece) {
-        // Room for the band at once: growing a megabyte copies it.
-        piece.reserve(ParallelDeflate::kPieceSize + ParallelDeflate::kPieceSize / 4);
-        if (i == 0) piece += frame.head;
-        cells.WriteRows(bands[i].first, bands[i].last, piece);
-        if (i + 1 == bands.size()) piece += frame.tail;
+      [&](size_t first, size_t) -> ParallelDeflate::PieceMaker {
+        auto rows = std::make_shared<SheetDataWriter::Rows>(cells, bands[first].first);
+        return [&, rows, i = first](std::string& piece) mutable {
+          // Room for the band at once: growing a piece copies it.
+          piece.reserve(ParallelDeflate::kPieceSize + ParallelDeflate::kPieceSize / 4);
+          if (i == 0) piece += frame.head;
+          rows->WriteTo(bands[i].last, piece);
+          if (i + 1 == bands.size()) piece += frame.tail;
+          ++i;
+        };
       },
       [&](const char* data, size_t size) { out.Write(data, size); });
   out.EndStreamedEntry(stream.crc, stream.compressedSize, stream.size);

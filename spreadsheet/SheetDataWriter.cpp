@@ -163,11 +163,15 @@ std::vector<SheetDataWriter::Band> SheetDataWriter::Bands(size_t pieceSize) cons
   return bands;
 }
 
-void SheetDataWriter::WriteRows(int first, int last, std::string& out) const {
-  // Each column read from the band's first row.
-  std::vector<ColumnCells> cursors;
-  cursors.reserve(liveColumns_.size());
-  for (const int col : liveColumns_) cursors.emplace_back(sheet_, col, first);
+SheetDataWriter::Rows::Rows(const SheetDataWriter& writer, int first) : writer_(writer), next_(first) {
+  cursors_.reserve(writer.liveColumns_.size());
+  for (const int col : writer.liveColumns_) cursors_.emplace_back(writer.sheet_, col, first);
+}
+
+void SheetDataWriter::Rows::WriteTo(int last, std::string& out) {
+  const std::vector<int>& columns = writer_.liveColumns_;
+  const int first = next_;
+  next_ = std::max(next_, last + 1);
 
   Output o(out);
   char rowText[16];
@@ -176,9 +180,9 @@ void SheetDataWriter::WriteRows(int first, int last, std::string& out) const {
     const auto rowEnd = std::to_chars(rowText, rowText + sizeof rowText, row).ptr;
     const std::string_view rowNumber(rowText, static_cast<size_t>(rowEnd - rowText));
     bool open = false;
-    o.Reserve(liveColumns_.size() * kMaxCellBytes + kMaxRowTagBytes);
-    for (size_t i = 0; i < liveColumns_.size(); ++i) {
-      ColumnCells& cell = cursors[i];
+    o.Reserve(columns.size() * kMaxCellBytes + kMaxRowTagBytes);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      ColumnCells& cell = cursors_[i];
       if (cell.AtEnd()) continue;
       const bool written = cell.Written();
       const Kind kind = cell.Kind();
@@ -193,9 +197,9 @@ void SheetDataWriter::WriteRows(int first, int last, std::string& out) const {
         o.Literal("\">");
         open = true;
       }
-      o.Append(cellStarts_[liveColumns_[i]]);
+      o.Append(writer_.cellStarts_[columns[i]]);
       o.Append(rowNumber);
-      o.Append(styleAttributes_[style]);
+      o.Append(writer_.styleAttributes_[style]);
       switch (kind) {
         case Kind::Number:
           o.Literal("><v>");
@@ -209,7 +213,7 @@ void SheetDataWriter::WriteRows(int first, int last, std::string& out) const {
           else o.Literal(" t=\"inlineStr\"><is><t>");
           o.Append(escaped);
           o.Literal("</t></is></c>");
-          o.Reserve(liveColumns_.size() * kMaxCellBytes);
+          o.Reserve(columns.size() * kMaxCellBytes);
           break;
         }
         case Kind::Empty:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/Spreadsheet.h"
 
 namespace vx::sheet {
@@ -32,9 +33,24 @@ class SheetDataWriter {
     int first = 0, last = 0;
   };
   std::vector<Band> Bands(size_t pieceSize) const;
-  // Rows `first` to `last` appended to `out`. Bands are written on several
-  // threads at once: this reads the sheet and changes nothing.
-  void WriteRows(int first, int last, std::string& out) const;
+
+  // Rows written band after band from `first` on, every column read on
+  // from where the band before left it. Bands are written on several
+  // threads at once, each with rows of its own: they read the sheet and
+  // change nothing.
+  class Rows {
+   public:
+    Rows(const SheetDataWriter& writer, int first);
+    // The rows after those written so far, to `last`, appended to `out`.
+    void WriteTo(int last, std::string& out);
+
+   private:
+    const SheetDataWriter& writer_;
+    std::vector<ColumnCells> cursors_;  // of the live columns
+    int next_;
+  };
+  // Rows `first` to `last` appended to `out`.
+  void WriteRows(int first, int last, std::string& out) const { Rows(*this, first).WriteTo(last, out); }
 
   // Styles in the order the library meets them when it writes the cells
   // row by row: its format indexes are given in that order.

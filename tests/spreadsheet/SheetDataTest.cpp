@@ -179,6 +179,15 @@ TEST(SheetData, AWorkbookPastTheClassicZipLimitsIsWrittenInTheZip64Form) {
   }
 }
 
+namespace {
+
+// The maker of a run of `pieces` from `first` on.
+ParallelDeflate::PieceMaker PiecesFrom(std::vector<std::string>& pieces, size_t first) {
+  return [&pieces, i = first](std::string& piece) mutable { piece += pieces[i++]; };
+}
+
+}  // namespace
+
 // Pieces made and compressed on several threads, some tiny, some empty,
 // inflate to the pieces joined; the CRC and sizes in the archive are those
 // of the whole, on one thread and on many.
@@ -204,7 +213,7 @@ TEST(SheetData, DeflatedPiecesJoinIntoOneStream) {
         entry.name = "pieces.xml";
         zip.BeginStreamedEntry(entry, 1 << 24);
         const DeflatedStream stream = ParallelDeflate::Run(
-            count, [&](size_t i, std::string& piece) { piece += pieces[i]; },
+            count, [&](size_t first, size_t) { return PiecesFrom(pieces, first); },
             [&](const char* data, size_t size) { zip.Write(data, size); }, ParallelDeflate::kLevel, threads);
         EXPECT_EQ(stream.size, expected.size());
         zip.EndStreamedEntry(stream.crc, stream.compressedSize, stream.size);
@@ -335,10 +344,12 @@ TEST(SheetData, AFailureOnAnyThreadReachesTheCaller) {
       if (where == Where::Compressing) limit.emplace(1 << 20);
       ParallelDeflate::Run(
           kPieces,
-          [&](size_t i, std::string& piece) {
-            if (where == Where::Making && i == kFailing) throw std::runtime_error("making");
-            piece.swap(pieces[i]);  // no new memory: the compressor's is refused
-            ++made;
+          [&](size_t first, size_t) -> ParallelDeflate::PieceMaker {
+            return [&, i = first](std::string& piece) mutable {
+              if (where == Where::Making && i == kFailing) throw std::runtime_error("making");
+              piece.swap(pieces[i++]);  // no new memory: the compressor's is refused
+              ++made;
+            };
           },
           [&](const char* data, size_t size) {
             if (where == Where::Writing && written.size() == kFailing) throw std::runtime_error("writing");

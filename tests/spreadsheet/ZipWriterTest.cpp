@@ -251,7 +251,7 @@ std::string WriteEdgeArchive(const vx::test::TempDir& dir, const EdgeCase& c) {
       contents.resize(c.size);
       zip.BeginStreamedEntry(Named("entry.xml"), c.bound);
       const DeflatedStream stream = ParallelDeflate::Run(
-          1, [&](size_t, std::string& piece) { piece = contents; },
+          1, [&](size_t, size_t) -> ParallelDeflate::PieceMaker { return [&](std::string& piece) { piece = contents; }; },
           [&](const char* data, size_t size) { zip.Write(data, size); });
       zip.EndStreamedEntry(stream.crc, stream.compressedSize, stream.size);
       break;
