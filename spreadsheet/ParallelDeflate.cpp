@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -208,9 +209,9 @@ DeflatedStream ParallelDeflate::Run(size_t count, const RunMaker& makeRun, const
   }
   const size_t perRun = std::clamp<size_t>(count / (kRunsPerThread * threads), 1, kMaxPiecesPerRun);
   const size_t runs = (count + perRun - 1) / perRun;
-  Pieces pieces(count, perRun, makeRun, sink, level);
-  OnThreads(threads, runs, [&](size_t run) { pieces.DoRun(run); });
-  return pieces.Result();
+  const auto pieces = std::make_unique<Pieces>(count, perRun, makeRun, sink, level);
+  OnThreads(threads, runs, [&](size_t run) { pieces->DoRun(run); });
+  return pieces->Result();
 }
 
 }  // namespace vx::sheet
