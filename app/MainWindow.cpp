@@ -451,7 +451,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::AppendLoadedRows(const LoadResult& result) {
-  for (const LoadedRow& row : result.rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
+  for (const LoadedRow& row : result.rows) StringGrid1->AppendRow(row);
   if (result.rows.empty()) return;
   Button3->setEnabled(true);
   RebuildRangeSelectors();
@@ -709,7 +709,7 @@ void TForm1::OpenSetup(const std::string& path) {
   ClearRangeSelectors();
   StringGrid1->SetUp(opened.rows.empty() ? kIntervalHeaderAtStart : kIntervalHeaderAfterLoad);
   StringGrid1->LoadImages();
-  for (const LoadedRow& row : opened.rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
+  for (const LoadedRow& row : opened.rows) StringGrid1->AppendRow(row);
   Edit3->setText(Q(state_.StartupDir));
   Edit1->setText(Q(setup.title));
   if (setup.saveDir) Edit2->setText(Q(*setup.saveDir));

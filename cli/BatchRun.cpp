@@ -10,6 +10,7 @@
 
 #include "state/Loader.h"
 #include "common/Convert.h"
+#include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "cli/SetupOptions.h"
 #include "report/ReportRun.h"
@@ -57,6 +58,12 @@ bool WriteCsvFile(const std::string& path, const std::string& csv, Console& cons
   return false;
 }
 
+// "05/03/2014 09:00", as the reading lines and the grid's interval write it.
+std::string ReadingTimeText(TDateTime t) {
+  const DateParts p = DecodeDateTime(t);
+  return FormatDate(t, '/') + " " + TwoDigits(p.hour) + ":" + TwoDigits(p.minute);
+}
+
 bool Contains(const std::vector<int>& rows, int row) {
   for (int r : rows)
     if (r == row) return true;
@@ -91,6 +98,7 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
     // another code page is read as the Cyrillic one.
     row.seriesName = DecodeText(file.row->name);
     row.interval = file.row->interval;
+    row.extent = file.row->extent;
     outcome.rows.push_back(std::move(row));
   }
   return outcome;
@@ -118,12 +126,11 @@ int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, Prog
   const RangeBounds bounds = ReadBounds(range);
   int leftOut = 0;
   for (const BatchRow& row : loaded.rows) {
-    if (state.SeriesInclude[row.row] != 1 ||
-        PlaceInterval(row.interval, bounds) != RowPlacement::Outside)
+    if (state.SeriesInclude[row.row] != 1 || PlaceExtent(row.extent, bounds) != RowPlacement::Outside)
       continue;
     state.SeriesInclude[row.row] = 0;
-    console.Message("Файл вне диапазона, в отчет не входит - " + row.path + " (" + row.interval +
-                    ")");
+    console.Message("Файл вне диапазона, в отчет не входит - " + row.path + " (" +
+                    ReadingTimeText(row.extent->earliest) + " - " + ReadingTimeText(row.extent->latest) + ")");
     ++leftOut;
   }
   return leftOut;
@@ -158,7 +165,7 @@ int RunBatch(const CliOptions& options, Console& console) {
     console.Message("Ни один файл не загружен, отчет не записан");
     return kExitUsage;
   }
-  if (state.min == 0) {
+  if (!state.AnyReadingLoaded) {
     // Without a single reading there is no range to show and nothing to chart.
     console.Message("В загруженных файлах нет ни одного показания, отчет не записан");
     return kExitUsage;

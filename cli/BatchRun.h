@@ -3,6 +3,7 @@
 // skip a failing file instead of stopping), leave out rows outside the range,
 // apply the command line's styles and settings, run the report, and turn the
 // outcome into an exit status.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct BatchRow {
   std::string path;
   std::string seriesName;  // UTF-8, whatever the file name's bytes
   std::string interval;
+  std::optional<ReadingExtent> extent;  // what the range rule goes by
 };
 
 struct LoadOutcome {
@@ -45,8 +47,9 @@ void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramSt
 RangeTexts RangeFor(const CliOptions& options, const ProgramState& state,
                     const CalendarDay& today = LocalToday());
 
-// Clears the include flag of rows wholly outside `range`, as the grid does,
-// and names them. Returns how many were left out.
+// Clears the include flag of rows wholly outside `range`, as the grid does
+// (by the earliest and latest reading), and names them with those two.
+// Returns how many were left out.
 int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, ProgramState& state,
                         Console& console);
 

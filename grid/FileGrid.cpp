@@ -36,8 +36,8 @@ IntervalCellLook IntervalCellDecision(RowPlacement placement) {
   return {QColor(0, 0, 0), false};
 }
 
-IntervalCellLook IntervalCellDecision(const std::string& intervalText, const RangeTexts& range) {
-  return IntervalCellDecision(PlaceInterval(intervalText, range));
+IntervalCellLook IntervalCellDecision(const std::optional<ReadingExtent>& extent, const RangeTexts& range) {
+  return IntervalCellDecision(PlaceExtent(extent, range));
 }
 
 PressAction ActionForPress(Qt::MouseButton button, int col, int row) {
@@ -212,18 +212,32 @@ void FileGrid::LoadImages() {
   horizontalHeader()->viewport()->update();
 }
 
-void FileGrid::AppendRow(const std::string& name, const std::string& label,
-                         const std::string& interval) {
+// The extent goes with the interval cell, so that it stays with its row
+// however the rows are arranged.
+constexpr int kEarliestRole = Qt::UserRole;
+constexpr int kLatestRole = Qt::UserRole + 1;
+
+void FileGrid::AppendRow(const LoadedRow& row) {
   const int tableRow = rowCount();
   insertRow(tableRow);
-  const std::string texts[kGridColumnCount] = {"", name, label, "", interval};
+  const std::string texts[kGridColumnCount] = {"", row.name, row.label, "", row.interval};
   for (int c = 0; c < kGridColumnCount; ++c) {
     auto* item = new QTableWidgetItem(Q(texts[c]));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (c == 4 && row.extent) {
+      item->setData(kEarliestRole, row.extent->earliest);
+      item->setData(kLatestRole, row.extent->latest);
+    }
     setItem(tableRow, c, item);
   }
   // The first file row becomes the current cell, column "X".
   if (!currentIndex().isValid()) SetCurrentCell(0, 1);
+}
+
+std::optional<ReadingExtent> FileGrid::Extent(int row) const {
+  const QTableWidgetItem* cell = row >= 1 ? item(row - 1, 4) : nullptr;
+  if (!cell || !cell->data(kEarliestRole).isValid()) return std::nullopt;
+  return ReadingExtent{cell->data(kEarliestRole).toDouble(), cell->data(kLatestRole).toDouble()};
 }
 
 std::string FileGrid::Cells(int col, int row) const {
@@ -260,7 +274,7 @@ void FileGrid::ApplyRangeRule() {
     return;  // a selector text that is no date-time decides nothing
   }
   for (int r = 1; r < RowCount() && r <= kMaxFileRows; ++r)
-    if (IntervalCellDecision(PlaceInterval(Cells(4, r), bounds)).clearInclude)
+    if (IntervalCellDecision(PlaceExtent(Extent(r), bounds)).clearInclude)
       state_.SeriesInclude[r] = 0;
 }
 
@@ -281,7 +295,7 @@ void FileGrid::StringGrid1DrawCell(QPainter& painter, int col, int row, const QR
   if (row < 1 || row > kMaxFileRows) return;  // the header draws itself
   if (col == 3) painter.fillRect(rect, ColorFromTColor(state_.SeriesColor[row]));
   if (col == 4) {
-    const IntervalCellLook look = IntervalCellDecision(Cells(4, row), CurrentRange());
+    const IntervalCellLook look = IntervalCellDecision(Extent(row), CurrentRange());
     if (look.clearInclude) state_.SeriesInclude[row] = 0;
     painter.drawPixmap(rect, gridCell_);
     painter.setFont(font());
@@ -354,7 +368,7 @@ void FileGrid::ColourAndMarker(int row) {
 void FileGrid::TakeInterval(int row) {
   // A file without readings has no interval to offer: taking its " - " would
   // leave the selectors without a range, and the from-date cannot be typed.
-  if (PlaceInterval(Cells(4, row), RangeBounds{}) == RowPlacement::Unknown) return;
+  if (!IntervalTextReadable(Cells(4, row))) return;
   if (!Dialogs().AskYesNo(kAskTakeInterval)) return;
   if (WriteRange) WriteRange(TextsFromInterval(Cells(4, row)));
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "state/Loader.h"
 #include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 
@@ -40,10 +41,11 @@ struct IntervalCellLook {
   QColor textColor;            // red while the row lies wholly outside, else black
   bool clearInclude = false;   // a row wholly outside leaves the report
 };
-// A row whose interval or range texts are no valid date-time is drawn black
-// and keeps its flag: a half-typed selector text must not untick rows.
+// A row without readings, or under range texts that are no valid date-time,
+// is drawn black and keeps its flag: a half-typed selector text must not
+// untick rows.
 IntervalCellLook IntervalCellDecision(RowPlacement placement);
-IntervalCellLook IntervalCellDecision(const std::string& intervalText, const RangeTexts& range);
+IntervalCellLook IntervalCellDecision(const std::optional<ReadingExtent>& extent, const RangeTexts& range);
 
 // What a button press on the grid does, chosen by the current cell.
 enum class PressAction { None, ColourAndMarker, TakeInterval, EditSeriesName, ShowLabelBlock };
@@ -93,7 +95,11 @@ class FileGrid : public QTableWidget {
   // Columns, widths and header texts again, keeping the file rows.
   void SetUpColumns(const std::string& intervalHeader);
   void LoadImages();
-  void AppendRow(const std::string& name, const std::string& label, const std::string& interval);
+  // A loaded file's row: its name, label and interval texts, and the extent
+  // of its readings that the range rule goes by.
+  void AppendRow(const LoadedRow& row);
+  // The extent AppendRow gave file row `row`; none for a row without readings.
+  std::optional<ReadingExtent> Extent(int row) const;
 
   // Row count including the header row, as the rest of the program counts.
   int RowCount() const { return rowCount() + 1; }

@@ -15,24 +15,20 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// Reads one file's summary and, on success, gives it the next row. A file
-// that fails leaves the loaded range as it was before it: the rows shown are
-// the only files the date lists may span. Throws the reader's error.
+// Reads one file's summary and, on success, gives it the next row and takes
+// its readings into the loaded range. A file that fails leaves the range as
+// it was: the rows shown are the only files the date lists may span. Throws
+// the reader's error.
 LoadedRow LoadOneFile(ProgramState& state, const std::string& path) {
-  const TDateTime min = state.min, m = state.m, a = state.a;
-  FileSummary summary;
-  try {
-    summary = ReadSummary(path, state.min, state.m, state.a);
-  } catch (...) {
-    state.min = min;
-    state.m = m;
-    state.a = a;
-    throw;
+  const FileSummary summary = ReadSummary(path);
+  if (summary.extent) {
+    state.WidenLoadedRange(*summary.extent);
+    state.a = summary.lastTime;
   }
   state.SourceFiles.push_back(path);
   state.SeriesInclude[static_cast<size_t>(state.StrokaSt)] = 1;
   ++state.StrokaSt;
-  return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
+  return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary), summary.extent};
 }
 
 bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRows; }

@@ -16,6 +16,9 @@ struct LoadedRow {
   std::string name;      // grid column 1: file name without extension
   std::string label;     // grid column 2
   std::string interval;  // grid column 4: IntervalText
+  // The earliest and latest reading, which the range rule goes by; none
+  // for a file without readings.
+  std::optional<ReadingExtent> extent;
 };
 
 struct LoadResult {
@@ -35,7 +38,7 @@ struct LoadResult {
 // is dropped silently; a file that cannot be read stops the admitted list
 // there and its error is reported), then for each admitted file:
 // StartupDir := its directory (no trailing "/"), the summary (widening
-// min/m/a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
+// the loaded range and setting a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
 // A file whose summary fails stops the load there: it gets no row and no
 // SourceFiles entry; rows loaded before it stay. A file that fails leaves
 // min/m/a as they were before it, so the date lists span loaded rows only.

@@ -55,11 +55,18 @@ std::string OrganisationName(const std::string& typed) {
 void ProgramState::Reset() {
   min = 0;
   m = 0;
+  AnyReadingLoaded = false;
   SourceFiles.clear();
   UnloadedRememberedFiles.clear();
   UnloadedSetupRows.clear();
   StrokaSt = 1;
   InitDefaults();
+}
+
+void ProgramState::WidenLoadedRange(const ReadingExtent& extent) {
+  if (!AnyReadingLoaded || extent.earliest < min) min = extent.earliest;
+  if (!AnyReadingLoaded || extent.latest > m) m = extent.latest;
+  AnyReadingLoaded = true;
 }
 
 AlarmLimits ProgramState::CommonLimits() const {

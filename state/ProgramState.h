@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "loggerfile/LoggerFile.h"
 #include "stats/AlarmLimits.h"
 
 namespace vx {
@@ -107,14 +108,18 @@ struct ProgramState {
   std::string EditedDeviceLine;
   std::vector<std::string> LabelBlockLines;
 
-  // The main window's fields: the loaded range (0 = nothing loaded), the last
-  // reading time the loader parsed, the day cursor of the range rebuild and
-  // the row the next loaded file fills.
+  // The main window's fields: the loaded range, the last reading time the
+  // loader parsed, the day cursor of the range rebuild and the row the next
+  // loaded file fills.
   TDateTime min = 0;
   TDateTime m = 0;
   TDateTime a = 0;
   TDateTime tm = 0;
   std::int32_t StrokaSt = 1;
+  // min and m hold a loaded reading. Kept apart from their values: 0 is the
+  // time of a reading at 30.12.1899 00:00 as well, and taken for "nothing
+  // loaded" it would let the next reading replace the earliest one.
+  bool AnyReadingLoaded = false;
 
   // Place and size of the chart window, remembered between runs: as Qt
   // saves a window's geometry (`geometry`, base64: the place, the normal
@@ -141,6 +146,8 @@ struct ProgramState {
   void Reset();
 
   int FileRowCount() const { return StrokaSt - 1; }
+  // min and m widened to take in a file's readings.
+  void WidenLoadedRange(const ReadingExtent& extent);
 
   // The limits of the settings dialog, and those a row's series is judged
   // by: its own where it has them.

@@ -38,6 +38,30 @@ TEST(ProgramState, StartsWithTheDefaults) {
   EXPECT_EQ(s.m, 0);
 }
 
+// Each file's extent widens the range: before, inside and after what an
+// earlier file loaded, and from nothing, also at the day count 0.
+TEST(ProgramState, LoadedRangeWidensByEachFilesExtent) {
+  const struct {
+    std::optional<ReadingExtent> before;
+    ReadingExtent file, after;
+  } cases[] = {
+      {ReadingExtent{41704, 41705}, {41703.375, 41703.5}, {41703.375, 41705}},
+      {ReadingExtent{41700, 41710}, {41703, 41704}, {41700, 41710}},
+      {ReadingExtent{41698, 41699}, {41703, 41704}, {41698, 41704}},
+      {std::nullopt, {41703, 41704}, {41703, 41704}},
+      {std::nullopt, {0, 0}, {0, 0}},
+      {ReadingExtent{0, 0}, {41703, 41704}, {0, 41704}},
+      {ReadingExtent{41703, 41704}, {-2, 0}, {-2, 41704}},
+  };
+  for (const auto& c : cases) {
+    ProgramState s;
+    if (c.before) s.WidenLoadedRange(*c.before);
+    s.WidenLoadedRange(c.file);
+    EXPECT_TRUE(s.AnyReadingLoaded);
+    EXPECT_EQ(ReadingExtent({s.min, s.m}), c.after) << c.file.earliest << " " << c.file.latest;
+  }
+}
+
 TEST(ProgramState, ResetRestoresDefaultsAndKeepsWhatItMustKeep) {
   ProgramState s;
   s.min = 41703;
