@@ -1,6 +1,7 @@
 #pragma once
 // The PDF's last pages: the facts of the sheet "Сведения", each source as a
-// block of its own, then the signature lines. Text wraps within the page;
+// block of its own, the rows left out of the report, then the signature
+// lines. Text wraps within the page;
 // a block goes whole to the next page when it does not fit, and the pages
 // are counted in their headings when there is more than one.
 #include <vector>

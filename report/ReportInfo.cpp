@@ -199,6 +199,15 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   return source;
 }
 
+LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seriesName, const std::string& reason) {
+  LeftOutSource source;
+  source.seriesName = seriesName;
+  source.path = DecodeText(AbsolutePath(path));
+  source.fileName = FileNameOf(source.path);
+  source.reason = reason;
+  return source;
+}
+
 std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
   using Kind = InfoCell::Kind;
   return {
@@ -297,8 +306,7 @@ void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
     caption.SetColumnWidth(widths[i]);
   }
   ++row;
-  for (const SourceFacts& source : facts.sources) {
-    const std::vector<InfoCell> cells = SourceRow(source);
+  const auto writeRow = [&](const std::vector<InfoCell>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
       Range cell = ws.Cells(row, static_cast<int>(i) + 1);
       WriteInfoCell(cell, cells[i]);
@@ -307,7 +315,23 @@ void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
       cell.SetWrapText(true);
     }
     ++row;
+  };
+  for (const SourceFacts& source : facts.sources) writeRow(SourceRow(source));
+  if (facts.leftOut.empty()) return;
+
+  ++row;
+  ws.Cells(row, 1).SetValue2(kLeftOutHeading);
+  ws.Cells(row, 1).Font().SetBold(true);
+  ++row;
+  const char* leftOutCaptions[] = {kSourceNameCaption, kSourceFileCaption, kSourcePathCaption, kLeftOutReasonCaption};
+  for (int i = 0; i < 4; ++i) {
+    Range caption = ws.Cells(row, i + 1);
+    caption.SetValue2(leftOutCaptions[i]);
+    SetCaptionStyle(caption);
   }
+  ++row;
+  for (const LeftOutSource& source : facts.leftOut)
+    writeRow({Text(source.seriesName), Text(source.fileName), Text(source.path), Text(source.reason)});
 }
 
 sheet::DocumentProperties ReportDocumentProperties(const std::string& organisation, const std::string& title,

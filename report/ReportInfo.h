@@ -58,6 +58,14 @@ struct SourceFacts {
   std::string sha256;      // 64 lowercase hexadecimal digits
 };
 
+// A ticked row that failed in the run and so is not in the report.
+struct LeftOutSource {
+  std::string seriesName;
+  std::string fileName;
+  std::string path;  // absolute
+  std::string reason;
+};
+
 struct ReportFacts {
   std::string organisation;
   std::string title;
@@ -67,6 +75,7 @@ struct ReportFacts {
   std::string user, computer;
   AlarmLimits limits;
   std::vector<SourceFacts> sources;  // charted series in grid order
+  std::vector<LeftOutSource> leftOut;  // in grid order
 };
 
 // A fact as a cell holds it and as a page prints it.
@@ -97,6 +106,11 @@ std::string FileSha256(const std::string& path);
 std::string LoginName();
 std::string ComputerName();
 
+inline constexpr const char* kLeftOutHeading = "Не вошли в отчет";
+inline constexpr const char* kLeftOutReasonCaption = "Причина";
+// The row's series name and its file, named as a source is.
+LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seriesName, const std::string& reason);
+
 // The facts before the sources table, the table's captions and a source's row.
 std::vector<InfoFact> GeneralFacts(const ReportFacts& facts);
 std::vector<std::string> SourceCaptions();
@@ -105,7 +119,9 @@ std::vector<InfoCell> SourceRow(const SourceFacts& source);
 // "dd.mm.yyyy hh:mm" (a moment with its seconds).
 std::string InfoCellText(const InfoCell& cell);
 
-// Names the sheet "Сведения" and writes the facts, then the sources table.
+// Names the sheet "Сведения" and writes the facts, then the sources table,
+// then the rows left out under their heading, apart from the sources by an
+// empty row (a check of the sources reads the table to its first empty row).
 void WriteInfoSheet(sheet::Worksheet& ws, const ReportFacts& facts);
 
 // The document properties of a report's workbook and PDF: the chart's title

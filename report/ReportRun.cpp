@@ -1,5 +1,6 @@
 #include "report/ReportRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -172,11 +173,40 @@ class ReportRun {
       // Not the row's file: the workbook itself cannot be written, as when
       // its final save fails.
       throw MakeFileError("Ошибка записи файла", result_.workbookPath, e.Error());
+    } catch (const std::exception& e) {
+      RowFailed(r, e.what());
     } catch (...) {
-      result_.failedRows.push_back(r);
-      Dialogs().ShowMessage("Ошибка файла - " + state_.SourceFiles[r - 1]);
+      RowFailed(r, "Неизвестная ошибка");
     }
   }
+
+  // The row's message, its reason behind it; a ticked row is remembered as
+  // left out of the report.
+  void RowFailed(int r, const std::string& reason) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    result_.failedRows.push_back(r);
+    Dialogs().ShowDetailedMessage("Ошибка файла - " + path, reason);
+    if (r > kMaxFileRows || state_.SeriesInclude[r] != 1) return;
+    leftOut_.push_back({path, reason});
+    if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), reason));
+  }
+
+  // "В отчет не вошли 1 из 6 файлов:" and the files, their reasons behind.
+  void NameRowsLeftOut() const {
+    if (!request_.nameRowsLeftOut || leftOut_.empty()) return;
+    const int ticked = static_cast<int>(std::count(state_.SeriesInclude.begin() + 1,
+                                                   state_.SeriesInclude.begin() + 1 + IncludableRows(), 1));
+    std::string text = "В отчет не вошли " + std::to_string(leftOut_.size()) + " из " + std::to_string(ticked) +
+                       (ticked % 10 == 1 && ticked % 100 != 11 ? " файла:" : " файлов:");
+    std::string details;
+    for (const auto& [path, reason] : leftOut_) {
+      text += "\n" + path;
+      details += (details.empty() ? "" : "\n") + path + ": " + reason;
+    }
+    Dialogs().ShowDetailedMessage(text, details);
+  }
+
+  int IncludableRows() const { return std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows); }
 
   void ProcessRow(int r) {
     const std::string& path = state_.SourceFiles[r - 1];
@@ -342,6 +372,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
+    NameRowsLeftOut();
     if (request_.showWhenDone) app_.SetVisible(true);
   }
 
@@ -386,6 +417,8 @@ class ReportRun {
   bool collectStatistics_;
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
+  // Ticked rows that failed: their paths and reasons.
+  std::vector<std::pair<std::string, std::string>> leftOut_;
 
   StatisticsPageContent PageContent() const {
     return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};

@@ -179,15 +179,22 @@ TEST_F(ReportExe, AFailingFileIsNamedAndTheOthersMakeTheReport) {
   EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0]), "<v>100.25</v>"));
 }
 
-TEST_F(ReportExe, ARowTheReportCannotUseIsNamedAsTheWindowNamesIt) {
+TEST_F(ReportExe, ARowTheReportCannotUseIsNamedAsTheWindowNamesItWithTheReason) {
   // Passes the device test and loads, but has no reading the report can use.
   const std::string empty =
       in.write("empty.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры"}));
+  const std::string nan = in.write("nan.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
+                                                                 " 05/03/2014 09:00 -     NaN"}));
   const std::string a = WriteNumbered(in, "a.txt", k05March0900);
-  const ExeRun run = RunReportExe({"-o", out, empty, a});
+  const ExeRun run = RunReportExe({"-o", out, empty, nan, a});
 
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + empty)) << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + empty + ": В файле нет показаний внутри визуализируемого диапазона\n"))
+      << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + nan +
+                               ": \"NaN\" не является допустимым числом с плавающей точкой (строка 3)\n"))
+      << run.err;
+  EXPECT_FALSE(Has(run.err, "В отчет не вошли")) << run.err;
   EXPECT_EQ(run.OutLines().size(), 1u) << run.out;
 }
 

@@ -17,6 +17,7 @@
 #include "report/InfoPage.h"
 #include "report/ReportInfo.h"
 #include "report/ReportRun.h"
+#include "report/SourceCheck.h"
 #include "spreadsheet/XlsxReader.h"
 #include "tests/report/XlsxParts.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
@@ -323,6 +324,54 @@ TEST_F(ReportInfoTest, PdfEndsWithTheFactsAndTheLinesToSign) {
   EXPECT_NE(joined.find(Sha256Sum(path1)), std::string::npos) << last;
   EXPECT_LT(last.find("Камера 1"), last.find("Морозильник"));
   EXPECT_LT(last.find("Морозильник"), last.find("Составил"));
+}
+
+// A ticked row that failed is no source, but the facts name it as left out
+// of the report with its reason, on the sheet after the sources (which a
+// check of the sources reads alone) and on the PDF's facts page.
+TEST_F(ReportInfoTest, RowsLeftOutAreNamedWithTheirReason) {
+  TwoSources();
+  const int outside = AddRowFor(dir.path() + "/Ларь.txt", "Ларь", Readings(4, -80));  // the day before
+  const int unticked = AddRowFor(dir.path() + "/Не отмечен.txt", "Не отмечен", Readings(4, -80));
+  state.SeriesInclude[unticked] = 0;
+  request.infoSheet = true;
+  request.pdf = true;
+  const ReportResult result = Run();
+  ASSERT_TRUE(result.completed);
+  EXPECT_EQ(result.failedRows, std::vector<int>{outside});
+
+  const sheet::SheetTexts cells = *sheet::XlsxReader(result.workbookPath).Sheet("Сведения", 100, 20);
+  const auto at = [&](int row, int column) {
+    const auto found = cells.find({row, column});
+    return found == cells.end() ? std::string("<empty>") : found->second;
+  };
+  int heading = 0;
+  for (int row = 1; row <= 60 && !heading; ++row)
+    if (at(row, 1) == "Не вошли в отчет") heading = row;
+  ASSERT_GT(heading, 0);
+  EXPECT_EQ(at(heading - 1, 1), "<empty>");
+  EXPECT_EQ(at(heading - 2, 1), "Морозильник");  // the last source
+  EXPECT_EQ(at(heading + 1, 1), "Ряд");
+  EXPECT_EQ(at(heading + 1, 4), "Причина");
+  EXPECT_EQ(at(heading + 2, 1), "Ларь");
+  EXPECT_EQ(at(heading + 2, 2), "Ларь.txt");
+  EXPECT_EQ(at(heading + 2, 3), dir.path() + "/Ларь.txt");
+  EXPECT_EQ(at(heading + 2, 4), "В файле нет показаний внутри визуализируемого диапазона");
+  EXPECT_EQ(at(heading + 3, 1), "<empty>");  // the unticked row was never to enter
+  const std::vector<RecordedSource> recorded = ReadRecordedSources(result.workbookPath);
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1].seriesName, "Морозильник");
+
+  if (!HavePoppler()) return;
+  const std::string facts = PageText(result.pdfPath, PdfPages(result.pdfPath));
+  for (const std::string text : {"Не вошли в отчет", "1. Ларь", "Файл: Ларь.txt",
+                                 "Причина: В файле нет показаний внутри визуализируемого диапазона"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(facts.find(text), std::string::npos) << facts;
+  }
+  EXPECT_LT(facts.find("2. Морозильник"), facts.find("Не вошли в отчет"));
+  EXPECT_LT(facts.find("Не вошли в отчет"), facts.find("Составил"));
+  EXPECT_EQ(facts.find("Не отмечен"), std::string::npos);
 }
 
 // Many sources go on over pages counted in their headings; the lines to
