@@ -238,7 +238,7 @@ chart title, the visualized range, the date and time of the report, the program
 and its version, the user\(aqs login name and the computer\(aqs name, the alarm
 limits and delay, then one row per series with the file name, its full path,
 the device line and the label block, the coefficients as the file states them,
-the readings in the range, the first and last reading, the file\(aqs size,
+the readings in the range, the earliest and latest reading, the file\(aqs size,
 modification time and SHA\-256; then each file that failed inside the report,
 with its reason.
 With

@@ -199,6 +199,18 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   return source;
 }
 
+void CountSourceReading(SourceReadings& readings, const std::optional<double>& date, std::string text) {
+  ++readings.count;
+  if (date) {
+    if (!readings.firstDate || *date < *readings.firstDate) readings.firstDate = date;
+    if (!readings.lastDate || *date >= *readings.lastDate) readings.lastDate = date;
+    return;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (readings.count == 1) readings.first = text;
+  readings.last = std::move(text);
+}
+
 LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seriesName, const std::string& reason) {
   LeftOutSource source;
   source.seriesName = seriesName;

@@ -35,14 +35,19 @@ inline constexpr const char* kSignatureLines[] = {
 };
 
 // The readings of a source that went into the report: their number and the
-// first and last reading's date-time text as the data sheet holds it.
+// earliest and latest reading, as the statistics take them: by the date
+// cells the sheet holds as dates, whatever the order of the file's lines.
 struct SourceReadings {
   std::size_t count = 0;
-  std::string first, last;  // "05.03.2014 09:00"
-  // The date cells' numbers where the sheet holds the first and the last
-  // reading's dates as dates; the texts above then stay unused.
+  // The earliest and the latest date cell's number.
   std::optional<double> firstDate, lastDate;
+  // Without a date cell, the first and the last date text as the sheet keeps
+  // it ("05.03.2014 9:00x"), in file order.
+  std::string first, last;
 };
+// Takes one reading's date cell into `readings`: its number where the sheet
+// holds a date, else its text.
+void CountSourceReading(SourceReadings& readings, const std::optional<double>& date, std::string text);
 
 struct SourceFacts {
   std::string seriesName;

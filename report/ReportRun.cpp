@@ -54,14 +54,17 @@ void CheckFitsInCell(const std::string& text) {
     throw std::length_error("Имя ряда длиннее " + std::to_string(kMaxCellText) + " знаков");
 }
 
-// What the sources table says of a row's readings.
+// What the sources table says of a row's readings, from the date texts as
+// the sheet reads them.
 SourceReadings ReadingsOf(const ValueTable& table) {
-  const auto text = [](std::string date) {
-    while (!date.empty() && date.back() == ' ') date.pop_back();
-    return date;
-  };
-  if (table.empty()) return {};
-  return {table.size(), text(table.front()[0]), text(table.back()[0]), std::nullopt, std::nullopt};
+  SourceReadings readings;
+  for (const std::vector<std::string>& row : table) {
+    const TypedInput input = ReadTypedInput(row[0]);
+    std::optional<double> date;
+    if (input.value.kind == CellValue::Kind::Number && input.isDate) date = input.value.number;
+    CountSourceReading(readings, date, row[0]);
+  }
+  return readings;
 }
 
 void SetCaptionStyle(Range range) {
@@ -310,8 +313,8 @@ class ReportRun {
     return FormatDataBlock(cells.Commit());
   }
 
-  // The sources table's count and its first and last reading, as the date
-  // cells hold them.
+  // The sources table's count and its earliest and latest reading, as the
+  // date cells hold them.
   static void CountReading(SourceReadings& counted, const SheetReading& reading, const std::string* dateText) {
     std::string text;
     std::optional<double> date;
@@ -322,13 +325,7 @@ class ReportRun {
       case DateCell::Text: text = *dateText; break;
       case DateCell::Empty: break;
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (counted.count++ == 0) {
-      counted.first = text;
-      counted.firstDate = date;
-    }
-    counted.last = std::move(text);
-    counted.lastDate = date;
+    CountSourceReading(counted, date, std::move(text));
   }
 
   // The block as texts in one put (the reference form).

@@ -326,6 +326,43 @@ TEST_F(ReportInfoTest, PdfEndsWithTheFactsAndTheLinesToSign) {
   EXPECT_LT(last.find("Морозильник"), last.find("Составил"));
 }
 
+// A record read out newest first, and two read-outs joined: the sources
+// table gives their earliest and latest reading, as the statistics do, not
+// the first and the last line.
+TEST_F(ReportInfoTest, SourcesGiveTheEarliestAndTheLatestReadingAsTheStatisticsDo) {
+  const auto write = [&](const std::string& name, std::initializer_list<std::string_view> lines) {
+    state.SourceFiles.push_back(dir.write(name + ".txt", test::Cp1251Lines(lines)));
+    state.SeriesInclude[state.StrokaSt++] = 1;
+    request.seriesNames.push_back(name);
+  };
+  write("newest first", {"Устройство - 21", "Значения температуры", " 05/03/2014 11:00 - 3", " 05/03/2014 10:00 - 2",
+                         " 05/03/2014 09:00 - 1"});
+  write("joined", {"Устройство - 21", "Значения температуры", " 05/03/2014 09:30 - 1", " 05/03/2014 12:00 - 2",
+                   " 05/03/2014 09:15 - 3", " 05/03/2014 10:00 - 4"});
+  request.infoSheet = true;
+  request.collectStatistics = true;
+  const ReportResult result = Run();
+  ASSERT_TRUE(result.completed);
+  ASSERT_EQ(result.statistics.size(), 2u);
+
+  const sheet::SheetTexts cells = *sheet::XlsxReader(result.workbookPath).Sheet("Сведения", 100, 20);
+  int captions = 0;
+  for (const auto& [at, text] : cells)
+    if (text == "SHA-256" && !captions) captions = at.first;
+  ASSERT_GT(captions, 0);
+  const struct {
+    double earliest, latest;  // hours after midnight
+  } expected[] = {{9, 11}, {9.25, 12}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const double first = std::stod(cells.at({captions + 1 + i, 9})), last = std::stod(cells.at({captions + 1 + i, 10}));
+    EXPECT_NEAR(first, 41703 + expected[i].earliest / 24, 1e-9);
+    EXPECT_NEAR(last, 41703 + expected[i].latest / 24, 1e-9);
+    EXPECT_EQ(first, result.statistics[i].stats.first);
+    EXPECT_EQ(last, result.statistics[i].stats.last);
+  }
+}
+
 // A ticked row that failed is no source, but the facts name it as left out
 // of the report with its reason, on the sheet after the sources (which a
 // check of the sources reads alone) and on the PDF's facts page.
