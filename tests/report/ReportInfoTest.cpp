@@ -120,7 +120,9 @@ TEST_F(ReportInfoTest, SheetDescribesEachSourceAsTheFileStatesIt) {
   TwoSources();
   state.Organisation = "ООО «Холод»";
   state.UpperLimit = 8;
+  state.LowerLimit = 2;
   state.AlarmDelay = 30;
+  state.AlarmTotalDelay = 120;
   request.title = "Склад А";
   request.infoSheet = true;
   const ReportResult result = Run();
@@ -135,21 +137,29 @@ TEST_F(ReportInfoTest, SheetDescribesEachSourceAsTheFileStatesIt) {
     const auto found = cells.find({row, column});
     return found == cells.end() ? std::string("<empty>") : found->second;
   };
-  std::map<std::string, std::string> facts;
-  for (int row = 3; row <= 12; ++row) facts[at(row, 1)] = at(row, 2);
-  EXPECT_EQ(facts["Организация"], "ООО «Холод»");
-  EXPECT_EQ(facts["Заголовок графика"], "Склад А");
-  EXPECT_EQ(facts["Визуализируемый диапазон"], "05.03.2014 09:00 - 05.03.2014 23:59");
-  EXPECT_EQ(facts["Программа"], ProgramNameAndVersion());
-  EXPECT_EQ(facts["Пользователь"], LoginName());
+  // Every fact in its place, each from its own input (the four limits and
+  // delays differ, so that none can stand for another).
+  std::vector<std::pair<std::string, std::string>> facts;
+  for (int row = 3; at(row, 1) != "<empty>"; ++row) facts.emplace_back(at(row, 1), at(row, 2));
+  ASSERT_EQ(facts.size(), 11u);
+  const std::string moment = facts[3].second;
+  EXPECT_EQ(facts, (std::vector<std::pair<std::string, std::string>>{
+                       {"Организация", "ООО «Холод»"},
+                       {"Заголовок графика", "Склад А"},
+                       {"Визуализируемый диапазон", "05.03.2014 09:00 - 05.03.2014 23:59"},
+                       {"Дата и время отчета", moment},
+                       {"Программа", ProgramNameAndVersion()},
+                       {"Пользователь", LoginName()},
+                       {"Компьютер", ComputerName()},
+                       {"Верхний предел, °С", "8"},
+                       {"Нижний предел, °С", "2"},
+                       {"Задержка тревоги, мин", "30"},
+                       {"Суммарная задержка, мин", "120"},
+                   }));
   EXPECT_FALSE(LoginName().empty());
-  EXPECT_EQ(facts["Компьютер"], ComputerName());
-  EXPECT_EQ(facts["Верхний предел, °С"], "8");
-  EXPECT_EQ(facts["Нижний предел, °С"], "не задан");
-  EXPECT_EQ(facts["Задержка тревоги, мин"], "30");
   // The report's moment is the one its file is named for.
   const std::string stamp = fs::path(result.workbookPath).stem().string().substr(8);  // ddmmyy_hhmmss
-  const DateParts made = DecodeDateTime(std::stod(facts["Дата и время отчета"]));
+  const DateParts made = DecodeDateTime(std::stod(moment));
   char expected[16];
   std::snprintf(expected, sizeof expected, "%02d%02d%02d_%02d%02d%02d", made.day, made.month, made.year % 100,
                 made.hour, made.minute, made.second);
@@ -205,6 +215,45 @@ TEST_F(ReportInfoTest, SheetDescribesEachSourceAsTheFileStatesIt) {
   EXPECT_EQ(raw.at(test::A1(r1, 13)).value, Sha256Sum(path1));
   EXPECT_EQ(book.NumberFormat(raw.at(test::A1(r1, 12))), "DD.MM.YYYY hh:mm:ss");
   EXPECT_EQ(book.NumberFormat(raw.at(test::A1(r1, 6))), "@");
+}
+
+// The general facts as the sheet and the PDF show them, each taken from its
+// own input, and the words for what is not set.
+TEST(ReportFacts, EachGeneralFactShowsItsOwnInput) {
+  ReportFacts facts;
+  facts.organisation = "ООО «Холод»";
+  facts.title = "Склад";
+  facts.range = "05.03.2014 09:00 - 05.03.2014 23:59";
+  facts.madeAt = 0;
+  facts.program = "Vexplot 9.9";
+  facts.user = "kladovshchik";
+  facts.computer = "sklad-1";
+  const struct {
+    AlarmLimits limits;
+    std::vector<std::string> texts;  // the last four facts
+  } cases[] = {
+      {{8.0, -2.5, 30, 120}, {"8,00", "-2,50", "30", "120"}},
+      {{std::nullopt, 2.0, 15, std::nullopt}, {"не задан", "2,00", "15", "не задана"}},
+      {{}, {"не задан", "не задан", "0", "не задана"}},
+  };
+  for (const auto& c : cases) {
+    facts.limits = c.limits;
+    std::vector<std::string> texts;
+    for (const InfoFact& fact : GeneralFacts(facts)) texts.push_back(fact.caption + ": " + InfoCellText(fact.value));
+    ASSERT_EQ(texts.size(), 11u);
+    const std::vector<std::string> expected = {"Организация: ООО «Холод»",
+                                               "Заголовок графика: Склад",
+                                               "Визуализируемый диапазон: 05.03.2014 09:00 - 05.03.2014 23:59",
+                                               texts[3],
+                                               "Программа: Vexplot 9.9",
+                                               "Пользователь: kladovshchik",
+                                               "Компьютер: sklad-1",
+                                               "Верхний предел, °С: " + c.texts[0],
+                                               "Нижний предел, °С: " + c.texts[1],
+                                               "Задержка тревоги, мин: " + c.texts[2],
+                                               "Суммарная задержка, мин: " + c.texts[3]};
+    EXPECT_EQ(texts, expected);
+  }
 }
 
 TEST_F(ReportInfoTest, DocumentPropertiesNameTheReportInBothFiles) {
