@@ -186,6 +186,29 @@ TEST(Statistics, RecordsInAnyOrderWithGapsAndRepeatedMinutes) {
   }
 }
 
+// A gap is a step longer than one and a half intervals, missing the step
+// less one interval: at a 10-minute interval a step of 15 minutes is none,
+// one of 16 misses 6.
+TEST(Statistics, AGapIsAStepLongerThanOneAndAHalfIntervals) {
+  const struct {
+    std::vector<int> minutes;
+    std::int64_t gaps, missing, longest;
+  } cases[] = {
+      {{0, 10, 20, 30, 44, 54, 64}, 0, 0, 0},
+      {{0, 10, 20, 30, 45, 55, 65}, 0, 0, 0},
+      {{0, 10, 20, 30, 46, 56, 66}, 1, 6, 6},
+      {{0, 10, 20, 36, 46, 71, 81}, 2, 21, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minutes[4] - c.minutes[3]);
+    const SeriesStatistics s = ComputeStatistics(At(c.minutes, std::vector<double>(c.minutes.size(), 5)), {});
+    EXPECT_EQ(s.intervalMinutes, 10);
+    EXPECT_EQ(s.gaps, c.gaps);
+    EXPECT_EQ(s.gapMinutes, c.missing);
+    EXPECT_EQ(s.longestGapMinutes, c.longest);
+  }
+}
+
 // Equal times keep the order they came in, also when the rest is put in
 // order: 09:00 9 °С, 09:00 5 °С is an excursion that ends at once.
 TEST(Statistics, EqualTimesKeepTheirOrder) {
@@ -259,6 +282,27 @@ TEST(StatisticsTable, CsvHasTheKeysAndEmptyFieldsWhereNoValueExists) {
             "Склад,1,2014-03-05 09:00,2014-03-05 09:00,,0.00,2014-03-05 09:00,0.00,"
             "2014-03-05 09:00,0.00,,0.00,0,,,,no,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59\n"
             "Пустой,0,,,,,,,,,,,,,,,,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59\n");
+}
+
+// A name is quoted where it holds a comma, a quote or a line end, a quote
+// inside written twice; any other name stands as it is.
+TEST(StatisticsTable, CsvQuotesANameOnlyWhereItMustAndDoublesItsQuotes) {
+  const struct {
+    const char* name;
+    const char* field;
+  } cases[] = {
+      {"Камера \"А\"", "\"Камера \"\"А\"\"\""},
+      {"Камера, 1", "\"Камера, 1\""},
+      {"Камера\r\n1", "\"Камера\r\n1\""},
+      {"Камера 1", "Камера 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string csv =
+        StatisticsCsv({{1, c.name, {}, false, ComputeStatistics(Every(5, {4}), {})}}, kStart, kStart + 1);
+    const std::string row = csv.substr(csv.find('\n') + 1);
+    EXPECT_EQ(row.substr(0, row.find(",1,2014-03-05 09:00,")), c.field);
+  }
 }
 
 // As a spreadsheet shows a stored number with "0.00": half away from zero on
