@@ -584,6 +584,35 @@ TEST_F(ReportExe, ReversedOrRepeatedRecordGivesTheSameFiguresAndTheAlarm) {
   EXPECT_TRUE(rows[2].starts_with(",24,"));
 }
 
+// The limit lines reach the chart whichever row has them: the one file of a
+// report, or only the last of two by its own limits.
+TEST_F(ReportExe, LimitLinesAreChartedForTheOnlyFileAndForTheLastRowAlone) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const std::string b = WriteNumbered(in, "b.txt", k05March0900, -20.5);
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // the limit series' name
+  } cases[] = {
+      {{"--upper", "8", a}, "Верхний предел"},
+      {{"--series", "2:lower=-30", a, b}, "b: нижний предел"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    std::vector<std::string> args = {"-q", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ExeRun run = RunReportExe(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.OutLines().size(), 1u) << run.out;
+    EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0], "xl/workbook.xml"), "name=\"Пределы\""));
+    const std::string chart = WorkbookXml(run.OutLines()[0], "xl/charts/chart1.xml");
+    EXPECT_TRUE(Has(chart, "Пределы")) << chart;
+    EXPECT_TRUE(Has(chart, "prstDash")) << chart;
+    EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0]), c.line));
+  }
+}
+
 // Two read-outs joined in one file: 01.03 - 10.03 with an excursion on
 // 05.03, then 01.03 - 03.03 again. Its first and last lines end on 03.03,
 // its readings do not: the file is in the range 05.03 - 06.03, and so is
