@@ -114,8 +114,9 @@ void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramSt
 
 RangeTexts RangeFor(const CliOptions& options, const ProgramState& state,
                     const CalendarDay& today) {
-  if (options.range) return RangeTextsFor(*options.range, today, state.min, state.m);
-  RangeTexts texts = TextsForLoadedRange(state.min, state.m);
+  // A bound given alone beside a setup's rule replaces that bound of it.
+  RangeTexts texts = options.range ? RangeTextsFor(*options.range, today, state.min, state.m)
+                                   : TextsForLoadedRange(state.min, state.m);
   if (options.from) SetRangeTexts(*options.from, false, texts);
   if (options.to) SetRangeTexts(*options.to, true, texts);
   return texts;

@@ -69,7 +69,8 @@ or
 its files with their names, colours, markers, ticks and own alarm limits, its
 range (fixed or a rule taken on today's date), the chart settings, limits and
 delays, organisation, boxes and save folder.
-Options given beside it win over its values; the limit keys of
+Options given beside it win over its values, one by one (\-\-from or \-\-to alone
+replaces that bound of its range); the limit keys of
 .B \-\-series
 change a row's own limits where the setup gives it some.
 .I FILE
