@@ -526,6 +526,21 @@ TEST_F(SeriesLimitsTest, RowDialogSetsAndRemovesTheRowsOwnLimits) {
   EXPECT_FALSE(state.SeriesLimits[3]);
 }
 
+TEST_F(SeriesLimitsTest, RowDialogRefusesADelayPastTheLargestWholeNumber) {
+  EditLimitsOf(2, [](TForm8& d) {
+    d.Edit3->setText("5000000000");
+    d.Button1->click();
+    EXPECT_TRUE(d.isVisible());
+    d.Edit3->setText("0");
+    d.Edit4->setText("5000000000");
+    d.Button1->click();
+    EXPECT_TRUE(d.isVisible());
+    d.Button3->click();
+  });
+  EXPECT_EQ(dialogs.Warnings().size(), 2u);
+  EXPECT_FALSE(state.SeriesLimits[2]);
+}
+
 // The menu key opens the menu of the current row, as the right button does.
 TEST_F(SeriesLimitsTest, MenuKeyOpensTheCurrentRowsMenu) {
   grid.SetCurrentCell(1, 3);
