@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -176,6 +177,8 @@ class ReportRun {
       // Not the row's file: the workbook itself cannot be written, as when
       // its final save fails.
       throw MakeFileError("Ошибка записи файла", result_.workbookPath, e.Error());
+    } catch (const std::bad_alloc&) {
+      RowFailed(r, "Недостаточно памяти");
     } catch (const std::exception& e) {
       RowFailed(r, e.what());
     } catch (...) {

@@ -366,6 +366,8 @@ TEST_F(ReportRunTest, AFailureWhileReadingAheadFailsOnlyItsRow) {
   limit.reset();
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{RowMessage(failing)});
+  ASSERT_EQ(dialogs.detailedMessages.size(), 1u);
+  EXPECT_EQ(dialogs.detailedMessages[0].details, "Недостаточно памяти");
   EXPECT_EQ(result.failedRows, std::vector<int>{failing});
   EXPECT_EQ(result.chartedRows, (std::vector<int>{1, 3}));
   const auto cells = XlsxBook(result.workbookPath).Cells(2);
