@@ -105,11 +105,13 @@ Color DarkerShade(TColor color) {
   return shade;
 }
 
-// Writes the cells of one line of texts and numbers from column 1.
-void WriteLine(Worksheet& ws, int row, const std::vector<StatisticsCell>& cells, bool bordered, ColumnFit& fit) {
+// Writes the cells of one line of texts and numbers from column 1: a table
+// row, or a summary line, whose series' name wraps in the table's column
+// rather than widening it.
+void WriteLine(Worksheet& ws, int row, const std::vector<StatisticsCell>& cells, bool tableRow, ColumnFit& fit) {
   for (size_t i = 0; i < cells.size(); ++i) {
-    WriteCell(ws.Cells(row, static_cast<int>(i) + 1), cells[i], bordered);
-    Fit(fit, static_cast<int>(i) + 1, cells[i]);
+    WriteCell(ws.Cells(row, static_cast<int>(i) + 1), cells[i], tableRow);
+    if (tableRow || i == 0 || cells[i].kind != StatisticsCell::Kind::Text) Fit(fit, static_cast<int>(i) + 1, cells[i]);
   }
 }
 
