@@ -85,6 +85,14 @@ Block GeneralBlock(const ReportFacts& facts, double width) {
   return OneColumn(std::move(lines), width);
 }
 
+// A series' name as a source's heading: a name of thousands of characters
+// would fill pages; the sheet "Сведения" keeps it whole.
+QString NameOnThePage(const std::string& name) {
+  constexpr qsizetype kMostCharacters = 300;
+  const QString text = Q(name);
+  return text.size() <= kMostCharacters ? text : text.left(kMostCharacters) + QChar(0x2026);
+}
+
 // The source's facts at the left, a few to a line, its label block at the
 // right as the file has it, line under line.
 Block SourceBlock(const SourceFacts& source, size_t number, double width) {
@@ -92,7 +100,9 @@ Block SourceBlock(const SourceFacts& source, size_t number, double width) {
   const std::vector<InfoCell> cells = SourceRow(source);
   const auto fact = [&](size_t i) { return captions[i] + ": " + InfoCellText(cells[i]); };
   Block block;
-  block.head.push_back(Line(Style::Bold, std::to_string(number) + ". " + source.seriesName));
+  Paragraph name = Line(Style::Bold, std::to_string(number) + ". ");
+  name.text += NameOnThePage(source.seriesName);
+  block.head.push_back(name);
   constexpr double kGap = 12;
   const double left = std::floor(width * 0.58);
   Column facts{0, left, {}};

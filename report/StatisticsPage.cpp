@@ -203,7 +203,7 @@ class StatisticsPageDrawer {
     y += kHeadingHeight;
     p.setFont(PageFont(kTextFontSize));
     for (size_t i = plan_.firstLine; i < plan_.firstLine + plan_.lines; ++i) {
-      p.drawText(QRectF(kPageMargin, y, width, kLineHeight - 1), Qt::AlignLeft | Qt::AlignVCenter, Q(content.context[i]));
+      DrawLine(p, y, width, content.context[i]);
       y += kLineHeight;
     }
     if (plan_.rows > 0) {
@@ -214,14 +214,20 @@ class StatisticsPageDrawer {
       if (plan_.lines > 0 || plan_.rows > 0) y += kGap;
       p.setFont(PageFont(kTextFontSize));
       for (size_t i = plan_.firstSummary; i < plan_.firstSummary + plan_.summaries; ++i) {
-        p.drawText(QRectF(kPageMargin, y, width, kLineHeight - 1), Qt::AlignLeft | Qt::AlignVCenter,
-                   Q(SummaryLineText(layout_.summary[i])));
+        DrawLine(p, y, width, SummaryLineText(layout_.summary[i]));
         y += kLineHeight;
       }
     }
   }
 
  private:
+  // A line above or under the table; one naming a series of a name too long
+  // for the page ends in "…" at its edge (the sheet holds it whole).
+  static void DrawLine(QPainter& p, double y, double width, const std::string& text) {
+    const QString line = QFontMetricsF(p.font(), p.device()).elidedText(Q(text), Qt::ElideRight, width);
+    p.drawText(QRectF(kPageMargin, y, width, kLineHeight - 1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+  }
+
   // The captions and this page's rows in its part of the columns, from
   // `top`; returns the height taken.
   double DrawTable(QPainter& p, double top) {

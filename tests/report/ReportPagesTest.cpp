@@ -173,6 +173,27 @@ TEST_F(ReportPagesTest, EveryPageAfterTheChartNamesTheReportItsDateAndItsPage) {
   }
 }
 
+// A name of thousands of characters keeps within the margins of every
+// page: cut short in the table, the lines under it and its heading.
+TEST_F(ReportPagesTest, AVeryLongNameStaysWithinThePages) {
+  if (!test::HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+  std::string name;
+  for (int i = 0; i < 400; ++i) name += "Оченьдлинноеимя ";
+  AddRow(name);
+  AddRow("Камера 2");
+  request.statisticsSheet = true;
+  request.infoSheet = true;
+  request.pdf = true;
+  const ReportResult result = Run();
+  ASSERT_FALSE(result.pdfPath.empty());
+  for (const PdfWord& word : test::PdfWords(result.pdfPath, 2)) {
+    SCOPED_TRACE("\"" + word.text + "\" on page " + std::to_string(word.page));
+    EXPECT_GE(word.xMin, kPageMargin - 1);
+    EXPECT_LE(word.xMax, kReportPaperWidth - kPageMargin + 1);
+    EXPECT_LE(word.yMax, kReportPaperHeight - kPageMargin + 1);
+  }
+}
+
 SourceFacts Source(int number, int labelLines, int labelWidth) {
   SourceFacts s;
   s.seriesName = "Камера " + std::to_string(number);
