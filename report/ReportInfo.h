@@ -39,11 +39,12 @@ inline constexpr const char* kSignatureLines[] = {
 // cells the sheet holds as dates, whatever the order of the file's lines.
 struct SourceReadings {
   std::size_t count = 0;
-  // The earliest and the latest date cell's number.
-  std::optional<double> firstDate, lastDate;
   // Without a date cell, the first and the last date text as the sheet keeps
   // it ("05.03.2014 9:00x"), in file order.
   std::string first, last;
+  // The earliest and the latest date cell's number; the texts above then
+  // stay unused.
+  std::optional<double> firstDate, lastDate;
 };
 // Takes one reading's date cell into `readings`: its number where the sheet
 // holds a date, else its text.
@@ -95,8 +96,10 @@ struct InfoFact {
   InfoCell value;
 };
 
-// The range as the report names it: "05.03.2014 09:00 - 12.03.2014 17:30".
+// The range as the report names it everywhere: "05.03.2014 09:00 - 12.03.2014 17:30".
 std::string RangeText(const RangeBounds& bounds);
+// A moment as the local date and time, to the second.
+TDateTime LocalDateTime(std::time_t t);
 // The facts of a run, without its sources yet.
 ReportFacts StartReportFacts(const ProgramState& state, const std::string& title, const RangeTexts& range,
                              std::time_t madeAt);
