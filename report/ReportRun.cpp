@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
@@ -90,6 +91,7 @@ class ReportRun {
       }
     result_.completed = Guarded([&] { Finish(); });
     if (!result_.completed) RemoveUnfinishedWorkbook();
+    else SayNotFoundRows();
     return std::move(result_);
   }
 
@@ -126,13 +128,24 @@ class ReportRun {
     result_.workbookPath.clear();
   }
 
+  // The rows of files not found were never read: the finished report says
+  // it lacks them.
+  void SayNotFoundRows() {
+    if (result_.notFoundRows.empty()) return;
+    std::string text = "В отчет не вошли " + std::to_string(result_.notFoundRows.size()) + " из " +
+                       std::to_string(state_.SourceFiles.size()) + " файлов:";
+    for (int r : result_.notFoundRows) text += "\n" + state_.SourceFiles[r - 1] + " - " + kFileNotFoundText;
+    Dialogs().ShowMessage(text);
+  }
+
   // Where the desktop cannot open the report, the user still learns where
   // it went.
   void OpenFinishedReport(const std::string& path) {
     if (Dialogs().OpenDocument(path)) return;
-    std::string message = "Не удалось открыть отчет. Он сохранен в файле:\n" + path;
+    // Saved is what matters; that no program showed it comes after.
+    std::string message = "Отчет сохранен в файле:\n" + path;
     if (!result_.pdfPath.empty()) message += "\nКопия в формате PDF:\n" + result_.pdfPath;
-    Dialogs().ShowMessage(message);
+    Dialogs().ShowMessage(message + "\nОткрыть его не удалось: не найдена программа для таких файлов.");
   }
 
   void SetUp() {
@@ -180,6 +193,11 @@ class ReportRun {
 
   void ProcessRow(int r) {
     const std::string& path = state_.SourceFiles[r - 1];
+    // Known to be away since its setup was opened: no file to fail on.
+    if (state_.FileMissing(r)) {
+      result_.notFoundRows.push_back(r);
+      return;
+    }
     CheckReadable(path);
     if (progress_.setPosition) progress_.setPosition(r);
     if (r > kMaxFileRows) throw std::out_of_range("Строка таблицы файлов вне допустимых");

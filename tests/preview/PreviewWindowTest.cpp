@@ -534,8 +534,9 @@ TEST_F(PreviewWindowTest, DroppedFilesLoadAsChosenOnes) {
   }
   EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b}));
   EXPECT_EQ(window->StringGrid1->Cells(4, 0), kIntervalHeaderAfterLoad);
-  // The file of another device is passed over, as among chosen files.
-  EXPECT_TRUE(dialogs.log.empty()) << ::testing::PrintToString(dialogs.log);
+  // The file of another device is named, as among chosen files.
+  const std::string notLoaded = "message: Не загружены файлы: 1 из 2.\n" + other + " - файл другого устройства";
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{notLoaded, notLoaded}));
 }
 
 // Runs of pixels near `color` along the pixel row where the most of them lie

@@ -431,11 +431,13 @@ TEST_F(ReportRunTest, AReportTheDesktopCannotOpenIsNamedInAMessage) {
   ASSERT_TRUE(plain.completed && withPdf.completed);
   ASSERT_FALSE(withPdf.pdfPath.empty());
   EXPECT_EQ(dialogs.openedUrls, (std::vector<std::string>{plain.workbookPath, withPdf.workbookPath}));
+  // The message says first that the report was saved, and where.
+  const std::string notOpened = "\nОткрыть его не удалось: не найдена программа для таких файлов.";
   EXPECT_EQ(dialogs.Messages(),
             (std::vector<std::string>{
-                "Не удалось открыть отчет. Он сохранен в файле:\n" + plain.workbookPath,
-                "Не удалось открыть отчет. Он сохранен в файле:\n" + withPdf.workbookPath +
-                    "\nКопия в формате PDF:\n" + withPdf.pdfPath}));
+                "Отчет сохранен в файле:\n" + plain.workbookPath + notOpened,
+                "Отчет сохранен в файле:\n" + withPdf.workbookPath + "\nКопия в формате PDF:\n" +
+                    withPdf.pdfPath + notOpened}));
 }
 
 // A range that cannot be read, or that ends before it starts, is one message
