@@ -104,17 +104,6 @@ QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top, in
   return button;
 }
 
-// A button whose caption is wider than the room the row leaves it: set a
-// little tighter, as the captions are, rather than cut.
-void FitCaption(QPushButton* button) {
-  QFont font = button->font();
-  for (qreal spacing = -0.1; button->sizeHint().width() > button->width() && spacing > -1.5;
-       spacing -= 0.1) {
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    button->setFont(font);
-  }
-}
-
 QComboBox* MakeSelector(QWidget* parent, int left, int top, int width, int height) {
   auto* combo = new QComboBox(parent);
   combo->setEditable(true);
@@ -275,12 +264,11 @@ void TForm1::CreateControls() {
   // it is (Button3 is watched for that in eventFilter).
   Button2 = MakeButton(this, "График", 183, 391, 75, 25);
   Button2->setEnabled(false);
-  // The report setups, in the free room of the button row between the
-  // chart settings and the report button.
-  Button9 = MakeButton(this, "Открыть настройку...", 471, 391, 105, 25);
-  Button8 = MakeButton(this, "Сохранить настройку...", 578, 391, 112, 25);
-  FitCaption(Button9);
-  FitCaption(Button8);
+  // The report setups, one above the other at the bottom right, beside the
+  // boxes and the range selectors: the button row has no room for their
+  // captions between the chart settings and the report button.
+  Button9 = MakeButton(this, "Открыть настройку...", 638, 419, 130, 25);
+  Button8 = MakeButton(this, "Сохранить настройку...", 638, 445, 130, 25);
   setupRangeDialog_ = new SetupRangeDialog(this);
   // The keyboard goes through the row from left to right.
   setTabOrder(Button4, Button9);

@@ -354,6 +354,8 @@ void TForm7::UpdateChart() {
   cache_.Prefetch(included);
   chart_ = BuildPreviewChart(inputs, cache_);
   keyAt_.reset();
+  // A saved chart, a reading pointed at: nothing to speak of without a chart.
+  if (!chart_.chart) readingLabel_->clear();
   // The figures are made on all cores; a failure there (memory running out)
   // leaves the chart shown and the table empty, and is said with the rest.
   std::string statisticsFailure;

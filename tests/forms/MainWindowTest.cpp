@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QDialogButtonBox>
 #include <QLibraryInfo>
 #include <QLabel>
@@ -168,6 +169,25 @@ TEST_F(MainWindowTest, WindowHasFixedSizeCaptionAndItsDialogsHidden) {
   EXPECT_EQ(Form1, &w);
 }
 
+// The buttons of our own show their captions whole, in the window's own
+// letter spacing, inside the window and over no other control, the range
+// selectors shown.
+TEST_F(MainWindowTest, ButtonsOfOurOwnShowTheirCaptionsWhole) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0))});
+  for (QPushButton* button : {w.Button2, w.Button8, w.Button9}) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_EQ(button->font().letterSpacing(), 0.0);
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 12, button->width());
+    EXPECT_TRUE(w.rect().contains(button->geometry()));
+    for (QObject* child : w.children()) {
+      auto* other = qobject_cast<QWidget*>(child);
+      if (!other || other == button || !other->isVisible() || !other->isWidgetType()) continue;
+      EXPECT_FALSE(other->geometry().intersects(button->geometry())) << other->metaObject()->className();
+    }
+  }
+}
+
 TEST_F(MainWindowTest, LoadingAddsRowsOfAdmittedFilesAndRebuildsTheSelectors) {
   TForm1& w = Start();
   const std::string a = Logger("fridge.txt", At(2013, 12, 30, 22, 0));
@@ -291,11 +311,33 @@ TEST(QtDialogLayerTest, MessagesShowTheirTextAsItStands) {
   layer.ShowStopError(text);
   answer();
   EXPECT_FALSE(layer.AskYesNo(text));
-  ASSERT_EQ(shown.size(), 4u);
+  answer();
+  EXPECT_FALSE(layer.AskYesNo(text, DialogLayer::Preselected::No));
+  ASSERT_EQ(shown.size(), 5u);
   for (const auto& [format, shownText] : shown) {
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shownText.toStdString(), text);
   }
+}
+
+// Enter takes the button the question names: Yes for the program's
+// questions, No for one whose safe answer is No.
+TEST(QtDialogLayerTest, QuestionsTakeTheirPreselectedButtonOnEnter) {
+  QtDialogLayer layer;
+  auto enter = [] {
+    QTimer::singleShot(0, [] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(box, &key);
+    });
+  };
+  enter();
+  EXPECT_TRUE(layer.AskYesNo("Заменить?"));
+  enter();
+  EXPECT_FALSE(layer.AskYesNo("Файл уже в списке: /a.txt. Добавить еще раз?", DialogLayer::Preselected::No));
+  enter();
+  EXPECT_TRUE(layer.AskYesNo("Заменить?", DialogLayer::Preselected::Yes));
 }
 
 TEST_F(MainWindowTest, CancelledOrRefusedLoadChangesNothing) {
@@ -678,12 +720,18 @@ TEST_F(MainWindowTest, FolderDialogSetsTheSaveDirectoryUnlessCancelled) {
   dialogs.folderAnswers = {std::nullopt, std::string("/home/user/Отчёты")};
   w.Button7Click();
   EXPECT_EQ(Text(w.Edit2), program.path() + "/");
+  // It starts in the save directory shown, while that folder is there.
+  EXPECT_EQ(dialogs.lastFolderStart, program.path() + "/");
   w.Edit2->setText("/elsewhere");
   w.Button7Click();
+  EXPECT_EQ(dialogs.lastFolderStart, program.path());
   EXPECT_EQ(Text(w.Edit2), "/home/user/Отчёты");
-  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"folder: Выбор директории",
+  w.Edit2->setText(QString::fromStdString(data.path()));
+  dialogs.folderAnswers = {std::nullopt};
+  w.Button7Click();
+  EXPECT_EQ(dialogs.lastFolderStart, data.path());
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"folder: Выбор директории", "folder: Выбор директории",
                                                    "folder: Выбор директории"}));
-  EXPECT_EQ(dialogs.lastFolderStart, program.path());  // never the field's text
 }
 
 TEST_F(MainWindowTest, SelectorsTakeTypingExceptTheFromDateAndRepaintTheGrid) {

@@ -462,6 +462,42 @@ TEST_F(SetupWindowTest, RelativeRangeTakenOnTheDayOfOpening) {
   EXPECT_EQ(w.RangeRule().kind, RangeKind::Fixed);
 }
 
+// A setup's date rule that leaves no reading of any file in the range says
+// so, naming the range, on opening and on "Excel"; a save directory of the
+// setup that is not there is refused with a word, in the same message.
+TEST_F(SetupWindowTest, RelativeRangeWithoutReadingsAndAMissingSaveDirAreSaid) {
+  const CalendarDay today = LocalToday();
+  double day = 0;
+  ASSERT_TRUE(TryEncodeDate(today.year, today.month, today.day, day));
+  Logger("old.txt", day - 400, 48);
+  Logger("older.txt", day - 500, 48);
+  const std::string away = data.file("нет такой папки");
+  const std::string setupPath = data.write("week.vxsetup",
+      R"({"format": 1, "files": [{"path": "old.txt"}, {"path": "older.txt"}],
+          "range": {"kind": "last-days", "days": 3}, "saveDir": ")" + away + R"("})");
+  TForm1& w = Start();
+  const std::string saveDir = Text(w.Edit2);
+  Open(setupPath);
+  const std::string range = "последние 3 дня: " + FormatDate(day - 2) + " 00:00 - " + FormatDate(day) + " 23:59";
+  const std::string note = "В визуализируемом диапазоне (" + range + ") нет показаний ни одного файла.";
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{note + "\n\nПапка сохранения из настройки не найдена: " +
+                                                         away + "\nОтчеты будут сохраняться в " + saveDir});
+  EXPECT_EQ(Text(w.Edit2), saveDir);
+  EXPECT_EQ(state->SeriesInclude[1], 0);
+  EXPECT_EQ(state->SeriesInclude[2], 0);
+
+  dialogs.log.clear();
+  w.Button3Click();
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{note});
+  // A range of the user's own holds readings: the rows the rule unticked stay
+  // so, as the list always kept them, and the word is the usual one.
+  w.ComboBox1->setEditText(QString::fromStdString(FormatDate(day - 600)));
+  w.ComboBoxChange();
+  dialogs.log.clear();
+  w.Button3Click();
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Не выбран ни один файл"});
+}
+
 // A setup given on the command line or dropped opens as its button opens it;
 // logger files beside it load after its rows.
 TEST_F(SetupWindowTest, SetupAmongLoadedFilesOpensFirst) {

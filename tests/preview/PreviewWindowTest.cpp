@@ -494,6 +494,12 @@ TEST_F(PreviewWindowTest, SavesPngAndThePdfPageAskingBeforeReplacing) {
 
   Form7->CopyChart();
   EXPECT_EQ(QApplication::clipboard()->image().size(), Form7->PaintBox1->size());
+
+  // Reset: the line no longer speaks of a chart the window does not show.
+  EXPECT_NE(Form7->StatusText().find("Сохранено: " + pdf), std::string::npos) << Form7->StatusText();
+  window->Button6Click();
+  Form7->UpdateChart();
+  EXPECT_EQ(Form7->StatusText().find("Сохранено"), std::string::npos) << Form7->StatusText();
 }
 
 // "Сохранить как..." PDF carries the document properties a report's PDF has.
