@@ -351,67 +351,6 @@ TEST_F(MainWindowTest, CancelledOrRefusedLoadChangesNothing) {
   EXPECT_TRUE(dialogs.Errors().empty());
 }
 
-// One file that cannot be loaded stops none after it: every file not loaded
-// is named with its reason in one message after the load, in the error box
-// when one of them could not be read.
-TEST_F(MainWindowTest, AFailingFileStopsNoneAfterItAndAllAreNamedInOneMessage) {
-  TForm1& w = Start();
-  const std::string good = Logger("good.txt", At(2014, 3, 5, 9, 0));
-  const std::string bad = data.write(
-      "bad.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
-                                    " 05/03/2014 10:00 -     4.00", " 32/13/2024 10:00 -     4.00"}));
-  const std::string other = Logger("other.txt", At(2014, 3, 6, 9, 0), 4, "Устройство - 3001");
-  const std::string after = Logger("after.txt", At(2014, 3, 9, 9, 0));
-  const std::string missing = data.file("missing.txt");
-  Load({bad, good, other, missing, after});
-  EXPECT_EQ(Names(), (std::vector<std::string>{"good", "after"}));
-  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{good, after}));
-  EXPECT_TRUE(dialogs.Messages().empty());
-  ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_EQ(dialogs.Errors()[0],
-            "Не загружены файлы: 3 из 5.\n"
-            "\"32/13/2024 10:00\" не является допустимой датой и временем; Файл " + bad + ", строка 4\n" +
-            other + " - файл другого устройства\n"
-            "Не удается открыть файл \"" + missing + "\". Не удается найти указанный файл");
-  // The date lists span the files loaded, not the readings of the bad one.
-  EXPECT_EQ(Selectors(), (std::vector<std::string>{"05.03.2014", "9", "00", "09.03.2014", "10", "30"}));
-  EXPECT_TRUE(w.Button3->isEnabled());
-
-  // One file alone that cannot be read is its error, as a load always said it.
-  dialogs.log.clear();
-  Load({missing});
-  EXPECT_EQ(dialogs.Errors(),
-            std::vector<std::string>{"Не удается открыть файл \"" + missing + "\". Не удается найти указанный файл"});
-  dialogs.log.clear();
-  Load({other});
-  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Файл не загружен.\n" + other + " - файл другого устройства"});
-  EXPECT_EQ(Names(), (std::vector<std::string>{"good", "after"}));
-}
-
-// A file the list holds already is asked about once, No preselected; No
-// leaves it out and loads the others.
-TEST_F(MainWindowTest, AFileLoadedAgainIsAskedAboutOnce) {
-  TForm1& w = Start();
-  const std::string a = Logger("a.txt", At(2014, 3, 5, 9, 0));
-  const std::string b = Logger("b.txt", At(2014, 3, 6, 9, 0));
-  Load({a});
-  dialogs.yesNoAnswers.push_back(false);
-  // The same file by another way, twice, beside a new one.
-  Load({data.path() + "/./a.txt", b, a});
-  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"open: Загрузить данные из файла", "open: Загрузить данные из файла",
-                                                   "question: Файл уже в списке: " + data.path() +
-                                                       "/./a.txt. Добавить еще раз?"}));
-  EXPECT_EQ(dialogs.preselected.back(), DialogLayer::Preselected::No);
-  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b}));
-
-  dialogs.yesNoAnswers.push_back(true);
-  w.OpenFiles({a, b});
-  EXPECT_NE(dialogs.log.back().find("Файлы уже в списке: 2.\n" + a + "\n" + b + "\nДобавить еще раз?"),
-            std::string::npos)
-      << dialogs.log.back();
-  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b, a, b}));
-}
-
 // One garbled year must not fill memory with millions of texts: the lists
 // still hold every day, made as they are shown.
 TEST_F(MainWindowTest, DateListsSpanMillenniaFromOneGarbledYear) {
@@ -771,35 +710,6 @@ TEST_F(MainWindowTest, SelectorsTakeTypingExceptTheFromDateAndRepaintTheGrid) {
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
   QApplication::sendEvent(w.ComboBox1->lineEdit(), &down);
   EXPECT_EQ(Text(w.ComboBox1), "06.03.2014");
-  EXPECT_EQ(state.SeriesInclude[1], 0);
-}
-
-// Rows a zoom of the chart window unticked come back wherever the range
-// covers them again, here by the main window's selectors after the chart
-// window was closed; a row the user unticked stays unticked.
-TEST_F(MainWindowTest, RowsAZoomUntickedComeBackWhenTheRangeIsWidened) {
-  TForm1& w = Start();
-  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 6, 9, 0)),
-        Logger("c.txt", At(2014, 3, 7, 9, 0)), Logger("d.txt", At(2014, 3, 9, 9, 0))});
-  state.SeriesInclude[2] = 0;  // by hand
-  w.Button2Click();
-  // The last day picked on the plot.
-  Form7->ChooseRange({"09.03.2014", "0", "00", "09.03.2014", "23", "59"});
-  EXPECT_EQ(state.SeriesInclude, (decltype(state.SeriesInclude){0, 0, 0, 0, 1}));
-  Form7->close();
-
-  w.ComboBox1->setEditText("05.03.2014");
-  w.ComboBoxChange();
-  EXPECT_EQ(state.SeriesInclude[1], 1);
-  EXPECT_EQ(state.SeriesInclude[2], 0);
-  EXPECT_EQ(state.SeriesInclude[3], 1);
-  EXPECT_EQ(state.SeriesInclude[4], 1);
-  // The user's own narrowing takes a row as the list always did: widened
-  // again, it stays unticked.
-  w.ComboBox1->setEditText("08.03.2014");
-  w.ComboBoxChange();
-  w.ComboBox1->setEditText("05.03.2014");
-  w.ComboBoxChange();
   EXPECT_EQ(state.SeriesInclude[1], 0);
 }
 

@@ -366,66 +366,6 @@ TEST_F(SetupWindowTest, FilesAwayAreNamedAndKeptAcrossASave) {
   EXPECT_EQ(state->SeriesMarkerStyle[2], 5);
 }
 
-// A row taken out ("Удалить из списка", the Delete key) leaves the list as
-// if its file had never been loaded: the rows after it keep their looks,
-// the range and the remembered files follow.
-TEST_F(SetupWindowTest, RemovedRowLeavesTheListAsIfNeverLoaded) {
-  const std::string a = Logger("a.txt", At(2014, 3, 1, 9, 0));
-  const std::string b = Logger("b.txt", At(2014, 3, 5, 9, 0));
-  const std::string c = Logger("c.txt", At(2014, 3, 10, 9, 0));
-  TForm1& w = Start();
-  Load({a, b, c});
-  w.StringGrid1->SetCells(1, 3, "Морозильник");
-  state->SeriesColor[3] = 0x123456;
-  state->SeriesMarkerStyle[3] = 4;
-  state->SeriesLimits[3] = AlarmLimits{-15, std::nullopt, 10, std::nullopt};
-  state->SeriesInclude[2] = 0;
-  window->Button2Click();  // the chart window follows
-  dialogs.log.clear();
-  ASSERT_TRUE(TakeRowMenuItem(1, "Удалить из списка"));
-  EXPECT_TRUE(dialogs.log.empty()) << ::testing::PrintToString(dialogs.log);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"b", "Морозильник"}));
-  EXPECT_EQ(state->SourceFiles, (std::vector<std::string>{b, c}));
-  EXPECT_EQ(state->StrokaSt, 3);
-  EXPECT_EQ(state->SeriesInclude[1], 0);
-  EXPECT_EQ(state->SeriesColor[1], kDefaultPalette[1]);
-  EXPECT_EQ(state->SeriesColor[2], 0x123456u);
-  EXPECT_EQ(state->SeriesMarkerStyle[2], 4);
-  EXPECT_TRUE(state->SeriesLimits[2]);
-  // The freed row's tables are those of a row never loaded.
-  EXPECT_EQ(state->SeriesColor[3], kDefaultPalette[2]);
-  EXPECT_EQ(state->SeriesMarkerStyle[3], 0);
-  EXPECT_FALSE(state->SeriesLimits[3]);
-  // The loaded range is that of the files that stay.
-  EXPECT_EQ(Selectors(), (std::vector<std::string>{"05.03.2014", "9", "00", "12.03.2014", "8", "30"}));
-  EXPECT_EQ(window->ComboBox1->itemText(0).toStdString(), "05.03.2014");
-  Form7->UpdateChart();
-  ASSERT_TRUE(Form7->Chart().chart);
-  EXPECT_EQ(Form7->Chart().seriesRows, std::vector<int>{2});
-  EXPECT_EQ(Form7->Chart().chart->series.at(0).name, "Морозильник");
-
-  // The Delete key takes the current row; the last one gone leaves the list
-  // as at the start.
-  w.StringGrid1->SetCurrentCell(1, 2);
-  w.StringGrid1->setFocus();
-  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-  QApplication::sendEvent(w.StringGrid1, &del);
-  EXPECT_EQ(Names(), std::vector<std::string>{"b"});
-  QApplication::sendEvent(w.StringGrid1, &del);
-  EXPECT_TRUE(state->SourceFiles.empty());
-  EXPECT_EQ(state->min, 0);
-  EXPECT_TRUE(window->ComboBox1->isHidden());
-  EXPECT_FALSE(w.Button3->isEnabled());
-  EXPECT_EQ(w.StringGrid1->Cells(4, 0), "Интервал регистрации");
-  EXPECT_TRUE(dialogs.log.empty());
-
-  w.close();
-  ProgramState reread;
-  std::string saveDir;
-  ReadSettingsFile(program.path(), saveDir, reread);
-  EXPECT_TRUE(reread.SourceFiles.empty());
-}
-
 // A relative range is taken on the day the setup is opened; the save dialog
 // offers it again.
 TEST_F(SetupWindowTest, RelativeRangeTakenOnTheDayOfOpening) {

@@ -12,6 +12,7 @@
 #include "bench/LoggerFileMaker.h"
 #include "state/ReportSetup.h"
 #include "state/SetupState.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
 namespace vx {
@@ -331,6 +332,24 @@ TEST(SetupInState, FilesAwayKeepTheirRowsAndLooks) {
   state.Reset();
   EXPECT_FALSE(state.FileMissing(1));
   EXPECT_TRUE(SetupOfState(state, {}).rows.empty());
+}
+
+// A setup that lists a file twice is asked about as a load asks; No leaves
+// the second row out.
+TEST(SetupInState, AFileListedTwiceIsAskedAbout) {
+  TempDir dir;
+  test::ScriptedDialogs dialogs;
+  ReportSetup setup;
+  const ProgramState::RowSetup a = Row(Logger(dir, "a.txt", k05Mar2014), "Первая");
+  setup.rows = {a, Row(a.path, "Вторая")};
+  dialogs.yesNoAnswers = {false};
+  ProgramState state;
+  const SetupOpenResult opened = OpenSetupInState(setup, state);
+  ASSERT_EQ(opened.rows.size(), 1u);
+  EXPECT_EQ(opened.rows[0].name, "Первая");
+  EXPECT_EQ(opened.given, 1u);
+  EXPECT_TRUE(opened.faults.empty());
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"question: Файл уже в списке: " + a.path + ". Добавить еще раз?"});
 }
 
 // Only a setup's own folder that is there becomes the save directory; one
