@@ -91,7 +91,6 @@ class ReportRun {
       }
     result_.completed = Guarded([&] { Finish(); });
     if (!result_.completed) RemoveUnfinishedWorkbook();
-    else SayNotFoundRows();
     return std::move(result_);
   }
 
@@ -128,8 +127,8 @@ class ReportRun {
     result_.workbookPath.clear();
   }
 
-  // The rows of files not found were never read: the finished report says
-  // it lacks them.
+  // The rows of files not found were never read: the saved report is said
+  // to lack them.
   void SayNotFoundRows() {
     if (result_.notFoundRows.empty()) return;
     std::string text = "В отчет не вошли " + std::to_string(result_.notFoundRows.size()) + " из " +
@@ -360,6 +359,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
+    SayNotFoundRows();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
 
