@@ -8,6 +8,7 @@
 
 #include "app/MainWindow.h"
 #include "grid/FileGrid.h"
+#include "preview/PreviewWindow.h"
 #include "state/DialogLayer.h"
 #include "state/LoadFlow.h"
 
@@ -58,6 +59,7 @@ void TForm1::RemoveFileRow(int row) {
   if (row < 1 || row >= StringGrid1->RowCount()) return;
   state_.RemoveRow(row);
   StringGrid1->RemoveRow(row);
+  if (form7_) form7_->ForgetZoomSteps();
   // An emptied list is headed as a list never loaded.
   if (StringGrid1->RowCount() == 1) StringGrid1->SetUpColumns(kIntervalHeaderAtStart);
   FollowLoadedFiles();

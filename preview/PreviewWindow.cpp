@@ -322,6 +322,11 @@ void TForm7::ScheduleUpdate() {
   if (updates_.Changed(isVisible())) updateTimer_.start();
 }
 
+void TForm7::ForgetZoomSteps() {
+  zoom_ = ZoomHistory{};
+  if (isVisible() && ReadInputs) zoom_.Rebase(ReadInputs().range, CurrentFlags());
+}
+
 void TForm7::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // What changed while the window was hidden is no zoom of it.

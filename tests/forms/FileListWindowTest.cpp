@@ -246,5 +246,29 @@ TEST_F(FileListWindowTest, RemovedRowLeavesTheListAsIfNeverLoaded) {
   EXPECT_TRUE(reread.SourceFiles.empty());
 }
 
+// A step back of the chart window names rows by their numbers: a row taken
+// out while the window was closed leaves it none to give back to the rows
+// that moved up.
+TEST_F(FileListWindowTest, RowTakenOutLeavesTheChartWindowNoStaleStepBack) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), Logger("b.txt", At(2014, 3, 6, 9, 0)),
+        Logger("c.txt", At(2014, 3, 7, 9, 0)), Logger("d.txt", At(2014, 3, 9, 9, 0))});
+  w.Button2Click();
+  Form7->ChooseRange({"09.03.2014", "0", "00", "09.03.2014", "23", "59"});  // a, b and c out
+  ASSERT_TRUE(Form7->Zoom().CanGoBack());
+  Form7->close();
+  w.RemoveFileRow(1);
+  state.SeriesInclude[3] = 0;  // d, now row 3, by hand
+  w.Button2Click();
+  Form7->StepBack();
+  EXPECT_EQ(state.SeriesInclude[3], 0);
+  // b and c come back all the same, by the range that covers them.
+  w.ComboBox1->setEditText("06.03.2014");
+  w.ComboBoxChange();
+  EXPECT_EQ(state.SeriesInclude[1], 1);
+  EXPECT_EQ(state.SeriesInclude[2], 1);
+  EXPECT_EQ(state.SeriesInclude[3], 0);
+}
+
 }  // namespace
 }  // namespace vx
