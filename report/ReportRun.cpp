@@ -130,10 +130,15 @@ class ReportRun {
 
   // The rows of files not found were never read: the saved report is said
   // to lack them.
+  // Counted among the rows meant for the report: those ticked and those the
+  // setup had ticked.
   void SayNotFoundRows() {
     if (result_.notFoundRows.empty()) return;
+    size_t meant = result_.notFoundRows.size();
+    for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
+      meant += state_.SeriesInclude[r] == 1;
     std::string text = "В отчет не вошли " + std::to_string(result_.notFoundRows.size()) + " из " +
-                       std::to_string(state_.SourceFiles.size()) + " файлов:";
+                       std::to_string(meant) + " файлов:";
     for (int r : result_.notFoundRows) text += "\n" + state_.SourceFiles[r - 1] + " - " + kFileNotFoundText;
     Dialogs().ShowMessage(text);
   }
@@ -195,7 +200,7 @@ class ReportRun {
     const std::string& path = state_.SourceFiles[r - 1];
     // Known to be away since its setup was opened: no file to fail on.
     if (state_.FileMissing(r)) {
-      result_.notFoundRows.push_back(r);
+      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) result_.notFoundRows.push_back(r);
       return;
     }
     CheckReadable(path);
