@@ -98,7 +98,6 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
     // another code page is read as the Cyrillic one.
     row.seriesName = DecodeText(file.row->name);
     row.interval = file.row->interval;
-    row.extent = file.row->extent;
     outcome.rows.push_back(std::move(row));
   }
   return outcome;
@@ -127,11 +126,11 @@ int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, Prog
   const RangeBounds bounds = ReadBounds(range);
   int leftOut = 0;
   for (const BatchRow& row : loaded.rows) {
-    if (state.SeriesInclude[row.row] != 1 || PlaceExtent(row.extent, bounds) != RowPlacement::Outside)
-      continue;
+    const std::optional<ReadingExtent>& extent = state.SeriesExtent[static_cast<size_t>(row.row)];
+    if (state.SeriesInclude[row.row] != 1 || PlaceExtent(extent, bounds) != RowPlacement::Outside) continue;
     state.SeriesInclude[row.row] = 0;
     console.Message("Файл вне диапазона, в отчет не входит - " + row.path + " (" +
-                    ReadingTimeText(row.extent->earliest) + " - " + ReadingTimeText(row.extent->latest) + ")");
+                    ReadingTimeText(extent->earliest) + " - " + ReadingTimeText(extent->latest) + ")");
     ++leftOut;
   }
   return leftOut;

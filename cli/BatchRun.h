@@ -3,7 +3,6 @@
 // skip a failing file instead of stopping), leave out rows outside the range,
 // apply the command line's styles and settings, run the report, and turn the
 // outcome into an exit status.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@ struct BatchRow {
   std::string path;
   std::string seriesName;  // UTF-8, whatever the file name's bytes
   std::string interval;
-  std::optional<ReadingExtent> extent;  // what the range rule goes by
 };
 
 struct LoadOutcome {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
@@ -132,13 +133,18 @@ class ReportRun {
     result_.workbookPath.clear();
   }
 
+  // The rows of files not found were never read: the saved report is said
+  // to lack them.
+  // Counted among the rows meant for the report: those ticked and those the
+  // setup had ticked.
   // Where the desktop cannot open the report, the user still learns where
   // it went.
   void OpenFinishedReport(const std::string& path) {
     if (Dialogs().OpenDocument(path)) return;
-    std::string message = "Не удалось открыть отчет. Он сохранен в файле:\n" + path;
+    // Saved is what matters; that no program showed it comes after.
+    std::string message = "Отчет сохранен в файле:\n" + path;
     if (!result_.pdfPath.empty()) message += "\nКопия в формате PDF:\n" + result_.pdfPath;
-    Dialogs().ShowMessage(message);
+    Dialogs().ShowMessage(message + "\nОткрыть его не удалось: не найдена программа для таких файлов.");
   }
 
   void SetUp() {
@@ -194,21 +200,32 @@ class ReportRun {
     result_.failedRows.push_back(r);
     Dialogs().ShowDetailedMessage("Ошибка файла - " + path, reason);
     if (r > kMaxFileRows || state_.SeriesInclude[r] != 1) return;
-    leftOut_.push_back({path, reason});
+    if (request_.nameRowsLeftOut) leftOut_.push_back({path, reason, false});
     if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), reason));
   }
 
-  // "В отчет не вошли 1 из 6 файлов:" and the files, their reasons behind.
+  // A row kept for a file not found, which its setup had ticked.
+  void RowNotFound(int r) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    result_.notFoundRows.push_back(r);
+    leftOut_.push_back({path, kFileNotFoundText, true});
+    if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), kFileNotFoundText));
+  }
+
+  // One message before the finished report takes the screen: "В отчет не
+  // вошли 1 из 6 файлов:" and the files, their reasons behind. The rows meant
+  // for the report are the ticked ones and those of files not found.
   void NameRowsLeftOut() const {
-    if (!request_.nameRowsLeftOut || leftOut_.empty()) return;
-    const int ticked = static_cast<int>(std::count(state_.SeriesInclude.begin() + 1,
-                                                   state_.SeriesInclude.begin() + 1 + IncludableRows(), 1));
-    std::string text = "В отчет не вошли " + std::to_string(leftOut_.size()) + " из " + std::to_string(ticked) +
-                       (ticked % 10 == 1 && ticked % 100 != 11 ? " файла:" : " файлов:");
+    if (leftOut_.empty()) return;
+    const int meant = static_cast<int>(result_.notFoundRows.size()) +
+                      static_cast<int>(std::count(state_.SeriesInclude.begin() + 1,
+                                                  state_.SeriesInclude.begin() + 1 + IncludableRows(), 1));
+    std::string text = "В отчет не вошли " + std::to_string(leftOut_.size()) + " из " + std::to_string(meant) +
+                       (meant % 10 == 1 && meant % 100 != 11 ? " файла:" : " файлов:");
     std::string details;
-    for (const auto& [path, reason] : leftOut_) {
-      text += "\n" + path;
-      details += (details.empty() ? "" : "\n") + path + ": " + reason;
+    for (const LeftOutRow& row : leftOut_) {
+      text += "\n" + row.path + (row.notFound ? std::string(" - ") + kFileNotFoundText : std::string());
+      details += (details.empty() ? "" : "\n") + row.path + ": " + row.reason;
     }
     Dialogs().ShowDetailedMessage(text, details);
   }
@@ -217,6 +234,11 @@ class ReportRun {
 
   void ProcessRow(int r) {
     const std::string& path = state_.SourceFiles[r - 1];
+    // Known to be away since its setup was opened: no file to fail on.
+    if (state_.FileMissing(r)) {
+      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) RowNotFound(r);
+      return;
+    }
     CheckReadable(path);
     if (progress_.setPosition) progress_.setPosition(r);
     if (r > kMaxFileRows) throw std::out_of_range("Строка таблицы файлов вне допустимых");
@@ -373,7 +395,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
-    NameRowsLeftOut();
+    NameRowsLeftOut();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
 
@@ -418,8 +440,12 @@ class ReportRun {
   bool collectStatistics_;
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
-  // Ticked rows that failed: their paths and reasons.
-  std::vector<std::pair<std::string, std::string>> leftOut_;
+  // Rows meant for the report that are not in it, in grid order.
+  struct LeftOutRow {
+    std::string path, reason;
+    bool notFound = false;
+  };
+  std::vector<LeftOutRow> leftOut_;
 
   StatisticsPageContent PageContent() const {
     return {request_.title, StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics),

@@ -15,6 +15,7 @@
 #include "bench/LoggerFileMaker.h"
 #include "grid/FileGrid.h"
 #include "grid/SeriesLimitsDialog.h"
+#include "state/Loader.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -145,8 +146,8 @@ class FileGridTest : public ::testing::Test {
                     p.minute);
       return std::string(s);
     };
-    grid.AppendRow({path, name.substr(0, name.size() - 4), label, text(first) + " - " + text(last),
-                    ReadSummary(path).extent});
+    state.SeriesExtent[static_cast<size_t>(state.StrokaSt - 1)] = ReadSummary(path).extent;
+    grid.AppendRow(name.substr(0, name.size() - 4), label, text(first) + " - " + text(last));
   }
 
   QImage Draw() { return grid.viewport()->grab().toImage(); }
@@ -167,6 +168,27 @@ class FileGridTest : public ::testing::Test {
   void Click(int col, int row, Qt::MouseButton button = Qt::LeftButton) {
     Mouse(QEvent::MouseButtonPress, CellCentre(col, row), button);
     Mouse(QEvent::MouseButtonRelease, CellCentre(col, row), button);
+  }
+
+  // The row's context menu by the right button: the texts of its items shown.
+  std::vector<std::string> OpenRowMenu(int row) {
+    const QPoint at = CellCentre(1, row);
+    Mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &event);
+    std::vector<std::string> items;
+    if (!grid.PopupMenu1->isVisible()) return items;
+    for (QAction* item : grid.PopupMenu1->actions())
+      if (item->isVisible()) items.push_back(item->text().toStdString());
+    return items;
+  }
+
+  // Takes the open menu's item of that text.
+  void TakeMenuItem(const std::string& text) {
+    for (QAction* item : grid.PopupMenu1->actions())
+      if (item->isVisible() && item->text().toStdString() == text) item->trigger();
+    grid.PopupMenu1->hide();
   }
 
   TempDir dir;
@@ -241,7 +263,7 @@ TEST_F(FileGridTest, RangeRuleGoesByTheEarliestAndLatestReadingNotTheFilesOrder)
     text += std::string(line) + "\r\n";
   const LoadResult loaded = LoadChosenFiles(state, {dir.write("joined.txt", text)});
   ASSERT_EQ(loaded.rows.size(), 1u);
-  grid.AppendRow(loaded.rows[0]);
+  grid.AppendRow(loaded.rows[0].name, loaded.rows[0].label, loaded.rows[0].interval);
   EXPECT_EQ(grid.Cells(4, 4), "01/03/2014 00:00 - 03/03/2014 12:00");
   range = Range("05.03.2014", "0", "00", "06.03.2014", "23", "59");
   grid.RepaintGrid(2);
@@ -459,19 +481,11 @@ class SeriesLimitsTest : public FileGridTest {
     state.AlarmDelay = 30;
   }
 
-  // The context menu of a row by the right button, then its one item.
+  // The context menu of a row by the right button, then its first item.
   void EditLimitsOf(int row, std::function<void(TForm8&)> inDialog) {
-    const QPoint at = CellCentre(1, row);
-    Mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
-    Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid.viewport(), &event);
-    ASSERT_TRUE(grid.PopupMenu1->isVisible());
-    ASSERT_EQ(grid.PopupMenu1->actions().size(), 1);
-    EXPECT_EQ(grid.PopupMenu1->actions()[0]->text().toStdString(), "Пределы ряда...");
+    ASSERT_EQ(OpenRowMenu(row), (std::vector<std::string>{"Пределы ряда...", "Удалить из списка"}));
     dialogs.modalActions.push_back([&, inDialog](QWidget&) { inDialog(limits); });
-    grid.PopupMenu1->actions()[0]->trigger();
-    grid.PopupMenu1->hide();
+    TakeMenuItem("Пределы ряда...");
   }
 
   std::string Tip(int row) { return grid.item(row - 1, 1)->toolTip().toStdString(); }

@@ -226,13 +226,11 @@ TEST(InteractiveLoad, ExtentAndLoadedRangeAreTheEarliestAndLatestReadings) {
   ASSERT_EQ(r.rows.size(), 3u);
   // The interval text keeps the file's order; the extent does not.
   EXPECT_EQ(r.rows[0].interval, "01/03/2014 00:00 - 03/03/2014 12:00");
-  ASSERT_TRUE(r.rows[0].extent);
-  EXPECT_EQ(r.rows[0].extent->earliest, k01Mar);
-  EXPECT_DOUBLE_EQ(r.rows[0].extent->latest, k10Mar2345);
-  ASSERT_TRUE(r.rows[1].extent);
-  EXPECT_EQ(r.rows[1].extent->earliest, 0);
-  EXPECT_EQ(r.rows[1].extent->latest, 0);
-  EXPECT_FALSE(r.rows[2].extent);  // no readings at all
+  ASSERT_TRUE(state.SeriesExtent[1]);
+  EXPECT_EQ(state.SeriesExtent[1]->earliest, k01Mar);
+  EXPECT_DOUBLE_EQ(state.SeriesExtent[1]->latest, k10Mar2345);
+  EXPECT_EQ(state.SeriesExtent[2], (ReadingExtent{0, 0}));
+  EXPECT_FALSE(state.SeriesExtent[3]);  // no readings at all
 
   // A table without readings widens nothing; Reset forgets the range.
   ProgramState empty;
