@@ -336,6 +336,23 @@ TEST_F(ReportRunTest, RowsOfFilesNotFoundArePassedOverAndNamed) {
   EXPECT_EQ(Number(cells, "H4"), 4);
 }
 
+// Files that failed and files not found are named in the one message.
+TEST_F(ReportRunTest, TheEndNamesFailedFilesAndFilesNotFoundInOneMessage) {
+  AddRow("a", Readings({1}));
+  const int outside = AddRow("outside", Readings({1}, kNine - 2));
+  const int gone = AddRowFor(dir.file("нет.txt"), "gone");
+  state.SeriesInclude[gone] = 0;
+  state.SeriesMissingTick[gone] = true;
+  request.nameRowsLeftOut = true;
+  ASSERT_TRUE(Run().completed);
+  ASSERT_EQ(dialogs.detailedMessages.size(), 2u);
+  EXPECT_EQ(dialogs.detailedMessages[1].text, "В отчет не вошли 2 из 3 файлов:\n" + state.SourceFiles[outside - 1] +
+                                                  "\n" + dir.file("нет.txt") + " - файл не найден");
+  EXPECT_EQ(dialogs.detailedMessages[1].details,
+            state.SourceFiles[outside - 1] + ": В файле нет показаний внутри визуализируемого диапазона\n" +
+                dir.file("нет.txt") + ": файл не найден");
+}
+
 // Thirty series take sixty columns, past Z and AZ: every reading is read
 // back from its own series' column, and each series' chart formulas name
 // those columns.

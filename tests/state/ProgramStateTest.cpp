@@ -62,6 +62,22 @@ TEST(ProgramState, LoadedRangeWidensByEachFilesExtent) {
   }
 }
 
+// A row taken out: the range is made of the rows that stay, a reading at
+// 30.12.1899 00:00 among them, and nothing loaded once none has readings.
+TEST(ProgramState, RemovingARowKeepsTheLoadedRangeApartFromItsValue) {
+  ProgramState s;
+  s.SourceFiles = {"/a.txt", "/b.txt", "/c.txt"};
+  s.StrokaSt = 4;
+  s.SeriesExtent[1] = ReadingExtent{41703, 41704};
+  s.SeriesExtent[2] = ReadingExtent{0, 0};
+  for (int r = 1; r <= 2; ++r) s.WidenLoadedRange(*s.SeriesExtent[static_cast<size_t>(r)]);
+  s.RemoveRow(1);
+  EXPECT_TRUE(s.AnyReadingLoaded);
+  EXPECT_EQ(ReadingExtent({s.min, s.m}), (ReadingExtent{0, 0}));
+  s.RemoveRow(1);
+  EXPECT_FALSE(s.AnyReadingLoaded);  // the file left has no readings
+}
+
 TEST(ProgramState, ResetRestoresDefaultsAndKeepsWhatItMustKeep) {
   ProgramState s;
   s.min = 41703;
