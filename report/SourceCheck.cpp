@@ -150,8 +150,9 @@ std::vector<RecordedSource> ReadRecordedSources(const std::string& workbookPath)
 
   // The caption row: the first that names both the path and the hash column.
   int captionRow = 0, nameColumn = 0, fileColumn = 0, pathColumn = 0, sizeColumn = 0, hashColumn = 0;
-  for (const auto& [at, text] : *cells) {
-    const auto [row, column] = at;
+  for (const auto& [at, cell] : *cells) {
+    const int row = at.first;
+    const std::string& text = cell;
     if (captionRow && row != captionRow) break;
     if (text == kSourcePathCaption || text == kSourceHashCaption) {
       const auto columnOf = [&](const char* caption) {
@@ -168,7 +169,6 @@ std::vector<RecordedSource> ReadRecordedSources(const std::string& workbookPath)
         hashColumn = columnOf(kSourceHashCaption);
       }
     }
-    (void)column;
   }
   if (!captionRow)
     throw NoSourcesTableError("На листе \"" + std::string(kInfoSheetName) + "\" книги \"" + workbookPath +

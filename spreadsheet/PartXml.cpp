@@ -58,7 +58,7 @@ const char* PartXml::Guard::Scan(std::string_view bytes) {
         opener_ += c;
         if (opener_ == kComment) state_ = State::Comment;
         else if (opener_ == kCData) state_ = State::CData;
-        else if (!kComment.starts_with(opener_) && !kCData.starts_with(opener_)) return "объявление типа документа";
+        else if (!kComment.starts_with(opener_) && !kCData.starts_with(opener_)) return "объявлен тип документа";
         break;
       }
       case State::Tag:
@@ -121,7 +121,7 @@ bool PartXml::Next() {
         Feed();
         continue;
       case QXmlStreamReader::DTD:
-        Damaged("объявление типа документа");
+        Damaged("объявлен тип документа");
       case QXmlStreamReader::StartElement:
         if (++depth_ > kMaxDepth) Damaged("элементы вложены глубже " + std::to_string(kMaxDepth) + " уровней");
         return true;

@@ -50,11 +50,12 @@ class XlsxReader {
  public:
   // A part larger than this is refused.
   static constexpr std::uint64_t kPartLimit = std::uint64_t{64} << 20;
-  // The texts the reader keeps, each cell counted with what it costs
-  // besides its text. A report's sheet "Сведения" of a hundred sources
+  // The texts the reader keeps, each cell (or name, or relationship)
+  // counted with what it costs besides its text: an entry of the map and
+  // the text's own block. A report's sheet "Сведения" of a hundred sources
   // keeps well under 1 MB.
   static constexpr std::uint64_t kTextBudget = std::uint64_t{8} << 20;
-  static constexpr std::uint64_t kCostOfACell = 64;
+  static constexpr std::uint64_t kCostOfACell = 128;
 
   // Throws NotAWorkbookError.
   explicit XlsxReader(const std::string& path);

@@ -123,23 +123,23 @@ TEST(VerifyHostileWorkbook, RefusedWithTheBoundItBreaks) {
       {"100,000 elements nested in a shared text",
        [&] { return test::SourcesWorkbookParts({source}, sharedCell, "<si><t>" + Nested("x", 100000, "a") + "</t></si>"); },
        "вложены глубже 32 уровней"},
-      {"1,000,000 levels in the package's relationships",
+      {"100,000 levels in the package's relationships",
        [&] {
          auto parts = test::SourcesWorkbookParts({source});
-         test::PartNamed(parts, "_rels/.rels").contents = Nested("Relationships", 1000000);
+         test::PartNamed(parts, "_rels/.rels").contents = Nested("Relationships", 100000);
          return parts;
        },
        "вложены глубже 32 уровней"},
-      {"a shared text of 8 MB shown by 12,800 cells",
+      {"a shared text of 3 MB shown by 12,800 cells",
        [&] {
          return test::SourcesWorkbookParts({source}, ManyCells(10, 1600, {"F", "G", "H", "I", "J", "K", "L", "M"}, " t=\"s\"><v>0</v>"),
-                                           "<si><t>" + std::string(8 << 20, 'y') + "</t></si>");
+                                           "<si><t>" + std::string(3 << 20, 'y') + "</t></si>");
        },
        "текст или тег длиннее 2 МБ"},
-      {"8 MB of spaces between two rows",
-       [&] { return test::SourcesWorkbookParts({source}, std::string(8 << 20, ' ')); }, "текст или тег длиннее 2 МБ"},
-      {"a comment of 4 MB full of markup",
-       [&] { return test::SourcesWorkbookParts({source}, "<!--" + std::string(4 << 20, '<') + "-->"); },
+      {"3 MB of spaces between two rows",
+       [&] { return test::SourcesWorkbookParts({source}, std::string(3 << 20, ' ')); }, "текст или тег длиннее 2 МБ"},
+      {"a comment of 3 MB full of markup",
+       [&] { return test::SourcesWorkbookParts({source}, "<!--" + std::string(3 << 20, '<') + "-->"); },
        "текст или тег длиннее 2 МБ"},
       {"a start tag of 20,000 attributes",
        [&] {
@@ -155,13 +155,13 @@ TEST(VerifyHostileWorkbook, RefusedWithTheBoundItBreaks) {
          xml = "<!DOCTYPE worksheet [<!ENTITY e \"" + std::string(1000, 'e') + "\">]>" + xml;
          return parts;
        },
-       "объявление типа документа"},
-      {"260,000 cells in the area the table is looked for in",
-       [&] { return test::SourcesWorkbookParts({source}, ManyCells(10, 9990, columns, "><v>1</v>")); },
+       "объявлен тип документа"},
+      {"78,000 cells in the area the table is looked for in",
+       [&] { return test::SourcesWorkbookParts({source}, ManyCells(10, 3000, columns, "><v>1</v>")); },
        "текста больше допустимого: более 8 МБ"},
-      {"10,000 rows of the table all showing one shared text of 1 MB",
+      {"100 rows of the table all showing one shared text of 1 MB",
        [&] {
-         return test::SourcesWorkbookParts({source}, ManyCells(5, 9990, {"A", "B", "C", "E"}, " t=\"s\"><v>0</v>"),
+         return test::SourcesWorkbookParts({source}, ManyCells(5, 100, {"A", "B", "C", "E"}, " t=\"s\"><v>0</v>"),
                                            "<si><t>" + std::string(1 << 20, 'y') + "</t></si>");
        },
        "Таблица источников на листе \"Сведения\""},

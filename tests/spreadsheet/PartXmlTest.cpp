@@ -61,7 +61,7 @@ TEST(PartXml, BoundsHoldAtTheirLimits) {
       {"a text of 1 MB", "<a>" + std::string(1 << 20, 'x') + "</a>", ""},
       {"a text of 3 MB", "<a>" + std::string(3 << 20, 'x') + "</a>", "повреждена: текст или тег длиннее 2 МБ"},
       {"a tag of 3 MB", "<a b=\"" + std::string(3 << 20, 'x') + "\"/>", "повреждена: текст или тег длиннее 2 МБ"},
-      {"a document type", "<!DOCTYPE a><a/>", "повреждена: объявление типа документа"},
+      {"a document type", "<!DOCTYPE a><a/>", "повреждена: объявлен тип документа"},
       {"a part cut short", "<a><b>", "повреждена"},
       {"no XML", "<a></b>", "повреждена"},
   };
