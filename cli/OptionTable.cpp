@@ -210,7 +210,9 @@ temperature, the gaps in the record, the limits and the excursions of each
 series, the range and the limits above the table and a summary across series
 under it) and, with
 .BR \-\-pdf ,
-a second PDF page with the same table.)",
+the same table on the pages after the chart, never set smaller than 7 points:
+columns that do not fit the page\(aqs width go on pages of their own, the
+series\(aq names repeated on each.)",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.stats = true; }},
       {.names = {"--stats-csv"},
        .argument = "PATH",
@@ -243,7 +245,9 @@ modification time and SHA\-256.
 With
 .BR \-\-pdf ,
 the PDF ends with the same facts and the lines to sign
-(\(lqСоставил\(rq, \(lqПроверил\(rq).)",
+(\(lqСоставил\(rq, \(lqПроверил\(rq), never alone on their page.
+Every PDF page after the chart names the report (its title and file), the
+date it was made and its page number of all (\(lqстр. 2 из 4\(rq).)",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.info = true; }},
       {.names = {"--organisation"},
        .argument = "TEXT",

@@ -18,6 +18,7 @@
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
 #include "report/InfoPage.h"
+#include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
@@ -331,7 +332,7 @@ class ReportRun {
     app_.Sheets(2).SetName("Данные");
     if (request_.statisticsSheet)
       WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
-                           StatisticsContext(RangeText(request_.range), result_.statistics));
+                           StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics));
     std::vector<ChartedSeries> charted;
     for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
@@ -365,7 +366,7 @@ class ReportRun {
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
-      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, pages);
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()));
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
@@ -388,7 +389,14 @@ class ReportRun {
   ReportFacts facts_;
 
   StatisticsPageContent PageContent() const {
-    return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};
+    return {request_.title, StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics),
+            result_.statistics};
+  }
+
+  // The pages after the chart name the report by its title and file.
+  RunningHead PagesHead() const {
+    const std::string file = baseName_.substr(baseName_.find_last_of('/') + 1);
+    return {request_.title.empty() ? file : request_.title + " — " + file, DateTimeText(LocalDateTime(madeAt_))};
   }
 };
 
