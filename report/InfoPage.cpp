@@ -98,7 +98,11 @@ QString NameOnThePage(const std::string& name) {
 Block SourceBlock(const SourceFacts& source, size_t number, double width) {
   const std::vector<std::string> captions = SourceCaptions();
   const std::vector<InfoCell> cells = SourceRow(source);
-  const auto fact = [&](size_t i) { return captions[i] + ": " + InfoCellText(cells[i]); };
+  // A value that begins with its caption ("Устройство - 2107, ...") says it once.
+  const auto fact = [&](size_t i) {
+    const std::string value = InfoCellText(cells[i]);
+    return value.rfind(captions[i], 0) == 0 ? value : captions[i] + ": " + value;
+  };
   Block block;
   Paragraph name = Line(Style::Bold, std::to_string(number) + ". ");
   name.text += NameOnThePage(source.seriesName);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
@@ -127,13 +128,29 @@ class ReportRun {
     result_.workbookPath.clear();
   }
 
+  // The rows of files not found were never read: the saved report is said
+  // to lack them.
+  // Counted among the rows meant for the report: those ticked and those the
+  // setup had ticked.
+  void SayNotFoundRows() {
+    if (result_.notFoundRows.empty()) return;
+    size_t meant = result_.notFoundRows.size();
+    for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
+      meant += state_.SeriesInclude[r] == 1;
+    std::string text = "В отчет не вошли " + std::to_string(result_.notFoundRows.size()) + " из " +
+                       std::to_string(meant) + " файлов:";
+    for (int r : result_.notFoundRows) text += "\n" + state_.SourceFiles[r - 1] + " - " + kFileNotFoundText;
+    Dialogs().ShowMessage(text);
+  }
+
   // Where the desktop cannot open the report, the user still learns where
   // it went.
   void OpenFinishedReport(const std::string& path) {
     if (Dialogs().OpenDocument(path)) return;
-    std::string message = "Не удалось открыть отчет. Он сохранен в файле:\n" + path;
+    // Saved is what matters; that no program showed it comes after.
+    std::string message = "Отчет сохранен в файле:\n" + path;
     if (!result_.pdfPath.empty()) message += "\nКопия в формате PDF:\n" + result_.pdfPath;
-    Dialogs().ShowMessage(message);
+    Dialogs().ShowMessage(message + "\nОткрыть его не удалось: не найдена программа для таких файлов.");
   }
 
   void SetUp() {
@@ -181,6 +198,11 @@ class ReportRun {
 
   void ProcessRow(int r) {
     const std::string& path = state_.SourceFiles[r - 1];
+    // Known to be away since its setup was opened: no file to fail on.
+    if (state_.FileMissing(r)) {
+      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) result_.notFoundRows.push_back(r);
+      return;
+    }
     CheckReadable(path);
     if (progress_.setPosition) progress_.setPosition(r);
     if (r > kMaxFileRows) throw std::out_of_range("Строка таблицы файлов вне допустимых");
@@ -343,6 +365,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
+    SayNotFoundRows();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
 

@@ -311,6 +311,7 @@ TEST_F(ReportInfoTest, PdfEndsWithTheFactsAndTheLinesToSign) {
     SCOPED_TRACE(text);
     EXPECT_NE(last.find(text), std::string::npos) << last;
   }
+  EXPECT_EQ(last.find("Устройство: Устройство"), std::string::npos) << last;
   // A hash or path too long for a line wraps; joined again it is whole.
   std::string joined = std::regex_replace(last, std::regex("\n"), "");
   EXPECT_NE(joined.find(Sha256Sum(path1)), std::string::npos) << last;
