@@ -275,8 +275,15 @@ read its sheet \(lqСведения\(rq and print one line per source on standar
 output: \(lqсовпадает\(rq (the file\(aqs SHA\-256 is the recorded one),
 \(lqизменен\(rq (it differs) or \(lqне найден\(rq, with the series name and
 the file looked at.
-A file is looked for at its recorded path, then by its name in
-.IR DIR .
+A file is looked for at its recorded path (a relative one from the
+workbook\(aqs folder), then by its name in
+.IR DIR ;
+only files stored on a disk are read, a file whose size differs from the
+recorded one is \(lqизменен\(rq without being read, and each file is read
+once.
+A workbook that holds what no report does (elements nested deeper than 32
+levels, tags of more than 64 attributes, a single text longer than 2 MB, a
+document type, more than 8 MB of text) is refused with the reason.
 No other option goes with it.
 Exit status 0 when every source matches, 1 otherwise, 2 when the file is no
 workbook or has no sheet \(lqСведения\(rq.)",
