@@ -126,6 +126,13 @@ SheetDataWriter::SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32
   }
   if (lastRow_ == 0) return;  // a sheet without cells keeps what the library wrote
   for (const auto& m : sheet.Merges()) widen(m.row2, m.col2);
+  firstRowTag_ = firstRow_;
+  lastRowTag_ = lastRow_;
+  const auto& heights = sheet.Storage().rowHeights;
+  if (!heights.empty()) {
+    firstRowTag_ = std::min(firstRowTag_, heights.begin()->first);
+    lastRowTag_ = std::max(lastRowTag_, heights.rbegin()->first);
+  }
   cellStarts_.resize(columns.size() + 1);
   for (int col = 1; col <= static_cast<int>(columns.size()); ++col) {
     cellStarts_[col] = "<c r=\"" + ColumnLetters(col);
@@ -138,14 +145,15 @@ SheetDataWriter::SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32
 
 std::string SheetDataWriter::Dimension() const {
   if (lastRow_ == 0) return "A1";
-  const std::string first = ColumnLetters(firstColumn_) + std::to_string(firstRow_);
-  const std::string last = ColumnLetters(lastColumn_) + std::to_string(lastRow_);
+  // Rows of their own height count, as the library counts them.
+  const std::string first = ColumnLetters(firstColumn_) + std::to_string(firstRowTag_);
+  const std::string last = ColumnLetters(lastColumn_) + std::to_string(lastRowTag_);
   return first == last ? first : first + ":" + last;
 }
 
 std::uint64_t SheetDataWriter::SizeBound() const {
   // Escaping makes a text byte at most seven ("_x0001_", "_x005F_").
-  return cells_ * kMaxCellBytes + static_cast<std::uint64_t>(lastRow_) * kMaxRowTagBytes + textBytes_ * 7 + 64;
+  return cells_ * kMaxCellBytes + static_cast<std::uint64_t>(lastRowTag_) * kMaxRowTagBytes + textBytes_ * 7 + 64;
 }
 
 std::vector<SheetDataWriter::Band> SheetDataWriter::Bands(size_t pieceSize) const {
@@ -154,12 +162,12 @@ std::vector<SheetDataWriter::Band> SheetDataWriter::Bands(size_t pieceSize) cons
   // Rows differ little in a report: the average row's bytes, as a cell of
   // the data sheet takes them, say how many rows fill a piece.
   constexpr std::uint64_t kTypicalCellBytes = 40;
-  const auto rows = static_cast<std::uint64_t>(lastRow_ - firstRow_ + 1);
+  const auto rows = static_cast<std::uint64_t>(lastRowTag_ - firstRowTag_ + 1);
   const std::uint64_t bytes = cells_ * kTypicalCellBytes + textBytes_ + rows * 16;
   const auto rowsPerBand = static_cast<int>(std::clamp<std::uint64_t>(pieceSize * rows / std::max<std::uint64_t>(bytes, 1),
                                                                       1, static_cast<std::uint64_t>(kMaxRows)));
-  for (int first = firstRow_; first <= lastRow_; first += rowsPerBand)
-    bands.push_back({first, static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + rowsPerBand - 1, lastRow_))});
+  for (int first = firstRowTag_; first <= lastRowTag_; first += rowsPerBand)
+    bands.push_back({first, static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + rowsPerBand - 1, lastRowTag_))});
   return bands;
 }
 
@@ -176,14 +184,30 @@ void SheetDataWriter::Rows::WriteTo(int last, std::string& out) {
   Output o(out);
   char rowText[16];
   std::string text;
+  const auto& heights = writer_.sheet_.Storage().rowHeights;
+  auto height = heights.lower_bound(first);
   for (int row = first; row <= last; ++row) {
     const auto rowEnd = std::to_chars(rowText, rowText + sizeof rowText, row).ptr;
     const std::string_view rowNumber(rowText, static_cast<size_t>(rowEnd - rowText));
     bool open = false;
+    std::string heightAttributes;
+    if (height != heights.end() && height->first == row) {
+      char number[32];
+      const auto end = std::to_chars(number, number + sizeof number, height->second).ptr;
+      heightAttributes = "\" ht=\"" + std::string(number, end) + "\" customHeight=\"1";
+      ++height;
+    }
+    const auto openRow = [&] {
+      o.Literal("<row r=\"");
+      o.Append(rowNumber);
+      o.Append(heightAttributes);
+      o.Literal("\">");
+      open = true;
+    };
     o.Reserve(columns.size() * kMaxCellBytes + kMaxRowTagBytes);
     for (size_t i = 0; i < columns.size(); ++i) {
       ColumnCells& cell = cursors_[i];
-      if (cell.AtEnd()) continue;
+      if (cell.AtEnd() || cell.Row() > row) continue;  // above the cells: a row of its height only
       const bool written = cell.Written();
       const Kind kind = cell.Kind();
       const std::uint16_t style = cell.Style();
@@ -191,12 +215,7 @@ void SheetDataWriter::Rows::WriteTo(int last, std::string& out) {
       if (kind == Kind::Text) text = cell.Text();
       cell.Next();
       if (!written) continue;
-      if (!open) {
-        o.Literal("<row r=\"");
-        o.Append(rowNumber);
-        o.Literal("\">");
-        open = true;
-      }
+      if (!open) openRow();
       o.Append(writer_.cellStarts_[columns[i]]);
       o.Append(rowNumber);
       o.Append(writer_.styleAttributes_[style]);
@@ -221,6 +240,8 @@ void SheetDataWriter::Rows::WriteTo(int last, std::string& out) {
           break;
       }
     }
+    // A row of its own height holds it without cells too.
+    if (!open && !heightAttributes.empty()) openRow();
     if (open) o.Literal("</row>");
   }
 }
