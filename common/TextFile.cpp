@@ -37,20 +37,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string RussianReason(int err) {
-  switch (err) {
-    case ENOENT: return "Не удается найти указанный файл";
-    case EACCES:
-    case EPERM: return "Отказано в доступе";
-    case EISDIR: return "Указанный путь является каталогом";
-    case ENOTDIR: return "Неверно задан путь";
-    case ENOSPC: return "Недостаточно места на диске";
-    case EFBIG: return "Файл больше, чем допускает файловая система";
-    case EROFS: return "Диск доступен только для чтения";
-    default: return std::strerror(err);
-  }
-}
-
 }  // namespace
 
 bool IsValidUtf8(std::string_view s) {
@@ -132,8 +118,49 @@ std::optional<std::string> Utf8ToCp1251(std::string_view s) {
   return out;
 }
 
+// The errors a user meets reading and writing files, as the system's own
+// dialogs word them in Russian.
+const char* KnownSystemErrorText(int error) {
+  switch (error) {
+    case ENOENT: return "Не удается найти указанный файл";
+    case EACCES:
+    case EPERM: return "Отказано в доступе";
+    case EISDIR: return "Указанный путь является каталогом";
+    case ENOTDIR: return "Неверно задан путь";
+    case ENOSPC: return "Недостаточно места на диске";
+    case EDQUOT: return "Превышена дисковая квота";
+    case EFBIG: return "Файл больше, чем допускает файловая система";
+    case EROFS: return "Диск доступен только для чтения";
+    case ELOOP: return "Слишком много уровней символических ссылок";
+    case EMFILE: return "Открыто слишком много файлов";
+    case ENFILE: return "Открыто слишком много файлов в системе";
+    case ENAMETOOLONG: return "Слишком длинное имя файла";
+    case EIO: return "Ошибка ввода-вывода";
+    case EEXIST: return "Файл уже существует";
+    case EBUSY: return "Устройство или ресурс занято";
+    case ETXTBSY: return "Файл занят";
+    case ENOTEMPTY: return "Каталог не пуст";
+    case EXDEV: return "Файл нельзя перенести на другой диск";
+    case ENXIO:
+    case ENODEV: return "Устройство не найдено";
+    case ENOMEM: return "Недостаточно памяти";
+    case EINVAL: return "Недопустимый параметр";
+    case EAGAIN: return "Ресурс временно недоступен";
+    case EPIPE: return "Канал закрыт";
+    case ESTALE: return "Файл на сетевом диске больше недоступен";
+    case EMLINK: return "Слишком много ссылок на файл";
+    case EINTR: return "Операция прервана";
+    default: return nullptr;
+  }
+}
+
+std::string SystemErrorText(int error) {
+  if (const char* text = KnownSystemErrorText(error)) return text;
+  return "Системная ошибка " + std::to_string(error);
+}
+
 FileError MakeFileError(const std::string& what, const std::string& path, int err) {
-  return FileError(what + " \"" + path + "\". " + RussianReason(err));
+  return FileError(what + " \"" + path + "\". " + SystemErrorText(err), err);
 }
 
 std::ifstream OpenFileBytes(const std::string& path) {
@@ -149,17 +176,25 @@ std::ifstream OpenFileBytes(const std::string& path) {
   return in;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path) { return ReadFileBytes(path, UINT64_MAX); }
+
+std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
   std::ifstream in = OpenFileBytes(path);
+  const auto tooLarge = [&] {
+    return FileTooLargeError("Файл \"" + path + "\" больше " + std::to_string(maxBytes) + " байт");
+  };
   std::string data;
   in.seekg(0, std::ios::end);
   const auto size = in.tellg();
   if (size > 0) {
+    if (static_cast<std::uint64_t>(size) > maxBytes) throw tooLarge();
     data.resize(static_cast<size_t>(size));
     in.seekg(0);
     in.read(data.data(), size);
     // A file that shrank while it was read ends where the reading ended.
     data.resize(static_cast<size_t>(in.gcount()));
+    // One that grew meanwhile is not read past its limit.
+    if (in && in.peek() != std::char_traits<char>::eof() && data.size() >= maxBytes) throw tooLarge();
   }
   if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
   return data;
@@ -272,8 +307,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
-  return SplitLines(DecodeText(ReadFileBytes(path)));
+std::vector<std::string> ReadTextLines(const std::string& path, std::uint64_t maxBytes) {
+  return SplitLines(DecodeText(ReadFileBytes(path, maxBytes)));
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {

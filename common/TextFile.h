@@ -20,6 +20,18 @@ namespace vx {
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  FileError(const std::string& what, int error) : std::runtime_error(what), error_(error) {}
+  // The system's error (errno); 0 for a refusal of the program's own.
+  int Error() const { return error_; }
+
+ private:
+  int error_ = 0;
+};
+
+// A file larger than its reader takes.
+class FileTooLargeError : public FileError {
+ public:
+  using FileError::FileError;
 };
 
 bool IsValidUtf8(std::string_view bytes);
@@ -32,6 +44,9 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
 // Whole file as bytes; throws FileError.
 std::string ReadFileBytes(const std::string& path);
+// The same for a file that may hold at most `maxBytes`: a larger one is
+// refused with FileTooLargeError before more than that is read.
+std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 // A regular file opened for reading its bytes piece by piece; throws
 // FileError as ReadFileBytes does (also for a pipe or a device).
 std::ifstream OpenFileBytes(const std::string& path);
@@ -41,9 +56,15 @@ std::ifstream OpenFileBytes(const std::string& path);
 void ForEachPiece(const std::string& path, const std::function<void(std::string_view)>& f);
 // The decoded lines of a file. CR LF and LF alone both end a line; a final
 // line end does not start another (empty) line.
-std::vector<std::string> ReadTextLines(const std::string& path);
+// A file larger than `maxBytes` is refused as ReadFileBytes refuses it.
+std::vector<std::string> ReadTextLines(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
 std::vector<std::string> SplitLines(std::string_view text);
 
+// A system error (errno) in the program's language; nullptr for one the
+// table does not hold. Safe in a signal handler.
+const char* KnownSystemErrorText(int error);
+// The same for any error: one the table does not hold is named by its code.
+std::string SystemErrorText(int error);
 // FileError for `path` from errno-style code, e.g. «Не удается открыть файл "x": Файл не найден».
 FileError MakeFileError(const std::string& what, const std::string& path, int errorNumber);
 
