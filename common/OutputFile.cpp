@@ -131,7 +131,7 @@ void PendingFile::CreateNamed() {
       FailErrno(error);
     }
   }
-  tempRegistered_ = std::make_unique<UnfinishedFile>(temp_);
+  tempRegistered_ = std::make_unique<UnfinishedFile>(temp_, fd_);
 }
 
 void PendingFile::Write(std::string_view bytes) {
@@ -175,7 +175,7 @@ void PendingFile::PlaceOver() {
     if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
     if (errno != EEXIST || attempt > 100) FailErrno(errno);
   }
-  const UnfinishedFile hiddenRegistered(hidden);
+  const UnfinishedFile hiddenRegistered(hidden, fd_);
   if (::rename(hidden.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     ::unlink(hidden.c_str());
@@ -186,6 +186,10 @@ void PendingFile::PlaceOver() {
 // The name is taken in one step that fails when anything has it already:
 // two runs that chose the same name cannot both get it.
 void PendingFile::PlaceAsNew() {
+  // Registered before the name is taken, so that no moment passes with the
+  // name taken and not registered; the registration removes the name only
+  // while it is this file, never another's.
+  placed_ = std::make_unique<UnfinishedFile>(target_, fd_);
   int error = 0;
   if (unnamed_) {
     if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
@@ -198,6 +202,7 @@ void PendingFile::PlaceAsNew() {
       if (error == 0) ::unlink(temp_.c_str());
     }
   }
+  if (error != 0) placed_.reset();
   if (error == EEXIST) throw FileExistsError(MakeFileError(what_, shown_, error).what());
   if (error != 0) FailErrno(error);
 }

@@ -56,6 +56,9 @@ class PendingFile {
   void Write(std::string_view bytes);
   // Flushes the new file to disk and gives it the target's name.
   void Commit();
+  // After a commit under a new name: the file registered as unfinished from
+  // the moment it took the name, for a caller that finishes it later.
+  std::unique_ptr<UnfinishedFile> TakeUnfinished() { return std::move(placed_); }
   [[noreturn]] void FailErrno(int error) const;
   [[noreturn]] void Fail(const std::string& reason) const;
 
@@ -72,6 +75,7 @@ class PendingFile {
   bool unnamed_ = false;  // it has no name until it is placed
   bool committed_ = false;
   std::unique_ptr<UnfinishedFile> tempRegistered_;  // a named temporary file
+  std::unique_ptr<UnfinishedFile> placed_;          // the file under its new name
 };
 
 // Writes `bytes` to a path a user named for output: a FIFO or a character

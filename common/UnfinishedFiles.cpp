@@ -1,6 +1,7 @@
 #include "common/UnfinishedFiles.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +27,7 @@ constexpr std::uint64_t kPhaseMask = 3;
 
 struct Slot {
   std::atomic<std::uint64_t> state{0};
+  std::atomic<std::uint64_t> device{0}, inode{0};
   std::atomic<char> path[kPathBytes] = {};
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
@@ -66,8 +68,12 @@ void RemoveRegistered() {
     std::size_t n = 0;
     while (n + 1 < kPathBytes && (path[n] = slot.path[n].load(std::memory_order_relaxed)) != '\0') ++n;
     path[n] = '\0';
+    const std::uint64_t device = slot.device.load(std::memory_order_relaxed);
+    const std::uint64_t inode = slot.inode.load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (slot.state.load(std::memory_order_relaxed) != before || n == 0) continue;
+    struct stat st {};
+    if (::lstat(path, &st) != 0 || st.st_dev != device || st.st_ino != inode) continue;
     if (::unlink(path) == 0 || errno == ENOENT) continue;
     const int error = errno;
     WriteText("Не удается удалить незаконченный файл \"");
@@ -114,7 +120,17 @@ void InstallInterruptCleanup() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+UnfinishedFile::UnfinishedFile(const std::string& path, int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) Register(path, st.st_dev, st.st_ino);
+}
+
 UnfinishedFile::UnfinishedFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) Register(path, st.st_dev, st.st_ino);
+}
+
+void UnfinishedFile::Register(const std::string& path, unsigned long long device, unsigned long long inode) {
   if (path.empty() || path.size() >= kPathBytes) return;
   for (int i = 0; i < kSlots; ++i) {
     Slot& slot = gSlots[i];
@@ -124,6 +140,8 @@ UnfinishedFile::UnfinishedFile(const std::string& path) {
       continue;
     for (std::size_t k = 0; k < path.size(); ++k) slot.path[k].store(path[k], std::memory_order_relaxed);
     slot.path[path.size()].store('\0', std::memory_order_relaxed);
+    slot.device.store(device, std::memory_order_relaxed);
+    slot.inode.store(inode, std::memory_order_relaxed);
     slot.state.store((state & ~kPhaseMask) | kArmed, std::memory_order_release);
     slot_ = i;
     return;

@@ -19,18 +19,24 @@ namespace vx {
 void InstallInterruptCleanup();
 
 // One unfinished file, while the object lives. The handler reads the names
-// without a lock and without allocating; a name is registered only once the
-// file is the run's own (never before it took the name exclusively), so that
-// an interrupt cannot remove a file of another run.
+// without a lock and without allocating, and removes a name only while it
+// still is the file registered (the same file on the same device): a name
+// may be registered before the run has taken it, or stay registered after a
+// finished file replaced it, and neither an interrupt then nor another run's
+// file of that name is ever removed.
 class UnfinishedFile {
  public:
+  // The file open as `fd`, under `path`.
+  UnfinishedFile(const std::string& path, int fd);
+  // The file that has `path` now.
   explicit UnfinishedFile(const std::string& path);
   ~UnfinishedFile();
   UnfinishedFile(const UnfinishedFile&) = delete;
   UnfinishedFile& operator=(const UnfinishedFile&) = delete;
 
  private:
-  int slot_ = -1;  // -1: there was no room, or the path is too long to hold
+  void Register(const std::string& path, unsigned long long device, unsigned long long inode);
+  int slot_ = -1;  // -1: there was no room, the path is too long, or no such file
 };
 
 // The names registered now (tests).

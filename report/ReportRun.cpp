@@ -13,7 +13,6 @@
 #include "state/DialogLayer.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
-#include "common/UnfinishedFiles.h"
 #include "loggerfile/LoggerFile.h"
 #include "report/ReadAhead.h"
 #include "report/ReportChart.h"
@@ -128,7 +127,6 @@ class ReportRun {
     if (finalSaveDone_ || result_.workbookPath.empty()) return;
     if (::unlink(result_.workbookPath.c_str()) != 0 && errno != ENOENT)
       Dialogs().ShowMessage(MakeFileError("Не удается удалить незаконченный отчет", result_.workbookPath, errno).what());
-    unfinished_.reset();
     result_.workbookPath.clear();
   }
 
@@ -170,7 +168,8 @@ class ReportRun {
   // name another report took first (one started in the same second, in this
   // process or another) sends it on to the next suffix, and an earlier
   // report is never overwritten. From then until the final save the
-  // workbook is unfinished: an interrupted run removes it.
+  // workbook is unfinished: an interrupted run removes it (the workbook keeps
+  // it registered so from the moment it takes the name).
   void SaveUnderNewName(const std::string& base) {
     constexpr int kMostNames = 10000;
     for (int n = 1; n <= kMostNames; ++n) {
@@ -181,7 +180,6 @@ class ReportRun {
         continue;
       }
       result_.workbookPath = workbook_->FullName();
-      unfinished_ = std::make_unique<UnfinishedFile>(result_.workbookPath);
       return;
     }
     throw std::runtime_error("Не удается выбрать имя отчета: заняты все имена от " + base);
@@ -364,7 +362,6 @@ class ReportRun {
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
     finalSaveDone_ = true;
-    unfinished_.reset();
     if (request_.pdf) ExportPdf();
     if (request_.showWhenDone) app_.SetVisible(true);
   }
@@ -406,7 +403,6 @@ class ReportRun {
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
   bool finalSaveDone_ = false;
-  std::unique_ptr<UnfinishedFile> unfinished_;  // the workbook until its final save
   std::unique_ptr<ReportChartStep> chart_;
   std::unique_ptr<ReadAhead> readAhead_;
   bool collectStatistics_;

@@ -149,6 +149,7 @@ class FileReplacement {
   // Flushes the new file to disk and gives it the target's name; with
   // FilePlacing::NewName, FileTakenError when the name was taken first.
   void Commit();
+  std::unique_ptr<UnfinishedFile> TakeUnfinished() { return file_->TakeUnfinished(); }
   [[noreturn]] void Fail(const std::string& reason) const;
   [[noreturn]] void FailErrno(int error) const;
  private:
@@ -171,6 +172,8 @@ struct SaveOptions {
 
 // Writes `workbook` to `path` as .xlsx, replacing the file only when the new
 // one is complete. Throws SheetError (FileTakenError for a name taken first).
-void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOptions& options = {});
+// Under a new name, returns the file's registration as unfinished.
+std::unique_ptr<UnfinishedFile> SaveWorkbookFile(Workbook& workbook, const std::string& path,
+                                                 const SaveOptions& options = {});
 
 }  // namespace vx::sheet

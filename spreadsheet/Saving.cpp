@@ -86,7 +86,8 @@ void WriteOwnSheetPart(ZipReader& in, const ZipEntryInfo& entry, ZipWriter& out,
 
 }  // namespace
 
-void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOptions& options) {
+std::unique_ptr<UnfinishedFile> SaveWorkbookFile(Workbook& workbook, const std::string& path,
+                                                 const SaveOptions& options) {
   const NumericLocaleGuard numbersInC;
   FileReplacement file(path, "Не удается сохранить книгу", options.placing, options.namedTemporary);
   FileReplacement library(path, "Не удается сохранить книгу", options.placing, options.namedTemporary);
@@ -115,7 +116,7 @@ void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOpt
   }
   if (ownSheets.empty() && charts.empty()) {
     library.Commit();  // `file` removes its unused temporary
-    return;
+    return library.TakeUnfinished();
   }
   {
     ZipReader in(library.TempPath(), path);
@@ -139,12 +140,16 @@ void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOpt
     out.Close();
   }
   file.Commit();  // `library` removes its temporary
+  return file.TakeUnfinished();
 }
 
 void Workbook::WriteFile(const std::string& path, FilePlacing placing) {
   SaveOptions options;
   options.placing = placing;
-  SaveWorkbookFile(*this, path, options);
+  std::unique_ptr<UnfinishedFile> unfinished = SaveWorkbookFile(*this, path, options);
+  // A file saved under a new name is unfinished until a save replaces it.
+  if (placing == FilePlacing::NewName) unfinished_ = std::move(unfinished);
+  else unfinished_.reset();
 }
 
 void Workbook::SaveAs(const std::string& fileName, FilePlacing placing) {

@@ -714,7 +714,9 @@ class Workbook {
   // replaced only once the new one is complete; a failure throws SheetError
   // and leaves an earlier file as it was. With FilePlacing::NewName the
   // name is taken only where no file has it (FileTakenError otherwise): a
-  // name reserved against every other run at the moment it is written.
+  // name reserved against every other run at the moment it is written; the
+  // file then counts as unfinished until the next Save replaces it, and a
+  // process interrupted meanwhile removes it (UnfinishedFile).
   void SaveAs(const std::string& fileName, FilePlacing placing = FilePlacing::Replace);
   void Save();  // under the name of the last SaveAs
   const std::string& FullName() const { return fullName_; }  // absolute; empty before SaveAs
@@ -749,6 +751,7 @@ class Workbook {
   std::vector<std::unique_ptr<Chart>> charts_;  // embedded and on chart sheets
   Worksheet* active_ = nullptr;
   std::string fullName_;
+  std::unique_ptr<UnfinishedFile> unfinished_;  // saved under a new name, not yet again
   std::unique_ptr<SpillFile> spill_;
   DocumentProperties properties_;
 };

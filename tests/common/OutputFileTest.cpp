@@ -185,24 +185,29 @@ Ending InChild(Body body) {
 }
 
 // TERM, INT and HUP remove the files registered when they came and end the
-// process as they would; a file given up before is left, one that cannot be
-// removed is named on standard error.
+// process as they would; a file given up before is left, and so is a file
+// that took a registered name since (a final save over the first); one that
+// cannot be removed is named on standard error.
 TEST(UnfinishedFiles, AnInterruptRemovesWhatIsUnfinishedAndEndsTheProcess) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     test::TempDir dir;
     const std::string unfinished = dir.write("Vexplot-1.xlsx", "first save");
     const std::string finished = dir.write("Vexplot-2.xlsx", "final save");
+    const std::string replaced = dir.write("Vexplot-3.xlsx", "first save");
     const std::string folder = dir.file("folder");
     fs::create_directory(folder);
+    const std::string over = dir.write("final", "final save");
     const Ending ending = InChild([&] {
-      const UnfinishedFile a(unfinished), c(folder);
+      const UnfinishedFile a(unfinished), c(folder), d(replaced);
       { const UnfinishedFile b(finished); }
+      ::rename(over.c_str(), replaced.c_str());
       ::raise(signal);
     });
     EXPECT_EQ(ending.signal, signal);
     EXPECT_FALSE(fs::exists(unfinished));
     EXPECT_TRUE(fs::exists(finished));
+    EXPECT_EQ(Read(replaced), "final save");
     EXPECT_EQ(ending.err, "Не удается удалить незаконченный файл \"" + folder + "\". Указанный путь является каталогом\n");
   }
   EXPECT_EQ(UnfinishedFileCount(), 0);
