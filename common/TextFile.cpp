@@ -1,5 +1,7 @@
 #include "common/TextFile.h"
 
+#include "common/TextDecoding.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,19 +24,6 @@ const char16_t kCp1251High[128] = {
 char16_t HighCodePoint(unsigned char b) {
   if (b >= 0xC0) return static_cast<char16_t>(0x0410 + (b - 0xC0));
   return kCp1251High[b - 0x80];
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 }  // namespace
@@ -159,6 +148,8 @@ std::string SystemErrorText(int error) {
   return "Системная ошибка " + std::to_string(error);
 }
 
+std::string LineTooLongText() { return "Строка длиннее " + std::to_string(kMaxLineBytes) + " байт"; }
+
 FileError MakeFileError(const std::string& what, const std::string& path, int err) {
   return FileError(what + " \"" + path + "\". " + SystemErrorText(err), err);
 }
@@ -233,7 +224,18 @@ FileLineReader::FileLineReader(const std::string& path)
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
-// Moves the unread bytes to the front and reads after them.
+// Room for `bytes` more after the unread ones.
+void FileLineReader::MakeRoom(size_t bytes) {
+  if (capacity_ - end_ >= bytes) return;
+  const size_t capacity = std::max(capacity_ * 2, end_ + bytes + kLinePiece);
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+  std::memcpy(larger.get(), buffer_.get(), end_);
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
+}
+
+// Moves the unread bytes to the front and reads after them: the file's own
+// bytes where they need no decoding, the decoded text otherwise.
 bool FileLineReader::Fill() {
   if (atEnd_) return false;
   if (begin_ > 0) {
@@ -241,29 +243,40 @@ bool FileLineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (capacity_ - end_ < capacity_ / 2) {  // a long line kept whole
-    const size_t capacity = std::max(capacity_ * 2, end_ + kLinePiece);
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(larger.get(), buffer_.get(), end_);
-    buffer_ = std::move(larger);
-    capacity_ = capacity;
+  if (capacity_ - end_ < capacity_ / 2) MakeRoom(capacity_ / 2);  // a long line kept whole
+  const size_t before = end_;
+  size_t got = 0;
+  if (decoder_.PassesAsIs()) {
+    in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
+    got = static_cast<size_t>(in_.gcount());
+    end_ += got;
+  } else {
+    // Decoded text is at most half as long again as its bytes.
+    raw_.resize(std::max<size_t>((capacity_ - end_) / 2, 16));
+    in_.read(raw_.data(), static_cast<std::streamsize>(raw_.size()));
+    got = static_cast<size_t>(in_.gcount());
+    const TextDecoder::Emit append = [this](std::string_view text) {
+      MakeRoom(text.size());
+      std::memcpy(buffer_.get() + end_, text.data(), text.size());
+      end_ += text.size();
+    };
+    decoder_.Add(std::string_view(raw_.data(), got), append);
+    if (got == 0 || in_.eof()) decoder_.Finish(append);
   }
-  in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
   if (in_.bad()) throw MakeFileError("Ошибка чтения файла", path_, errno ? errno : EIO);
-  const auto got = static_cast<size_t>(in_.gcount());
   bytesRead_ += got;
-  if (atStart_) {
-    atStart_ = false;
-    if (got >= 3 && std::memcmp(buffer_.get() + end_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
-  }
-  end_ += got;
   if (got == 0 || in_.eof()) atEnd_ = true;
-  return got > 0;
+  if (atStart_ && (end_ >= 3 || atEnd_)) {
+    atStart_ = false;
+    if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
+  }
+  return got > 0 || end_ > before;
 }
 
 bool FileLineReader::Next(std::string_view& line, size_t keep) {
+  keep = std::min(keep, kMaxLineBytes);
   size_t scanned = 0;  // bytes of this line looked through, from begin_
-  bool dropped = false;
+  size_t dropped = 0;  // bytes of this line passed over past `keep`
   for (;;) {
     const void* nl = std::memchr(buffer_.get() + begin_ + scanned, '\n', end_ - begin_ - scanned);
     if (nl) {
@@ -271,6 +284,7 @@ bool FileLineReader::Next(std::string_view& line, size_t keep) {
       size_t length = stop - begin_;
       if (length > 0 && buffer_[stop - 1] == '\r') --length;
       line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
+      tooLong_ = length + dropped > kMaxLineBytes;
       begin_ = stop + 1;
       return true;
     }
@@ -278,15 +292,16 @@ bool FileLineReader::Next(std::string_view& line, size_t keep) {
     if (scanned > keep) {
       // Only the line's beginning is wanted: the rest is read through
       // without being held.
+      dropped += scanned - keep;
       end_ = begin_ + keep;
       scanned = keep;
-      dropped = true;
     }
     if (!Fill()) {
-      if (begin_ >= end_ && !dropped) return false;
+      if (begin_ >= end_ && dropped == 0) return false;
       size_t length = end_ - begin_;
-      if (!dropped && length > 0 && buffer_[end_ - 1] == '\r') --length;
+      if (dropped == 0 && length > 0 && buffer_[end_ - 1] == '\r') --length;
       line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
+      tooLong_ = length + dropped > kMaxLineBytes;
       begin_ = end_;
       return true;
     }
@@ -308,7 +323,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path, std::uint64_t maxBytes) {
-  return SplitLines(DecodeText(ReadFileBytes(path, maxBytes)));
+  return SplitLines(DecodeText(TextDecoder::Decode(ReadFileBytes(path, maxBytes))));
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {

@@ -13,7 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextDecoding.h"
+
 namespace vx {
+
+// No line of a file the program reads is longer than this: a longer one is
+// a bad line, read past without being held, whatever its length.
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+// What is wrong with such a line: "Строка длиннее 65536 байт".
+std::string LineTooLongText();
 
 // A file that cannot be opened or read; the message names the file and the
 // system's reason, in the program's language.
@@ -75,26 +83,32 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 bool IsAscii(std::string_view text);
 
 // The lines of a file read piece by piece, with ForEachLine's rules: a file
-// of any size is read in the memory of one piece (and of its longest line
-// whose whole text is asked for). Throws FileError as ReadFileBytes does.
+// of any size is read in the memory of one piece (and of the beginning kept
+// of its longest line). A file in UTF-16 or with lines ended by CR alone is
+// read decoded (TextDecoder). Throws FileError as ReadFileBytes does.
 class FileLineReader {
  public:
   explicit FileLineReader(const std::string& path);
   // The next line, valid until the next call; false after the last. Of a
-  // line longer than `keep` bytes only its first `keep` come back: the rest
-  // is passed over without being held.
+  // line longer than `keep` bytes (or than kMaxLineBytes) only its first
+  // bytes come back: the rest is passed over without being held.
   bool Next(std::string_view& line, size_t keep = SIZE_MAX);
+  // The line Next gave last was longer than kMaxLineBytes.
+  bool LineTooLong() const { return tooLong_; }
   std::uint64_t BytesRead() const { return bytesRead_; }
 
  private:
   bool Fill();  // more of the file after the bytes kept; false at its end
+  void MakeRoom(size_t bytes);
   std::string path_;
   std::ifstream in_;
   std::unique_ptr<char[]> buffer_;  // never cleared: it is read into
   size_t capacity_ = 0;
   size_t begin_ = 0, end_ = 0;  // unread bytes
-  bool atEnd_ = false, atStart_ = true;
+  bool atEnd_ = false, atStart_ = true, tooLong_ = false;
   std::uint64_t bytesRead_ = 0;
+  TextDecoder decoder_;
+  std::string raw_;  // the file's bytes where they are decoded
 };
 
 // Calls f(line) for every line of a file's bytes without copying them: CR LF
