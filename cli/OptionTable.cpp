@@ -221,7 +221,11 @@ a second PDF page with the same table.)",
 columns).
 With
 .B \-
-the CSV goes to standard output and the written paths to standard error.)",
+the CSV goes to standard output and the written paths to standard error.
+A file is replaced only by a complete one (through a symbolic link, its
+target), a FIFO or a device is written into, a directory is refused; so is the
+file of
+.BR \-\-save\-setup .)",
        .read = [](const std::string& name, const std::string& value,
                   CliOptions& o) { o.statsCsv = NonEmpty(name, value); }},
       {.names = {"--fail-on-alarm"},
