@@ -44,9 +44,11 @@ namespace {
 // Texts are shown as they stand: a file name or a typed text holding "<b>"
 // must not be taken for markup.
 QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const std::string& text,
-                                          QMessageBox::StandardButtons buttons) {
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton preselected = QMessageBox::NoButton) {
   QMessageBox box(icon, Title(), Q(text), buttons, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
+  if (preselected != QMessageBox::NoButton) box.setDefaultButton(preselected);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -71,6 +73,12 @@ void QtDialogLayer::ShowStopError(const std::string& text) {
 
 bool QtDialogLayer::AskYesNo(const std::string& text) {
   return RunMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+bool QtDialogLayer::AskYesNo(const std::string& text, Preselected preselected) {
+  return RunMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                       preselected == Preselected::No ? QMessageBox::No : QMessageBox::Yes) ==
          QMessageBox::Yes;
 }
 

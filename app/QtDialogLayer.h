@@ -27,6 +27,7 @@ class QtDialogLayer : public DialogLayer {
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
+  bool AskYesNo(const std::string& text, Preselected preselected) override;
   std::vector<std::string> OpenFiles(const OpenFilesRequest& request) override;
   std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
   std::optional<std::string> ChooseFolder(const std::string& caption,

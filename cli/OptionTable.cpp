@@ -210,7 +210,9 @@ temperature, the gaps in the record, the limits and the excursions of each
 series, the range and the limits above the table and a summary across series
 under it) and, with
 .BR \-\-pdf ,
-a second PDF page with the same table.)",
+the same table on the pages after the chart, never set smaller than 7 points:
+columns that do not fit the page\(aqs width go on pages of their own, the
+series\(aq names repeated on each.)",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.stats = true; }},
       {.names = {"--stats-csv"},
        .argument = "PATH",
@@ -247,7 +249,9 @@ modification time and SHA\-256.
 With
 .BR \-\-pdf ,
 the PDF ends with the same facts and the lines to sign
-(\(lqСоставил\(rq, \(lqПроверил\(rq).)",
+(\(lqСоставил\(rq, \(lqПроверил\(rq), never alone on their page.
+Every PDF page after the chart names the report (its title and file), the
+date it was made and its page number of all (\(lqстр. 2 из 4\(rq).)",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.info = true; }},
       {.names = {"--organisation"},
        .argument = "TEXT",
@@ -273,8 +277,15 @@ read its sheet \(lqСведения\(rq and print one line per source on standar
 output: \(lqсовпадает\(rq (the file\(aqs SHA\-256 is the recorded one),
 \(lqизменен\(rq (it differs) or \(lqне найден\(rq, with the series name and
 the file looked at.
-A file is looked for at its recorded path, then by its name in
-.IR DIR .
+A file is looked for at its recorded path (a relative one from the
+workbook\(aqs folder), then by its name in
+.IR DIR ;
+only files stored on a disk are read, a file whose size differs from the
+recorded one is \(lqизменен\(rq without being read, and each file is read
+once.
+A workbook that holds what no report does (elements nested deeper than 32
+levels, tags of more than 64 attributes, a single text longer than 2 MB, a
+document type, more than 8 MB of text) is refused with the reason.
 No other option goes with it.
 Exit status 0 when every source matches, 1 otherwise, 2 when the file is no
 workbook or has no sheet \(lqСведения\(rq.)",

@@ -324,6 +324,11 @@ void TForm7::ScheduleUpdate() {
   if (updates_.Changed(isVisible())) updateTimer_.start();
 }
 
+void TForm7::ForgetZoomSteps() {
+  zoom_ = ZoomHistory{};
+  if (isVisible() && ReadInputs) zoom_.Rebase(ReadInputs().range, CurrentFlags());
+}
+
 void TForm7::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // What changed while the window was hidden is no zoom of it.
@@ -356,6 +361,8 @@ void TForm7::UpdateChart() {
   cache_.Prefetch(included);
   chart_ = BuildPreviewChart(inputs, cache_);
   keyAt_.reset();
+  // A saved chart, a reading pointed at: nothing to speak of without a chart.
+  if (!chart_.chart) readingLabel_->clear();
   // The figures are made on all cores; a failure there (memory running out)
   // leaves the chart shown and the table empty, and is said with the rest.
   std::string statisticsFailure;

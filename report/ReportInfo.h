@@ -81,8 +81,10 @@ struct InfoFact {
   InfoCell value;
 };
 
-// The range as the report names it: "05.03.2014 09:00 - 12.03.2014 17:30".
+// The range as the report names it everywhere: "05.03.2014 09:00 - 12.03.2014 17:30".
 std::string RangeText(const RangeBounds& bounds);
+// A moment as the local date and time, to the second.
+TDateTime LocalDateTime(std::time_t t);
 // The facts of a run, without its sources yet.
 ReportFacts StartReportFacts(const ProgramState& state, const std::string& title, const RangeTexts& range,
                              std::time_t madeAt);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
@@ -20,6 +21,7 @@
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
 #include "report/InfoPage.h"
+#include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
@@ -130,13 +132,29 @@ class ReportRun {
     result_.workbookPath.clear();
   }
 
+  // The rows of files not found were never read: the saved report is said
+  // to lack them.
+  // Counted among the rows meant for the report: those ticked and those the
+  // setup had ticked.
+  void SayNotFoundRows() {
+    if (result_.notFoundRows.empty()) return;
+    size_t meant = result_.notFoundRows.size();
+    for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
+      meant += state_.SeriesInclude[r] == 1;
+    std::string text = "В отчет не вошли " + std::to_string(result_.notFoundRows.size()) + " из " +
+                       std::to_string(meant) + " файлов:";
+    for (int r : result_.notFoundRows) text += "\n" + state_.SourceFiles[r - 1] + " - " + kFileNotFoundText;
+    Dialogs().ShowMessage(text);
+  }
+
   // Where the desktop cannot open the report, the user still learns where
   // it went.
   void OpenFinishedReport(const std::string& path) {
     if (Dialogs().OpenDocument(path)) return;
-    std::string message = "Не удалось открыть отчет. Он сохранен в файле:\n" + path;
+    // Saved is what matters; that no program showed it comes after.
+    std::string message = "Отчет сохранен в файле:\n" + path;
     if (!result_.pdfPath.empty()) message += "\nКопия в формате PDF:\n" + result_.pdfPath;
-    Dialogs().ShowMessage(message);
+    Dialogs().ShowMessage(message + "\nОткрыть его не удалось: не найдена программа для таких файлов.");
   }
 
   void SetUp() {
@@ -201,6 +219,11 @@ class ReportRun {
 
   void ProcessRow(int r) {
     const std::string& path = state_.SourceFiles[r - 1];
+    // Known to be away since its setup was opened: no file to fail on.
+    if (state_.FileMissing(r)) {
+      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) result_.notFoundRows.push_back(r);
+      return;
+    }
     CheckReadable(path);
     if (progress_.setPosition) progress_.setPosition(r);
     if (r > kMaxFileRows) throw std::out_of_range("Строка таблицы файлов вне допустимых");
@@ -352,7 +375,7 @@ class ReportRun {
     app_.Sheets(2).SetName("Данные");
     if (request_.statisticsSheet)
       WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
-                           StatisticsContext(RangeText(request_.range), result_.statistics));
+                           StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics));
     std::vector<ChartedSeries> charted;
     for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
@@ -363,6 +386,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
+    SayNotFoundRows();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
 
@@ -387,7 +411,8 @@ class ReportRun {
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
       // Under the workbook's name, never over a file of that name.
-      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, pages, FilePlacing::NewName);
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
+                                  FilePlacing::NewName);
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
@@ -410,7 +435,14 @@ class ReportRun {
   ReportFacts facts_;
 
   StatisticsPageContent PageContent() const {
-    return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};
+    return {request_.title, StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics),
+            result_.statistics};
+  }
+
+  // The pages after the chart name the report by its title and file.
+  RunningHead PagesHead() const {
+    const std::string file = baseName_.substr(baseName_.find_last_of('/') + 1);
+    return {request_.title.empty() ? file : request_.title + " — " + file, DateTimeText(LocalDateTime(madeAt_))};
   }
 };
 

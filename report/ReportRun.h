@@ -52,6 +52,10 @@ struct ReportResult {
   // Grid rows whose series is on the chart and styled; a row that failed
   // part-way through its chart step is in failedRows only.
   std::vector<int> chartedRows;
+  // Grid rows kept for a setup's file that was not found, which the setup
+  // had ticked: never read, named after the run as not in the report
+  // ("файл не найден"), not failed.
+  std::vector<int> notFoundRows;
   // Per charted series, in grid order, when the sheet or the figures were asked for.
   std::vector<NamedStatistics> statistics;
   bool Alarm() const {

@@ -49,6 +49,7 @@ struct Worksheet::Impl {
     int LastRow() const { return spilled ? spilled->LastRow() : Rows(); }
   };
   std::vector<Column> columns;  // index = column - 1
+  std::map<int, double> rowHeights;  // points, by row; others the default
   std::vector<Style> styles{Style{}};
   std::map<Style, std::uint16_t> styleIds{{Style{}, 0}};
   Workbook* workbook = nullptr;

@@ -114,10 +114,6 @@ std::unique_ptr<UnfinishedFile> SaveWorkbookFile(Workbook& workbook, const std::
         bridge.AddChartSheet(*chart, workbook.ActiveWorksheet() == nullptr && chart == charts.back());
     bridge.Close();
   }
-  if (ownSheets.empty() && charts.empty()) {
-    library.Commit();  // `file` removes its unused temporary
-    return library.TakeUnfinished();
-  }
   {
     ZipReader in(library.TempPath(), path);
     ZipWriter out(file.TempPath(), options.zip64From, path);
@@ -131,6 +127,10 @@ std::unique_ptr<UnfinishedFile> SaveWorkbookFile(Workbook& workbook, const std::
       } else if (entry.name.starts_with("xl/charts/chart") && entry.name.ends_with(".xml")) {
         std::string xml = in.Read(entry);
         FixChartPart(xml, workbook);
+        out.AddDeflatedEntry(entry, xml);
+      } else if (entry.name == "docProps/app.xml") {
+        std::string xml = in.Read(entry);
+        NameTheApplication(xml);
         out.AddDeflatedEntry(entry, xml);
       } else {
         out.BeginCopiedEntry(entry);

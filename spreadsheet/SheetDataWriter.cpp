@@ -22,7 +22,8 @@ bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 
 // Longest cell XML apart from text: <c r="XFD1048576" s="4294967295" t="inlineStr"><v>-1.2345678901234567e-308</v></c>
 constexpr std::uint64_t kMaxCellBytes = 96;
-constexpr std::uint64_t kMaxRowTagBytes = 32;
+// <row r="1048576" ht="409.00000000000006" customHeight="1"></row>
+constexpr std::uint64_t kMaxRowTagBytes = 64;
 
 // Appends to a std::string through a raw pointer, with room made per row:
 // the cells are most of the save's work.
@@ -121,18 +122,26 @@ SheetDataWriter::SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32
   }
   if (lastRow_ == 0) return;  // a sheet without cells keeps what the library wrote
   for (const auto& m : sheet.Merges()) widen(m.row2, m.col2);
+  firstRowTag_ = firstRow_;
+  lastRowTag_ = lastRow_;
+  const auto& heights = sheet.Storage().rowHeights;
+  if (!heights.empty()) {
+    firstRowTag_ = std::min(firstRowTag_, heights.begin()->first);
+    lastRowTag_ = std::max(lastRowTag_, heights.rbegin()->first);
+  }
 }
 
 std::string SheetDataWriter::Dimension() const {
   if (lastRow_ == 0) return "A1";
-  const std::string first = ColumnLetters(firstColumn_) + std::to_string(firstRow_);
-  const std::string last = ColumnLetters(lastColumn_) + std::to_string(lastRow_);
+  // Rows of their own height count, as the library counts them.
+  const std::string first = ColumnLetters(firstColumn_) + std::to_string(firstRowTag_);
+  const std::string last = ColumnLetters(lastColumn_) + std::to_string(lastRowTag_);
   return first == last ? first : first + ":" + last;
 }
 
 std::uint64_t SheetDataWriter::SizeBound() const {
   // Escaping makes a text byte at most seven ("_x0001_", "_x005F_").
-  return cells_ * kMaxCellBytes + static_cast<std::uint64_t>(lastRow_) * kMaxRowTagBytes + textBytes_ * 7 + 64;
+  return cells_ * kMaxCellBytes + static_cast<std::uint64_t>(lastRowTag_) * kMaxRowTagBytes + textBytes_ * 7 + 64;
 }
 
 void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit, size_t pieceSize) const {
@@ -158,14 +167,30 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
   Output out(piece);
   char rowText[16];
   std::string text;
-  for (int row = firstRow_; row <= lastRow_; ++row) {
+  const auto& heights = sheet_.Storage().rowHeights;
+  auto height = heights.lower_bound(firstRowTag_);
+  for (int row = firstRowTag_; row <= lastRowTag_; ++row) {
     const auto rowEnd = std::to_chars(rowText, rowText + sizeof rowText, row).ptr;
     const std::string_view rowNumber(rowText, static_cast<size_t>(rowEnd - rowText));
     bool open = false;
+    std::string heightAttributes;
+    if (height != heights.end() && height->first == row) {
+      char number[32];
+      const auto end = std::to_chars(number, number + sizeof number, height->second).ptr;
+      heightAttributes = "\" ht=\"" + std::string(number, end) + "\" customHeight=\"1";
+      ++height;
+    }
+    const auto openRow = [&] {
+      out.Literal("<row r=\"");
+      out.Append(rowNumber);
+      out.Append(heightAttributes);
+      out.Literal("\">");
+      open = true;
+    };
     out.Reserve(liveColumns.size() * kMaxCellBytes + kMaxRowTagBytes);
     for (size_t i = 0; i < liveColumns.size(); ++i) {
       ColumnCells& cell = cursors[i];
-      if (cell.AtEnd()) continue;
+      if (cell.AtEnd() || cell.Row() > row) continue;  // above the cells: a row of its height only
       const bool written = cell.Written();
       const Kind kind = cell.Kind();
       const std::uint16_t style = cell.Style();
@@ -173,12 +198,7 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
       if (kind == Kind::Text) text = cell.Text();
       cell.Next();
       if (!written) continue;
-      if (!open) {
-        out.Literal("<row r=\"");
-        out.Append(rowNumber);
-        out.Literal("\">");
-        open = true;
-      }
+      if (!open) openRow();
       out.Append(cellStarts[liveColumns[i]]);
       out.Append(rowNumber);
       out.Append(styleAttributes[style]);
@@ -203,6 +223,8 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
           break;
       }
     }
+    // A row of its own height holds it without cells too.
+    if (!open && !heightAttributes.empty()) openRow();
     if (open) out.Literal("</row>");
     if (piece.size() >= pieceSize) {
       emit(std::move(piece));

@@ -2,7 +2,8 @@
 // The cells of one worksheet as the rows of its sheet part (<sheetData>),
 // written straight from the sheet's column storage: numbers (dates are
 // numbers) in the shortest text that reads back to the same double, texts
-// inline, blank cells that carry only a format. The library's own cell
+// inline, blank cells that carry only a format, and rows of their own
+// height. The library's own cell
 // writing reads the same as this: the same cells, types, texts and format
 // indexes.
 #include <cstdint>
@@ -21,7 +22,8 @@ class SheetDataWriter {
   SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32_t> xfIndexes);
 
   // "A1:AN50002": the written cells and, as the library counts them, the
-  // bottom-right cell of each merged area. "A1" for a sheet without cells.
+  // bottom-right cell of each merged area and the rows of their own height.
+  // "A1" for a sheet without cells.
   std::string Dimension() const;
   bool HasCells() const { return lastRow_ > 0; }
   // Upper bound of the bytes Write() produces.
@@ -39,6 +41,8 @@ class SheetDataWriter {
   const Worksheet& sheet_;
   std::vector<std::uint32_t> xfIndexes_;
   int firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;
+  // The rows written: those of the cells and those of their own height.
+  int firstRowTag_ = 0, lastRowTag_ = 0;
   std::uint64_t textBytes_ = 0, cells_ = 0;
 };
 

@@ -210,6 +210,11 @@ class Range {
   void SetWrapText(bool wrap);                 // lines of a text shown one under the other
   RangeFont Font();
   void SetColumnWidth(double width);  // in characters, every column of the range
+  void SetRowHeight(double points);   // every row of the range, 0..409
+  // Rows.AutoFit: each row of the range as high as the wrapped texts of its
+  // cells need at their columns' widths (cells of merged areas left out);
+  // a row of one line gets the default height back.
+  void AutoFitRows();
   void Select();                      // activates the range's sheet
 
   // Read back (the top-left cell for the single-value getters).
@@ -660,6 +665,7 @@ class Worksheet {
   int UsedRows() const;     // last row with a value or a format, 0 when none
   int UsedColumns() const;
   std::optional<double> ColumnWidth(int column) const;  // nullopt = default width
+  std::optional<double> RowHeight(int row) const;       // nullopt = default height
   struct Merge { int row1, col1, row2, col2; };
   const std::vector<Merge>& Merges() const { return merges_; }
 

@@ -38,6 +38,14 @@ class DialogLayer {
   virtual void ShowStopError(const std::string& text) = 0;
   // Standard Yes/No confirmation; true for Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
+  // The same question with the button that Enter presses named, for a
+  // question whose safe answer is No. Layers without a default button ask
+  // it as the first form does.
+  enum class Preselected { Yes, No };
+  virtual bool AskYesNo(const std::string& text, Preselected preselected) {
+    (void)preselected;
+    return AskYesNo(text);
+  }
 
   // Several files; empty when cancelled.
   virtual std::vector<std::string> OpenFiles(const OpenFilesRequest& request) = 0;

@@ -166,6 +166,27 @@ class FileGridTest : public ::testing::Test {
     Mouse(QEvent::MouseButtonRelease, CellCentre(col, row), button);
   }
 
+  // The row's context menu by the right button: the texts of its items shown.
+  std::vector<std::string> OpenRowMenu(int row) {
+    const QPoint at = CellCentre(1, row);
+    Mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &event);
+    std::vector<std::string> items;
+    if (!grid.PopupMenu1->isVisible()) return items;
+    for (QAction* item : grid.PopupMenu1->actions())
+      if (item->isVisible()) items.push_back(item->text().toStdString());
+    return items;
+  }
+
+  // Takes the open menu's item of that text.
+  void TakeMenuItem(const std::string& text) {
+    for (QAction* item : grid.PopupMenu1->actions())
+      if (item->isVisible() && item->text().toStdString() == text) item->trigger();
+    grid.PopupMenu1->hide();
+  }
+
   TempDir dir;
   ProgramState state;
   ScriptedDialogs dialogs;
@@ -434,19 +455,11 @@ class SeriesLimitsTest : public FileGridTest {
     state.AlarmDelay = 30;
   }
 
-  // The context menu of a row by the right button, then its one item.
+  // The context menu of a row by the right button, then its first item.
   void EditLimitsOf(int row, std::function<void(TForm8&)> inDialog) {
-    const QPoint at = CellCentre(1, row);
-    Mouse(QEvent::MouseButtonPress, at, Qt::RightButton);
-    Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
-    QApplication::sendEvent(grid.viewport(), &event);
-    ASSERT_TRUE(grid.PopupMenu1->isVisible());
-    ASSERT_EQ(grid.PopupMenu1->actions().size(), 1);
-    EXPECT_EQ(grid.PopupMenu1->actions()[0]->text().toStdString(), "Пределы ряда...");
+    ASSERT_EQ(OpenRowMenu(row), (std::vector<std::string>{"Пределы ряда...", "Удалить из списка"}));
     dialogs.modalActions.push_back([&, inDialog](QWidget&) { inDialog(limits); });
-    grid.PopupMenu1->actions()[0]->trigger();
-    grid.PopupMenu1->hide();
+    TakeMenuItem("Пределы ряда...");
   }
 
   std::string Tip(int row) { return grid.item(row - 1, 1)->toolTip().toStdString(); }

@@ -494,6 +494,12 @@ TEST_F(PreviewWindowTest, SavesPngAndThePdfPageAskingBeforeReplacing) {
 
   Form7->CopyChart();
   EXPECT_EQ(QApplication::clipboard()->image().size(), Form7->PaintBox1->size());
+
+  // Reset: the line no longer speaks of a chart the window does not show.
+  EXPECT_NE(Form7->StatusText().find("Сохранено: " + pdf), std::string::npos) << Form7->StatusText();
+  window->Button6Click();
+  Form7->UpdateChart();
+  EXPECT_EQ(Form7->StatusText().find("Сохранено"), std::string::npos) << Form7->StatusText();
 }
 
 // "Сохранить как..." PDF carries the document properties a report's PDF has.
@@ -534,8 +540,9 @@ TEST_F(PreviewWindowTest, DroppedFilesLoadAsChosenOnes) {
   }
   EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b}));
   EXPECT_EQ(window->StringGrid1->Cells(4, 0), kIntervalHeaderAfterLoad);
-  // The file of another device is passed over, as among chosen files.
-  EXPECT_TRUE(dialogs.log.empty()) << ::testing::PrintToString(dialogs.log);
+  // The file of another device is named, as among chosen files.
+  const std::string notLoaded = "message: Не загружены файлы: 1 из 2.\n" + other + " - файл другого устройства";
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{notLoaded, notLoaded}));
 }
 
 // Runs of pixels near `color` along the pixel row where the most of them lie

@@ -18,6 +18,7 @@
 #include "report/ReportInfo.h"
 #include "report/ReportRun.h"
 #include "spreadsheet/XlsxReader.h"
+#include "tests/report/PdfText.h"
 #include "tests/report/XlsxParts.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ResourceLimits.h"
@@ -28,12 +29,14 @@ namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::HavePoppler;
 using test::RunCommand;
 using test::ShellQuote;
 
-constexpr double kNine = 41703.375;  // 05/03/2014 09:00
+int PdfPages(const std::string& pdf) { return test::PdfPageCount(pdf); }
+std::string PageText(const std::string& pdf, int page) { return test::PdfPageText(pdf, page); }
 
-bool HavePoppler() { return !RunCommand("command -v pdftotext && command -v pdfinfo").empty(); }
+constexpr double kNine = 41703.375;  // 05/03/2014 09:00
 
 // SHA-256 as a program other than ours computes it.
 std::string Sha256Sum(const std::string& path) {
@@ -45,16 +48,6 @@ std::string PdfInfoField(const std::string& info, const std::string& key) {
   std::smatch match;
   if (!std::regex_search(info, match, std::regex("(^|\n)" + key + ":\\s*([^\n]*)"))) return "<none>";
   return match[2];
-}
-
-int PdfPages(const std::string& pdf) {
-  const std::string pages = PdfInfoField(RunCommand("pdfinfo " + ShellQuote(pdf)), "Pages");
-  return pages == "<none>" ? -1 : std::stoi(pages);
-}
-
-std::string PageText(const std::string& pdf, int page) {
-  const std::string n = std::to_string(page);
-  return RunCommand("pdftotext -enc UTF-8 -f " + n + " -l " + n + " " + ShellQuote(pdf) + " -");
 }
 
 // The text of <tag> in an XML part.
@@ -318,6 +311,7 @@ TEST_F(ReportInfoTest, PdfEndsWithTheFactsAndTheLinesToSign) {
     SCOPED_TRACE(text);
     EXPECT_NE(last.find(text), std::string::npos) << last;
   }
+  EXPECT_EQ(last.find("Устройство: Устройство"), std::string::npos) << last;
   // A hash or path too long for a line wraps; joined again it is whole.
   std::string joined = std::regex_replace(last, std::regex("\n"), "");
   EXPECT_NE(joined.find(Sha256Sum(path1)), std::string::npos) << last;
@@ -325,8 +319,8 @@ TEST_F(ReportInfoTest, PdfEndsWithTheFactsAndTheLinesToSign) {
   EXPECT_LT(last.find("Морозильник"), last.find("Составил"));
 }
 
-// Many sources go on over pages counted in their headings; the lines to
-// sign come last.
+// Many sources go on over pages, each counted in its running head; the
+// lines to sign come last.
 TEST_F(ReportInfoTest, ManySourcesGoOnOverPagesAndTheSignaturesComeLast) {
   if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
   for (int i = 1; i <= 14; ++i) AddRowFor(dir.file("k" + std::to_string(i) + ".txt"), "Камера " + std::to_string(i), Readings(3));
@@ -339,9 +333,9 @@ TEST_F(ReportInfoTest, ManySourcesGoOnOverPagesAndTheSignaturesComeLast) {
   std::string all;
   for (int page = 2; page <= pages; ++page) {
     const std::string text = PageText(result.pdfPath, page);
-    EXPECT_NE(text.find("Сведения об отчете (лист " + std::to_string(page - 1) + " из " + std::to_string(pages - 1) + ")"),
-              std::string::npos)
+    EXPECT_NE(text.find(page == 2 ? "Сведения об отчете\n" : "Сведения об отчете (продолжение)"), std::string::npos)
         << text;
+    EXPECT_NE(text.find("стр. " + std::to_string(page) + " из " + std::to_string(pages)), std::string::npos) << text;
     all += text;
   }
   for (int i = 1; i <= 14; ++i) EXPECT_NE(all.find(std::to_string(i) + ". Камера " + std::to_string(i)), std::string::npos) << i;

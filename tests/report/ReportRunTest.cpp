@@ -235,6 +235,33 @@ TEST_F(ReportRunTest, AFailingRowIsReportedAndTheNextRowIsProcessed) {
   EXPECT_EQ(SeriesFormulas(book.ChartXml(), "c:yVal"), std::vector<std::string>{"Данные!$H$3:$H$4"});
 }
 
+// A row kept for a setup's file not found is never read, so no "Ошибка
+// файла": its columns stay empty, and the end of the run names it among the
+// rows meant for the report when the setup had it ticked.
+TEST_F(ReportRunTest, RowsOfFilesNotFoundArePassedOverAndNamed) {
+  AddRow("a", Readings({1, 2}));
+  const int gone = AddRowFor(dir.file("нет.txt"), "gone");
+  state.SeriesInclude[gone] = 0;
+  state.SeriesMissingTick[gone] = true;
+  const int away = AddRowFor(dir.file("нет2.txt"), "away");
+  state.SeriesInclude[away] = 0;
+  state.SeriesMissingTick[away] = false;  // the setup had it unticked
+  AddRow("b", Readings({3, 4}));
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  EXPECT_TRUE(result.failedRows.empty());
+  EXPECT_EQ(result.notFoundRows, std::vector<int>{gone});
+  EXPECT_EQ(result.chartedRows, (std::vector<int>{1, 4}));
+  EXPECT_EQ(dialogs.Messages(),
+            std::vector<std::string>{"В отчет не вошли 1 из 3 файлов:\n" + dir.file("нет.txt") + " - файл не найден"});
+  const auto cells = XlsxBook(result.workbookPath).Cells(2);
+  EXPECT_FALSE(HasValue(cells, "C1"));
+  EXPECT_FALSE(HasValue(cells, "E1"));
+  EXPECT_EQ(Number(cells, "H4"), 4);
+}
+
 // Thirty series take sixty columns, past Z and AZ: every reading is read
 // back from its own series' column, and each series' chart formulas name
 // those columns.
@@ -431,11 +458,13 @@ TEST_F(ReportRunTest, AReportTheDesktopCannotOpenIsNamedInAMessage) {
   ASSERT_TRUE(plain.completed && withPdf.completed);
   ASSERT_FALSE(withPdf.pdfPath.empty());
   EXPECT_EQ(dialogs.openedUrls, (std::vector<std::string>{plain.workbookPath, withPdf.workbookPath}));
+  // The message says first that the report was saved, and where.
+  const std::string notOpened = "\nОткрыть его не удалось: не найдена программа для таких файлов.";
   EXPECT_EQ(dialogs.Messages(),
             (std::vector<std::string>{
-                "Не удалось открыть отчет. Он сохранен в файле:\n" + plain.workbookPath,
-                "Не удалось открыть отчет. Он сохранен в файле:\n" + withPdf.workbookPath +
-                    "\nКопия в формате PDF:\n" + withPdf.pdfPath}));
+                "Отчет сохранен в файле:\n" + plain.workbookPath + notOpened,
+                "Отчет сохранен в файле:\n" + withPdf.workbookPath + "\nКопия в формате PDF:\n" +
+                    withPdf.pdfPath + notOpened}));
 }
 
 // A range that cannot be read, or that ends before it starts, is one message

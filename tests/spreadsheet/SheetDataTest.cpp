@@ -39,9 +39,10 @@ std::string Attribute(const std::string& tag, const std::string& name) {
   return tag.substr(start, tag.find('"', start) - start);
 }
 
-// Cells by reference, and what surrounds them.
+// Cells by reference, the rows' own heights, and what surrounds them.
 struct SheetPart {
   std::map<std::string, ReadCell> cells;
+  std::map<std::string, std::string> rowHeights;  // by row number
   std::string before, after;  // the part without its <sheetData>
 };
 
@@ -51,6 +52,11 @@ SheetPart ParseSheet(const std::string& xml) {
   const size_t close = xml.find("</sheetData>");
   part.before = xml.substr(0, open);
   part.after = close == std::string::npos ? xml.substr(xml.find("/>", open) + 2) : xml.substr(close + 12);
+  for (size_t pos = xml.find("<row ", open); pos != std::string::npos && pos < close; pos = xml.find("<row ", pos + 1)) {
+    const std::string tag = xml.substr(pos, xml.find('>', pos) - pos + 1);
+    if (!Attribute(tag, "ht").empty())
+      part.rowHeights[Attribute(tag, "r")] = Attribute(tag, "ht") + " custom " + Attribute(tag, "customHeight");
+  }
   for (size_t pos = xml.find("<c ", open); pos != std::string::npos && pos < close; pos = xml.find("<c ", pos + 1)) {
     const size_t tagEnd = xml.find('>', pos);
     const std::string tag = xml.substr(pos, tagEnd - pos + 1);
@@ -99,6 +105,10 @@ struct MixedBook {
     third.Range(third.Cells(2, 1), third.Cells(3, 3)).SetFormulaR1C1Local({{"Минимум", "-7,25", "05.03.2014 09:10"},
                                                                              {"Максимум", "23,5", "05.03.2014"}});
     third.Cells(3, 3).SetHorizontalAlignment(xlRight);
+    // Rows of their own height: with cells, above and below them.
+    third.Cells(2, 1).SetRowHeight(45);
+    third.Cells(1, 1).SetRowHeight(22.5);
+    third.Cells(6, 1).SetRowHeight(30);
     book.Finish();
   }
 };
@@ -127,6 +137,7 @@ TEST(SheetData, OurCellsReadAsTheLibrarysCellsForEverySheet) {
     // Dimension, columns and their widths, merged areas, page setup.
     EXPECT_EQ(a.before, b.before);
     EXPECT_EQ(a.after, b.after);
+    EXPECT_EQ(a.rowHeights, b.rowHeights);
     ASSERT_EQ(a.cells.size(), b.cells.size());
     for (const auto& [ref, cell] : b.cells) {
       SCOPED_TRACE(ref);
@@ -152,6 +163,9 @@ TEST(SheetData, OurCellsReadAsTheLibrarysCellsForEverySheet) {
   EXPECT_EQ(data.cells.at("A1048576"), (ReadCell{data.cells.at("A1048576").style, "", ""}));
   EXPECT_NE(data.cells.at("A1048576").style, "");
   EXPECT_EQ(data.cells.at("B1048576").value, "7");
+  const SheetPart third = ParseSheet(ReadZipEntry(ours, "xl/worksheets/sheet3.xml").value_or(""));
+  EXPECT_EQ(third.rowHeights, (std::map<std::string, std::string>{
+                                  {"1", "22.5 custom 1"}, {"2", "45 custom 1"}, {"6", "30 custom 1"}}));
   EXPECT_NE(vx::test::RunCommand("unzip -tq " + vx::test::ShellQuote(ours)).find("No errors"), std::string::npos);
 }
 

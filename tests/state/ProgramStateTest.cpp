@@ -79,5 +79,79 @@ TEST(ProgramState, ResetRestoresDefaultsAndKeepsWhatItMustKeep) {
   EXPECT_EQ(s.StartupDir, "/data");
 }
 
+// A row taken out leaves every per-row table as if its file had never been
+// loaded: the rows after it move up with everything of theirs, the entry the
+// last row frees is a fresh row's, and what is kept beside the rows keeps
+// its place among them.
+TEST(ProgramState, RemovedRowLeavesTheTablesAsIfNeverLoaded) {
+  ProgramState s;
+  s.SourceFiles = {"/a.txt", "/b.txt", "/c.txt"};
+  s.StrokaSt = 4;
+  s.SeriesInclude[1] = s.SeriesInclude[3] = 1;
+  s.SeriesColor[2] = 0x111111;
+  s.SeriesColor[3] = 0x222222;
+  s.SeriesMarkerStyle[3] = 4;
+  s.SeriesMarkerForeColor[3] = 0xFF;
+  s.SeriesMarkerBackColor[3] = 0xAA;
+  s.SeriesMarkerSize[3] = 9;
+  s.SeriesLimits[3] = AlarmLimits{8, 2, 30, std::nullopt};
+  s.SeriesExtent[1] = ProgramState::ReadingExtent{41700, 41701};
+  s.SeriesExtent[2] = ProgramState::ReadingExtent{41690, 41720};
+  s.SeriesExtent[3] = ProgramState::ReadingExtent{41705, 41712};
+  s.SeriesUntickedByZoom[3] = true;
+  s.SeriesMissingTick[3] = false;
+  s.min = 41690;
+  s.m = 41720;
+  s.MarkerRow = 3;
+  s.UnloadedRememberedFiles = {{1, "/away1.txt"}, {2, "/away2.txt"}};
+  ProgramState::RowSetup kept;
+  kept.path = "/kept.txt";
+  s.UnloadedSetupRows = {{3, kept}};
+
+  s.RemoveRow(2);
+
+  EXPECT_EQ(s.SourceFiles, (std::vector<std::string>{"/a.txt", "/c.txt"}));
+  EXPECT_EQ(s.StrokaSt, 3);
+  EXPECT_EQ(s.SeriesInclude[2], 1);
+  EXPECT_EQ(s.SeriesColor[2], 0x222222u);
+  EXPECT_EQ(s.SeriesMarkerStyle[2], 4);
+  EXPECT_EQ(s.SeriesMarkerForeColor[2], 0xFFu);
+  EXPECT_EQ(s.SeriesMarkerBackColor[2], 0xAAu);
+  EXPECT_EQ(s.SeriesMarkerSize[2], 9);
+  EXPECT_EQ(s.SeriesLimits[2], (AlarmLimits{8, 2, 30, std::nullopt}));
+  EXPECT_TRUE(s.SeriesUntickedByZoom[2]);
+  EXPECT_EQ(s.SeriesMissingTick[2], std::optional<bool>(false));
+  EXPECT_EQ(s.MarkerRow, 2);
+  // Row 3 is a row never loaded.
+  EXPECT_EQ(s.SeriesInclude[3], 0);
+  EXPECT_EQ(s.SeriesColor[3], kDefaultPalette[2]);
+  EXPECT_EQ(s.SeriesMarkerStyle[3], 0);
+  EXPECT_EQ(s.SeriesMarkerForeColor[3], 0u);
+  EXPECT_EQ(s.SeriesMarkerBackColor[3], 0xFFFFFFu);
+  EXPECT_EQ(s.SeriesMarkerSize[3], 5);
+  EXPECT_FALSE(s.SeriesLimits[3]);
+  EXPECT_FALSE(s.SeriesExtent[3]);
+  EXPECT_FALSE(s.SeriesUntickedByZoom[3]);
+  EXPECT_FALSE(s.FileMissing(3));
+  // The loaded range of the rows that stay.
+  EXPECT_EQ(s.min, 41700);
+  EXPECT_EQ(s.m, 41712);
+  // Kept entries after the removed one stand one entry earlier.
+  EXPECT_EQ(s.UnloadedRememberedFiles[0].before, 1u);
+  EXPECT_EQ(s.UnloadedRememberedFiles[1].before, 1u);
+  EXPECT_EQ(s.UnloadedSetupRows[0].before, 2u);
+
+  // The last row gone: nothing loaded, the first row's colour for the next.
+  s.RemoveRow(2);
+  s.RemoveRow(1);
+  EXPECT_EQ(s.StrokaSt, 1);
+  EXPECT_EQ(s.min, 0);
+  EXPECT_EQ(s.m, 0);
+  EXPECT_EQ(s.SeriesColor[1], kDefaultPalette[0]);
+  EXPECT_EQ(s.MarkerRow, 0);
+  s.RemoveRow(1);  // no such row: nothing
+  EXPECT_EQ(s.StrokaSt, 1);
+}
+
 }  // namespace
 }  // namespace vx

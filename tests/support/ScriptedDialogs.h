@@ -40,6 +40,10 @@ class ScriptedDialogs : public DialogLayer {
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
+  // Answered as the first form; the button named is kept in `preselected`.
+  bool AskYesNo(const std::string& text, Preselected preselected) override;
+  // The button Enter would press, of every question in order.
+  std::vector<Preselected> preselected;
   std::vector<std::string> OpenFiles(const OpenFilesRequest& request) override;
   std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
   std::optional<std::string> ChooseFolder(const std::string& caption,
@@ -56,6 +60,9 @@ class ScriptedDialogs : public DialogLayer {
   std::uint32_t lastInitialColor = 0;
   std::string lastFolderStart;
   std::vector<SaveFileRequest> saveRequests;  // every SaveFile, in order
+
+ private:
+  bool Ask(const std::string& text);
 };
 
 }  // namespace vx::test

@@ -20,10 +20,10 @@
 namespace {
 
 using vx::fuzz::InputPath;
-using vx::fuzz::WriteInput;
+using vx::fuzz::InputFile;
 
 void ReadersOnFile(std::string_view bytes) {
-  WriteInput(bytes);
+  const InputFile input(bytes);
   const std::string& path = InputPath();
   vx::TDateTime min = 0, m = 0, a = 0;
   try {
