@@ -170,12 +170,13 @@ void PendingFile::PlaceOver() {
   // Named only now that it is complete: hidden beside the target for the
   // moment it takes to move it over.
   std::string hidden;
+  std::unique_ptr<UnfinishedFile> hiddenRegistered;  // from before it has the name: see PlaceAsNew
   for (int attempt = 0;; ++attempt) {
     hidden = HiddenName();
+    hiddenRegistered = std::make_unique<UnfinishedFile>(hidden, fd_);
     if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
     if (errno != EEXIST || attempt > 100) FailErrno(errno);
   }
-  const UnfinishedFile hiddenRegistered(hidden, fd_);
   if (::rename(hidden.c_str(), target_.c_str()) != 0) {
     const int error = errno;
     ::unlink(hidden.c_str());
