@@ -69,7 +69,8 @@ or
 its files with their names, colours, markers, ticks and own alarm limits, its
 range (fixed or a rule taken on today's date), the chart settings, limits and
 delays, organisation, boxes and save folder.
-Options given beside it win over its values; the limit keys of
+Options given beside it win over its values, one by one (\-\-from or \-\-to alone
+replaces that bound of its range); the limit keys of
 .B \-\-series
 change a row's own limits where the setup gives it some.
 .I FILE
@@ -244,8 +245,9 @@ chart title, the visualized range, the date and time of the report, the program
 and its version, the user\(aqs login name and the computer\(aqs name, the alarm
 limits and delay, then one row per series with the file name, its full path,
 the device line and the label block, the coefficients as the file states them,
-the readings in the range, the first and last reading, the file\(aqs size,
-modification time and SHA\-256.
+the readings in the range, the earliest and latest reading, the file\(aqs size,
+modification time and SHA\-256; then each file that failed inside the report,
+with its reason.
 With
 .BR \-\-pdf ,
 the PDF ends with the same facts and the lines to sign

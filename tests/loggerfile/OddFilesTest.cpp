@@ -31,12 +31,12 @@ std::string WithCrAlone(std::string text) {
 
 // Everything the loader and the grid take from a file, as one text.
 std::string AllTheReadersSay(const std::string& path) {
-  TDateTime min = 0, m = 0, a = 0;
   std::string text;
   try {
-    const FileSummary s = ReadSummary(path, min, m, a);
+    const FileSummary s = ReadSummary(path);
     char times[80];
-    std::snprintf(times, sizeof times, " %.17g %.17g %.17g", min, m, a);
+    std::snprintf(times, sizeof times, " %.17g %.17g %.17g", s.extent ? s.extent->earliest : -1,
+                  s.extent ? s.extent->latest : -1, s.lastTime);
     text = "[" + s.label + "][" + s.firstText + "][" + s.lastText + "]" + times;
   } catch (const ConversionError& e) {
     text = e.what();
@@ -89,14 +89,13 @@ TEST(OddFiles, ALineLongerThanAnyLoggerLineIsABadLineWithItsNumber) {
   };
   for (const auto& file : files) {
     const std::string path = dir.write("long.txt", file.bytes);
-    TDateTime min = 0, m = 0, a = 0;
     std::string failure;
     LabelBlock block;
     bool passes = false;
     {
       const test::AllocationLimit limit(2 << 20);
       try {
-        ReadSummary(path, min, m, a);
+        ReadSummary(path);
       } catch (const ConversionError& e) {
         failure = e.what();
       }
@@ -110,9 +109,8 @@ TEST(OddFiles, ALineLongerThanAnyLoggerLineIsABadLineWithItsNumber) {
   // The longest line there may be, whole and across pieces of 4 KB.
   const std::string longest(kMaxLineBytes, 'w');
   const std::string bytes = text.substr(0, label) + longest + text.substr(text.find('\r', label));
-  TDateTime min = 0, m = 0, a = 0;
-  EXPECT_EQ(ReadSummary(dir.write("longest.txt", bytes), min, m, a).label, longest);
-  SummaryReader pieces("longest.txt", min, m, a);
+  EXPECT_EQ(ReadSummary(dir.write("longest.txt", bytes)).label, longest);
+  SummaryReader pieces("longest.txt");
   for (size_t at = 0; at < bytes.size(); at += 4096) pieces.Add(std::string_view(bytes).substr(at, 4096));
   EXPECT_EQ(pieces.Finish().label, longest);
 }
@@ -140,8 +138,7 @@ TEST(OddFiles, AUtf8FileEndingInACyrillicLetterIsReadAsUtf8) {
   std::vector<std::vector<size_t>> splits = {{}};
   for (size_t end = 1; end < bytes.size(); ++end) splits.push_back({end});
   for (const auto& ends : splits) {
-    TDateTime min = 0, m = 0, a = 0;
-    SummaryReader summary("f.txt", min, m, a);
+    SummaryReader summary("f.txt");
     StatedFactsReader facts;
     size_t start = 0;
     for (size_t end : ends) {
