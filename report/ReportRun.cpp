@@ -1,5 +1,7 @@
 #include "report/ReportRun.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -130,10 +132,12 @@ class ReportRun {
   }
 
   // A run whose final save did not go through leaves no workbook: the one of
-  // its first save is empty, and no report.
+  // its first save is empty, and no report. One that cannot be removed (its
+  // folder became read-only) is named, so that nobody takes it for a report.
   void RemoveUnfinishedWorkbook() {
     if (finalSaveDone_ || result_.workbookPath.empty()) return;
-    std::remove(result_.workbookPath.c_str());
+    if (::unlink(result_.workbookPath.c_str()) != 0 && errno != ENOENT)
+      Dialogs().ShowMessage(MakeFileError("Не удается удалить незаконченный отчет", result_.workbookPath, errno).what());
     result_.workbookPath.clear();
   }
 
@@ -168,16 +172,33 @@ class ReportRun {
         ReportDocumentProperties(state_.Organisation, request_.title, RangeText(ReadBounds(request_.range)), madeAt_);
     if (request_.infoSheet) facts_ = StartReportFacts(state_, request_.title, request_.range, madeAt_);
     sheet_ = &app_.ActiveSheet();
-    // A name already taken (a report started in the same second) gets a
-    // suffix: an earlier report is never overwritten.
-    baseName_ = UniqueReportBaseName(MakeReportBaseName(request_.saveDir, stamp));
-    workbook_->SaveAs(baseName_);
-    result_.workbookPath = workbook_->FullName();
+    SaveUnderNewName(MakeReportBaseName(request_.saveDir, stamp));
     app_.SetVisible(false);
     chart_ = std::make_unique<ReportChartStep>(app_, *workbook_, state_, request_.range,
                                                request_.title);
     if (progress_.setRange) progress_.setRange(static_cast<int>(state_.SourceFiles.size()));
     if (progress_.setPosition) progress_.setPosition(0);
+  }
+
+  // The first save takes the report's name, only where no file has it: a
+  // name another report took first (one started in the same second, in this
+  // process or another) sends it on to the next suffix, and an earlier
+  // report is never overwritten. From then until the final save the
+  // workbook is unfinished: an interrupted run removes it (the workbook keeps
+  // it registered so from the moment it takes the name).
+  void SaveUnderNewName(const std::string& base) {
+    constexpr int kMostNames = 10000;
+    for (int n = 1; n <= kMostNames; ++n) {
+      baseName_ = UniqueReportBaseName(base, n);
+      try {
+        workbook_->SaveAs(baseName_, FilePlacing::NewName);
+      } catch (const FileTakenError&) {
+        continue;
+      }
+      result_.workbookPath = workbook_->FullName();
+      return;
+    }
+    throw std::runtime_error("Не удается выбрать имя отчета: заняты все имена от " + base);
   }
 
   // Each grid row is one unit of failure: its message, then the next row.
@@ -477,7 +498,9 @@ class ReportRun {
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
-      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()));
+      // Under the workbook's name, never over a file of that name.
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
+                                  FilePlacing::NewName);
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
