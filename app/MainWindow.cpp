@@ -27,6 +27,7 @@
 #include "app/ButtonKeys.h"
 #include "state/DialogLayer.h"
 #include "state/Loader.h"
+#include "state/RangeTicks.h"
 #include "state/SettingsFile.h"
 #include "grid/FileGrid.h"
 #include "grid/IdentifierDialog.h"
@@ -101,17 +102,6 @@ QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top, in
   button->setGeometry(left, top, width, height);
   button->setAutoDefault(false);
   return button;
-}
-
-// A button whose caption is wider than the room the row leaves it: set a
-// little tighter, as the captions are, rather than cut.
-void FitCaption(QPushButton* button) {
-  QFont font = button->font();
-  for (qreal spacing = -0.1; button->sizeHint().width() > button->width() && spacing > -1.5;
-       spacing -= 0.1) {
-    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    button->setFont(font);
-  }
 }
 
 QComboBox* MakeSelector(QWidget* parent, int left, int top, int width, int height) {
@@ -274,12 +264,11 @@ void TForm1::CreateControls() {
   // it is (Button3 is watched for that in eventFilter).
   Button2 = MakeButton(this, "График", 183, 391, 75, 25);
   Button2->setEnabled(false);
-  // The report setups, in the free room of the button row between the
-  // chart settings and the report button.
-  Button9 = MakeButton(this, "Открыть настройку...", 471, 391, 105, 25);
-  Button8 = MakeButton(this, "Сохранить настройку...", 578, 391, 112, 25);
-  FitCaption(Button9);
-  FitCaption(Button8);
+  // The report setups, one above the other at the bottom right, beside the
+  // boxes and the range selectors: the button row has no room for their
+  // captions between the chart settings and the report button.
+  Button9 = MakeButton(this, "Открыть настройку...", 638, 419, 130, 25);
+  Button8 = MakeButton(this, "Сохранить настройку...", 638, 445, 130, 25);
   setupRangeDialog_ = new SetupRangeDialog(this);
   // The keyboard goes through the row from left to right.
   setTabOrder(Button4, Button9);
@@ -321,6 +310,8 @@ void TForm1::CreateControls() {
 
   StringGrid1->ReadRange = [this] { return RangeSelectorTexts(); };
   StringGrid1->WriteRange = [this](const RangeTexts& texts) { SetRangeSelectorTexts(texts); };
+  StringGrid1->RemoveFileRow = [this](int row) { RemoveFileRow(row); };
+  StringGrid1->PointRowToFile = [this](int row) { PointRowToFile(row); };
 }
 
 void TForm1::ConnectHandlers() {
@@ -437,7 +428,7 @@ void TForm1::FormShow() {
 
 void TForm1::ReloadRememberedFiles() {
   const LoadResult result = ReloadRememberedQuietly(state_);
-  AppendLoadedRows(result);
+  AppendLoadedRows(result.rows);
   if (result.notLoaded > 0) Dialogs().ShowMessage(CapacityMessage(result.notLoaded));
 }
 
@@ -450,39 +441,6 @@ void TForm1::FormClose() {
   if (!error.empty()) Dialogs().ShowError(error);
 }
 
-void TForm1::AppendLoadedRows(const LoadResult& result) {
-  for (const LoadedRow& row : result.rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
-  if (result.rows.empty()) return;
-  Button3->setEnabled(true);
-  RebuildRangeSelectors();
-}
-
-void TForm1::Button1Click() {
-  const std::vector<std::string> chosen =
-      Dialogs().OpenFiles({kOpenDialogTitle, kOpenDialogFilter, state_.StartupDir});
-  if (chosen.empty()) return;
-  LoadFiles(chosen);
-}
-
-void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
-  LoadResult result;
-  try {
-    result = LoadChosenFiles(state_, chosen);
-  } catch (const std::exception& e) {
-    Dialogs().ShowError(e.what());
-    return;
-  }
-  if (result.admitted > 0) {
-    StringGrid1->SetUpColumns(kIntervalHeaderAfterLoad);
-    StringGrid1->LoadImages();
-  }
-  // Rows loaded before a failing file stay, with their selectors rebuilt.
-  AppendLoadedRows(result);
-  Edit3->setText(Q(state_.StartupDir));
-  if (!result.error.empty()) Dialogs().ShowError(result.error);
-  if (result.notLoaded > 0) Dialogs().ShowMessage(CapacityMessage(result.notLoaded));
-}
-
 void TForm1::OpenFiles(const std::vector<std::string>& files) { drop_.Open(files); }
 
 ReportControls TForm1::ReadReportControls() const {
@@ -490,6 +448,7 @@ ReportControls TForm1::ReadReportControls() const {
   for (int r = 1; r < StringGrid1->RowCount(); ++r)
     controls.seriesNames.push_back(StringGrid1->Cells(1, r));
   controls.range = RangeSelectorTexts();
+  controls.rangeRule = range_.Rule();
   controls.saveDir = S(Edit2->text());
   controls.title = S(Edit1->text());
   controls.pdf = CheckBox8->isChecked();
@@ -546,6 +505,8 @@ void TForm1::Button6Click() {
   ClearRangeSelectors();
   StringGrid1->SetUp(kIntervalHeaderAtStart);
   StringGrid1->LoadImages();
+  // An empty list has nothing to report or to chart, as at the start.
+  Button3->setEnabled(false);
   Button1->setFocus();
   emit ChartInputsChanged();
 }
@@ -577,7 +538,11 @@ void TForm1::UseChartWindow(TForm7* form7) {
     inputs.title = std::move(controls.title);
     return inputs;
   };
-  form7->ChooseRange = [this](const RangeTexts& texts) { range_.Choose(texts); };
+  // A range picked on the plot: the rows it unticks get their ticks back
+  // when a range covers them again.
+  form7->ChooseRange = [this](const RangeTexts& texts) {
+    ChooseZoomRange(state_, [&] { range_.Choose(texts); });
+  };
   form7->ChooseWholeRange = [this] { range_.Choose(TextsForLoadedRange(state_.min, state_.m)); };
   // Files dropped on the chart window are taken as those dropped here.
   form7->LoadFiles = [this](const std::vector<std::string>& files) { drop_.Open(files); };
@@ -587,7 +552,7 @@ void TForm1::UseChartWindow(TForm7* form7) {
 
 void TForm1::Button7Click() {
   if (const auto folder =
-          Dialogs().ChooseFolder(kFolderDialogCaption, Folders().FolderDialogStart()))
+          Dialogs().ChooseFolder(kFolderDialogCaption, Folders().FolderDialogStart(S(Edit2->text()))))
     Edit2->setText(Q(*folder));
 }
 
@@ -622,112 +587,6 @@ void TForm1::SetRangeSelectorTexts(const RangeTexts& texts) { range_.Write(texts
 void TForm1::RebuildRangeSelectors() { range_.Rebuild(state_.min, state_.m); }
 
 void TForm1::ClearRangeSelectors() { range_.Clear(); }
-
-std::string TForm1::SetupDialogStart() const {
-  if (!lastSetupPath_.empty()) return lastSetupPath_;
-  std::string dir = state_.StartupDir;
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir + kSetupDefaultName;
-}
-
-void TForm1::Button8Click() {
-  const RangeTexts texts = RangeSelectorTexts();
-  const std::string chosenNow = ComboBox1->isHidden()
-                                    ? std::string()
-                                    : texts.fromDate + " " + texts.fromHour + ":" +
-                                          texts.fromMinute + " - " + texts.toDate + " " +
-                                          texts.toHour + ":" + texts.toMinute;
-  setupRangeDialog_->Prepare(range_.Rule(), chosenNow);
-  Dialogs().ShowModal(*setupRangeDialog_);
-  if (!setupRangeDialog_->Result()) return;
-  RangeChoice range = *setupRangeDialog_->Result();
-  if (range.kind == RangeKind::Fixed) {
-    // A setup keeps bounds that read; a half-typed selector text would make
-    // a setup that no one can open.
-    if (const std::string fault = RangeFault(texts); !fault.empty()) {
-      Dialogs().ShowMessage(fault);
-      return;
-    }
-    const RangeBounds bounds = ReadBounds(texts);
-    range.from = bounds.from;
-    range.to = bounds.to;
-  }
-
-  std::optional<std::string> path =
-      Dialogs().SaveFile({kSaveSetupTitle, kSetupFilter, SetupDialogStart()});
-  if (!path || path->empty()) return;
-  // Only a file with the setup's extension opens with a double click.
-  if (!IsSetupFileName(*path)) *path += kSetupExtension;
-  std::error_code ignored;
-  if (std::filesystem::exists(*path, ignored) &&
-      !Dialogs().AskYesNo("Файл \"" + *path + "\" уже существует. Заменить его?"))
-    return;
-
-  const ReportControls controls = ReadReportControls();
-  SetupWindowFields fields;
-  fields.seriesNames = controls.seriesNames;
-  fields.range = range;
-  fields.title = controls.title;
-  fields.saveDir = controls.saveDir;
-  fields.pdf = controls.pdf;
-  try {
-    WriteSetupFile(*path, SetupOfState(state_, fields));
-  } catch (const std::exception& e) {
-    Dialogs().ShowError(e.what());
-    return;
-  }
-  lastSetupPath_ = *path;
-}
-
-void TForm1::Button9Click() {
-  const std::vector<std::string> chosen = Dialogs().OpenFiles(
-      {kOpenSetupTitle, kSetupFilter, std::filesystem::path(SetupDialogStart()).parent_path().string()});
-  if (!chosen.empty()) OpenSetup(chosen.front());
-}
-
-void TForm1::OpenSetups(const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
-  // One setup describes a whole report: a second would replace the first.
-  OpenSetup(paths.front());
-  if (paths.size() == 1) return;
-  std::string text = "Открыта одна настройка - " + paths.front() + "\nНе открыты:";
-  for (size_t i = 1; i < paths.size(); ++i) text += "\n" + paths[i];
-  Dialogs().ShowMessage(text);
-}
-
-void TForm1::OpenSetup(const std::string& path) {
-  ReportSetup setup;
-  try {
-    setup = ReadSetupFile(path);
-  } catch (const std::exception& e) {
-    Dialogs().ShowError(e.what());
-    return;  // nothing has changed
-  }
-  lastSetupPath_ = path;
-  // As Reset, then as "Ввести файлы" with the setup's files.
-  const SetupOpenResult opened = OpenSetupInState(setup, state_);
-  ClearRangeSelectors();
-  StringGrid1->SetUp(opened.rows.empty() ? kIntervalHeaderAtStart : kIntervalHeaderAfterLoad);
-  StringGrid1->LoadImages();
-  for (const LoadedRow& row : opened.rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
-  Edit3->setText(Q(state_.StartupDir));
-  Edit1->setText(Q(setup.title));
-  if (setup.saveDir) Edit2->setText(Q(*setup.saveDir));
-  CheckBox8->setChecked(setup.pdf);
-  CheckBox9->setChecked(setup.statisticsSheet);
-  CheckBox10->setChecked(setup.reportInfo);
-  Button3->setEnabled(!opened.rows.empty());
-  if (!opened.rows.empty()) {
-    RebuildRangeSelectors();
-    // The grid's range rule takes out the rows wholly outside the setup's
-    // range, as it does for a choice.
-    range_.Apply(setup.range, LocalToday(), state_.min, state_.m);
-  }
-  Button1->setFocus();
-  emit ChartInputsChanged();
-  if (const std::string message = SetupFaultsMessage(opened.faults); !message.empty())
-    Dialogs().ShowMessage(message);
-}
 
 std::unique_ptr<TForm1> CreateProgramWindows(ProgramState& state, const std::string& programDir) {
   InstallButtonKeys();

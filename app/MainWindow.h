@@ -39,15 +39,16 @@ class TForm5;
 class TForm6;
 class TForm7;
 class SetupRangeDialog;
-struct LoadResult;
+struct LoadedRow;
 
 inline constexpr const char* kMainWindowCaption = "Vexplot (Quillaplot)";
 inline constexpr const char* kOpenDialogTitle = "Загрузить данные из файла";
-inline constexpr const char* kOpenDialogFilter = "Формат Vexplot|*.txt|All|*.*";
+inline constexpr const char* kOpenDialogFilter = "Формат Vexplot|*.txt|Все файлы|*.*";
+inline constexpr const char* kPointToFileTitle = "Указать файл";
 inline constexpr const char* kFolderDialogCaption = "Выбор директории";
 inline constexpr const char* kSaveSetupTitle = "Сохранить настройку";
 inline constexpr const char* kOpenSetupTitle = "Открыть настройку";
-inline constexpr const char* kSetupFilter = "Настройка Vexplot|*.vxsetup|All|*.*";
+inline constexpr const char* kSetupFilter = "Настройка Vexplot|*.vxsetup|Все файлы|*.*";
 inline constexpr const char* kSetupDefaultName = "Настройка.vxsetup";
 constexpr int kMainClientWidth = 776;
 constexpr int kMainClientHeight = 497;
@@ -97,9 +98,17 @@ class TForm1 : public QWidget {
   void FormShow();
   void FormClose();
   void Button1Click();
-  // Loads files as "Ввести файлы" loads those chosen in its dialog: device
-  // test, messages, row limit, the grid's header after a load.
+  // Loads files as "Ввести файлы" loads those chosen in its dialog: the
+  // question about files already listed, device test, row limit, each file
+  // on its own, the grid's header after a load, then one message naming the
+  // files not loaded.
   void LoadFiles(const std::vector<std::string>& chosen);
+  // Takes file row r out of the list ("Удалить из списка", the Delete key):
+  // the state, the range and the chart window follow.
+  void RemoveFileRow(int row);
+  // Points a row whose setup's file was not found to a file chosen in the
+  // open dialog ("Указать файл...").
+  void PointRowToFile(int row);
   // Files given on the command line or dropped on a window: a report setup
   // among them opens first (OpenSetup), the other files load (LoadFiles).
   void OpenFiles(const std::vector<std::string>& files);
@@ -154,7 +163,10 @@ class TForm1 : public QWidget {
   class RangeSelectorControls;
   std::array<QComboBox*, 6> RangeSelectors() const;
   QComboBox* Selector(RangeSelector selector) const;
-  void AppendLoadedRows(const LoadResult& result);
+  void AppendLoadedRows(const std::vector<LoadedRow>& rows);
+  // After rows were taken out or found: the report's buttons and the range
+  // selectors follow the files loaded now.
+  void FollowLoadedFiles();
   void ReloadRememberedFiles();
   // The folders this run starts from, as the window sees them now.
   ProgramFolders Folders() const;

@@ -23,10 +23,12 @@ QTranslator* InstallQtTranslations();
 class QtDialogLayer : public DialogLayer {
  public:
   void ShowMessage(const std::string& text) override;
+  void ShowDetailedMessage(const std::string& text, const std::string& details) override;
   void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
+  bool AskYesNo(const std::string& text, Preselected preselected) override;
   std::vector<std::string> OpenFiles(const OpenFilesRequest& request) override;
   std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
   std::optional<std::string> ChooseFolder(const std::string& caption,

@@ -1,6 +1,7 @@
 #include "grid/FileGrid.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,8 @@
 
 #include "grid/SeriesLimitsDialog.h"
 #include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
+#include "state/RangeTicks.h"
 
 // Resource initialisation must happen outside any namespace.
 static void InitGridPictures() { Q_INIT_RESOURCE(resources); }
@@ -36,8 +39,8 @@ IntervalCellLook IntervalCellDecision(RowPlacement placement) {
   return {QColor(0, 0, 0), false};
 }
 
-IntervalCellLook IntervalCellDecision(const std::string& intervalText, const RangeTexts& range) {
-  return IntervalCellDecision(PlaceInterval(intervalText, range));
+IntervalCellLook IntervalCellDecision(const std::optional<ReadingExtent>& extent, const RangeTexts& range) {
+  return IntervalCellDecision(PlaceExtent(extent, range));
 }
 
 PressAction ActionForPress(Qt::MouseButton button, int col, int row) {
@@ -145,6 +148,10 @@ class FileGridDelegate : public QStyledItemDelegate {
     const bool focused = option.state.testFlag(QStyle::State_HasFocus);
     QStyleOptionViewItem standard = option;
     standard.state &= ~QStyle::State_HasFocus;
+    if (grid_.state_.FileMissing(index.row() + 1)) {
+      standard.palette.setColor(QPalette::Text, FileGrid::MissingRowColor());
+      standard.palette.setColor(QPalette::HighlightedText, FileGrid::MissingRowColor());
+    }
     // The current cell is marked in the selection colour only while the grid
     // lacks the focus; with the focus its frame alone marks it.
     if (focused) standard.state &= ~QStyle::State_Selected;
@@ -183,6 +190,14 @@ FileGrid::FileGrid(ProgramState& state, QWidget* parent) : QTableWidget(parent),
   PopupMenu1 = new QMenu(this);
   connect(PopupMenu1->addAction(QStringLiteral("Пределы ряда...")), &QAction::triggered, this,
           [this] { EditRowLimits(popupRow_); });
+  pointToFileItem_ = PopupMenu1->addAction(Q(kPointToFileItem));
+  connect(pointToFileItem_, &QAction::triggered, this, [this] {
+    if (PointRowToFile && state_.FileMissing(popupRow_)) PointRowToFile(popupRow_);
+  });
+  connect(PopupMenu1->addAction(QStringLiteral("Удалить из списка")), &QAction::triggered, this,
+          [this] {
+            if (RemoveFileRow && popupRow_ >= 1 && popupRow_ < RowCount()) RemoveFileRow(popupRow_);
+          });
   LoadImages();
   SetUp(kIntervalHeaderAtStart);
 }
@@ -226,6 +241,19 @@ void FileGrid::AppendRow(const std::string& name, const std::string& label,
   if (!currentIndex().isValid()) SetCurrentCell(0, 1);
 }
 
+void FileGrid::RemoveRow(int row) {
+  if (row < 1 || row >= RowCount()) return;
+  removeRow(row - 1);
+  // The boxes of the rows that moved up are placed again as they are drawn.
+  includeHitRegions_.fill(QRect());
+  SetHandPointer(false);
+}
+
+void FileGrid::SetFoundRow(int row, const std::string& label, const std::string& interval) {
+  SetCells(2, row, label);
+  SetCells(4, row, interval);
+}
+
 std::string FileGrid::Cells(int col, int row) const {
   const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
   return cell ? cell->text().toStdString() : std::string();
@@ -259,9 +287,10 @@ void FileGrid::ApplyRangeRule() {
   } catch (const std::exception&) {
     return;  // a selector text that is no date-time decides nothing
   }
+  std::vector<RowPlacement> placements;
   for (int r = 1; r < RowCount() && r <= kMaxFileRows; ++r)
-    if (IntervalCellDecision(PlaceInterval(Cells(4, r), bounds)).clearInclude)
-      state_.SeriesInclude[r] = 0;
+    placements.push_back(PlaceExtent(state_.SeriesExtent[static_cast<size_t>(r)], bounds));
+  CheckRowsAgainstRange(state_, placements);
 }
 
 void FileGrid::RepaintGrid(int times) {
@@ -281,11 +310,11 @@ void FileGrid::StringGrid1DrawCell(QPainter& painter, int col, int row, const QR
   if (row < 1 || row > kMaxFileRows) return;  // the header draws itself
   if (col == 3) painter.fillRect(rect, ColorFromTColor(state_.SeriesColor[row]));
   if (col == 4) {
-    const IntervalCellLook look = IntervalCellDecision(Cells(4, row), CurrentRange());
+    const IntervalCellLook look = IntervalCellDecision(state_.SeriesExtent[static_cast<size_t>(row)], CurrentRange());
     if (look.clearInclude) state_.SeriesInclude[row] = 0;
     painter.drawPixmap(rect, gridCell_);
     painter.setFont(font());
-    painter.setPen(look.textColor);
+    painter.setPen(state_.FileMissing(row) ? MissingRowColor() : look.textColor);
     DrawCentredText(painter, rect, Q(Cells(4, row)));
   }
   includeHitRegions_[row] = IncludeBoxAt(columnViewportPosition(0), columnWidth(0), rect.top());
@@ -310,7 +339,8 @@ void FileGrid::StringGrid1MouseMove(const QPoint& viewportPos) {
   const int r = cell.isValid() ? cell.row() + 1 : -1;
   if (r >= 1 && cell.column() == 0 && r != Row())
     setCurrentCell(r - 1, currentColumn() < 0 ? 0 : currentColumn());
-  SetHandPointer(r >= 1 && r <= kMaxFileRows && includeHitRegions_[r].contains(viewportPos));
+  SetHandPointer(r >= 1 && r <= kMaxFileRows && includeHitRegions_[r].contains(viewportPos) &&
+                 !state_.FileMissing(r));
 }
 
 void FileGrid::StringGrid1MouseDown(Qt::MouseButton button) {
@@ -354,7 +384,7 @@ void FileGrid::ColourAndMarker(int row) {
 void FileGrid::TakeInterval(int row) {
   // A file without readings has no interval to offer: taking its " - " would
   // leave the selectors without a range, and the from-date cannot be typed.
-  if (PlaceInterval(Cells(4, row), RangeBounds{}) == RowPlacement::Unknown) return;
+  if (!IntervalTextReadable(Cells(4, row))) return;
   if (!Dialogs().AskYesNo(kAskTakeInterval)) return;
   if (WriteRange) WriteRange(TextsFromInterval(Cells(4, row)));
 }
@@ -408,7 +438,17 @@ void FileGrid::contextMenuEvent(QContextMenuEvent* event) {
 void FileGrid::StringGrid1ContextPopup(int row, const QPoint& globalPos) {
   if (row < 1 || row >= RowCount() || row > kMaxFileRows) return;
   popupRow_ = row;
+  pointToFileItem_->setVisible(state_.FileMissing(row));
   PopupMenu1->popup(globalPos);
+}
+
+void FileGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && Row() >= 1) {
+    event->accept();
+    if (RemoveFileRow) RemoveFileRow(Row());
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
 }
 
 void FileGrid::EditRowLimits(int row) {

@@ -40,10 +40,12 @@ struct IntervalCellLook {
   QColor textColor;            // red while the row lies wholly outside, else black
   bool clearInclude = false;   // a row wholly outside leaves the report
 };
-// A row whose interval or range texts are no valid date-time is drawn black
-// and keeps its flag: a half-typed selector text must not untick rows.
+// The rule goes by the row's extent, its earliest and latest reading (the
+// interval text keeps the file's order). A row without readings, or under
+// range texts that are no valid date-time, is drawn black and keeps its
+// flag: a half-typed selector text must not untick rows.
 IntervalCellLook IntervalCellDecision(RowPlacement placement);
-IntervalCellLook IntervalCellDecision(const std::string& intervalText, const RangeTexts& range);
+IntervalCellLook IntervalCellDecision(const std::optional<ReadingExtent>& extent, const RangeTexts& range);
 
 // What a button press on the grid does, chosen by the current cell.
 enum class PressAction { None, ColourAndMarker, TakeInterval, EditSeriesName, ShowLabelBlock };
@@ -81,12 +83,18 @@ class FileGrid : public QTableWidget {
   QWidget* IdentifierWindow = nullptr;
   // The row dialog "Пределы ряда", opened from the row's context menu.
   TForm8* LimitsWindow = nullptr;
-  // The row's context menu: "Пределы ряда...".
+  // The row's context menu: "Пределы ряда...", "Удалить из списка" and, for
+  // a row whose file was not found, "Указать файл...".
   QMenu* PopupMenu1;
   // The six selector texts, read for the range rule and written by the
   // interval cell's action.
   std::function<RangeTexts()> ReadRange;
   std::function<void(const RangeTexts&)> WriteRange;
+  // Takes file row r out of the list (the menu's item, the Delete key) and
+  // points a row whose file was not found to its file: the window's, which
+  // follows with the range and its buttons.
+  std::function<void(int row)> RemoveFileRow;
+  std::function<void(int row)> PointRowToFile;
 
   // Columns, widths, row height and header texts; every file row removed.
   void SetUp(const std::string& intervalHeader);
@@ -94,6 +102,10 @@ class FileGrid : public QTableWidget {
   void SetUpColumns(const std::string& intervalHeader);
   void LoadImages();
   void AppendRow(const std::string& name, const std::string& label, const std::string& interval);
+  // Takes file row r's cells away; the rows after it move up.
+  void RemoveRow(int row);
+  // A row's label and interval cells after its file was pointed to.
+  void SetFoundRow(int row, const std::string& label, const std::string& interval);
 
   // Row count including the header row, as the rest of the program counts.
   int RowCount() const { return rowCount() + 1; }
@@ -137,6 +149,7 @@ class FileGrid : public QTableWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
@@ -152,7 +165,12 @@ class FileGrid : public QTableWidget {
   void SetHandPointer(bool hand);
   RangeTexts CurrentRange() const;
 
+  friend class FileGridDelegate;
+  // Text colour of a row whose file was not found.
+  static QColor MissingRowColor() { return QColor(0x90, 0x90, 0x90); }
+
   ProgramState& state_;
+  QAction* pointToFileItem_ = nullptr;
   QPixmap includeOff_, gridCell_, gridHeader_, includeOn_;
   // The include box of every row as last drawn; entry 0 (header) stays empty.
   std::array<QRect, kMaxFileRows + 1> includeHitRegions_{};

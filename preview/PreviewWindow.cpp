@@ -1,6 +1,7 @@
 #include "preview/PreviewWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/OutputFile.h"
 #include "state/DialogLayer.h"
 #include "state/FileDrop.h"
 #include "preview/StatisticsGrid.h"
@@ -246,6 +248,11 @@ void TForm7::ScheduleUpdate() {
   if (updates_.Changed(isVisible())) updateTimer_.start();
 }
 
+void TForm7::ForgetZoomSteps() {
+  zoom_ = ZoomHistory{};
+  if (isVisible() && ReadInputs) zoom_.Rebase(ReadInputs().range, CurrentFlags());
+}
+
 void TForm7::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // What changed while the window was hidden is no zoom of it.
@@ -292,6 +299,8 @@ void TForm7::UpdateChart() {
   ++generation_;
   keyAt_.reset();
   hoverMark_.reset();  // the pointer finds its reading in the new chart
+  // A saved chart, a reading pointed at: nothing to speak of without a chart.
+  if (!chart_.chart) readingLabel_->clear();
   // The figures of many readings are made on the cores once the picture is
   // shown, the table greyed meanwhile; a few while the window waits.
   figuresWanted_ = work_.Figuring() || statistics_.ReadingsToFigure(chart_, state_) >= kReadingsFiguredWaiting;
@@ -470,7 +479,7 @@ void TForm7::GiveBack(const std::vector<int>& rows) {
 }
 
 void TForm7::Button1Click() {
-  if (state_.min == 0 || !ChooseWholeRange) return;
+  if (!state_.AnyReadingLoaded || !ChooseWholeRange) return;
   GiveBack(zoom_.Whole());
   ChooseWholeRange();
 }
@@ -533,8 +542,13 @@ void TForm7::SaveChart(const std::string& path) {
       sheet::WriteChartPdf(path, sheet::PagePicture{}, {chart}, {},
                            ReportDocumentProperties(state_.Organisation, chart.title.value_or(""),
                                                     RangeText(chart_.bounds), std::time(nullptr)));
-    } else if (!ShownImage().save(Q(path), "PNG")) {
-      failure = "Не удается записать файл";
+    } else {
+      // Written as any path a user names: whole or not at all, through a
+      // link to its target, into a pipe.
+      QByteArray png;
+      QBuffer buffer(&png);
+      if (!buffer.open(QIODevice::WriteOnly) || !ShownImage().save(&buffer, "PNG")) failure = "Не удается записать файл";
+      else WriteUserFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())), "Не удается записать файл");
     }
   } catch (const std::exception& e) {
     failure = e.what();

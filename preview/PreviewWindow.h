@@ -115,6 +115,9 @@ class TForm7 : public QWidget {
   void ScheduleUpdate();
   // Builds the chart anew from the inputs and the kept readings.
   void UpdateChart();
+  // A row was taken out of the list, the rows after it numbered anew: the
+  // steps back name rows that are no more.
+  void ForgetZoomSteps();
   // The window's place and size as Qt saves a window's geometry (with the
   // normal size of a maximised window); nullopt while it is not open.
   std::optional<ProgramState::WindowPlace> CurrentPlace() const;

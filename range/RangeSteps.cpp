@@ -23,12 +23,16 @@ std::array<const std::string*, 6> InWritingOrder(const RangeTexts& texts) {
 
 }  // namespace
 
-void RangeSteps::Rebuild(TDateTime min, TDateTime m) {
+void RangeSteps::FillLists(TDateTime min, TDateTime m) {
   days_ = DateSpan(min, m);
   const std::vector<std::string> hours = HourItems(), minutes = MinuteItems();
   hourItems_ = static_cast<int>(hours.size());
   minuteItems_ = static_cast<int>(minutes.size());
   controls_.FillLists(days_, hours, minutes);
+}
+
+void RangeSteps::Rebuild(TDateTime min, TDateTime m) {
+  FillLists(min, m);
   Write(TextsForLoadedRange(min, m));
   rule_ = RangeChoice{};
   controls_.ShowSelectors(true);
@@ -67,6 +71,23 @@ void RangeSteps::Apply(const RangeChoice& rule, const CalendarDay& today, TDateT
                        TDateTime m) {
   Choose(RangeTextsFor(rule, today, min, m));
   rule_ = rule;
+}
+
+void RangeSteps::Refit(bool loaded, TDateTime min, TDateTime m, const RangeTexts& shown,
+                       const CalendarDay& today) {
+  const RangeChoice rule = rule_;
+  const bool wereShown = days_.count > 0;
+  if (!loaded) {
+    Clear();
+  } else {
+    FillLists(min, m);
+    // A fixed rule shown is the user's range, whatever bounds a setup gave
+    // before it.
+    Write(rule.kind == RangeKind::Fixed && wereShown ? shown : RangeTextsFor(rule, today, min, m));
+    controls_.ShowSelectors(true);
+  }
+  rule_ = rule;
+  controls_.RepaintGrid(1);
 }
 
 int RangeSteps::ItemOf(RangeSelector selector, const std::string& text) const {

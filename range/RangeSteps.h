@@ -59,6 +59,18 @@ class RangeSteps {
   // in force until the selectors are written otherwise.
   void Apply(const RangeChoice& rule, const CalendarDay& today, TDateTime min, TDateTime m);
 
+  // The loaded range changed under the texts (a row removed, a file found
+  // for a row): the lists become those of min..m and the texts those the
+  // rule in force gives for it (the whole loaded range, a setup's rule on
+  // `today`), or for a range chosen otherwise `shown` as they stand; the
+  // rule stays, and the grid checks its rows once. With nothing loaded
+  // (`loaded` false; min and m are then no range) the selectors are emptied
+  // and hidden instead, the rule kept.
+  void Refit(bool loaded, TDateTime min, TDateTime m, const RangeTexts& shown, const CalendarDay& today);
+  // A setup's rule while none of its files is loaded: the selectors stay
+  // hidden until a file is (Refit then writes the rule's texts).
+  void Adopt(const RangeChoice& rule) { rule_ = rule; }
+
   // The rule the texts follow, for a setup saved now: the whole loaded range
   // after a rebuild or Reset, a setup's rule after Apply, fixed after any
   // other writing and after the user's change.
@@ -70,6 +82,9 @@ class RangeSteps {
   int ItemOf(RangeSelector selector, const std::string& text) const;
 
  private:
+  // The lists of the loaded range min..m.
+  void FillLists(TDateTime min, TDateTime m);
+
   RangeControls& controls_;
   // What the lists hold.
   DaySpan days_;

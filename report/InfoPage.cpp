@@ -1,22 +1,17 @@
 #include "report/InfoPage.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
+
+#include "report/ReportPages.h"
 
 namespace vx {
 namespace {
 
-constexpr double kMargin = 36;  // points around the page's content
 constexpr double kHeadingSize = 12;
 constexpr double kTextSize = 9;
 constexpr double kSmallSize = 8;
@@ -24,16 +19,16 @@ constexpr double kIndent = 14;
 constexpr double kBlockGap = 8;
 constexpr double kHeadingHeight = 26;
 constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;  // at blanks, a path or hash anywhere
+// Lines of the facts that go with the signature lines to their page.
+constexpr size_t kLinesKeptWithSignatures = 2;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 enum class Style { Heading, Bold, Text, Small };
 
 QFont FontOf(Style style) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPointSizeF(style == Style::Heading ? kHeadingSize : style == Style::Small ? kSmallSize : kTextSize);
-  font.setBold(style == Style::Heading || style == Style::Bold);
-  return font;
+  return PageFont(style == Style::Heading ? kHeadingSize : style == Style::Small ? kSmallSize : kTextSize,
+                  style == Style::Heading || style == Style::Bold);
 }
 
 struct Paragraph {
@@ -59,6 +54,9 @@ struct Column {
 // then columns side by side.
 struct Block {
   std::vector<Paragraph> head;
+  // Never alone at the top of a page: the last lines of the block before
+  // come along.
+  bool keepWithPrevious = false;
   std::vector<Column> columns;
   double HeadHeight() const {
     double h = 0;
@@ -87,14 +85,28 @@ Block GeneralBlock(const ReportFacts& facts, double width) {
   return OneColumn(std::move(lines), width);
 }
 
+// A series' name as a source's heading: a name of thousands of characters
+// would fill pages; the sheet "Сведения" keeps it whole.
+QString NameOnThePage(const std::string& name) {
+  constexpr qsizetype kMostCharacters = 300;
+  const QString text = Q(name);
+  return text.size() <= kMostCharacters ? text : text.left(kMostCharacters) + QChar(0x2026);
+}
+
 // The source's facts at the left, a few to a line, its label block at the
 // right as the file has it, line under line.
 Block SourceBlock(const SourceFacts& source, size_t number, double width) {
   const std::vector<std::string> captions = SourceCaptions();
   const std::vector<InfoCell> cells = SourceRow(source);
-  const auto fact = [&](size_t i) { return captions[i] + ": " + InfoCellText(cells[i]); };
+  // A value that begins with its caption ("Устройство - 2107, ...") says it once.
+  const auto fact = [&](size_t i) {
+    const std::string value = InfoCellText(cells[i]);
+    return value.rfind(captions[i], 0) == 0 ? value : captions[i] + ": " + value;
+  };
   Block block;
-  block.head.push_back(Line(Style::Bold, std::to_string(number) + ". " + source.seriesName));
+  Paragraph name = Line(Style::Bold, std::to_string(number) + ". ");
+  name.text += NameOnThePage(source.seriesName);
+  block.head.push_back(name);
   constexpr double kGap = 12;
   const double left = std::floor(width * 0.58);
   Column facts{0, left, {}};
@@ -114,6 +126,15 @@ Block SourceBlock(const SourceFacts& source, size_t number, double width) {
   return block;
 }
 
+// A row left out of the report: its name, its file and why.
+Block LeftOutBlock(const LeftOutSource& source, size_t number, double width) {
+  std::vector<Paragraph> lines{Line(Style::Bold, std::to_string(number) + ". " + source.seriesName)};
+  lines.push_back(Line(Style::Small, std::string(kSourceFileCaption) + ": " + source.fileName, kIndent));
+  lines.push_back(Line(Style::Small, std::string(kSourcePathCaption) + ": " + source.path, kIndent));
+  lines.push_back(Line(Style::Small, std::string(kLeftOutReasonCaption) + ": " + source.reason, kIndent));
+  return OneColumn(std::move(lines), width);
+}
+
 Block SignatureBlock(double width) {
   std::vector<Paragraph> lines;
   for (const char* line : kSignatureLines) {
@@ -121,7 +142,9 @@ Block SignatureBlock(double width) {
     p.gapAfter = 22;  // room to write by hand
     lines.push_back(p);
   }
-  return OneColumn(std::move(lines), width);
+  Block block = OneColumn(std::move(lines), width);
+  block.keepWithPrevious = true;
+  return block;
 }
 
 void Measure(Paragraph& p, double width, QPaintDevice* device) {
@@ -148,11 +171,14 @@ struct Layout {
 
 // Blocks in order, each whole on a page where it fits one. A block taller
 // than a page (a label block or a path of thousands of characters) runs on
-// over pages in one column, split between its paragraphs.
+// over pages in one column, split between its paragraphs; so does a block
+// that cannot share a page with the block kept with it, whose page then gets
+// its last lines.
 Layout Paginate(std::vector<Block> blocks, double paperWidth, double paperHeight, QPaintDevice* device) {
   Layout layout{paperWidth, paperHeight, {{}}};
-  const double width = paperWidth - 2 * kMargin;
-  const double top = kMargin + kHeadingHeight, bottom = paperHeight - kMargin;
+  const double width = paperWidth - 2 * kPageMargin;
+  const double top = kContentTop + kHeadingHeight, bottom = paperHeight - kPageMargin;
+  const double room = bottom - top;
   double y = top;
   const auto newPage = [&] {
     layout.pages.emplace_back();
@@ -161,83 +187,114 @@ Layout Paginate(std::vector<Block> blocks, double paperWidth, double paperHeight
   const auto place = [&](const Paragraph& p, double x, double at, double w) {
     layout.pages.back().push_back({p, x, at, w});
   };
-  for (Block& block : blocks) {
-    Measure(block, width, device);
-    if (y > top && y + block.Height() > bottom) newPage();
-    if (y + block.Height() <= bottom) {
-      for (const Paragraph& p : block.head) {
-        place(p, 0, y, width);
-        y += p.height + p.gapAfter;
-      }
-      double below = y;
-      for (const Column& column : block.columns) {
-        double at = y;
-        for (const Paragraph& p : column.paragraphs) {
-          place(p, column.x, at, column.width);
-          at += p.height + p.gapAfter;
-        }
-        below = std::max(below, at);
-      }
-      y = below + kBlockGap;
-      continue;
-    }
-    std::vector<Paragraph> lines = block.head;
-    for (const Column& column : block.columns) lines.insert(lines.end(), column.paragraphs.begin(), column.paragraphs.end());
-    for (Paragraph& p : lines) {
-      Measure(p, width, device);
-      if (y > top && y + p.height > bottom) newPage();
+  const auto placeWhole = [&](const Block& block) {
+    for (const Paragraph& p : block.head) {
       place(p, 0, y, width);
       y += p.height + p.gapAfter;
     }
+    double below = y;
+    for (const Column& column : block.columns) {
+      double at = y;
+      for (const Paragraph& p : column.paragraphs) {
+        place(p, column.x, at, column.width);
+        at += p.height + p.gapAfter;
+      }
+      below = std::max(below, at);
+    }
+    y = below + kBlockGap;
+  };
+  // `reserve`: the height that must follow the block's last lines on their page.
+  const auto flow = [&](const Block& block, double reserve) {
+    std::vector<Paragraph> lines = block.head;
+    for (const Column& column : block.columns) lines.insert(lines.end(), column.paragraphs.begin(), column.paragraphs.end());
+    for (Paragraph& p : lines) Measure(p, width, device);
+    const size_t tail = reserve > 0 ? lines.size() - std::min(lines.size(), kLinesKeptWithSignatures) : lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      double need = lines[i].height;
+      if (i == tail) {
+        for (size_t j = i + 1; j < lines.size(); ++j) need += lines[j].gapAfter + lines[j].height;
+        need += kBlockGap + reserve;
+      }
+      if (y > top && y + need > bottom) newPage();
+      place(lines[i], 0, y, width);
+      y += lines[i].height + lines[i].gapAfter;
+    }
     y += kBlockGap;
+  };
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block& block = blocks[i];
+    Measure(block, width, device);
+    const Block* kept = i + 1 < blocks.size() && blocks[i + 1].keepWithPrevious ? &blocks[i + 1] : nullptr;
+    double reserve = 0;
+    if (kept) {
+      Measure(blocks[i + 1], width, device);
+      reserve = kept->Height();
+    }
+    const double together = block.Height() + (kept ? kBlockGap + reserve : 0);
+    if (together <= room) {
+      if (y > top && y + together > bottom) newPage();
+      placeWhole(block);
+    } else if (!kept && block.Height() <= room) {
+      if (y > top && y + block.Height() > bottom) newPage();
+      placeWhole(block);
+    } else {
+      flow(block, reserve);
+    }
   }
   return layout;
 }
 
 void DrawPage(QPainter& painter, const Layout& layout, size_t page) {
-  const double width = layout.paperWidth - 2 * kMargin;
+  const double width = layout.paperWidth - 2 * kPageMargin;
   painter.setPen(Qt::black);
   painter.setBrush(Qt::NoBrush);
   painter.setFont(FontOf(Style::Heading));
   std::string heading = kInfoHeading;
-  if (layout.pages.size() > 1)
-    heading += " (лист " + std::to_string(page + 1) + " из " + std::to_string(layout.pages.size()) + ")";
-  painter.drawText(QRectF(kMargin, kMargin, width, kHeadingHeight - 6), Qt::AlignLeft | Qt::AlignVCenter, Q(heading));
+  if (page > 0) heading += " (продолжение)";
+  painter.drawText(QRectF(kPageMargin, kContentTop, width, kHeadingHeight - 6), Qt::AlignLeft | Qt::AlignVCenter,
+                   Q(heading));
   for (const PlacedParagraph& placed : layout.pages[page]) {
     const Paragraph& p = placed.paragraph;
     painter.setFont(FontOf(p.style));
-    painter.drawText(QRectF(kMargin + placed.x + p.indent, placed.y, placed.width - p.indent, p.height + 2),
+    painter.drawText(QRectF(kPageMargin + placed.x + p.indent, placed.y, placed.width - p.indent, p.height + 2),
                      Qt::AlignLeft | Qt::AlignTop | kWrap, p.text);
   }
 }
 
-}  // namespace
-
-std::vector<sheet::PageDrawer> InfoPages(const ReportFacts& facts, double paperWidth, double paperHeight) {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    throw std::runtime_error("Не удается подготовить страницу сведений: графическая часть программы не запущена");
-  const double width = paperWidth - 2 * kMargin;
+Layout LayOut(const ReportFacts& facts, double paperWidth, double paperHeight) {
+  // Measured on the same kind of page the export draws on, so that the
+  // lines break here as they will there.
+  const PageMeasure measure;
+  const double width = paperWidth - 2 * kPageMargin;
   std::vector<Block> blocks;
   blocks.push_back(GeneralBlock(facts, width));
   std::vector<Paragraph> heading{Line(Style::Bold, kSourcesHeading)};
   if (facts.sources.empty()) heading.push_back(Line(Style::Text, "нет"));
   blocks.push_back(OneColumn(std::move(heading), width));
   for (size_t i = 0; i < facts.sources.size(); ++i) blocks.push_back(SourceBlock(facts.sources[i], i + 1, width));
+  if (!facts.leftOut.empty()) blocks.push_back(OneColumn({Line(Style::Bold, kLeftOutHeading)}, width));
+  for (size_t i = 0; i < facts.leftOut.size(); ++i) blocks.push_back(LeftOutBlock(facts.leftOut[i], i + 1, width));
   blocks.push_back(SignatureBlock(width));
+  return Paginate(std::move(blocks), paperWidth, paperHeight, measure.Device());
+}
 
-  // Measured on the same kind of page the export draws on, so that the
-  // lines break here as they will there.
-  QBuffer scratch;
-  scratch.open(QIODevice::WriteOnly);
-  QPdfWriter measuring(&scratch);
-  measuring.setResolution(72);
-  measuring.setPageLayout(QPageLayout(QPageSize(QSizeF(paperWidth, paperHeight), QPageSize::Point),
-                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-  const auto layout = std::make_shared<const Layout>(Paginate(std::move(blocks), paperWidth, paperHeight, &measuring));
+}  // namespace
+
+std::vector<sheet::PageDrawer> InfoPages(const ReportFacts& facts, double paperWidth, double paperHeight) {
+  const auto layout = std::make_shared<const Layout>(LayOut(facts, paperWidth, paperHeight));
   std::vector<sheet::PageDrawer> drawers;
   for (size_t page = 0; page < layout->pages.size(); ++page)
     drawers.push_back([layout, page](QPainter& painter, double, double) { DrawPage(painter, *layout, page); });
   return drawers;
+}
+
+std::vector<std::vector<std::string>> InfoPageTexts(const ReportFacts& facts, double paperWidth, double paperHeight) {
+  std::vector<std::vector<std::string>> pages;
+  for (const auto& placed : LayOut(facts, paperWidth, paperHeight).pages) {
+    pages.emplace_back();
+    for (const PlacedParagraph& p : placed) pages.back().push_back(p.paragraph.text.toStdString());
+  }
+  return pages;
 }
 
 }  // namespace vx

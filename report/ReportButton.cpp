@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "state/RangeTicks.h"
+
 namespace vx {
 namespace {
 
@@ -17,6 +19,7 @@ ReportRequest MakeReportRequest(const ProgramState& state, ReportControls contro
   request.statisticsSheet = controls.statisticsSheet;
   request.infoSheet = controls.infoSheet;
   request.showWhenDone = showWhenDone;
+  request.nameRowsLeftOut = true;
   return request;
 }
 
@@ -32,7 +35,8 @@ PreparedReport PrepareReport(const ProgramState& state, ReportControls controls,
                              bool showWhenDone) {
   PreparedReport prepared;
   if (!AnyRowIncluded(state, static_cast<int>(controls.seriesNames.size()))) {
-    prepared.message = kNothingIncluded;
+    prepared.message = NoReadingsInRangeNote(state, controls.rangeRule, controls.range);
+    if (prepared.message.empty()) prepared.message = kNothingIncluded;
     return prepared;
   }
   prepared.request = MakeReportRequest(state, std::move(controls), showWhenDone);

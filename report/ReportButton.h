@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "range/RangeChoice.h"
 #include "report/ReportRun.h"
 
 namespace vx {
@@ -15,6 +16,7 @@ inline constexpr const char* kNothingIncluded = "Не выбран ни один
 struct ReportControls {
   std::vector<std::string> seriesNames;  // name cells of grid rows 1..n
   RangeTexts range;                      // the six selector texts as they stand
+  RangeChoice rangeRule;                 // the rule they follow (a setup's, or the whole loaded range)
   std::string saveDir;                   // the save directory field
   std::string title;                     // the title field
   bool pdf = false;                      // "Сделать копию в формате PDF"
@@ -32,7 +34,9 @@ struct PreparedReport {
 };
 
 // Nothing runs while no grid row is included: the run would make an empty
-// workbook.
+// workbook. Where a setup's date rule gave a range that no file's readings
+// reach into, the message says so and names the range, in place of
+// "Не выбран ни один файл".
 PreparedReport PrepareReport(const ProgramState& state, ReportControls controls,
                              bool showWhenDone);
 

@@ -18,6 +18,7 @@
 #include "common/TextFile.h"
 #include "common/Version.h"
 #include "report/ReportStatistics.h"
+#include "report/SheetFit.h"
 #include "stats/StatisticsTable.h"
 
 namespace vx {
@@ -36,18 +37,6 @@ constexpr const char* kDateTimeFormat = "DD.MM.YYYY hh:mm";
 constexpr const char* kTemperatureFormat = "0.00";
 constexpr const char* kCountFormat = "0";
 
-TDateTime LocalDateTime(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  DateParts parts;
-  parts.year = local.tm_year + 1900;
-  parts.month = local.tm_mon + 1;
-  parts.day = local.tm_mday;
-  parts.hour = local.tm_hour;
-  parts.minute = local.tm_min;
-  parts.second = std::min(local.tm_sec, 59);  // a leap second is shown as the one before
-  return EncodeDateTime(parts);
-}
 
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
@@ -134,6 +123,19 @@ std::string RangeText(const RangeBounds& bounds) {
   return DateTimeText(bounds.from) + " - " + DateTimeText(bounds.to);
 }
 
+TDateTime LocalDateTime(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  DateParts parts;
+  parts.year = local.tm_year + 1900;
+  parts.month = local.tm_mon + 1;
+  parts.day = local.tm_mday;
+  parts.hour = local.tm_hour;
+  parts.minute = local.tm_min;
+  parts.second = std::min(local.tm_sec, 59);  // a leap second is shown as the one before
+  return EncodeDateTime(parts);
+}
+
 std::string LoginName() {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
@@ -196,6 +198,27 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   source.labelBlock = std::move(stated.block.lines);
   source.labelBlockCut = stated.block.cut;
   source.coefficients = std::move(stated.coefficients);
+  return source;
+}
+
+void CountSourceReading(SourceReadings& readings, const std::optional<double>& date, std::string text) {
+  ++readings.count;
+  if (date) {
+    if (!readings.firstDate || *date < *readings.firstDate) readings.firstDate = date;
+    if (!readings.lastDate || *date >= *readings.lastDate) readings.lastDate = date;
+    return;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (readings.count == 1) readings.first = text;
+  readings.last = std::move(text);
+}
+
+LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seriesName, const std::string& reason) {
+  LeftOutSource source;
+  source.seriesName = seriesName;
+  source.path = DecodeText(AbsolutePath(path));
+  source.fileName = FileNameOf(source.path);
+  source.reason = reason;
   return source;
 }
 
@@ -268,46 +291,86 @@ std::string InfoCellText(const InfoCell& cell) {
   return {};
 }
 
+// Texts wrap in their cells, numbers and dates are shown whole.
+void Fit(ColumnFit& fit, int column, const InfoCell& cell) {
+  if (cell.kind == InfoCell::Kind::Text) fit.Wrapping(column, cell.text);
+  else fit.OneLine(column, InfoCellText(cell));
+}
+
 void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
   ws.SetName(kInfoSheetName);
   ws.Cells(1, 1).SetValue2(kInfoHeading);
   ws.Cells(1, 1).Font().SetBold(true);
+  // The columns as wide as their texts, a path or a label block up to a
+  // limit of its own; the headings stand alone in their rows.
+  ColumnFit fit;
+  fit.SetMost(2, 60);  // a fact: the organisation, the range; a file's name
+  fit.SetMost(3, 60);  // the full path
+  fit.SetMost(5, 50);  // the label block
   int row = 3;
   for (const InfoFact& fact : GeneralFacts(facts)) {
     Range caption = ws.Cells(row, 1);
     caption.SetValue2(fact.caption);
     caption.Font().SetBold(true);
     caption.Borders().SetLineStyle(xlContinuous);
+    caption.SetVerticalAlignment(xlTop);
+    fit.OneLine(1, fact.caption, true);
     Range value = ws.Cells(row, 2);
     WriteInfoCell(value, fact.value);
     value.Borders().SetLineStyle(xlContinuous);
     value.SetHorizontalAlignment(xlLeft);
+    value.SetVerticalAlignment(xlTop);
+    value.SetWrapText(true);
+    Fit(fit, 2, fact.value);
     ++row;
   }
+  const int lastFactRow = row - 1;
   ++row;
   ws.Cells(row, 1).SetValue2(kSourcesHeading);
   ws.Cells(row, 1).Font().SetBold(true);
   ++row;
+  const int captionRow = row;
   const std::vector<std::string> captions = SourceCaptions();
-  const double widths[] = {24, 24, 50, 30, 40, 16, 16, 12, 17, 17, 12, 20, 68};
   for (size_t i = 0; i < captions.size(); ++i) {
     Range caption = ws.Cells(row, static_cast<int>(i) + 1);
     caption.SetValue2(captions[i]);
     SetCaptionStyle(caption);
-    caption.SetColumnWidth(widths[i]);
+    fit.Caption(static_cast<int>(i) + 1, captions[i]);
   }
   ++row;
-  for (const SourceFacts& source : facts.sources) {
-    const std::vector<InfoCell> cells = SourceRow(source);
+  const auto writeRow = [&](const std::vector<InfoCell>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
       Range cell = ws.Cells(row, static_cast<int>(i) + 1);
       WriteInfoCell(cell, cells[i]);
       cell.Borders().SetLineStyle(xlContinuous);
       cell.SetVerticalAlignment(xlTop);
       cell.SetWrapText(true);
+      // A hash is read and compared whole.
+      if (captions[i] == kSourceHashCaption) fit.OneLine(static_cast<int>(i) + 1, InfoCellText(cells[i]));
+      else Fit(fit, static_cast<int>(i) + 1, cells[i]);
     }
     ++row;
+  };
+  for (const SourceFacts& source : facts.sources) writeRow(SourceRow(source));
+  if (!facts.leftOut.empty()) {
+    ++row;
+    ws.Cells(row, 1).SetValue2(kLeftOutHeading);
+    ws.Cells(row, 1).Font().SetBold(true);
+    ++row;
+    const char* leftOutCaptions[] = {kSourceNameCaption, kSourceFileCaption, kSourcePathCaption, kLeftOutReasonCaption};
+    for (int i = 0; i < 4; ++i) {
+      Range caption = ws.Cells(row, i + 1);
+      caption.SetValue2(leftOutCaptions[i]);
+      SetCaptionStyle(caption);
+      fit.Caption(i + 1, leftOutCaptions[i]);
+    }
+    ++row;
+    for (const LeftOutSource& source : facts.leftOut)
+      writeRow({Text(source.seriesName), Text(source.fileName), Text(source.path), Text(source.reason)});
   }
+  fit.Apply(ws);
+  ws.Range(ws.Cells(3, 1), ws.Cells(lastFactRow, 1)).AutoFitRows();
+  ws.Range(ws.Cells(captionRow, 1), ws.Cells(row - 1, 1)).AutoFitRows();
 }
 
 sheet::DocumentProperties ReportDocumentProperties(const std::string& organisation, const std::string& title,

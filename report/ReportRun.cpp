@@ -1,14 +1,21 @@
 #include "report/ReportRun.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
@@ -18,6 +25,7 @@
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
 #include "report/InfoPage.h"
+#include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
@@ -53,14 +61,17 @@ void CheckFitsInCell(const std::string& text) {
     throw std::length_error("Имя ряда длиннее " + std::to_string(kMaxCellText) + " знаков");
 }
 
-// What the sources table says of a row's readings.
+// What the sources table says of a row's readings, from the date texts as
+// the sheet reads them.
 SourceReadings ReadingsOf(const ValueTable& table) {
-  const auto text = [](std::string date) {
-    while (!date.empty() && date.back() == ' ') date.pop_back();
-    return date;
-  };
-  if (table.empty()) return {};
-  return {table.size(), text(table.front()[0]), text(table.back()[0]), std::nullopt, std::nullopt};
+  SourceReadings readings;
+  for (const std::vector<std::string>& row : table) {
+    const TypedInput input = ReadTypedInput(row[0]);
+    std::optional<double> date;
+    if (input.value.kind == CellValue::Kind::Number && input.isDate) date = input.value.number;
+    CountSourceReading(readings, date, row[0]);
+  }
+  return readings;
 }
 
 void SetCaptionStyle(Range range) {
@@ -77,11 +88,13 @@ class ReportRun {
 
   ReportResult Run() {
     if (!RangeReadable()) return std::move(result_);
-    if (!Guarded([&] { SetUp(); })) {
+    if (!Guarded([&] {
+          SetUp();
+          StartReading();
+        })) {
       RemoveUnfinishedWorkbook();
       return std::move(result_);
     }
-    StartReading();
     const int rows = static_cast<int>(state_.SourceFiles.size());
     for (int r = 1; r <= rows; ++r)
       if (!Guarded([&] { ProcessRowReportingFailure(r); })) {
@@ -119,20 +132,27 @@ class ReportRun {
   }
 
   // A run whose final save did not go through leaves no workbook: the one of
-  // its first save is empty, and no report.
+  // its first save is empty, and no report. One that cannot be removed (its
+  // folder became read-only) is named, so that nobody takes it for a report.
   void RemoveUnfinishedWorkbook() {
     if (finalSaveDone_ || result_.workbookPath.empty()) return;
-    std::remove(result_.workbookPath.c_str());
+    if (::unlink(result_.workbookPath.c_str()) != 0 && errno != ENOENT)
+      Dialogs().ShowMessage(MakeFileError("Не удается удалить незаконченный отчет", result_.workbookPath, errno).what());
     result_.workbookPath.clear();
   }
 
+  // The rows of files not found were never read: the saved report is said
+  // to lack them.
+  // Counted among the rows meant for the report: those ticked and those the
+  // setup had ticked.
   // Where the desktop cannot open the report, the user still learns where
   // it went.
   void OpenFinishedReport(const std::string& path) {
     if (Dialogs().OpenDocument(path)) return;
-    std::string message = "Не удалось открыть отчет. Он сохранен в файле:\n" + path;
+    // Saved is what matters; that no program showed it comes after.
+    std::string message = "Отчет сохранен в файле:\n" + path;
     if (!result_.pdfPath.empty()) message += "\nКопия в формате PDF:\n" + result_.pdfPath;
-    Dialogs().ShowMessage(message);
+    Dialogs().ShowMessage(message + "\nОткрыть его не удалось: не найдена программа для таких файлов.");
   }
 
   void SetUp() {
@@ -152,16 +172,33 @@ class ReportRun {
         ReportDocumentProperties(state_.Organisation, request_.title, RangeText(ReadBounds(request_.range)), madeAt_);
     if (request_.infoSheet) facts_ = StartReportFacts(state_, request_.title, request_.range, madeAt_);
     sheet_ = &app_.ActiveSheet();
-    // A name already taken (a report started in the same second) gets a
-    // suffix: an earlier report is never overwritten.
-    baseName_ = UniqueReportBaseName(MakeReportBaseName(request_.saveDir, stamp));
-    workbook_->SaveAs(baseName_);
-    result_.workbookPath = workbook_->FullName();
+    SaveUnderNewName(MakeReportBaseName(request_.saveDir, stamp));
     app_.SetVisible(false);
     chart_ = std::make_unique<ReportChartStep>(app_, *workbook_, state_, request_.range,
                                                request_.title);
     if (progress_.setRange) progress_.setRange(static_cast<int>(state_.SourceFiles.size()));
     if (progress_.setPosition) progress_.setPosition(0);
+  }
+
+  // The first save takes the report's name, only where no file has it: a
+  // name another report took first (one started in the same second, in this
+  // process or another) sends it on to the next suffix, and an earlier
+  // report is never overwritten. From then until the final save the
+  // workbook is unfinished: an interrupted run removes it (the workbook keeps
+  // it registered so from the moment it takes the name).
+  void SaveUnderNewName(const std::string& base) {
+    constexpr int kMostNames = 10000;
+    for (int n = 1; n <= kMostNames; ++n) {
+      baseName_ = UniqueReportBaseName(base, n);
+      try {
+        workbook_->SaveAs(baseName_, FilePlacing::NewName);
+      } catch (const FileTakenError&) {
+        continue;
+      }
+      result_.workbookPath = workbook_->FullName();
+      return;
+    }
+    throw std::runtime_error("Не удается выбрать имя отчета: заняты все имена от " + base);
   }
 
   // Each grid row is one unit of failure: its message, then the next row.
@@ -172,14 +209,61 @@ class ReportRun {
       // Not the row's file: the workbook itself cannot be written, as when
       // its final save fails.
       throw MakeFileError("Ошибка записи файла", result_.workbookPath, e.Error());
+    } catch (const std::bad_alloc&) {
+      RowFailed(r, "Недостаточно памяти");
+    } catch (const std::exception& e) {
+      RowFailed(r, e.what());
     } catch (...) {
-      result_.failedRows.push_back(r);
-      Dialogs().ShowMessage("Ошибка файла - " + state_.SourceFiles[r - 1]);
+      RowFailed(r, "Неизвестная ошибка");
     }
   }
 
+  // The row's message, its reason behind it; a ticked row is remembered as
+  // left out of the report.
+  void RowFailed(int r, const std::string& reason) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    result_.failedRows.push_back(r);
+    Dialogs().ShowDetailedMessage("Ошибка файла - " + path, reason);
+    if (r > kMaxFileRows || state_.SeriesInclude[r] != 1) return;
+    if (request_.nameRowsLeftOut) leftOut_.push_back({path, reason, false});
+    if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), reason));
+  }
+
+  // A row kept for a file not found, which its setup had ticked.
+  void RowNotFound(int r) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    result_.notFoundRows.push_back(r);
+    leftOut_.push_back({path, kFileNotFoundText, true});
+    if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), kFileNotFoundText));
+  }
+
+  // One message before the finished report takes the screen: "В отчет не
+  // вошли 1 из 6 файлов:" and the files, their reasons behind. The rows meant
+  // for the report are the ticked ones and those of files not found.
+  void NameRowsLeftOut() const {
+    if (leftOut_.empty()) return;
+    const int meant = static_cast<int>(result_.notFoundRows.size()) +
+                      static_cast<int>(std::count(state_.SeriesInclude.begin() + 1,
+                                                  state_.SeriesInclude.begin() + 1 + IncludableRows(), 1));
+    std::string text = "В отчет не вошли " + std::to_string(leftOut_.size()) + " из " + std::to_string(meant) +
+                       (meant % 10 == 1 && meant % 100 != 11 ? " файла:" : " файлов:");
+    std::string details;
+    for (const LeftOutRow& row : leftOut_) {
+      text += "\n" + row.path + (row.notFound ? std::string(" - ") + kFileNotFoundText : std::string());
+      details += (details.empty() ? "" : "\n") + row.path + ": " + row.reason;
+    }
+    Dialogs().ShowDetailedMessage(text, details);
+  }
+
+  int IncludableRows() const { return std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows); }
+
   void ProcessRow(int r) {
     const std::string& path = state_.SourceFiles[r - 1];
+    // Known to be away since its setup was opened: no file to fail on.
+    if (state_.FileMissing(r)) {
+      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) RowNotFound(r);
+      return;
+    }
     CheckReadable(path);
     if (progress_.setPosition) progress_.setPosition(r);
     if (r > kMaxFileRows) throw std::out_of_range("Строка таблицы файлов вне допустимых");
@@ -187,37 +271,107 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    // A source that cannot be described fails its row before its cells are
-    // written: no series without its record. Its readings are counted as
-    // they are written.
-    std::optional<SourceFacts> source;
-    if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), {});
-    std::vector<Reading> readings;
-    const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr,
-                                           source ? &source->readings : nullptr);
-    chart_->AddRow(r, lastDataRow);
+    // The row's file as it was read: its cells, its record and its figures.
+    ReadBlock block = WriteDataBlock(r);
+    chart_->AddRow(r, kFirstDataRow + block.rows - 1);
     result_.chartedRows.push_back(r);
-    if (source) facts_.sources.push_back(std::move(*source));
+    if (block.source) facts_.sources.push_back(std::move(*block.source));
     // A series whose readings the sheet holds as texts only is on the chart
     // all the same: it gets a row without figures, never a failure.
-    if (collectStatistics_) {
+    if (block.statistics) {
       const AlarmLimits limits = state_.LimitsOfRow(r);
       result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
-                                    ComputeStatistics(std::move(readings), limits)});
+                                    std::move(*block.statistics)});
     }
     sheet_ = &app_.Sheets(2);
   }
 
-  // The included rows' files, read ahead in order on another thread while
+  // An included row's file, read on a reading thread into its block of
+  // cells. The block is opened here, on the sheet's thread, before the
+  // reading starts; the reading touches nothing else of the workbook.
+  struct RowReading {
+    std::string path, seriesName;
+    AlarmLimits limits;
+    std::unique_ptr<CellStream> cells;
+    std::exception_ptr failure;  // the block could not be opened: the row's failure
+  };
+
+  // The included rows' files, read ahead in row order on every core while
   // the rows before them are written.
   void StartReading() {
     if (request_.cellsFromTexts) return;
-    std::vector<ReadAhead::File> files;
+    bounds_ = ReadBounds(request_.range);
+    Worksheet& data = app_.Sheets(2);
     const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
-    for (int r = 1; r <= rows; ++r)
-      if (state_.SeriesInclude[r] == 1) files.push_back({r, state_.SourceFiles[r - 1]});
-    readAhead_ = std::make_unique<ReadAhead>(std::move(files), ReadBounds(request_.range),
-                                             kSheetRows - kFirstDataRow + 1);
+    readingOfRow_.assign(static_cast<size_t>(rows) + 1, -1);
+    for (int r = 1; r <= rows; ++r) {
+      // A file its setup found away has no turn to be read for.
+      if (state_.SeriesInclude[r] != 1 || state_.FileMissing(r)) continue;
+      readingOfRow_[r] = static_cast<int>(reading_.size());
+      RowReading& file = reading_.emplace_back();
+      file.path = state_.SourceFiles[r - 1];
+      file.seriesName = SeriesName(r);
+      if (collectStatistics_) file.limits = state_.LimitsOfRow(r);
+      try {
+        file.cells = std::make_unique<CellStream>(data, kFirstDataRow, 2 * r - 1, 2);
+      } catch (...) {
+        file.failure = std::current_exception();
+      }
+    }
+    readAhead_ = std::make_unique<ReadAhead>(
+        reading_.size(), [this](size_t i, ReadingsBudget& budget) { return ReadRow(i, budget); });
+  }
+
+  // On a reading thread: file `index`'s readings streamed into its row's
+  // two columns as they are read, the date and the corrected value of each
+  // as the cells take their texts, counted for its record and kept for its
+  // figures. Touches only the row's own block, its file and the request.
+  ReadBlock ReadRow(size_t index, ReadingsBudget& budget) const {
+    const RowReading& file = reading_[index];
+    if (file.failure) std::rethrow_exception(file.failure);
+    ReadBlock block;
+    // A source that cannot be described fails its row before its cells are
+    // written: no series without its record. Its readings are counted as
+    // they are written.
+    if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
+    SourceReadings* counted = block.source ? &block.source->readings : nullptr;
+    std::vector<Reading> readings;
+    CellStream& cells = *file.cells;
+    SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1);
+    ReadingBatch batch;
+    for (bool more = true; more && !budget.Stopped();) {
+      batch.Clear();
+      more = reader.Read(batch, ReadAhead::kBatchReadings);
+      size_t text = 0;
+      for (size_t i = 0; i < batch.readings.size(); ++i) {
+        const SheetReading& reading = batch.readings[i];
+        const std::string* dateText = nullptr;
+        switch (reading.dateCell) {
+          case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
+          case DateCell::Date: cells.AddDateTime(reading.date, false); break;
+          case DateCell::Number: cells.AddNumber(reading.date); break;
+          case DateCell::Text:
+            dateText = &batch.dateTexts.at(text++).second;
+            cells.AddText(*dateText);
+            break;
+          case DateCell::Empty: cells.Add(TypedInput{}); break;
+        }
+        cells.AddNumber(reading.value);
+        if (collectStatistics_ && reading.Timed()) {
+          // Kept until the file's end: the room is asked for first.
+          if (readings.size() == readings.capacity()) {
+            const size_t more = std::max<size_t>(readings.capacity(), ReadAhead::kBatchReadings);
+            if (!budget.Take(index, more * sizeof(Reading))) return block;
+            readings.reserve(readings.capacity() + more);
+          }
+          readings.push_back({reading.date, reading.value});
+        }
+        if (counted) CountReading(*counted, reading, dateText);
+      }
+    }
+    block.rows = cells.Rows();
+    if (collectStatistics_) block.statistics = ComputeStatistics(std::move(readings), file.limits);
+    return block;
   }
 
   std::string SeriesName(int r) const {
@@ -246,42 +400,19 @@ class ReportRun {
     SetCaptionStyle(temperature);
   }
 
-  // The file's readings streamed into the row's two columns as they are
-  // read, the date and the corrected value of each as the cells take their
-  // texts, and kept for the figures when `readings` is given. A file that
-  // fails part way leaves no cell of its block. Returns the block's last row.
-  int WriteDataBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
-    Worksheet& ws = *sheet_;
-    const int dateColumn = 2 * r - 1;
-    if (request_.cellsFromTexts) return FormatDataBlock(ValueTableBlock(r, readings, counted));
-    CellStream cells(ws, kFirstDataRow, dateColumn, 2);
-    ReadingBatch batch;
-    while (readAhead_->Next(r, batch)) {
-      size_t text = 0;
-      for (size_t i = 0; i < batch.readings.size(); ++i) {
-        const SheetReading& reading = batch.readings[i];
-        const std::string* dateText = nullptr;
-        switch (reading.dateCell) {
-          case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
-          case DateCell::Date: cells.AddDateTime(reading.date, false); break;
-          case DateCell::Number: cells.AddNumber(reading.date); break;
-          case DateCell::Text:
-            dateText = &batch.dateTexts.at(text++).second;
-            cells.AddText(*dateText);
-            break;
-          case DateCell::Empty: cells.Add(TypedInput{}); break;
-        }
-        cells.AddNumber(reading.value);
-        if (readings && reading.Timed()) readings->push_back({reading.date, reading.value});
-        if (counted) CountReading(*counted, reading, dateText);
-      }
-    }
-    if (cells.Rows() == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
-    return FormatDataBlock(cells.Commit());
+  // The row's block of cells as its file came to on its reading thread; a
+  // file that failed part way leaves no cell of its block.
+  ReadBlock WriteDataBlock(int r) {
+    if (request_.cellsFromTexts) return ValueTableBlock(r);
+    RowReading& file = reading_.at(static_cast<size_t>(readingOfRow_.at(static_cast<size_t>(r))));
+    ReadBlock block = readAhead_->Take(static_cast<size_t>(readingOfRow_[r]));
+    if (block.rows == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
+    FormatDataBlock(file.cells->Commit());
+    return block;
   }
 
-  // The sources table's count and its first and last reading, as the date
-  // cells hold them.
+  // The sources table's count and its earliest and latest reading, as the
+  // date cells hold them.
   static void CountReading(SourceReadings& counted, const SheetReading& reading, const std::string* dateText) {
     std::string text;
     std::optional<double> date;
@@ -292,25 +423,26 @@ class ReportRun {
       case DateCell::Text: text = *dateText; break;
       case DateCell::Empty: break;
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (counted.count++ == 0) {
-      counted.first = text;
-      counted.firstDate = date;
-    }
-    counted.last = std::move(text);
-    counted.lastDate = date;
+    CountSourceReading(counted, date, std::move(text));
   }
 
-  // The block as texts in one put (the reference form).
-  Range ValueTableBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
+  // The block as texts in one put (the reference form), on this thread.
+  ReadBlock ValueTableBlock(int r) {
     Worksheet& ws = *sheet_;
-    const ValueTable table = ReadValueTable(state_.SourceFiles[r - 1], ReadBounds(request_.range),
-                                            kSheetRows - kFirstDataRow + 1, readings);
-    if (counted) *counted = ReadingsOf(table);
-    const int lastDataRow = kFirstDataRow + static_cast<int>(table.size()) - 1;
+    const std::string& path = state_.SourceFiles[r - 1];
+    ReadBlock read;
+    if (request_.infoSheet) read.source = ReadSourceFacts(path, SeriesName(r), {});
+    std::vector<Reading> readings;
+    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1,
+                                            collectStatistics_ ? &readings : nullptr);
+    if (read.source) read.source->readings = ReadingsOf(table);
+    read.rows = static_cast<int>(table.size());
+    const int lastDataRow = kFirstDataRow + read.rows - 1;
     Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
     block.SetFormulaR1C1Local(table);
-    return block;
+    FormatDataBlock(block);
+    if (collectStatistics_) read.statistics = ComputeStatistics(std::move(readings), state_.LimitsOfRow(r));
+    return read;
   }
 
   // Borders, centring and the date column's format; returns the block's last row.
@@ -331,7 +463,7 @@ class ReportRun {
     app_.Sheets(2).SetName("Данные");
     if (request_.statisticsSheet)
       WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
-                           StatisticsContext(RangeText(request_.range), result_.statistics));
+                           StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics));
     std::vector<ChartedSeries> charted;
     for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
@@ -342,6 +474,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
+    NameRowsLeftOut();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
 
@@ -365,7 +498,9 @@ class ReportRun {
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
-      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, pages);
+      // Under the workbook's name, never over a file of that name.
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
+                                  FilePlacing::NewName);
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
@@ -382,13 +517,30 @@ class ReportRun {
   std::string baseName_;
   bool finalSaveDone_ = false;
   std::unique_ptr<ReportChartStep> chart_;
+  RangeBounds bounds_{};
+  std::vector<RowReading> reading_;  // the included rows', in row order
+  std::vector<int> readingOfRow_;    // by grid row: its index there, or -1
+  // Gone before the rows' blocks, which its threads fill.
   std::unique_ptr<ReadAhead> readAhead_;
   bool collectStatistics_;
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
+  // Rows meant for the report that are not in it, in grid order.
+  struct LeftOutRow {
+    std::string path, reason;
+    bool notFound = false;
+  };
+  std::vector<LeftOutRow> leftOut_;
 
   StatisticsPageContent PageContent() const {
-    return {request_.title, StatisticsContext(RangeText(request_.range), result_.statistics), result_.statistics};
+    return {request_.title, StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics),
+            result_.statistics};
+  }
+
+  // The pages after the chart name the report by its title and file.
+  RunningHead PagesHead() const {
+    const std::string file = baseName_.substr(baseName_.find_last_of('/') + 1);
+    return {request_.title.empty() ? file : request_.title + " — " + file, DateTimeText(LocalDateTime(madeAt_))};
   }
 };
 

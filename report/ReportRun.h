@@ -35,6 +35,10 @@ struct ReportRequest {
   // The last sheet "Сведения" and, with the PDF, its last pages: where the
   // report's figures came from and room to sign.
   bool infoSheet = false;
+  // At the end, one message naming the ticked rows that failed and so did
+  // not enter the report, before it is opened: the window's run. The
+  // command line tells them by its exit status.
+  bool nameRowsLeftOut = false;
 };
 
 struct ReportProgress {
@@ -52,6 +56,10 @@ struct ReportResult {
   // Grid rows whose series is on the chart and styled; a row that failed
   // part-way through its chart step is in failedRows only.
   std::vector<int> chartedRows;
+  // Grid rows kept for a setup's file that was not found, which the setup
+  // had ticked: never read, named after the run as not in the report
+  // ("файл не найден"), not failed.
+  std::vector<int> notFoundRows;
   // Per charted series, in grid order, when the sheet or the figures were asked for.
   std::vector<NamedStatistics> statistics;
   bool Alarm() const {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "report/SheetFit.h"
+#include "spreadsheet/PdfNumberFormat.h"
+
 namespace vx {
 namespace {
 
@@ -20,6 +23,25 @@ void SetCaptionStyle(Range range) {
   range.Font().SetBold(true);
 }
 
+// A caption of the table wraps within its column.
+void SetWrappedCaptionStyle(Range range) {
+  SetCaptionStyle(range);
+  range.SetVerticalAlignment(xlCenter);
+  range.SetWrapText(true);
+}
+
+// What the cell shows in its format, for the width of its column.
+std::string ShownText(const StatisticsCell& cell) {
+  if (cell.kind == StatisticsCell::Kind::DateTime) return FormatAxisNumber(cell.number, NumberFormatFromLocal(kDateFormatLocal));
+  return StatisticsCellText(cell);
+}
+
+// Texts (a series' name) wrap in their cells; numbers and dates are shown whole.
+void Fit(ColumnFit& fit, int column, const StatisticsCell& cell) {
+  if (cell.kind == StatisticsCell::Kind::Text) fit.Wrapping(column, cell.text);
+  else if (cell.kind != StatisticsCell::Kind::Empty) fit.OneLine(column, ShownText(cell));
+}
+
 // A table cell is bordered and centred; a summary cell stands free.
 void WriteCell(Range cell, const StatisticsCell& value, bool bordered = true) {
   using Kind = StatisticsCell::Kind;
@@ -29,6 +51,7 @@ void WriteCell(Range cell, const StatisticsCell& value, bool bordered = true) {
     case Kind::Text:
       cell.SetNumberFormat("@");
       cell.SetValue2(value.text);
+      cell.SetWrapText(true);
       break;
     case Kind::Count:
       cell.SetValue2(value.number);
@@ -50,6 +73,7 @@ void WriteCell(Range cell, const StatisticsCell& value, bool bordered = true) {
   if (!bordered) return;
   cell.Borders().SetLineStyle(xlContinuous);
   cell.SetHorizontalAlignment(xlCenter);
+  cell.SetVerticalAlignment(xlCenter);
 }
 
 void AddLimitLine(Worksheet& ws, Chart& chart, const LimitLine& line) {
@@ -81,16 +105,17 @@ Color DarkerShade(TColor color) {
   return shade;
 }
 
-// Writes the cells of one line of texts and numbers from column 1.
-void WriteLine(Worksheet& ws, int row, const std::vector<StatisticsCell>& cells, bool bordered) {
-  for (size_t i = 0; i < cells.size(); ++i) WriteCell(ws.Cells(row, static_cast<int>(i) + 1), cells[i], bordered);
+// Writes the cells of one line of texts and numbers from column 1: a table
+// row, or a summary line, whose series' name wraps in the table's column
+// rather than widening it.
+void WriteLine(Worksheet& ws, int row, const std::vector<StatisticsCell>& cells, bool tableRow, ColumnFit& fit) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    WriteCell(ws.Cells(row, static_cast<int>(i) + 1), cells[i], tableRow);
+    if (tableRow || i == 0 || cells[i].kind != StatisticsCell::Kind::Text) Fit(fit, static_cast<int>(i) + 1, cells[i]);
+  }
 }
 
 }  // namespace
-
-std::string RangeText(const RangeTexts& r) {
-  return r.fromDate + " " + r.fromHour + ":" + r.fromMinute + " - " + r.toDate + " " + r.toHour + ":" + r.toMinute;
-}
 
 void WriteStatisticsSheet(Worksheet& ws, const std::vector<NamedStatistics>& series,
                           const std::vector<std::string>& context) {
@@ -105,17 +130,23 @@ void WriteStatisticsSheet(Worksheet& ws, const std::vector<NamedStatistics>& ser
   if (!context.empty()) ++row;
   const LimitColumns columns = LimitColumnsFor(series);
   const std::vector<std::string> captions = StatisticsCaptions(columns);
+  // The columns as wide as their texts, the lines above left out: each
+  // stands alone in its row and runs on over the empty cells beside it.
+  ColumnFit fit;
+  const int captionRow = row;
   for (size_t i = 0; i < captions.size(); ++i) {
     Range caption = ws.Cells(row, static_cast<int>(i) + 1);
     caption.SetValue2(captions[i]);
-    SetCaptionStyle(caption);
-    caption.SetColumnWidth(i == 0 ? 20 : 16);
+    SetWrappedCaptionStyle(caption);
+    fit.Caption(static_cast<int>(i) + 1, captions[i]);
   }
   ++row;
-  for (const NamedStatistics& s : series) WriteLine(ws, row++, StatisticsRow(s, columns), true);
+  for (const NamedStatistics& s : series) WriteLine(ws, row++, StatisticsRow(s, columns), true, fit);
   const std::vector<std::vector<StatisticsCell>> summary = StatisticsSummary(series);
   if (!summary.empty()) ++row;
-  for (const auto& line : summary) WriteLine(ws, row++, line, false);
+  for (const auto& line : summary) WriteLine(ws, row++, line, false, fit);
+  fit.Apply(ws);
+  ws.Range(ws.Cells(captionRow, 1), ws.Cells(row - 1, 1)).AutoFitRows();
 }
 
 std::vector<LimitLine> LimitLinesOf(const ProgramState& state, const std::vector<ChartedSeries>& charted) {

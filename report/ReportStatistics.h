@@ -20,9 +20,6 @@ inline constexpr const char* kLowerLimitName = "Нижний предел";
 inline constexpr sheet::Color kUpperLimitColor = 0x0000C0;
 inline constexpr sheet::Color kLowerLimitColor = 0xC00000;
 
-// The range as the selectors show it: "05.03.2014 9:00 - 12.03.2014 17:30".
-std::string RangeText(const RangeTexts& range);
-
 // Names the sheet "Статистика" and writes from A1 the context lines, then
 // the table (captions bold with borders, numbers as numbers, times in the
 // data sheet's date format, durations as hours and minutes), then the

@@ -1,224 +1,291 @@
 #include "report/StatisticsPage.h"
 
-#include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 #include <algorithm>
 #include <memory>
 
+#include "report/ColumnParts.h"
+#include "report/ReportPages.h"
+
 namespace vx {
 namespace {
 
-constexpr double kMargin = 36;         // points around the page's content
-constexpr double kCellFontSize = 6.5;  // points
+constexpr double kCellFontSize = 8;  // points
+constexpr double kTextFontSize = 9;  // a context or summary line
 constexpr double kHeadingFontSize = 12;
 constexpr double kHeadingHeight = 20;
-constexpr double kLineHeight = 14;    // a context or summary line
-constexpr double kRowHeight = 19;     // two lines: a date above its time
-constexpr double kCellPadding = 1.5;
-constexpr double kMaxCaptionHeight = 96;
+constexpr double kLineHeight = 14;
+constexpr double kCellPadding = 2;
 constexpr double kGap = 6;  // between the lines and the table, the table and the summary
+// A series' name keeps to one line as far as this share of the page allows,
+// and to this many lines beyond it.
+constexpr double kNameShare = 0.22;
+constexpr int kNameLines = 3;
+// Columns are widened to fill the page, but a part of few columns stays
+// narrow rather than spread thin.
+constexpr double kMostWidening = 1.3;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QFont Font(double size, bool bold) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPointSizeF(size);
-  font.setBold(bold);
-  return font;
-}
-
-// The widest word of a text: cells and captions wrap between words only.
-double WidestWord(const QFontMetricsF& metrics, const QString& text) {
-  double widest = 0;
-  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-    widest = std::max(widest, metrics.horizontalAdvance(word));
-  return widest;
-}
-
-// Each column as wide as its widest word, the room left shared out in
-// proportion. A table wider than the page is drawn smaller as a whole.
-std::vector<double> ColumnWidths(const QFontMetricsF& captionMetrics, const QFontMetricsF& cellMetrics,
-                                 const std::vector<std::string>& captions,
-                                 const std::vector<std::vector<StatisticsCell>>& rows, double total) {
-  std::vector<double> widths(captions.size(), 0);
-  for (size_t i = 0; i < captions.size(); ++i) {
-    widths[i] = WidestWord(captionMetrics, Q(captions[i]));
-    // Series names are kept on one line, as far as the page allows.
-    for (const auto& row : rows) {
-      if (i >= row.size()) continue;
-      const QString text = Q(StatisticsCellText(row[i]));
-      widths[i] = std::max(widths[i], i == 0 ? cellMetrics.horizontalAdvance(text) : WidestWord(cellMetrics, text));
-    }
-    // Text set on the page runs a little wider than measured.
-    widths[i] = widths[i] * 1.1 + 2 * kCellPadding + 2;
+// The table measured once for all its pages: each column as wide as its
+// widest word (a name as its whole text, as far as allowed), each row as high
+// as its tallest cell, the same on every part.
+struct MeasuredTable {
+  std::vector<QString> captions;
+  std::vector<std::vector<QString>> rows;
+  std::vector<bool> alarms;
+  std::vector<double> widths;
+  std::vector<double> rowHeights;
+  std::vector<std::vector<size_t>> parts;
+  // Per part: its columns widened by this to fill the page, up to a limit;
+  // the captions' height at those widths.
+  std::vector<double> scales;
+  std::vector<double> captionHeights;
+  double TallestCaption() const {
+    return captionHeights.empty() ? 0 : *std::max_element(captionHeights.begin(), captionHeights.end());
   }
-  double sum = 0;
-  for (double w : widths) sum += w;
-  if (sum < total)
-    for (double& w : widths) w = w / sum * total;
-  return widths;
+};
+
+QFont CaptionFont() { return PageFont(kCellFontSize, true); }
+QFont CellFont() { return PageFont(kCellFontSize); }
+
+TextLines CellLines(const QString& text, size_t column, double width, QPaintDevice* device) {
+  return LayOutText(text, CellFont(), width - 2 * kCellPadding, device, column == 0 ? kNameLines : 0);
 }
 
-// What one page holds: parts of the context lines, the table rows and the
-// summary lines, each a run [first, first + count).
+MeasuredTable MeasureTable(const std::vector<NamedStatistics>& series, double width, QPaintDevice* device) {
+  MeasuredTable t;
+  const LimitColumns which = LimitColumnsFor(series);
+  const std::vector<StatisticsColumn> columns = StatisticsColumns(which);
+  std::vector<std::string> groups;
+  for (const StatisticsColumn& c : columns) {
+    t.captions.push_back(Q(c.caption));
+    groups.push_back(c.group);
+  }
+  for (const NamedStatistics& s : series) {
+    std::vector<QString> texts;
+    bool alarm = false;
+    for (const StatisticsCell& cell : StatisticsRow(s, which)) {
+      texts.push_back(Q(StatisticsCellText(cell)));
+      alarm = alarm || (cell.kind == StatisticsCell::Kind::Text && cell.text == kAlarmText);
+    }
+    t.rows.push_back(std::move(texts));
+    t.alarms.push_back(alarm);
+  }
+  const QFontMetricsF cellMetrics(CellFont(), device);
+  const double maxName = width * kNameShare;
+  // Text set on the page runs a little wider than measured.
+  const auto padded = [](double w) { return w * 1.05 + 2 * kCellPadding + 1; };
+  for (size_t i = 0; i < columns.size(); ++i) {
+    double w = WidestWord(t.captions[i], CaptionFont(), device);
+    for (const auto& row : t.rows) {
+      if (i == 0) w = std::max(w, std::min(maxName, cellMetrics.horizontalAdvance(row[i])));
+      else w = std::max(w, WidestWord(row[i], CellFont(), device));
+    }
+    t.widths.push_back(padded(w));
+  }
+  for (const auto& row : t.rows) {
+    double height = 0;
+    for (size_t i = 0; i < row.size(); ++i) height = std::max(height, CellLines(row[i], i, t.widths[i], device).Height());
+    t.rowHeights.push_back(height + 2 * kCellPadding);
+  }
+  t.parts = SplitIntoColumnParts(t.widths, groups, 1, width);
+  for (const auto& part : t.parts) {
+    double natural = 0;
+    for (size_t i : part) natural += t.widths[i];
+    const double scale = std::clamp(width / natural, 1.0, kMostWidening);
+    double height = 0;
+    for (size_t i : part)
+      height = std::max(height, LayOutText(t.captions[i], CaptionFont(), t.widths[i] * scale - 2 * kCellPadding, device).Height());
+    t.scales.push_back(scale);
+    t.captionHeights.push_back(height + 2 * kCellPadding);
+  }
+  return t;
+}
+
+// What one page holds: runs [first, first + count) of the context lines, of
+// the table's rows (in one part of its columns) and of the summary lines.
 struct PagePlan {
   size_t firstLine = 0, lines = 0;
   size_t firstRow = 0, rows = 0;
+  size_t part = 0;
   size_t firstSummary = 0, summaries = 0;
 };
 
-// Fills pages top to bottom, a page's height counted as drawn at full size
-// with the tallest captions (a table drawn smaller only takes less).
-std::vector<PagePlan> PlanPages(size_t lines, size_t rows, size_t summaries, double paperHeight) {
-  const double room = std::max(paperHeight - 2 * kMargin - kHeadingHeight, kMaxCaptionHeight + kRowHeight);
-  std::vector<PagePlan> pages;
-  size_t line = 0, row = 0, summary = 0;
-  do {
-    PagePlan page;
-    double used = 0;
-    page.firstLine = line;
-    while (line < lines && used + kLineHeight <= room) used += kLineHeight, ++line;
-    page.lines = line - page.firstLine;
-    page.firstRow = row;
-    if (line == lines && row < rows) {
-      if (page.lines > 0) used += kGap;
-      if (used + kMaxCaptionHeight + kRowHeight <= room || used == 0) {
-        used += kMaxCaptionHeight;
-        while (row < rows && (used + kRowHeight <= room || row == page.firstRow)) used += kRowHeight, ++row;
-      }
+// The context lines first, over as many pages as they take; then the rows
+// in runs that fit a page under the tallest captions, each run on one page
+// per part of the columns, the first beside the last lines; the summary
+// under the last run, or together on a page of its own.
+std::vector<PagePlan> PlanPages(size_t lines, const MeasuredTable& table, size_t summaries, double room) {
+  std::vector<PagePlan> pages(1);
+  double used = 0;  // of the last page
+  const auto startPage = [&] {
+    pages.emplace_back();
+    used = 0;
+  };
+  for (size_t line = 0; line < lines; ++line) {
+    if (used > 0 && used + kLineHeight > room) startPage();
+    if (pages.back().lines == 0) pages.back().firstLine = line;
+    ++pages.back().lines;
+    used += kLineHeight;
+  }
+  const size_t rows = table.rowHeights.size();
+  const double captions = table.TallestCaption();
+  for (size_t row = 0; row < rows;) {
+    double bottom = used > 0 ? used + kGap + captions : captions;
+    if (used > 0 && bottom + table.rowHeights[row] > room) {
+      startPage();
+      bottom = captions;
     }
-    page.rows = row - page.firstRow;
-    page.firstSummary = summary;
-    if (line == lines && row == rows) {
-      if (summary < summaries && (page.lines > 0 || page.rows > 0)) used += kGap;
-      // The summary stays together where a page of its own holds it.
-      const double need = (summaries - summary) * kLineHeight;
-      const bool together = used + need <= room || need > room;
-      while (together && summary < summaries && (used + kLineHeight <= room || used == 0))
-        used += kLineHeight, ++summary;
+    PagePlan run = pages.back();
+    run.firstRow = row;
+    // At least one row a page, however tall.
+    while (row < rows && (run.rows == 0 || bottom + table.rowHeights[row] <= room)) {
+      bottom += table.rowHeights[row++];
+      ++run.rows;
     }
-    page.summaries = summary - page.firstSummary;
-    pages.push_back(page);
-  } while (line < lines || row < rows || summary < summaries);
+    pages.back() = run;
+    for (size_t part = 1; part < table.parts.size(); ++part) {
+      PagePlan next;
+      next.firstRow = run.firstRow;
+      next.rows = run.rows;
+      next.part = part;
+      pages.push_back(next);
+    }
+    used = bottom;  // the tallest of the run's pages
+    if (row < rows) startPage();
+  }
+  if (summaries == 0) return pages;
+  if (used > 0) {
+    // The summary stays together where a page of its own holds it.
+    const double need = static_cast<double>(summaries) * kLineHeight + kGap;
+    if (used + need > room) startPage();
+    else used += kGap;
+  }
+  for (size_t summary = 0; summary < summaries; ++summary) {
+    if (used > 0 && used + kLineHeight > room) startPage();
+    if (pages.back().summaries == 0) pages.back().firstSummary = summary;
+    ++pages.back().summaries;
+    used += kLineHeight;
+  }
   return pages;
 }
 
+struct Layout {
+  StatisticsPageContent content;
+  std::vector<std::vector<StatisticsCell>> summary;
+  MeasuredTable table;
+  std::vector<PagePlan> pages;
+};
+
 class StatisticsPageDrawer {
  public:
-  StatisticsPageDrawer(const StatisticsPageContent& content, const PagePlan& plan, int page, int pages)
-      : content_(content), plan_(plan), page_(page), pages_(pages) {}
+  StatisticsPageDrawer(const Layout& layout, size_t page) : layout_(layout), plan_(layout.pages[page]), page_(page) {}
 
-  void Draw(QPainter& p, double paperWidth, double /*paperHeight*/) {
-    const double width = paperWidth - 2 * kMargin;
-    double y = kMargin;
+  void Draw(QPainter& p, double paperWidth) {
+    const double width = paperWidth - 2 * kPageMargin;
+    double y = kContentTop;
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
-
-    p.setFont(Font(kHeadingFontSize, true));
-    std::string heading = content_.title.empty() ? "Статистика" : "Статистика: " + content_.title;
-    if (pages_ > 1) heading += " (лист " + std::to_string(page_) + " из " + std::to_string(pages_) + ")";
-    p.drawText(QRectF(kMargin, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Q(heading));
+    const StatisticsPageContent& content = layout_.content;
+    p.setFont(PageFont(kHeadingFontSize, true));
+    // A long title gives way to what the page is.
+    const QFontMetricsF metrics(p.font(), p.device());
+    const QString what = QStringLiteral("Статистика"), more = page_ > 0 ? QStringLiteral(" (продолжение)") : QString();
+    QString heading = what + more;
+    if (!content.title.empty()) {
+      const double room = width - metrics.horizontalAdvance(what + QStringLiteral(": ") + more);
+      heading = what + QStringLiteral(": ") + metrics.elidedText(Q(content.title), Qt::ElideRight, room) + more;
+    }
+    p.drawText(QRectF(kPageMargin, y, width, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, heading);
     y += kHeadingHeight;
-    p.setFont(Font(9, false));
+    p.setFont(PageFont(kTextFontSize));
     for (size_t i = plan_.firstLine; i < plan_.firstLine + plan_.lines; ++i) {
-      p.drawText(QRectF(kMargin, y, width, kLineHeight - 1), Qt::AlignLeft | Qt::AlignVCenter,
-                 Q(content_.context[i]));
+      DrawLine(p, y, width, content.context[i]);
       y += kLineHeight;
     }
     if (plan_.rows > 0) {
       if (plan_.lines > 0) y += kGap;
-      y += DrawTable(p, width, y);
+      y += DrawTable(p, y);
     }
     if (plan_.summaries > 0) {
       if (plan_.lines > 0 || plan_.rows > 0) y += kGap;
-      p.setFont(Font(9, false));
-      const std::vector<std::vector<StatisticsCell>> summary = StatisticsSummary(content_.series);
-      for (size_t i = plan_.firstSummary; i < plan_.firstSummary + plan_.summaries && i < summary.size(); ++i) {
-        p.drawText(QRectF(kMargin, y, width, kLineHeight - 1), Qt::AlignLeft | Qt::AlignVCenter,
-                   Q(SummaryLineText(summary[i])));
+      p.setFont(PageFont(kTextFontSize));
+      for (size_t i = plan_.firstSummary; i < plan_.firstSummary + plan_.summaries; ++i) {
+        DrawLine(p, y, width, SummaryLineText(layout_.summary[i]));
         y += kLineHeight;
       }
     }
   }
 
  private:
-  // The captions and this page's rows from `top`; returns the height taken.
-  double DrawTable(QPainter& p, double width, double top) {
-    const LimitColumns columns = LimitColumnsFor(content_.series);
-    const std::vector<std::string> captions = StatisticsCaptions(columns);
-    std::vector<std::vector<StatisticsCell>> rows;
-    for (size_t i = plan_.firstRow; i < plan_.firstRow + plan_.rows; ++i)
-      rows.push_back(StatisticsRow(content_.series[i], columns));
-    // Captions and cells wrap inside their columns; the caption row is as
-    // high as its tallest caption.
-    const QFont captionFont = Font(kCellFontSize, true);
-    const QFontMetricsF metrics(captionFont, p.device());
-    const QFontMetricsF cellMetrics(Font(kCellFontSize, false), p.device());
-    const std::vector<double> widths = ColumnWidths(metrics, cellMetrics, captions, rows, width);
-    double captionHeight = kRowHeight;
-    for (size_t i = 0; i < captions.size(); ++i) {
-      const QRectF room(0, 0, widths[i] - 2 * kCellPadding, kMaxCaptionHeight);
-      const QRectF need = metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, Q(captions[i]));
-      captionHeight = std::max(captionHeight, std::min(kMaxCaptionHeight, need.height() + 2 * kCellPadding));
-    }
+  // A line above or under the table; one naming a series of a name too long
+  // for the page ends in "…" at its edge (the sheet holds it whole).
+  static void DrawLine(QPainter& p, double y, double width, const std::string& text) {
+    const QString line = QFontMetricsF(p.font(), p.device()).elidedText(Q(text), Qt::ElideRight, width);
+    p.drawText(QRectF(kPageMargin, y, width, kLineHeight - 1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+  }
+
+  // The captions and this page's rows in its part of the columns, from
+  // `top`; returns the height taken.
+  double DrawTable(QPainter& p, double top) {
+    const MeasuredTable& t = layout_.table;
+    const std::vector<size_t>& columns = t.parts[plan_.part];
     double tableWidth = 0;
-    for (double w : widths) tableWidth += w;
-    const double scale = std::min(1.0, width / tableWidth);
-    p.save();
-    p.translate(kMargin, top);
-    p.scale(scale, scale);
-    double y = 0;
-    p.setFont(captionFont);
-    DrawRow(p, y, captionHeight, widths, [&](size_t i) { return Q(captions[i]); });
+    for (size_t i : columns) tableWidth += t.widths[i] * t.scales[plan_.part];
+    double y = top;
+    const double captionHeight = t.captionHeights[plan_.part];
+    DrawRow(p, y, captionHeight, columns, [&](size_t i, double w) {
+      return LayOutText(t.captions[i], CaptionFont(), w - 2 * kCellPadding, p.device());
+    });
     y += captionHeight;
-
-    p.setFont(Font(kCellFontSize, false));
-    for (const auto& row : rows) {
+    for (size_t r = plan_.firstRow; r < plan_.firstRow + plan_.rows; ++r) {
       // A series with an alarm stands out.
-      const bool alarm = std::any_of(row.begin(), row.end(), [](const StatisticsCell& c) {
-        return c.kind == StatisticsCell::Kind::Text && c.text == kAlarmText;
-      });
-      if (alarm) p.fillRect(QRectF(0, y, tableWidth, kRowHeight), QColor(255, 220, 220));
-      DrawRow(p, y, kRowHeight, widths, [&](size_t i) { return Q(StatisticsCellText(row[i])); });
-      y += kRowHeight;
+      if (t.alarms[r]) p.fillRect(QRectF(kPageMargin, y, tableWidth, t.rowHeights[r]), QColor(255, 220, 220));
+      DrawRow(p, y, t.rowHeights[r], columns,
+              [&](size_t i, double w) { return CellLines(t.rows[r][i], i, w, p.device()); });
+      y += t.rowHeights[r];
     }
-    p.restore();
-    return y * scale;
+    return y - top;
   }
 
-  template <class TextOf>
-  void DrawRow(QPainter& p, double y, double height, const std::vector<double>& widths, TextOf textOf) {
-    double x = 0;
-    p.setPen(QPen(Qt::black, 0.5));
-    for (size_t i = 0; i < widths.size(); ++i) {
-      const QRectF cell(x, y, widths[i], height);
+  template <class LinesOf>
+  void DrawRow(QPainter& p, double y, double height, const std::vector<size_t>& columns, LinesOf linesOf) {
+    double x = kPageMargin;
+    for (size_t i : columns) {
+      const double w = layout_.table.widths[i] * layout_.table.scales[plan_.part];
+      const QRectF cell(x, y, w, height);
+      p.setPen(QPen(Qt::black, 0.5));
       p.drawRect(cell);
-      p.drawText(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding),
-                 Qt::AlignCenter | Qt::TextWordWrap, textOf(i));
-      x += widths[i];
+      DrawTextLines(p, linesOf(i, w), cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding),
+                    Qt::AlignHCenter);
+      x += w;
     }
   }
 
-  const StatisticsPageContent& content_;
-  PagePlan plan_;
-  int page_, pages_;
+  const Layout& layout_;
+  const PagePlan& plan_;
+  size_t page_;
 };
 
 }  // namespace
 
-std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content, double paperHeight) {
-  // The drawers run after this returns: they share one copy of the content.
-  const auto shared = std::make_shared<StatisticsPageContent>(content);
-  const std::vector<PagePlan> plans = PlanPages(shared->context.size(), shared->series.size(),
-                                                StatisticsSummary(shared->series).size(), paperHeight);
-  const int pages = static_cast<int>(plans.size());
+std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content, double paperWidth,
+                                               double paperHeight) {
+  const PageMeasure measure;
+  const double width = paperWidth - 2 * kPageMargin;
+  const double room = paperHeight - kPageMargin - kContentTop - kHeadingHeight;
+  // The drawers run after this returns: they share one layout.
+  auto layout = std::make_shared<Layout>();
+  layout->content = content;
+  layout->summary = StatisticsSummary(content.series);
+  layout->table = MeasureTable(content.series, width, measure.Device());
+  layout->pages = PlanPages(content.context.size(), layout->table, layout->summary.size(), room);
   std::vector<sheet::PageDrawer> drawers;
-  for (int page = 0; page < pages; ++page)
-    drawers.push_back([shared, plan = plans[page], page, pages](QPainter& p, double w, double h) {
-      StatisticsPageDrawer(*shared, plan, page + 1, pages).Draw(p, w, h);
-    });
+  for (size_t page = 0; page < layout->pages.size(); ++page)
+    drawers.push_back([layout, page](QPainter& p, double w, double) { StatisticsPageDrawer(*layout, page).Draw(p, w); });
   return drawers;
 }
 

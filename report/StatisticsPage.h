@@ -1,12 +1,14 @@
 #pragma once
 // The PDF's statistics pages after the chart: a heading with the chart title,
 // the lines that say what the figures are for (range, limits, delays), the
-// table as the sheet "Статистика" holds it and the summary under it. What
-// does not fit a page goes on over further pages, the table's captions
-// repeated on each.
+// table as the sheet "Статистика" holds it and the summary under it. The
+// table keeps its type size: rows that do not fit a page go on over further
+// pages, and columns that do not fit its width go to pages of their own, the
+// series' names and the captions repeated on each.
 #include <string>
 #include <vector>
 
+#include "report/ReportPages.h"
 #include "spreadsheet/ChartPicture.h"
 #include "stats/StatisticsTable.h"
 
@@ -18,12 +20,11 @@ struct StatisticsPageContent {
   std::vector<NamedStatistics> series;
 };
 
-// The paper of the report's pages: A4 landscape, in points.
-inline constexpr double kStatisticsPaperHeight = 595.28;
-
 // One drawer per page (at least one, also for no series), laid out for
-// paper `paperHeight` points high.
+// paper of this size in points. Needs the GUI application for its fonts;
+// throws std::runtime_error without one.
 std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content,
-                                               double paperHeight = kStatisticsPaperHeight);
+                                               double paperWidth = kReportPaperWidth,
+                                               double paperHeight = kReportPaperHeight);
 
 }  // namespace vx

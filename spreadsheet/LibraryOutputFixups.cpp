@@ -1,9 +1,14 @@
 // Parts of the library's output that are set right afterwards: marker
-// names in charts, the axes' linked number formats, and the exact anchors
-// of embedded charts in drawings.
+// names in charts, the axes' linked number formats, the exact anchors of
+// embedded charts in drawings, and the application named in the document
+// properties.
 #include "spreadsheet/LibraryOutputFixups.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/Version.h"
 
 namespace vx::sheet {
 namespace {
@@ -122,5 +127,24 @@ void FixChartPart(std::string& xml, const Workbook& workbook) {
 }
 
 void PlaceChartsExactly(std::string& xml, const Worksheet& sheet) { PlaceCharts(xml, sheet); }
+
+void NameTheApplication(std::string& xml) {
+  const auto replace = [&](const std::string& tag, const std::string& value) {
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    const size_t start = xml.find(open);
+    const size_t end = start == std::string::npos ? start : xml.find(close, start);
+    if (end == std::string::npos) return;
+    xml.replace(start + open.size(), end - start - open.size(), value);
+  };
+  // The version in the part's form "XX.YYYY": major, then minor.
+  const char* version = kProgramVersion;
+  char* dot = nullptr;
+  const long major = std::strtol(version, &dot, 10);
+  const long minor = *dot == '.' ? std::strtol(dot + 1, nullptr, 10) : 0;
+  char appVersion[32];
+  std::snprintf(appVersion, sizeof appVersion, "%02ld.%04ld", major % 100, minor % 10000);
+  replace("Application", XmlEscape(kProgramName));
+  replace("AppVersion", appVersion);
+}
 
 }  // namespace vx::sheet

@@ -2,6 +2,7 @@
 // the cells themselves in its reference form.
 #include "spreadsheet/XlsxBridge.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <map>
@@ -48,7 +49,11 @@ void XlsxBridge::Close() {
   const lxw_error error = workbook_close(workbook_);
   workbook_ = nullptr;
   if (error != LXW_NO_ERROR) {
-    if (error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE) file_.FailErrno(errno ? errno : EIO);
+    // A file that could not be written (a full disk, the size limit) is said
+    // with the system's reason, in the program's language.
+    if (error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
+        error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE)
+      file_.FailErrno(errno ? errno : EIO);
     file_.Fail(std::string("Ошибка записи: ") + lxw_strerror(error));
   }
 }
@@ -84,6 +89,10 @@ std::vector<std::uint32_t> XlsxBridge::AddWorksheet(const Worksheet& sheet, bool
   }
   CheckTexts(sheet);
   WriteMerges(ws, sheet);
+  // Rows of a sheet with cells come with our cells; a sheet without any
+  // keeps the library's rows.
+  if (!SheetDataWriter(sheet, {}).HasCells())
+    for (const auto& [row, height] : sheet.Storage().rowHeights) SetRowHeight(ws, row, height);
   return FormatIndexes(sheet);
 }
 
@@ -143,9 +152,15 @@ void XlsxBridge::WritePageSetup(lxw_worksheet* ws, const PageSetupObject& setup,
     worksheet_fit_to_pages(ws, 1, 1);  // a chart taller than the printable page is never split
 }
 
+void XlsxBridge::SetRowHeight(lxw_worksheet* ws, int row, double height) {
+  if (worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr) != LXW_NO_ERROR)
+    file_.Fail("Не удалось записать высоту строки " + std::to_string(row));
+}
+
 void XlsxBridge::WriteCells(lxw_worksheet* ws, const Worksheet& sheet) {
   const auto& impl = sheet.Storage();
-  const int rows = sheet.UsedRows();
+  int rows = sheet.UsedRows();
+  if (!impl.rowHeights.empty()) rows = std::max(rows, impl.rowHeights.rbegin()->first);
   const int cols = static_cast<int>(impl.columns.size());
   std::vector<ColumnCells> cursors;
   for (int col = 1; col <= cols; ++col) cursors.emplace_back(sheet, col, 1);
@@ -161,6 +176,7 @@ void XlsxBridge::WriteCells(lxw_worksheet* ws, const Worksheet& sheet) {
                             static_cast<lxw_col_t>(m.col2 - 1), "", nullptr);
     }
     const lxw_row_t r = static_cast<lxw_row_t>(row - 1);
+    if (const auto height = sheet.RowHeight(row)) SetRowHeight(ws, row, *height);
     for (int col = 1; col <= cols; ++col) {
       ColumnCells& cell = cursors[col - 1];
       if (cell.AtEnd()) continue;

@@ -42,6 +42,7 @@ class XlsxBridge {
   void WriteColumns(lxw_worksheet* ws, const Worksheet& sheet);
   static void WritePageSetup(lxw_worksheet* ws, const PageSetupObject& setup, bool holdsChart);
   void WriteCells(lxw_worksheet* ws, const Worksheet& sheet);
+  void SetRowHeight(lxw_worksheet* ws, int row, double height);
   void WriteMerges(lxw_worksheet* ws, const Worksheet& sheet);
   std::vector<std::uint32_t> FormatIndexes(const Worksheet& sheet);
   void CheckTexts(const Worksheet& sheet);

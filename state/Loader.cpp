@@ -15,29 +15,33 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// Reads one file's summary and, on success, gives it the next row. A file
-// that fails leaves the loaded range as it was before it: the rows shown are
-// the only files the date lists may span. Throws the reader's error.
+// Reads one file's summary and, on success, gives it the next row. Throws
+// the reader's error.
 LoadedRow LoadOneFile(ProgramState& state, const std::string& path) {
-  const TDateTime min = state.min, m = state.m, a = state.a;
-  FileSummary summary;
-  try {
-    summary = ReadSummary(path, state.min, state.m, state.a);
-  } catch (...) {
-    state.min = min;
-    state.m = m;
-    state.a = a;
-    throw;
-  }
+  const int row = state.StrokaSt;
+  LoadedRow loaded = ReadIntoRow(state, path, row);
   state.SourceFiles.push_back(path);
-  state.SeriesInclude[static_cast<size_t>(state.StrokaSt)] = 1;
   ++state.StrokaSt;
-  return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
+  return loaded;
 }
 
 bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRows; }
 
 }  // namespace
+
+// A file that fails leaves the loaded range as it was: the rows shown are
+// the only files the date lists may span.
+LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row) {
+  const FileSummary summary = ReadSummary(path);
+  if (summary.extent) {
+    state.WidenLoadedRange(*summary.extent);
+    state.a = summary.lastTime;
+  }
+  const auto r = static_cast<size_t>(row);
+  state.SeriesInclude[r] = 1;
+  state.SeriesExtent[r] = summary.extent;
+  return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
+}
 
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen) {
   LoadResult result;
@@ -78,13 +82,46 @@ std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
     FileLoadOutcome outcome;
     outcome.path = path;
     const LoadResult result = LoadChosenFiles(state, {path});
-    if (!result.error.empty()) outcome.fault = result.error;
-    else if (result.admitted == 0) outcome.fault = kOtherDeviceReason;
-    else if (result.rows.empty()) outcome.fault = CapacityMessage(result.notLoaded);
-    else outcome.row = result.rows.front();
+    outcome.admitted = result.admitted > 0;
+    if (!result.error.empty()) {
+      outcome.fault = result.error;
+      outcome.kind = LoadFault::Unreadable;
+    } else if (result.admitted == 0) {
+      outcome.fault = kOtherDeviceReason;
+      outcome.kind = LoadFault::OtherDevice;
+    } else if (result.rows.empty()) {
+      outcome.fault = CapacityMessage(result.notLoaded);
+      outcome.kind = LoadFault::ListFull;
+    } else {
+      outcome.row = result.rows.front();
+    }
     outcomes.push_back(std::move(outcome));
   }
   return outcomes;
+}
+
+FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row) {
+  FileLoadOutcome outcome;
+  outcome.path = path;
+  if (row < 1 || row > state.FileRowCount() || row > kMaxFileRows ||
+      static_cast<size_t>(row) > state.SourceFiles.size())
+    throw std::out_of_range("Строка таблицы файлов вне допустимых");
+  try {
+    outcome.admitted = PassesDeviceTest(path);
+    if (!outcome.admitted) {
+      outcome.fault = kOtherDeviceReason;
+      outcome.kind = LoadFault::OtherDevice;
+      return outcome;
+    }
+    state.StartupDir = DirectoryOf(path);
+    outcome.row = ReadIntoRow(state, path, row);
+  } catch (const std::exception& e) {
+    outcome.fault = e.what();
+    outcome.kind = LoadFault::Unreadable;
+    return outcome;
+  }
+  state.SourceFiles[static_cast<size_t>(row - 1)] = path;
+  return outcome;
 }
 
 std::string CapacityMessage(int notLoaded) {

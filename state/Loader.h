@@ -35,12 +35,21 @@ struct LoadResult {
 // is dropped silently; a file that cannot be read stops the admitted list
 // there and its error is reported), then for each admitted file:
 // StartupDir := its directory (no trailing "/"), the summary (widening
-// min/m/a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
+// the loaded range and setting a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
 // A file whose summary fails stops the load there: it gets no row and no
 // SourceFiles entry; rows loaded before it stay. A file that fails leaves
 // min/m/a as they were before it, so the date lists span loaded rows only.
 // At most kMaxFileRows file rows: files beyond are counted in notLoaded.
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen);
+
+// Why a file got no row.
+enum class LoadFault {
+  None,
+  Unreadable,   // the reader's open or conversion error
+  OtherDevice,  // no line "Устройство - 21"
+  ListFull,     // the list held kMaxFileRows files
+  NotFound,     // a setup's file that is not where the setup says
+};
 
 // One file of LoadEachFile: its row, or why it got none.
 struct FileLoadOutcome {
@@ -49,6 +58,9 @@ struct FileLoadOutcome {
   // Empty when loaded; else the reader's error (which names the file) or
   // kOtherDeviceReason or the capacity message.
   std::string fault;
+  LoadFault kind = LoadFault::None;
+  // The file passed the device test (whether its summary then read or not).
+  bool admitted = false;
 };
 
 inline constexpr const char* kOtherDeviceReason =
@@ -58,6 +70,19 @@ inline constexpr const char* kOtherDeviceReason =
 // is named with its reason and the next one goes on, where the interactive
 // load of a dialog's choice stops.
 std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files);
+
+// The summary of `path` read for file row `row`, which it fills whether new
+// or already listed: SeriesInclude[row] := 1, its reading extent, the loaded
+// range widened. A file that fails leaves min/m/a as they were before it, so
+// the date lists span loaded rows only; throws the reader's error. The row's
+// SourceFiles entry is the caller's.
+LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row);
+
+// A file pointed to for listed row `row` (one whose file was not found),
+// admitted and read as the interactive load admits and reads a file, into
+// that row: StartupDir := its directory, SourceFiles[row - 1] := path. A file
+// that fails changes nothing of the row.
+FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row);
 
 // "Файлы не загружены: 3. Список вмещает не более 100 файлов." style message
 // for the user; empty when notLoaded is 0.

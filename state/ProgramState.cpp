@@ -41,6 +41,9 @@ void ProgramState::InitDefaults() {
   SeriesMarkerBackColor.fill(0xFFFFFF);
   SeriesMarkerSize.fill(5);
   SeriesLimits.fill(std::nullopt);
+  SeriesExtent.fill(std::nullopt);
+  SeriesUntickedByZoom.fill(false);
+  SeriesMissingTick.fill(std::nullopt);
 }
 
 std::string OrganisationName(const std::string& typed) {
@@ -55,11 +58,71 @@ std::string OrganisationName(const std::string& typed) {
 void ProgramState::Reset() {
   min = 0;
   m = 0;
+  AnyReadingLoaded = false;
   SourceFiles.clear();
   UnloadedRememberedFiles.clear();
   UnloadedSetupRows.clear();
   StrokaSt = 1;
   InitDefaults();
+}
+
+void ProgramState::WidenLoadedRange(const ReadingExtent& extent) {
+  if (!AnyReadingLoaded || extent.earliest < min) min = extent.earliest;
+  if (!AnyReadingLoaded || extent.latest > m) m = extent.latest;
+  AnyReadingLoaded = true;
+}
+
+namespace {
+
+// Moves the entries after `row` of a per-row table one up; the last row's
+// entry becomes `freed`.
+template <class Table, class Value>
+void CloseUp(Table& table, int row, int lastRow, const Value& freed) {
+  const auto first = table.begin() + row, last = table.begin() + lastRow + 1;
+  std::move(first + 1, last, first);
+  table[static_cast<size_t>(lastRow)] = freed;
+}
+
+}  // namespace
+
+void ProgramState::RemoveRow(int row) {
+  const int rows = FileRowCount();
+  if (row < 1 || row > rows || row > static_cast<int>(SourceFiles.size())) return;
+  const int last = std::min(rows, kMaxFileRows);
+  const auto freed = static_cast<size_t>(last);
+  CloseUp(SeriesInclude, row, last, std::uint8_t{0});
+  CloseUp(SeriesColor, row, last, freed <= kDefaultPalette.size() ? kDefaultPalette[freed - 1] : TColor{0});
+  CloseUp(SeriesMarkerStyle, row, last, std::int32_t{0});
+  CloseUp(SeriesMarkerForeColor, row, last, TColor{0});
+  CloseUp(SeriesMarkerBackColor, row, last, TColor{0xFFFFFF});
+  CloseUp(SeriesMarkerSize, row, last, std::int32_t{5});
+  CloseUp(SeriesLimits, row, last, std::optional<AlarmLimits>{});
+  CloseUp(SeriesExtent, row, last, std::optional<ReadingExtent>{});
+  CloseUp(SeriesUntickedByZoom, row, last, false);
+  CloseUp(SeriesMissingTick, row, last, std::optional<bool>{});
+  SourceFiles.erase(SourceFiles.begin() + row - 1);
+  --StrokaSt;
+  // Kept entries standing after the removed one stand one entry earlier.
+  const auto index = static_cast<size_t>(row - 1);
+  for (RememberedFile& kept : UnloadedRememberedFiles)
+    if (kept.before > index) --kept.before;
+  for (KeptSetupRow& kept : UnloadedSetupRows)
+    if (kept.before > index) --kept.before;
+  if (MarkerRow == row) MarkerRow = 0;
+  else if (MarkerRow > row) --MarkerRow;
+
+  // The loaded range widened by the rows that stay, as their loads widened it.
+  min = m = 0;
+  AnyReadingLoaded = false;
+  for (int r = 1; r <= FileRowCount() && r <= kMaxFileRows; ++r)
+    if (const std::optional<ReadingExtent>& extent = SeriesExtent[static_cast<size_t>(r)]) WidenLoadedRange(*extent);
+}
+
+bool ProgramState::HasLoadedFile() const {
+  const int rows = std::min(FileRowCount(), static_cast<int>(SourceFiles.size()));
+  for (int r = 1; r <= rows; ++r)
+    if (!FileMissing(r)) return true;
+  return false;
 }
 
 AlarmLimits ProgramState::CommonLimits() const {

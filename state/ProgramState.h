@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "loggerfile/LoggerFile.h"
 #include "stats/AlarmLimits.h"
 
 namespace vx {
@@ -36,6 +37,21 @@ struct ProgramState {
   // A row's own alarm limits and delays, in place of the common ones for its
   // series; none: the common ones. Reset with the colours.
   std::array<std::optional<AlarmLimits>, kStyleTableSize + 1> SeriesLimits{};
+  // The earliest and the latest reading of a row's file, as its load found
+  // them; none for a file without readings. The loaded range is made of
+  // them again when a row is removed.
+  using ReadingExtent = vx::ReadingExtent;
+  std::array<std::optional<ReadingExtent>, kMaxFileRows + 1> SeriesExtent{};
+  // Rows whose tick the range rule took on a range picked in the chart
+  // window: a later range that covers the file again, wherever it is set,
+  // gives the tick back. A row unticked by hand is never one of them.
+  std::array<bool, kMaxFileRows + 1> SeriesUntickedByZoom{};
+  // Set for a row whose file was not found when its setup was opened: the
+  // row stays in the list greyed and unticked with "файл не найден", out of
+  // the report, the chart window and the statistics, until the file is
+  // pointed to ("Указать файл..."). The value is the tick the setup gave the
+  // row, which a save of the setup keeps and the file found gives back.
+  std::array<std::optional<bool>, kMaxFileRows + 1> SeriesMissingTick{};
 
   std::vector<std::string> SourceFiles;
   // Remembered files the start-up reload could not load (a drive not mounted
@@ -107,14 +123,18 @@ struct ProgramState {
   std::string EditedDeviceLine;
   std::vector<std::string> LabelBlockLines;
 
-  // The main window's fields: the loaded range (0 = nothing loaded), the last
-  // reading time the loader parsed, the day cursor of the range rebuild and
-  // the row the next loaded file fills.
+  // The main window's fields: the loaded range, the last reading time the
+  // loader parsed, the day cursor of the range rebuild and the row the next
+  // loaded file fills.
   TDateTime min = 0;
   TDateTime m = 0;
   TDateTime a = 0;
   TDateTime tm = 0;
   std::int32_t StrokaSt = 1;
+  // min and m hold a loaded reading. Kept apart from their values: 0 is the
+  // time of a reading at 30.12.1899 00:00 as well, and taken for "nothing
+  // loaded" it would let the next reading replace the earliest one.
+  bool AnyReadingLoaded = false;
 
   // Place and size of the chart window, remembered between runs: as Qt
   // saves a window's geometry (`geometry`, base64: the place, the normal
@@ -141,6 +161,24 @@ struct ProgramState {
   void Reset();
 
   int FileRowCount() const { return StrokaSt - 1; }
+  // min and m widened to take in a file's readings.
+  void WidenLoadedRange(const ReadingExtent& extent);
+
+  // True for a row kept in the list whose file was not found.
+  bool FileMissing(int row) const {
+    return row >= 1 && row <= kMaxFileRows && SeriesMissingTick[static_cast<size_t>(row)].has_value();
+  }
+
+  // True when the file of some row was loaded (not only rows kept for files
+  // not found).
+  bool HasLoadedFile() const;
+
+  // Takes file row `row` out of the list as if its file had never been
+  // loaded: the rows after it move up with their looks, ticks and own
+  // limits, the tables' entry freed by the last row gets its defaults again,
+  // the loaded range is made of the rows that stay, and the remembered files
+  // and setup rows not loaded keep their places among the others.
+  void RemoveRow(int row);
 
   // The limits of the settings dialog, and those a row's series is judged
   // by: its own where it has them.

@@ -23,7 +23,8 @@ std::string ProgramFolders::Home() const {
   return WithTrailingSlash(IsDirectory(documentsDir) ? documentsDir : homeDir);
 }
 
-std::string ProgramFolders::FolderDialogStart() const {
+std::string ProgramFolders::FolderDialogStart(const std::string& saveDir) const {
+  if (IsDirectory(saveDir)) return saveDir;
   return userFolders ? Home() : programDir;
 }
 

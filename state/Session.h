@@ -26,10 +26,11 @@ struct ProgramFolders {
   // trailing "/": the program's directory, or for a program that uses the
   // user's folders the documents folder (the home folder when there is none).
   std::string Home() const;
-  // Where the folder dialog "Выбор директории" starts: the program's
+  // Where the folder dialog "Выбор директории" starts: the save directory
+  // shown (`saveDir`) when it is a folder that is there, else the program's
   // directory as it stands, or Home() for a program that uses the user's
   // folders.
-  std::string FolderDialogStart() const;
+  std::string FolderDialogStart(const std::string& saveDir) const;
   SettingsPlace Settings() const { return {programDir, userFolders}; }
 };
 

@@ -1,5 +1,8 @@
 #include "state/SetupState.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/Convert.h"
 
 namespace vx {
@@ -8,7 +11,8 @@ namespace {
 ProgramState::RowSetup RowOfState(const ProgramState& state, int row, const std::string& name) {
   ProgramState::RowSetup setup;
   setup.path = state.SourceFiles[static_cast<size_t>(row - 1)];
-  setup.include = state.SeriesInclude[static_cast<size_t>(row)] == 1;
+  const std::optional<bool>& missing = state.SeriesMissingTick[static_cast<size_t>(row)];
+  setup.include = missing ? *missing : state.SeriesInclude[static_cast<size_t>(row)] == 1;
   setup.name = name;
   setup.color = state.SeriesColor[static_cast<size_t>(row)];
   setup.marker = state.SeriesMarkerStyle[static_cast<size_t>(row)];
@@ -17,6 +21,13 @@ ProgramState::RowSetup RowOfState(const ProgramState& state, int row, const std:
   setup.markerSize = state.SeriesMarkerSize[static_cast<size_t>(row)];
   setup.limits = state.SeriesLimits[static_cast<size_t>(row)];
   return setup;
+}
+
+// Not there at all, as against there but unreadable: the row waits for the
+// file to be pointed to.
+bool IsNowhere(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found;
 }
 
 void ApplyRowLook(const ProgramState::RowSetup& setup, int row, ProgramState& state) {
@@ -65,35 +76,66 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) 
   state.Reset();
   std::vector<std::string> paths;
   for (const ProgramState::RowSetup& row : setup.rows) paths.push_back(row.path);
+  const std::vector<bool> wanted = WantedFiles({}, paths);
   SetupOpenResult result;
-  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, paths);
-  for (size_t i = 0; i < loaded.size(); ++i) {
+  result.given = setup.rows.size();
+  for (size_t i = 0; i < setup.rows.size(); ++i) {
     const ProgramState::RowSetup& row = setup.rows[i];
-    if (!loaded[i].row) {
-      state.UnloadedSetupRows.push_back({result.rows.size(), row});
-      result.faults.push_back(loaded[i]);
+    const int r = static_cast<int>(result.rows.size()) + 1;
+    if (!wanted[i]) {
+      --result.given;
       continue;
     }
-    LoadedRow shown = *loaded[i].row;
+    if (IsNowhere(row.path) && state.FileRowCount() < kMaxFileRows) {
+      // A file away today keeps its row and its look, to be pointed to.
+      state.SourceFiles.push_back(row.path);
+      ++state.StrokaSt;
+      ApplyRowLook(row, r, state);
+      state.SeriesInclude[static_cast<size_t>(r)] = 0;
+      state.SeriesMissingTick[static_cast<size_t>(r)] = row.include;
+      result.rows.push_back({row.path, row.name, "", kFileNotFoundText});
+      FileLoadOutcome fault;
+      fault.path = row.path;
+      fault.fault = kFileNotFoundText;
+      fault.kind = LoadFault::NotFound;
+      result.faults.push_back(std::move(fault));
+      continue;
+    }
+    FileLoadOutcome loaded = LoadEachFile(state, {row.path}).front();
+    if (!loaded.row) {
+      state.UnloadedSetupRows.push_back({result.rows.size(), row});
+      result.faults.push_back(std::move(loaded));
+      continue;
+    }
+    LoadedRow shown = *loaded.row;
     shown.name = row.name;
-    ApplyRowLook(row, static_cast<int>(result.rows.size()) + 1, state);
+    ApplyRowLook(row, r, state);
     result.rows.push_back(std::move(shown));
   }
   ApplySetupSettings(setup, state);
   return result;
 }
 
-std::string SetupFaultsMessage(const std::vector<FileLoadOutcome>& faults) {
+std::string SetupFaultsMessage(const SetupOpenResult& opened) {
+  const std::vector<FileLoadOutcome>& faults = opened.faults;
   if (faults.empty()) return {};
-  std::string text =
-      "Не загружены файлы настройки: " + std::to_string(faults.size()) +
-      ". Их вид сохранится, если сохранить настройку снова.";
-  for (const FileLoadOutcome& fault : faults) {
-    // The reader's errors name the file themselves.
-    const bool named = fault.fault.find(fault.path) != std::string::npos;
-    text += "\n" + (named ? fault.fault : fault.path + " - " + fault.fault);
-  }
-  return text;
+  std::string text = "Не загружены файлы настройки: " + std::to_string(faults.size()) + " из " +
+                     std::to_string(opened.given) + ".\n" + NotLoadedLines(faults);
+  for (const FileLoadOutcome& fault : faults)
+    if (fault.kind == LoadFault::NotFound) {
+      text += "\nСтроки ненайденных файлов оставлены в списке: файл можно указать в меню строки (\"" +
+              std::string(kPointToFileItem) + "\").";
+      break;
+    }
+  return text + "\nИх вид сохранится, если сохранить настройку снова.";
+}
+
+SetupSaveDir SaveDirOfSetup(const ReportSetup& setup, const std::string& current) {
+  if (!setup.saveDir) return {current, {}};
+  std::error_code error;
+  if (std::filesystem::is_directory(*setup.saveDir, error)) return {*setup.saveDir, {}};
+  return {current, "Папка сохранения из настройки не найдена: " + *setup.saveDir +
+                       "\nОтчеты будут сохраняться в " + current};
 }
 
 ReportSetup SetupOfState(const ProgramState& state, const SetupWindowFields& fields) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/FileDrop.h"
+#include "state/LoadFlow.h"
 #include "state/Loader.h"
 #include "state/ProgramState.h"
 #include "state/ReportSetup.h"
@@ -13,28 +14,44 @@
 namespace vx {
 
 struct SetupOpenResult {
-  // The rows to append to the grid, in order, named as the setup names them.
+  // The rows to append to the grid, in order, named as the setup names them;
+  // the row of a file not found has "файл не найден" for its interval.
   std::vector<LoadedRow> rows;
-  // The files of the setup that got no row, each with its reason.
+  // The files of the setup that were not loaded, each with its reason; a
+  // file not found among them, though it has its row.
   std::vector<FileLoadOutcome> faults;
+  // The setup's files, less the repeats the user chose to leave out.
+  size_t given = 0;
 };
 
 // Opens a checked setup: Reset, then each file loaded as "Ввести файлы" loads
 // it (device test, summary), each on its own so that one file that is away
-// does not stop the others; each loaded row gets its tick, colour, marker and
-// own limits; then the chart settings, limits, organisation and the boxes
-// "Лист статистики" and "Сведения об отчете". The rows whose
-// files got no row are kept in state.UnloadedSetupRows. Title, range, PDF
-// box and save directory are the caller's (they live in the window).
+// does not stop the others (a file listed twice is asked about as a load
+// asks); each loaded row gets its tick, colour, marker and own limits; then
+// the chart settings, limits, organisation and the boxes "Лист статистики"
+// and "Сведения об отчете". A file that is not there gets its row with its
+// look, unticked and marked missing (SeriesMissingTick keeps its tick); the
+// rows whose files are there but could not be loaded are kept in
+// state.UnloadedSetupRows. Title, range, PDF box and save directory are the
+// caller's (they live in the window).
 SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state);
 
 // The chart settings, limits, organisation and the two report boxes of a
 // setup, as the settings dialog and the boxes would store them.
 void ApplySetupSettings(const ReportSetup& setup, ProgramState& state);
 
-// One message naming every file of the setup that got no row; empty when
-// all were loaded.
-std::string SetupFaultsMessage(const std::vector<FileLoadOutcome>& faults);
+// One message naming every file of the setup that was not loaded, with its
+// reason; empty when all were loaded.
+std::string SetupFaultsMessage(const SetupOpenResult& opened);
+
+// The save directory after opening `setup`: its own when it is a folder
+// that is there, otherwise `current` stays and `note` says so (a report
+// would fail on a folder that is not there, naming only that).
+struct SetupSaveDir {
+  std::string dir;
+  std::string note;  // empty when the setup's own is taken or it has none
+};
+SetupSaveDir SaveDirOfSetup(const ReportSetup& setup, const std::string& current);
 
 // What the window holds beside the program state.
 struct SetupWindowFields {

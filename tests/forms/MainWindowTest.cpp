@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QDialogButtonBox>
 #include <QLibraryInfo>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include "grid/LabelListWindow.h"
 #include "grid/MarkerDialog.h"
 #include "settings/ChartSettingsDialog.h"
+#include "preview/PreviewWindow.h"
 #include "report/ReportRun.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -167,6 +169,25 @@ TEST_F(MainWindowTest, WindowHasFixedSizeCaptionAndItsDialogsHidden) {
   EXPECT_EQ(Form1, &w);
 }
 
+// The buttons of our own show their captions whole, in the window's own
+// letter spacing, inside the window and over no other control, the range
+// selectors shown.
+TEST_F(MainWindowTest, ButtonsOfOurOwnShowTheirCaptionsWhole) {
+  TForm1& w = Start();
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0))});
+  for (QPushButton* button : {w.Button2, w.Button8, w.Button9}) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_EQ(button->font().letterSpacing(), 0.0);
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 12, button->width());
+    EXPECT_TRUE(w.rect().contains(button->geometry()));
+    for (QObject* child : w.children()) {
+      auto* other = qobject_cast<QWidget*>(child);
+      if (!other || other == button || !other->isVisible() || !other->isWidgetType()) continue;
+      EXPECT_FALSE(other->geometry().intersects(button->geometry())) << other->metaObject()->className();
+    }
+  }
+}
+
 TEST_F(MainWindowTest, LoadingAddsRowsOfAdmittedFilesAndRebuildsTheSelectors) {
   TForm1& w = Start();
   const std::string a = Logger("fridge.txt", At(2013, 12, 30, 22, 0));
@@ -175,7 +196,7 @@ TEST_F(MainWindowTest, LoadingAddsRowsOfAdmittedFilesAndRebuildsTheSelectors) {
   Load({a, other, b});
 
   EXPECT_EQ(dialogs.lastOpenRequest.title, "Загрузить данные из файла");
-  EXPECT_EQ(dialogs.lastOpenRequest.filter, "Формат Vexplot|*.txt|All|*.*");
+  EXPECT_EQ(dialogs.lastOpenRequest.filter, "Формат Vexplot|*.txt|Все файлы|*.*");
   EXPECT_EQ(dialogs.lastOpenRequest.startDir, program.path() + "/");
   EXPECT_EQ(Names(), (std::vector<std::string>{"fridge", "freezer.txt"}));
   EXPECT_EQ(w.StringGrid1->Cells(2, 1), "Камера fridge.txt");
@@ -194,6 +215,9 @@ TEST_F(MainWindowTest, LoadingAddsRowsOfAdmittedFilesAndRebuildsTheSelectors) {
   EXPECT_EQ(w.ComboBox3->count(), 24);
   EXPECT_EQ(w.ComboBox6->count(), 60);
   EXPECT_TRUE(dialogs.Errors().empty());
+  // The file of another device is said after the load, not passed over.
+  EXPECT_EQ(dialogs.Messages(),
+            std::vector<std::string>{"Не загружены файлы: 1 из 3.\n" + other + " - файл другого устройства"});
 
   // The next load starts where the last file came from and appends.
   Load({Logger("shop.txt", At(2014, 1, 5, 9, 0))});
@@ -202,10 +226,12 @@ TEST_F(MainWindowTest, LoadingAddsRowsOfAdmittedFilesAndRebuildsTheSelectors) {
   EXPECT_EQ(Selectors()[3], "05.01.2014");
 }
 
-// "All" must show every file, those without a dot in the name too.
+// "Все файлы" must show every file, those without a dot in the name too.
 TEST(OpenDialogFilters, AllMeansEveryFile) {
   EXPECT_EQ(FileDialogNameFilters(kOpenDialogFilter),
-            (QStringList{"Формат Vexplot (*.txt)", "All (*)"}));
+            (QStringList{"Формат Vexplot (*.txt)", "Все файлы (*)"}));
+  EXPECT_EQ(FileDialogNameFilters(kSetupFilter),
+            (QStringList{"Настройка Vexplot (*.vxsetup)", "Все файлы (*)"}));
   EXPECT_EQ(FileDialogNameFilters("Таблицы|*.txt;*.csv"), QStringList{"Таблицы (*.txt *.csv)"});
 }
 
@@ -225,7 +251,7 @@ TEST(QtDialogLayerTest, OpenDialogShowsTheFilterNamesAlone) {
     dialog->reject();
   });
   EXPECT_TRUE(layer.OpenFiles({"Загрузить данные из файла", kOpenDialogFilter, "/"}).empty());
-  EXPECT_EQ(entries, (QStringList{"Формат Vexplot", "All"}));
+  EXPECT_EQ(entries, (QStringList{"Формат Vexplot", "Все файлы"}));
   EXPECT_EQ(current, "Формат Vexplot");
 }
 
@@ -269,11 +295,13 @@ TEST(QtDialogLayerTest, MessagesShowTheirTextAsItStands) {
   QtDialogLayer layer;
   const std::string text = "Ошибка файла - /tmp/<b>x</b>.txt";
   std::vector<std::pair<Qt::TextFormat, QString>> shown;
-  auto answer = [&shown] {
-    QTimer::singleShot(0, [&shown] {
+  std::vector<QString> details;
+  auto answer = [&shown, &details] {
+    QTimer::singleShot(0, [&shown, &details] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       shown.emplace_back(box->textFormat(), box->text());
+      details.push_back(box->detailedText());
       box->done(QMessageBox::No);
     });
   };
@@ -285,11 +313,37 @@ TEST(QtDialogLayerTest, MessagesShowTheirTextAsItStands) {
   layer.ShowStopError(text);
   answer();
   EXPECT_FALSE(layer.AskYesNo(text));
-  ASSERT_EQ(shown.size(), 4u);
+  answer();
+  EXPECT_FALSE(layer.AskYesNo(text, DialogLayer::Preselected::No));
+  // The reason stays behind the box's button; the message reads as ever.
+  answer();
+  layer.ShowDetailedMessage(text, "строка 4: <i>NaN</i>");
+  ASSERT_EQ(shown.size(), 6u);
   for (const auto& [format, shownText] : shown) {
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shownText.toStdString(), text);
   }
+  EXPECT_EQ(details, (std::vector<QString>{{}, {}, {}, {}, {}, QStringLiteral("строка 4: <i>NaN</i>")}));
+}
+
+// Enter takes the button the question names: Yes for the program's
+// questions, No for one whose safe answer is No.
+TEST(QtDialogLayerTest, QuestionsTakeTheirPreselectedButtonOnEnter) {
+  QtDialogLayer layer;
+  auto enter = [] {
+    QTimer::singleShot(0, [] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(box, &key);
+    });
+  };
+  enter();
+  EXPECT_TRUE(layer.AskYesNo("Заменить?"));
+  enter();
+  EXPECT_FALSE(layer.AskYesNo("Файл уже в списке: /a.txt. Добавить еще раз?", DialogLayer::Preselected::No));
+  enter();
+  EXPECT_TRUE(layer.AskYesNo("Заменить?", DialogLayer::Preselected::Yes));
 }
 
 TEST_F(MainWindowTest, CancelledOrRefusedLoadChangesNothing) {
@@ -301,23 +355,6 @@ TEST_F(MainWindowTest, CancelledOrRefusedLoadChangesNothing) {
   EXPECT_FALSE(w.Button3->isEnabled());
   EXPECT_FALSE(SelectorsVisible());
   EXPECT_TRUE(dialogs.Errors().empty());
-}
-
-TEST_F(MainWindowTest, LoadStoppedByAFailingFileKeepsEarlierRowsAndSaysWhy) {
-  TForm1& w = Start();
-  const std::string good = Logger("good.txt", At(2014, 3, 5, 9, 0));
-  const std::string bad = data.write(
-      "bad.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
-                                    " 05/03/2014 10:00 -     4.00", " 99/99/2014 xx:00 -     4.00"}));
-  const std::string after = Logger("after.txt", At(2014, 3, 9, 9, 0));
-  Load({good, bad, after});
-  EXPECT_EQ(Names(), std::vector<std::string>{"good"});
-  EXPECT_EQ(state.SourceFiles, std::vector<std::string>{good});
-  ASSERT_EQ(dialogs.Errors().size(), 1u);
-  EXPECT_FALSE(dialogs.Errors()[0].empty());
-  EXPECT_TRUE(SelectorsVisible());
-  EXPECT_EQ(Selectors()[0], "05.03.2014");
-  EXPECT_TRUE(w.Button3->isEnabled());
 }
 
 // One garbled year must not fill memory with millions of texts: the lists
@@ -347,9 +384,11 @@ TEST_F(MainWindowTest, LoadPastTheCapacityTellsHowManyFilesWereLeftOut) {
   std::vector<std::string> files;
   const std::string one = Logger("one.txt", At(2014, 3, 5, 9, 0), 2);
   files.assign(kMaxFileRows + 2, one);
+  dialogs.yesNoAnswers.push_back(true);  // the same file, again and again
   Load(files);
   EXPECT_EQ(w.StringGrid1->RowCount(), kMaxFileRows + 1);
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{CapacityMessage(2)});
+  EXPECT_EQ(dialogs.Errors(), std::vector<std::string>{});
 }
 
 TEST_F(MainWindowTest, StartReloadsRememberedFilesAndCloseWritesThemBack) {
@@ -415,14 +454,10 @@ TEST_F(MainWindowTest, ResetEmptiesTheListButKeepsTheUsersChoices) {
   EXPECT_TRUE(w.CheckBox8->isChecked());
   EXPECT_EQ(Text(w.Edit2), "/reports");
   EXPECT_EQ(Text(w.Edit3), data.path());
-  EXPECT_TRUE(w.Button3->isEnabled());
+  // With no row there is nothing to report or to chart, as at the start.
+  EXPECT_FALSE(w.Button3->isEnabled());
+  EXPECT_FALSE(w.Button2->isEnabled());
   EXPECT_EQ(w.focusWidget(), w.Button1);
-
-  // The report button now finds no row.
-  w.Button3Click();
-  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Не выбран ни один файл"});
-  EXPECT_TRUE(w.Button3->isEnabled());
-  EXPECT_TRUE(w.ProgressBar1->isHidden());
 }
 
 TEST_F(MainWindowTest, ReportButtonHandsTheWindowToTheReportAndComesBack) {
@@ -511,6 +546,25 @@ TEST_F(MainWindowTest, ReportButtonWritesTheWorkbookAndOpensIt) {
   EXPECT_NE(chart.find("Склад"), std::string::npos);
   EXPECT_NE(chart.find("'Данные'!$A$3:$A$6"), std::string::npos) << chart;
   EXPECT_EQ(chart.find("'Данные'!$C$"), std::string::npos) << "the excluded row has no series";
+}
+
+// A row whose file went since it was loaded: its message says why behind
+// it, and before the report opens one message names what it lacks.
+TEST_F(MainWindowTest, ReportButtonNamesTheFilesLeftOutBeforeItOpensTheReport) {
+  TForm1& w = Start();
+  const std::string gone = Logger("b.txt", At(2014, 3, 5, 9, 0));
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), gone, Logger("c.txt", At(2014, 3, 5, 9, 0))});
+  std::filesystem::remove(gone);
+
+  w.Button3Click();
+
+  ASSERT_EQ(dialogs.detailedMessages.size(), 2u);
+  EXPECT_EQ(dialogs.detailedMessages[0].text, "Ошибка файла - " + gone);
+  EXPECT_NE(dialogs.detailedMessages[0].details.find("Не удается открыть файл"), std::string::npos);
+  EXPECT_EQ(dialogs.detailedMessages[1].text, "В отчет не вошли 1 из 3 файлов:\n" + gone);
+  ASSERT_EQ(dialogs.log.size(), 4u) << dialogs.log[0];
+  EXPECT_EQ(dialogs.log[2], "message: " + dialogs.detailedMessages[1].text);
+  EXPECT_TRUE(dialogs.log[3].starts_with("url: ")) << dialogs.log[3];
 }
 
 // A final save that fails (a file-size limit reached after the first save,
@@ -630,12 +684,18 @@ TEST_F(MainWindowTest, FolderDialogSetsTheSaveDirectoryUnlessCancelled) {
   dialogs.folderAnswers = {std::nullopt, std::string("/home/user/Отчёты")};
   w.Button7Click();
   EXPECT_EQ(Text(w.Edit2), program.path() + "/");
+  // It starts in the save directory shown, while that folder is there.
+  EXPECT_EQ(dialogs.lastFolderStart, program.path() + "/");
   w.Edit2->setText("/elsewhere");
   w.Button7Click();
+  EXPECT_EQ(dialogs.lastFolderStart, program.path());
   EXPECT_EQ(Text(w.Edit2), "/home/user/Отчёты");
-  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"folder: Выбор директории",
+  w.Edit2->setText(QString::fromStdString(data.path()));
+  dialogs.folderAnswers = {std::nullopt};
+  w.Button7Click();
+  EXPECT_EQ(dialogs.lastFolderStart, data.path());
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"folder: Выбор директории", "folder: Выбор директории",
                                                    "folder: Выбор директории"}));
-  EXPECT_EQ(dialogs.lastFolderStart, program.path());  // never the field's text
 }
 
 TEST_F(MainWindowTest, SelectorsTakeTypingExceptTheFromDateAndRepaintTheGrid) {

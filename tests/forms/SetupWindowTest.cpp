@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -108,6 +110,21 @@ class SetupWindowTest : public ::testing::Test {
   void Open(const std::string& path) {
     dialogs.openAnswers.push_back({path});
     window->Button9Click();
+  }
+
+  // The item of that text in row r's context menu, taken; false when the
+  // menu does not show it.
+  bool TakeRowMenuItem(int row, const std::string& text) {
+    FileGrid& grid = *window->StringGrid1;
+    grid.StringGrid1ContextPopup(row, grid.mapToGlobal(QPoint(40, 40)));
+    bool taken = false;
+    for (QAction* item : grid.PopupMenu1->actions())
+      if (!taken && item->isVisible() && item->text().toStdString() == text) {
+        taken = true;
+        item->trigger();
+      }
+    grid.PopupMenu1->hide();
+    return taken;
   }
 
   std::vector<std::string> Names() const {
@@ -268,38 +285,84 @@ TEST_F(SetupWindowTest, FilesAwayAreNamedAndKeptAcrossASave) {
   const std::string a = Logger("a.txt", At(2014, 3, 5, 9, 0));
   const std::string gone = data.file("sub/gone.txt");
   const std::string c = Logger("c.txt", At(2014, 3, 6, 9, 0));
+  const std::string other = data.write("other.txt", "Устройство - 3001\r\n");
   const std::string setupPath = data.file("month.vxsetup");
   data.write("month.vxsetup", R"({"format": 1, "files": [
       {"path": "a.txt", "name": "Первая", "color": "#FF0000"},
-      {"path": "sub/gone.txt", "name": "Пропавшая", "color": "#00FF00", "marker": "star", "include": false},
+      {"path": "sub/gone.txt", "name": "Пропавшая", "color": "#00FF00", "marker": "star"},
+      {"path": "other.txt", "name": "Чужая"},
       {"path": "c.txt", "name": "Третья", "markerSize": 12, "color": "#0000FF"}],
     "range": {"kind": "loaded"}})");
   TForm1& w = Start();
   Open(setupPath);
   ASSERT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_NE(dialogs.Messages().front().find(gone), std::string::npos) << dialogs.Messages().front();
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Первая", "Третья"}));
-  EXPECT_EQ(state->SeriesColor[1], 0x0000FFu);
-  EXPECT_EQ(state->SeriesMarkerSize[2], 12);
+  EXPECT_EQ(dialogs.Messages().front(),
+            "Не загружены файлы настройки: 2 из 4.\n" + gone + " - файл не найден\n" + other +
+                " - файл другого устройства\nСтроки ненайденных файлов оставлены в списке: файл можно указать в "
+                "меню строки (\"Указать файл...\").\nИх вид сохранится, если сохранить настройку снова.");
+  // The file not found is a row of its own, unticked, with its look; the
+  // file of another device is kept out of sight.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Первая", "Пропавшая", "Третья"}));
+  EXPECT_EQ(w.StringGrid1->Cells(4, 2), "файл не найден");
+  EXPECT_EQ(state->SeriesInclude[2], 0);
+  EXPECT_EQ(state->SeriesMarkerStyle[2], 5);
+  EXPECT_EQ(state->SeriesMarkerSize[3], 12);
   EXPECT_TRUE(w.Button3->isEnabled());
+  // Drawn greyed; its box cannot be ticked.
+  const QImage grid = w.StringGrid1->viewport()->grab().toImage();
+  const QRect interval = w.StringGrid1->visualRect(w.StringGrid1->model()->index(1, 4));
+  bool grey = false;
+  for (int x = interval.left(); x <= interval.right() && !grey; ++x)
+    grey = grid.pixelColor(x, interval.center().y()) == QColor(0x90, 0x90, 0x90);
+  EXPECT_TRUE(grey);
+  w.StringGrid1->SetCurrentCell(0, 2);
+  w.StringGrid1->StringGrid1MouseMove(w.StringGrid1->IncludeBox(2).center());
+  w.StringGrid1->StringGrid1MouseUp();
+  EXPECT_EQ(state->SeriesInclude[2], 0);
 
+  // The report passes the row over and says so at its end; the chart window
+  // does not miss it.
+  dialogs.log.clear();
+  const std::string report = Report(out.file("report"));
+  EXPECT_FALSE(report.empty());
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"В отчет не вошли 1 из 3 файлов:\n" + gone + " - файл не найден"});
+  Chart();
+  EXPECT_EQ(Form7->StatusText().find(gone), std::string::npos) << Form7->StatusText();
+  Form7->close();
+
+  // Saving again keeps every row, the one not found with its tick.
   const ReportSetup opened = ReadSetupFile(setupPath);
   dialogs.yesNoAnswers.push_back(true);  // replace it
   Save(setupPath, &SetupRangeDialog::RadioButton5);
   EXPECT_NE(dialogs.log.back().find("уже существует"), std::string::npos);
   dialogs.log.clear();
   const ReportSetup saved = ReadSetupFile(setupPath);
-  ASSERT_EQ(saved.rows.size(), 3u);
+  ASSERT_EQ(saved.rows.size(), 4u);
   EXPECT_EQ(saved.rows, opened.rows);
   EXPECT_EQ(saved.range.kind, RangeKind::WholeLoaded);
+
+  // "Указать файл..." points the row to its file: it loads into the row,
+  // ticked as the setup had it, and the range takes its readings in.
+  const std::string found = Logger("found.txt", At(2014, 3, 1, 9, 0));
+  dialogs.openAnswers.push_back({found});
+  ASSERT_TRUE(TakeRowMenuItem(2, "Указать файл..."));
+  EXPECT_EQ(dialogs.lastOpenRequest.title, "Указать файл");
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_FALSE(state->FileMissing(2));
+  EXPECT_EQ(state->SourceFiles[1], found);
+  EXPECT_EQ(state->SeriesInclude[2], 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Первая", "Пропавшая", "Третья"}));
+  EXPECT_EQ(w.StringGrid1->Cells(2, 2), "Камера found.txt");
+  EXPECT_EQ(Selectors()[0], "01.03.2014");
+  EXPECT_FALSE(TakeRowMenuItem(2, "Указать файл..."));  // only for a row not found
 
   // Back in its place, the file loads with its look on the next opening.
   std::filesystem::create_directories(data.file("sub"));
   Logger("sub/gone.txt", At(2014, 3, 5, 9, 0));
   Open(setupPath);
-  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_EQ(dialogs.Messages().size(), 1u);  // the other device's file alone
   EXPECT_EQ(Names(), (std::vector<std::string>{"Первая", "Пропавшая", "Третья"}));
-  EXPECT_EQ(state->SeriesInclude[2], 0);
+  EXPECT_EQ(state->SeriesInclude[2], 1);
   EXPECT_EQ(state->SeriesMarkerStyle[2], 5);
 }
 
@@ -337,6 +400,42 @@ TEST_F(SetupWindowTest, RelativeRangeTakenOnTheDayOfOpening) {
   w.ComboBox5->setEditText("12");
   w.ComboBoxChange();
   EXPECT_EQ(w.RangeRule().kind, RangeKind::Fixed);
+}
+
+// A setup's date rule that leaves no reading of any file in the range says
+// so, naming the range, on opening and on "Excel"; a save directory of the
+// setup that is not there is refused with a word, in the same message.
+TEST_F(SetupWindowTest, RelativeRangeWithoutReadingsAndAMissingSaveDirAreSaid) {
+  const CalendarDay today = LocalToday();
+  double day = 0;
+  ASSERT_TRUE(TryEncodeDate(today.year, today.month, today.day, day));
+  Logger("old.txt", day - 400, 48);
+  Logger("older.txt", day - 500, 48);
+  const std::string away = data.file("нет такой папки");
+  const std::string setupPath = data.write("week.vxsetup",
+      R"({"format": 1, "files": [{"path": "old.txt"}, {"path": "older.txt"}],
+          "range": {"kind": "last-days", "days": 3}, "saveDir": ")" + away + R"("})");
+  TForm1& w = Start();
+  const std::string saveDir = Text(w.Edit2);
+  Open(setupPath);
+  const std::string range = "последние 3 дня: " + FormatDate(day - 2) + " 00:00 - " + FormatDate(day) + " 23:59";
+  const std::string note = "В визуализируемом диапазоне (" + range + ") нет показаний ни одного файла.";
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{note + "\n\nПапка сохранения из настройки не найдена: " +
+                                                         away + "\nОтчеты будут сохраняться в " + saveDir});
+  EXPECT_EQ(Text(w.Edit2), saveDir);
+  EXPECT_EQ(state->SeriesInclude[1], 0);
+  EXPECT_EQ(state->SeriesInclude[2], 0);
+
+  dialogs.log.clear();
+  w.Button3Click();
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{note});
+  // A range of the user's own holds readings: the rows the rule unticked stay
+  // so, as the list always kept them, and the word is the usual one.
+  w.ComboBox1->setEditText(QString::fromStdString(FormatDate(day - 600)));
+  w.ComboBoxChange();
+  dialogs.log.clear();
+  w.Button3Click();
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Не выбран ни один файл"});
 }
 
 // A setup given on the command line or dropped opens as its button opens it;

@@ -551,6 +551,12 @@ TEST_F(PreviewWindowTest, SavesPngAndThePdfPageAskingBeforeReplacing) {
 
   Form7->CopyChart();
   EXPECT_EQ(QApplication::clipboard()->image().size(), Form7->PaintBox1->size());
+
+  // Reset: the line no longer speaks of a chart the window does not show.
+  EXPECT_NE(Form7->StatusText().find("Сохранено: " + pdf), std::string::npos) << Form7->StatusText();
+  window->Button6Click();
+  Form7->UpdateChart();
+  EXPECT_EQ(Form7->StatusText().find("Сохранено"), std::string::npos) << Form7->StatusText();
 }
 
 // "Сохранить как..." PDF carries the document properties a report's PDF has.
@@ -591,8 +597,9 @@ TEST_F(PreviewWindowTest, DroppedFilesLoadAsChosenOnes) {
   }
   EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a, b}));
   EXPECT_EQ(window->StringGrid1->Cells(4, 0), kIntervalHeaderAfterLoad);
-  // The file of another device is passed over, as among chosen files.
-  EXPECT_TRUE(dialogs.log.empty()) << ::testing::PrintToString(dialogs.log);
+  // The file of another device is named, as among chosen files.
+  const std::string notLoaded = "message: Не загружены файлы: 1 из 2.\n" + other + " - файл другого устройства";
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{notLoaded, notLoaded}));
 }
 
 // Runs of pixels near `color` along the pixel row where the most of them lie
@@ -818,7 +825,7 @@ TEST_F(PreviewWindowTest, APaintingBeforeTheUpdateShowsThePictureItHas) {
 }
 
 // A step back can itself take rows: going back to a range that a row
-// ticked again by hand has no readings in. The step before it gives them
+// ticked again meanwhile has no readings in. The next step back gives them
 // back, as it gives back what the first narrowing took.
 TEST_F(PreviewWindowTest, ASecondStepBackGivesBackTheRowsTheFirstTook) {
   // Row 1 over all four days, row 2 over the first, row 3 over the last.
@@ -828,15 +835,13 @@ TEST_F(PreviewWindowTest, ASecondStepBackGivesBackTheRowsTheFirstTook) {
   Activate(form);
   const std::vector<std::string> whole = Selectors();
   // The last day: row 2 is taken. Then the first day, set in the main
-  // window: row 3 is taken, and row 2 ticked again by hand.
+  // window: row 3 is taken, and row 2 ticked again, its file in the range.
   DragAcross(0.8, 0.98);
   const std::vector<std::string> lastDay = Selectors();
   ASSERT_EQ(state.SeriesInclude[2], 0);
   window->SetRangeSelectorTexts({"05.03.2014", "9", "00", "05.03.2014", "20", "00"});
   window->ComboBoxChange();
   ASSERT_EQ(state.SeriesInclude[3], 0);
-  window->StringGrid1->StringGrid1MouseMove(window->StringGrid1->IncludeBox(2).center());
-  window->StringGrid1->StringGrid1MouseUp();
   ASSERT_EQ(state.SeriesInclude[2], 1);
   Shown();
 

@@ -134,8 +134,9 @@ TEST_F(ReportStatisticsTest, StatisticsSheetHoldsOneRowPerSeriesInGridOrder) {
   const XlsxBook book(result.workbookPath);
   EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"График", "Данные", "Статистика", "Пределы"}));
   const auto cells = book.Cells(3);
-  // What the figures are for, above them.
-  EXPECT_EQ(Text(cells, "A1"), "Визуализируемый диапазон: 05.03.2014 9:00 - 05.03.2014 23:59");
+  // What the figures are for, above them; the range written as everywhere
+  // else in the report, though the hour selector shows "9".
+  EXPECT_EQ(Text(cells, "A1"), "Визуализируемый диапазон: 05.03.2014 09:00 - 05.03.2014 23:59");
   EXPECT_EQ(Text(cells, "A2"),
             "Пределы тревоги: верхний предел 8,00 °С, задержка тревоги 30 мин, суммарная задержка 60 мин");
   EXPECT_EQ(cells.count("A3"), 0u);
@@ -279,6 +280,41 @@ TEST_F(ReportStatisticsTest, RangeCutsAnExcursion) {
   EXPECT_TRUE(s.upper->singleAlarm);
 }
 
+// Means and deviations that lie exactly half-way between two hundredths: the
+// sheet stores the number nearest the exact figure, and every text shows it
+// rounded away from zero (the figures made from floating sums were a step
+// below: 2.3049999999999997 shown as 2,30).
+TEST_F(ReportStatisticsTest, HalfWayFiguresAreStoredAsTheNumberNearestThem) {
+  AddRow("Пара", {2.29, 2.32});
+  AddRow("Четыре", {15.20, 2.18, 17.47, 14.36});
+  AddRow("Холод", {-5.14, -5.17});
+  request.statisticsSheet = true;
+  const ReportResult result = Run();
+  const struct {
+    const char* row;
+    const char* mean;
+    const char* meanText;
+    const char* stdev;
+    const char* stdevText;
+  } cases[] = {
+      {"4", "2.305", "2,31", "0.021213203435596427", "0,02"},
+      {"5", "12.3025", "12,30", "6.875", "6,88"},
+      {"6", "-5.155", "-5,16", "0.021213203435596427", "0,02"},
+  };
+  const auto cells = XlsxBook(result.workbookPath).Cells(3);
+  ASSERT_EQ(result.statistics.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.mean);
+    EXPECT_EQ(Number(cells, std::string("M") + c.row), std::stod(c.mean));
+    EXPECT_EQ(Number(cells, std::string("N") + c.row), std::stod(c.stdev));
+    const SeriesStatistics& s = result.statistics[i].stats;
+    EXPECT_EQ(TemperatureText(s.mean), c.meanText);
+    EXPECT_EQ(TemperatureText(*s.stdev), c.stdevText);
+  }
+  EXPECT_TRUE(StatisticsCsv(result.statistics, kNine, kNine + 1).find(",2.31,0.02,") != std::string::npos);
+}
+
 // A series whose only reading the sheet keeps as text is on the chart; with
 // the statistics asked for it gets a row without figures, not a failure.
 TEST_F(ReportStatisticsTest, SeriesWithoutReadableReadingsNeverFailsItsRow) {
@@ -348,7 +384,9 @@ TEST_F(ReportStatisticsTest, LimitLinesAreDashedTwoPointSeriesOnTheirOwnSheet) {
   }
 }
 
-TEST_F(ReportStatisticsTest, PdfSecondPageHoldsTheTableUnderItsHeading) {
+// The table too wide for one page goes on over a page of its other
+// columns, the names repeated; the summary comes under the last.
+TEST_F(ReportStatisticsTest, PdfPagesAfterTheChartHoldTheTableUnderItsHeading) {
   if (test::RunCommand("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
   ThreeRows();
   state.UpperLimit = 8;
@@ -362,34 +400,45 @@ TEST_F(ReportStatisticsTest, PdfSecondPageHoldsTheTableUnderItsHeading) {
   const std::string info = test::RunCommand("pdfinfo " + pdf);
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
-  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 2) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 3) << info;
   const std::string page1 = test::RunCommand("pdftotext -f 1 -l 1 " + pdf + " -");
   const std::string page2 = test::RunCommand("pdftotext -f 2 -l 2 -layout " + pdf + " -");
+  const std::string page3 = test::RunCommand("pdftotext -f 3 -l 3 -layout " + pdf + " -");
   EXPECT_NE(page1.find("Время"), std::string::npos);  // the chart stays page one
   EXPECT_EQ(page1.find("Статистика"), std::string::npos);
-  for (const char* text : {"Статистика: Склад А", "Визуализируемый диапазон: 05.03.2014 9:00 - 05.03.2014 23:59",
-                           "Пределы тревоги: верхний предел 8,00 °С, задержка тревоги 0 мин", "Камера 1",
-                           "Камера 3", "тревога", "05.03.2014", "7,50", "0:30",
-                           "Самое высокое показание: 9,00 °С, Камера 1, 05.03.2014 09:15",
-                           "тревога: 1 из 2 рядов"}) {
-    SCOPED_TRACE(text);
-    EXPECT_NE(page2.find(text), std::string::npos) << page2;
-  }
+  const struct {
+    const std::string& text;
+    std::vector<const char*> holds;
+  } expected[] = {
+      {page2,
+       {"Статистика: Склад А", "Визуализируемый диапазон: 05.03.2014 09:00 - 05.03.2014 23:59",
+        "Пределы тревоги: верхний предел 8,00 °С, задержка тревоги 0 мин", "Камера 1", "Камера 3", "05.03.2014",
+        "7,50"}},
+      {page3,
+       {"Статистика: Склад А (продолжение)", "Камера 1", "Камера 3", "тревога", "0:30",
+        "Самое высокое показание: 9,00 °С, Камера 1, 05.03.2014 09:15", "тревога: 1 из 2 рядов"}},
+  };
+  for (const auto& page : expected)
+    for (const char* text : page.holds) {
+      SCOPED_TRACE(text);
+      EXPECT_NE(page.text.find(text), std::string::npos) << page.text;
+    }
   EXPECT_LT(page2.find("Камера 1"), page2.find("Камера 3"));
-  EXPECT_LT(page2.find("Камера 3"), page2.find("Самое высокое показание"));
+  EXPECT_EQ(page2.find("Самое высокое показание"), std::string::npos);
+  EXPECT_LT(page3.find("Камера 3"), page3.find("Самое высокое показание"));
 }
 
 // Whatever the number of lines and series, each goes on a page: the context
-// lines first, the table with its captions on every page, the summary kept
-// together under it.
+// lines first, the table with its captions on every page and in two parts
+// of its columns, the summary kept together under it.
 TEST(StatisticsPages, EverythingFindsAPage) {
   const AlarmLimits limits{8.0, std::nullopt, 0};
   NamedStatistics series{1, "Камера", limits, false, ComputeStatistics(std::vector<Reading>{{kNine, 9}}, limits)};
   const struct {
     size_t lines, series, pages;
   } cases[] = {
-      {2, 2, 1},    // all on one page
-      {1, 60, 4},   // 20 rows, 21, 19 and two summary lines' room: the summary on a page of its own
+      {2, 2, 2},    // one page of rows, two of columns
+      {1, 60, 8},   // 17, 18, 18 and 7 rows, each run on two pages; the summary under the last
       {40, 0, 2},   // lines over two pages; no series, no table and no summary
       {0, 0, 1},
   };

@@ -204,3 +204,54 @@ TEST(Chart, SeriesDashStyleReachesTheDrawing) {
   EXPECT_THROW(s.Format().Line().SetDashStyle(0), SheetError);
   EXPECT_EQ(s.GetFormat().GetLine().DashStyle(), msoLineRoundDot);
 }
+
+// Rows.AutoFit: a row is as high as the most lines a wrapped text of it
+// takes at its column's width; texts that do not wrap, numbers and merged
+// areas leave it at the default height.
+TEST(Worksheet, RowsFitTheLinesOfTheirWrappedTexts) {
+  Application app;
+  Worksheet& ws = app.Workbooks().Add().Sheets(1);
+  ws.Cells(1, 1).SetColumnWidth(20);
+  const struct {
+    const char* what;
+    std::string text;
+    bool wrap;
+    int fewest, most;  // lines; 1: the default height
+  } cases[] = {
+      {"one line", "Камера 1", true, 1, 1},
+      {"words over lines", "Начало первого выхода выше верхнего предела", true, 3, 4},
+      {"lines of its own", "Ярлык\nОтветственный\nИнтервал", true, 3, 3},
+      {"a word wider than the column", std::string(50, '7'), true, 3, 4},
+      {"not wrapped", "Начало первого выхода выше верхнего предела", false, 1, 1},
+  };
+  int row = 1;
+  for (const auto& c : cases) {
+    Range cell = ws.Cells(row, 1);
+    cell.SetValue2(c.text);
+    cell.SetWrapText(c.wrap);
+    ++row;
+  }
+  // A merged area never sets its rows' height; a number never wraps.
+  ws.Range(ws.Cells(row, 1), ws.Cells(row, 2)).Merge(false);
+  ws.Cells(row, 1).SetValue2("Начало первого выхода выше верхнего предела");
+  ws.Cells(row, 1).SetWrapText(true);
+  ws.Cells(row + 1, 1).SetValue2(123456789012345.0);
+  ws.Cells(row + 1, 1).SetWrapText(true);
+  ws.Cells(row + 2, 3).SetRowHeight(99);  // fitted again below
+  ws.Range(ws.Cells(1, 1), ws.Cells(row + 2, 1)).AutoFitRows();
+  row = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<double> height = ws.RowHeight(row++);
+    if (c.most == 1) {
+      EXPECT_FALSE(height) << *height;
+    } else {
+      ASSERT_TRUE(height);
+      EXPECT_GE(*height, 15.0 * c.fewest);
+      EXPECT_LE(*height, 15.0 * c.most);
+    }
+  }
+  for (int r = row; r <= row + 2; ++r) EXPECT_FALSE(ws.RowHeight(r)) << r;
+  EXPECT_THROW(ws.Cells(1, 1).SetRowHeight(410), SheetError);
+  EXPECT_THROW(ws.Cells(1, 1).SetRowHeight(-1), SheetError);
+}

@@ -125,6 +125,25 @@ TEST(Xlsx, ReportWorkbookCarriesSheetsPageSetupDataAndChart) {
                       "<xdr:rowOff>139700</xdr:rowOff></xdr:to>");
 }
 
+// A workbook of this program names it, and its version, as the application
+// that wrote it: an empty one as the report's first save, and a full one.
+TEST(Xlsx, TheWorkbookNamesThisProgramAsItsApplication) {
+  vx::test::TempDir dir;
+  Application app;
+  app.Workbooks().Add().SaveAs(dir.file("empty"));
+  vx::test::ReportBook book;
+  book.Finish();
+  book.wb->SaveAs(dir.file("report"));
+  const std::string major = std::string(VX_VERSION).substr(0, std::string(VX_VERSION).find('.'));
+  for (const char* name : {"empty.xlsx", "report.xlsx"}) {
+    SCOPED_TRACE(name);
+    const std::string properties = ZipPart(dir.file(name), "docProps/app.xml");
+    EXPECT_HAS(properties, "<Application>Vexplot</Application>");
+    EXPECT_HAS(properties, "<AppVersion>" + std::string(major.size() < 2 ? "0" : "") + major + ".");
+    EXPECT_EQ(Count(properties, "Microsoft"), 0) << properties;
+  }
+}
+
 TEST(Xlsx, ChartAnchorsFollowWiderColumns) {
   vx::test::TempDir dir;
   vx::test::ReportBook book;

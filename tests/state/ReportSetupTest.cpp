@@ -12,6 +12,7 @@
 #include "bench/LoggerFileMaker.h"
 #include "state/ReportSetup.h"
 #include "state/SetupState.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
 namespace vx {
@@ -213,6 +214,46 @@ TEST(ReportSetupFile, WrongSetupsRefusedNamingTheFirstWrongField) {
   EXPECT_THROW(ParseSetup(many + "]}", "/"), SetupError);
 }
 
+// What a setup may hold at its edges opens again after the program wrote
+// it: as many files as the list takes, each time step, a delay as long as
+// the program keeps; past them, and limits that form no band, it is
+// refused, as the dialogs refuse them.
+TEST(ReportSetupFile, SetupsAtTheEdgesOpenAgainAndBeyondThemAreRefused) {
+  TempDir dir;
+  const std::string path = dir.file("edge.vxsetup");
+  ReportSetup full;
+  for (int i = 1; i <= kMaxFileRows; ++i) full.rows.push_back(Row(dir.file(std::to_string(i) + ".txt"), "ряд"));
+  std::vector<ReportSetup> edges = {full};
+  for (const auto& [mode, count] : std::vector<std::pair<int, int>>{{1, 1}, {1, 23}, {2, 1}, {2, 31}}) {
+    ReportSetup step;
+    step.timeAxisMode = mode;
+    step.timeStepCount = count;
+    edges.push_back(step);
+  }
+  ReportSetup longest;
+  longest.limits = {8, std::nullopt, 2147483647, 2147483647};
+  edges.push_back(longest);
+  for (const ReportSetup& setup : edges) {
+    SCOPED_TRACE(SetupJson(setup, dir.path()).substr(0, 200));
+    WriteSetupFile(path, setup);
+    EXPECT_EQ(ReadSetupFile(path), setup);
+  }
+
+  for (const char* json : {
+           R"({"format": 1, "chart": {"alarmDelay": 5000000000}})",
+           R"({"format": 1, "chart": {"alarmTotal": 5000000000}})",
+           R"({"format": 1, "chart": {"alarmDelay": 2147483648}})",
+           R"({"format": 1, "files": [{"path": "a.txt", "limits": {"alarmDelay": 5000000000}}]})",
+           R"({"format": 1, "chart": {"upperLimit": 5, "lowerLimit": 5}})",
+           R"({"format": 1, "files": [{"path": "a.txt", "limits": {"upperLimit": -18, "lowerLimit": -18}}]})",
+           R"({"format": 1, "chart": {"timeStep": "24h"}})",
+           R"({"format": 1, "chart": {"timeStep": "32d"}})",
+       }) {
+    SCOPED_TRACE(json);
+    EXPECT_THROW(ParseSetup(json, "/"), SetupError);
+  }
+}
+
 TEST(ReportSetupFile, FileFaultsNameTheFile) {
   TempDir dir;
   const std::string missing = dir.file("нет.vxsetup");
@@ -264,38 +305,48 @@ std::string Logger(const TempDir& dir, const std::string& name, TDateTime first)
   return path;
 }
 
-// A file that is away when the setup is opened keeps its row's look in
-// memory: the setup saved again is the one opened.
-TEST(SetupInState, FilesAwayAreKeptInTheirPlaces) {
+// A file that is not there when the setup is opened gets its row, greyed and
+// unticked, with its look; one that is there but cannot be loaded keeps its
+// look in memory. Either way the setup saved again is the one opened.
+TEST(SetupInState, FilesAwayKeepTheirRowsAndLooks) {
   TempDir dir;
   ReportSetup setup = FullSetup(dir.path());
   ProgramState::RowSetup a = Row(Logger(dir, "a.txt", k05Mar2014), "Первая");
   a.color = 0x111111;
   a.include = false;
   ProgramState::RowSetup gone = Row(dir.file("нет.txt"), "Пропавшая");
+  gone.color = kDefaultPalette[0];
   gone.marker = 3;
   gone.limits = AlarmLimits{5, 0, 20, std::nullopt};
   ProgramState::RowSetup other = Row(dir.write("other.txt", "Устройство - 3001\r\n"), "Чужая");
   ProgramState::RowSetup c = Row(Logger(dir, "c.txt", k05Mar2014 + 1), "Третья");
   c.markerSize = 9;
   c.limits = AlarmLimits{std::nullopt, -2, 0, 30};
-  c.color = kDefaultPalette[1];  // as a setup saved from the window has it
+  c.color = kDefaultPalette[2];  // as a setup saved from the window has it
   setup.rows = {gone, a, other, c};
 
   ProgramState state;
   state.SeriesColor[1] = 0x999999;  // Reset restores the palette first
   const SetupOpenResult opened = OpenSetupInState(setup, state);
-  ASSERT_EQ(opened.rows.size(), 2u);
-  EXPECT_EQ(opened.rows[0].name, "Первая");
-  EXPECT_EQ(opened.rows[1].name, "Третья");
-  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{a.path, c.path}));
-  EXPECT_EQ(state.SeriesInclude[1], 0);
-  EXPECT_EQ(state.SeriesInclude[2], 1);
-  EXPECT_EQ(state.SeriesColor[1], 0x111111u);
-  EXPECT_EQ(state.SeriesMarkerSize[2], 9);
-  EXPECT_FALSE(state.SeriesLimits[1]);
-  EXPECT_EQ(state.SeriesLimits[2], c.limits);
-  EXPECT_EQ(state.SeriesColor[2], kDefaultPalette[1]);
+  ASSERT_EQ(opened.rows.size(), 3u);
+  EXPECT_EQ(opened.rows[0].name, "Пропавшая");
+  EXPECT_EQ(opened.rows[0].interval, "файл не найден");
+  EXPECT_EQ(opened.rows[1].name, "Первая");
+  EXPECT_EQ(opened.rows[2].name, "Третья");
+  EXPECT_EQ(state.SourceFiles, (std::vector<std::string>{gone.path, a.path, c.path}));
+  EXPECT_TRUE(state.FileMissing(1));
+  EXPECT_FALSE(state.FileMissing(2));
+  EXPECT_EQ(state.SeriesInclude[1], 0);  // ticked in the setup, but nothing to report
+  EXPECT_EQ(state.SeriesMissingTick[1], std::optional<bool>(true));
+  EXPECT_EQ(state.SeriesMarkerStyle[1], 3);
+  EXPECT_EQ(state.SeriesLimits[1], gone.limits);
+  EXPECT_EQ(state.SeriesInclude[2], 0);
+  EXPECT_EQ(state.SeriesInclude[3], 1);
+  EXPECT_EQ(state.SeriesColor[2], 0x111111u);
+  EXPECT_EQ(state.SeriesMarkerSize[3], 9);
+  EXPECT_EQ(state.SeriesLimits[3], c.limits);
+  EXPECT_EQ(state.SeriesColor[3], kDefaultPalette[2]);
+  EXPECT_TRUE(state.HasLoadedFile());
   EXPECT_EQ(state.TempAxisMin, -5.5);
   EXPECT_EQ(state.TimeAxisStep, 0.25);
   EXPECT_EQ(state.TimeStepIndex, "5");
@@ -303,13 +354,14 @@ TEST(SetupInState, FilesAwayAreKeptInTheirPlaces) {
   EXPECT_TRUE(state.StatisticsSheet);
 
   ASSERT_EQ(opened.faults.size(), 2u);
-  const std::string message = SetupFaultsMessage(opened.faults);
-  EXPECT_EQ(message.rfind("Не загружены файлы настройки: 2.", 0), 0u) << message;
-  EXPECT_NE(message.find(gone.path), std::string::npos);
-  EXPECT_NE(message.find(other.path + " - нет строки \"Устройство - 21\""), std::string::npos);
+  const std::string message = SetupFaultsMessage(opened);
+  EXPECT_EQ(message.rfind("Не загружены файлы настройки: 2 из 4.\n", 0), 0u) << message;
+  EXPECT_NE(message.find("\n" + gone.path + " - файл не найден\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("\n" + other.path + " - файл другого устройства"), std::string::npos) << message;
+  EXPECT_NE(message.find("Указать файл..."), std::string::npos) << message;
 
   SetupWindowFields fields;
-  fields.seriesNames = {"Первая", "Третья"};
+  fields.seriesNames = {"Пропавшая", "Первая", "Третья"};
   fields.range = setup.range;
   fields.title = setup.title;
   fields.saveDir = *setup.saveDir;
@@ -318,7 +370,42 @@ TEST(SetupInState, FilesAwayAreKeptInTheirPlaces) {
 
   // Files loaded after the setup come after its rows; Reset forgets the kept ones.
   state.Reset();
+  EXPECT_FALSE(state.FileMissing(1));
   EXPECT_TRUE(SetupOfState(state, {}).rows.empty());
+}
+
+// A setup that lists a file twice is asked about as a load asks; No leaves
+// the second row out.
+TEST(SetupInState, AFileListedTwiceIsAskedAbout) {
+  TempDir dir;
+  test::ScriptedDialogs dialogs;
+  ReportSetup setup;
+  const ProgramState::RowSetup a = Row(Logger(dir, "a.txt", k05Mar2014), "Первая");
+  setup.rows = {a, Row(a.path, "Вторая")};
+  dialogs.yesNoAnswers = {false};
+  ProgramState state;
+  const SetupOpenResult opened = OpenSetupInState(setup, state);
+  ASSERT_EQ(opened.rows.size(), 1u);
+  EXPECT_EQ(opened.rows[0].name, "Первая");
+  EXPECT_EQ(opened.given, 1u);
+  EXPECT_TRUE(opened.faults.empty());
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"question: Файл уже в списке: " + a.path + ". Добавить еще раз?"});
+}
+
+// Only a setup's own folder that is there becomes the save directory; one
+// that is not is said, and the present one stays.
+TEST(SetupInState, SaveDirectoryThatIsNotThereIsRefusedWithAWord) {
+  TempDir dir;
+  ReportSetup setup;
+  EXPECT_EQ(SaveDirOfSetup(setup, "/now").dir, "/now");
+  setup.saveDir = dir.path();
+  EXPECT_EQ(SaveDirOfSetup(setup, "/now").dir, dir.path());
+  EXPECT_EQ(SaveDirOfSetup(setup, "/now").note, "");
+  setup.saveDir = dir.file("нет");
+  const SetupSaveDir kept = SaveDirOfSetup(setup, "/now");
+  EXPECT_EQ(kept.dir, "/now");
+  EXPECT_EQ(kept.note, "Папка сохранения из настройки не найдена: " + dir.file("нет") +
+                           "\nОтчеты будут сохраняться в /now");
 }
 
 }  // namespace

@@ -36,7 +36,11 @@ TEST(ProgramFolders, HomeIsTheProgramsDirectoryOrTheUsersDocuments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folders.programDir + " " + c.folders.documentsDir);
     EXPECT_EQ(c.folders.Home(), c.home);
-    EXPECT_EQ(c.folders.FolderDialogStart(), c.folderDialog);
+    // A save directory that is not there (or none) starts it there too; one
+    // that is there starts it in itself.
+    EXPECT_EQ(c.folders.FolderDialogStart(missing), c.folderDialog);
+    EXPECT_EQ(c.folders.FolderDialogStart(""), c.folderDialog);
+    EXPECT_EQ(c.folders.FolderDialogStart(home.path()), home.path());
     EXPECT_EQ(c.folders.Settings().userConfig, c.folders.userFolders);
   }
 }

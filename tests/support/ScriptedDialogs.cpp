@@ -32,11 +32,25 @@ std::vector<std::string> ScriptedDialogs::Errors() const {
 }
 
 void ScriptedDialogs::ShowMessage(const std::string& text) { log.push_back("message: " + text); }
+void ScriptedDialogs::ShowDetailedMessage(const std::string& text, const std::string& details) {
+  log.push_back("message: " + text);
+  detailedMessages.push_back({text, details});
+}
 void ScriptedDialogs::ShowWarning(const std::string& text) { log.push_back("warning: " + text); }
 void ScriptedDialogs::ShowError(const std::string& text) { log.push_back("error: " + text); }
 void ScriptedDialogs::ShowStopError(const std::string& text) { log.push_back("stop: " + text); }
 
+bool ScriptedDialogs::AskYesNo(const std::string& text, Preselected button) {
+  preselected.push_back(button);
+  return Ask(text);
+}
+
 bool ScriptedDialogs::AskYesNo(const std::string& text) {
+  preselected.push_back(Preselected::Yes);
+  return Ask(text);
+}
+
+bool ScriptedDialogs::Ask(const std::string& text) {
   log.push_back("question: " + text);
   if (yesNoAnswers.empty()) {
     ADD_FAILURE() << "unexpected question: " << text;

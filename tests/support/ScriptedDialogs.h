@@ -21,6 +21,13 @@ class ScriptedDialogs : public DialogLayer {
   // "modal: <window title>", "url: ...".
   std::vector<std::string> log;
   std::vector<std::string> Messages() const;  // texts of plain messages
+  // Each message shown with details, in order; its text is logged as a plain
+  // message's is.
+  struct DetailedMessage {
+    std::string text, details;
+    bool operator==(const DetailedMessage&) const = default;
+  };
+  std::vector<DetailedMessage> detailedMessages;
   std::vector<std::string> Warnings() const;  // texts of warnings
   std::vector<std::string> Errors() const;    // texts of error and stop boxes
 
@@ -36,10 +43,15 @@ class ScriptedDialogs : public DialogLayer {
   std::vector<std::string> openedUrls;
 
   void ShowMessage(const std::string& text) override;
+  void ShowDetailedMessage(const std::string& text, const std::string& details) override;
   void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
+  // Answered as the first form; the button named is kept in `preselected`.
+  bool AskYesNo(const std::string& text, Preselected preselected) override;
+  // The button Enter would press, of every question in order.
+  std::vector<Preselected> preselected;
   std::vector<std::string> OpenFiles(const OpenFilesRequest& request) override;
   std::optional<std::uint32_t> ChooseColor(std::uint32_t initial) override;
   std::optional<std::string> ChooseFolder(const std::string& caption,
@@ -56,6 +68,9 @@ class ScriptedDialogs : public DialogLayer {
   std::uint32_t lastInitialColor = 0;
   std::string lastFolderStart;
   std::vector<SaveFileRequest> saveRequests;  // every SaveFile, in order
+
+ private:
+  bool Ask(const std::string& text);
 };
 
 }  // namespace vx::test

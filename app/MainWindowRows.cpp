@@ -1,0 +1,92 @@
+// The main window's file list: files loaded, rows taken out and rows whose
+// file was not found pointed to their file. The load flow of state/ decides;
+// the window shows its rows and its message and follows with the range.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "app/MainWindow.h"
+#include "grid/FileGrid.h"
+#include "preview/PreviewWindow.h"
+#include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
+
+namespace vx {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+void TForm1::AppendLoadedRows(const std::vector<LoadedRow>& rows) {
+  for (const LoadedRow& row : rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
+  if (rows.empty()) return;
+  Button3->setEnabled(true);
+  RebuildRangeSelectors();
+}
+
+void TForm1::Button1Click() {
+  const std::vector<std::string> chosen =
+      Dialogs().OpenFiles({kOpenDialogTitle, kOpenDialogFilter, state_.StartupDir});
+  if (chosen.empty()) return;
+  LoadFiles(chosen);
+}
+
+void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
+  FilesLoad load;
+  try {
+    load = LoadGivenFiles(state_, chosen);
+  } catch (const std::exception& e) {
+    Dialogs().ShowError(e.what());
+    return;
+  }
+  if (load.admitted) {
+    StringGrid1->SetUpColumns(kIntervalHeaderAfterLoad);
+    StringGrid1->LoadImages();
+  }
+  AppendLoadedRows(load.rows);
+  Edit3->setText(Q(state_.StartupDir));
+  ShowNotice(NoticeOfLoad(load));
+}
+
+void TForm1::FollowLoadedFiles() {
+  Button3->setEnabled(state_.HasLoadedFile());
+  range_.Refit(state_.AnyReadingLoaded, state_.min, state_.m, RangeSelectorTexts(), LocalToday());
+}
+
+void TForm1::RemoveFileRow(int row) {
+  if (row < 1 || row >= StringGrid1->RowCount()) return;
+  state_.RemoveRow(row);
+  StringGrid1->RemoveRow(row);
+  if (form7_) form7_->ForgetZoomSteps();
+  // An emptied list is headed as a list never loaded.
+  if (StringGrid1->RowCount() == 1) StringGrid1->SetUpColumns(kIntervalHeaderAtStart);
+  FollowLoadedFiles();
+}
+
+void TForm1::PointRowToFile(int row) {
+  if (!state_.FileMissing(row)) return;
+  // The dialog starts where the file was, if that folder is still there.
+  std::error_code ignored;
+  const std::string was = std::filesystem::path(state_.SourceFiles[row - 1]).parent_path().string();
+  const std::string start = std::filesystem::is_directory(was, ignored) ? was : state_.StartupDir;
+  const std::vector<std::string> chosen =
+      Dialogs().OpenFiles({kPointToFileTitle, kOpenDialogFilter, start});
+  if (chosen.empty()) return;
+  FilesLoad load;
+  try {
+    load = LoadIntoMissingRow(state_, row, chosen.front());
+  } catch (const std::exception& e) {
+    Dialogs().ShowError(e.what());
+    return;
+  }
+  if (!load.rows.empty()) {
+    StringGrid1->SetFoundRow(row, load.rows.front().label, load.rows.front().interval);
+    Edit3->setText(Q(state_.StartupDir));
+    FollowLoadedFiles();
+  }
+  ShowNotice(NoticeOfLoad(load));
+}
+
+}  // namespace vx

@@ -1,0 +1,133 @@
+#include "report/ReportPages.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <algorithm>
+#include <stdexcept>
+
+namespace vx {
+namespace {
+
+constexpr double kHeadFontSize = 8;
+constexpr double kHeadRule = 15;  // below the page's top margin
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void DrawRunningHead(QPainter& p, double paperWidth, const RunningHead& head, int page, int pages) {
+  const double width = paperWidth - 2 * kPageMargin;
+  p.save();
+  p.setPen(Qt::black);
+  p.setFont(PageFont(kHeadFontSize));
+  const QFontMetricsF metrics(p.font(), p.device());
+  const QString right = Q(head.date + "    стр. " + std::to_string(page) + " из " + std::to_string(pages));
+  const double rightWidth = metrics.horizontalAdvance(right);
+  const QRectF line(kPageMargin, kPageMargin, width, kHeadRule - 3);
+  p.drawText(line, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, right);
+  // A long title gives way to the page number.
+  const double leftWidth = std::max(0.0, width - rightWidth - 24);
+  p.drawText(QRectF(line.left(), line.top(), leftWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+             metrics.elidedText(Q(head.report), Qt::ElideRight, leftWidth));
+  p.setPen(QPen(Qt::black, 0.5));
+  p.drawLine(QPointF(kPageMargin, kPageMargin + kHeadRule), QPointF(kPageMargin + width, kPageMargin + kHeadRule));
+  p.restore();
+}
+
+}  // namespace
+
+QFont PageFont(double size, bool bold) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(std::max(size, kSmallestPrintedSize));
+  font.setBold(bold);
+  return font;
+}
+
+std::vector<sheet::PageDrawer> WithRunningHeads(std::vector<sheet::PageDrawer> pages, const RunningHead& head) {
+  const int total = static_cast<int>(pages.size()) + 1;
+  std::vector<sheet::PageDrawer> headed;
+  headed.reserve(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i)
+    headed.push_back([draw = std::move(pages[i]), head, page = static_cast<int>(i) + 2, total](
+                         QPainter& p, double paperWidth, double paperHeight) {
+      DrawRunningHead(p, paperWidth, head, page, total);
+      draw(p, paperWidth, paperHeight);
+    });
+  return headed;
+}
+
+struct PageMeasure::Impl {
+  QBuffer scratch;
+  std::unique_ptr<QPdfWriter> writer;
+};
+
+PageMeasure::PageMeasure() : impl_(std::make_unique<Impl>()) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    throw std::runtime_error("Не удается подготовить страницы отчета: графическая часть программы не запущена");
+  impl_->scratch.open(QIODevice::WriteOnly);
+  impl_->writer = std::make_unique<QPdfWriter>(&impl_->scratch);
+  impl_->writer->setResolution(72);
+  impl_->writer->setPageLayout(QPageLayout(QPageSize(QSizeF(kReportPaperWidth, kReportPaperHeight), QPageSize::Point),
+                                           QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
+PageMeasure::~PageMeasure() = default;
+
+QPaintDevice* PageMeasure::Device() const { return impl_->writer.get(); }
+
+TextLines LayOutText(const QString& text, const QFont& font, double width, QPaintDevice* device, int maxLines) {
+  TextLines out;
+  out.font = font;
+  const QFontMetricsF metrics(font, device);
+  out.lineHeight = metrics.height();
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font, device);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool any = false;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(width, 1.0));
+      QString part = paragraph.mid(line.textStart(), line.textLength());
+      while (part.endsWith(QLatin1Char(' '))) part.chop(1);
+      out.lines << part;
+      any = true;
+    }
+    layout.endLayout();
+    if (!any) out.lines << QString();
+  }
+  if (maxLines > 0 && out.lines.size() > maxLines) {
+    out.lines.resize(maxLines);
+    const QString ellipsis(QChar(0x2026));
+    QString& last = out.lines.back();
+    while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width) last.chop(1);
+    last += ellipsis;
+  }
+  return out;
+}
+
+void DrawTextLines(QPainter& painter, const TextLines& text, const QRectF& box, int horizontal, bool top) {
+  painter.setFont(text.font);
+  double y = top ? box.top() : box.top() + (box.height() - text.Height()) / 2;
+  for (const QString& line : text.lines) {
+    painter.drawText(QRectF(box.left(), y, box.width(), text.lineHeight),
+                     horizontal | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, line);
+    y += text.lineHeight;
+  }
+}
+
+double WidestWord(const QString& text, const QFont& font, QPaintDevice* device) {
+  const QFontMetricsF metrics(font, device);
+  double widest = 0;
+  for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    widest = std::max(widest, metrics.horizontalAdvance(word));
+  return widest;
+}
+
+}  // namespace vx

@@ -1,0 +1,146 @@
+#include "state/LoadFlow.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "state/DialogLayer.h"
+
+namespace vx {
+namespace {
+
+// A message box taller than the screen hides its button: past this many
+// files, the rest are counted.
+constexpr std::size_t kMostFilesNamed = 20;
+
+// The same text for every path that leads to one file.
+std::string SameFileKey(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  if (!error) return canonical.string();
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+std::string AndMore(std::size_t more) { return "… и еще " + std::to_string(more); }
+
+std::string RepeatQuestion(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return "Файл уже в списке: " + paths.front() + ". Добавить еще раз?";
+  std::string text = "Файлы уже в списке: " + std::to_string(paths.size()) + ".";
+  for (std::size_t i = 0; i < paths.size() && i < kMostFilesNamed; ++i) text += "\n" + paths[i];
+  if (paths.size() > kMostFilesNamed) text += "\n" + AndMore(paths.size() - kMostFilesNamed);
+  return text + "\nДобавить еще раз?";
+}
+
+std::string ReasonLine(const FileLoadOutcome& file) {
+  switch (file.kind) {
+    case LoadFault::OtherDevice: return file.path + " - " + kOtherDeviceText;
+    case LoadFault::NotFound: return file.path + " - " + kFileNotFoundText;
+    default: break;
+  }
+  std::string reason = file.fault;
+  // A reading's error says on a second line where it is.
+  for (std::size_t at = reason.find('\n'); at != std::string::npos; at = reason.find('\n', at))
+    reason.replace(at, 1, "; ");
+  // The reader's errors name the file themselves.
+  return reason.find(file.path) != std::string::npos ? reason : file.path + " - " + reason;
+}
+
+bool AnyUnreadable(const std::vector<FileLoadOutcome>& files) {
+  for (const FileLoadOutcome& file : files)
+    if (file.kind == LoadFault::Unreadable) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<bool> WantedFiles(const std::vector<std::string>& listed,
+                              const std::vector<std::string>& files) {
+  std::vector<bool> wanted(files.size(), true);
+  std::set<std::string> seen, asked;
+  for (const std::string& path : listed) seen.insert(SameFileKey(path));
+  std::vector<std::size_t> repeats;
+  std::vector<std::string> repeated;  // each file once, as first given again
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string key = SameFileKey(files[i]);
+    if (seen.insert(key).second) continue;
+    repeats.push_back(i);
+    if (asked.insert(key).second) repeated.push_back(files[i]);
+  }
+  if (repeats.empty() ||
+      Dialogs().AskYesNo(RepeatQuestion(repeated), DialogLayer::Preselected::No))
+    return wanted;
+  for (std::size_t i : repeats) wanted[i] = false;
+  return wanted;
+}
+
+FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files) {
+  FilesLoad load;
+  const std::vector<bool> wanted = WantedFiles(state.SourceFiles, files);
+  std::vector<std::string> taken;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (wanted[i]) taken.push_back(files[i]);
+  load.given = taken.size();
+  for (FileLoadOutcome& file : LoadEachFile(state, taken)) {
+    load.admitted = load.admitted || file.admitted;
+    if (file.row) load.rows.push_back(std::move(*file.row));
+    else load.notLoaded.push_back(std::move(file));
+  }
+  return load;
+}
+
+FilesLoad LoadIntoMissingRow(ProgramState& state, int row, const std::string& path) {
+  FilesLoad load;
+  if (!state.FileMissing(row) || static_cast<std::size_t>(row) > state.SourceFiles.size()) return load;
+  std::vector<std::string> others = state.SourceFiles;
+  others.erase(others.begin() + row - 1);
+  if (!WantedFiles(others, {path}).front()) return load;
+  load.given = 1;
+  const bool tick = *state.SeriesMissingTick[static_cast<std::size_t>(row)];
+  FileLoadOutcome file = LoadIntoRow(state, path, row);
+  load.admitted = file.admitted;
+  if (!file.row) {
+    load.notLoaded.push_back(std::move(file));
+    return load;
+  }
+  state.SeriesMissingTick[static_cast<std::size_t>(row)] = std::nullopt;
+  state.SeriesInclude[static_cast<std::size_t>(row)] = tick ? 1 : 0;
+  load.rows.push_back(std::move(*file.row));
+  return load;
+}
+
+std::string NotLoadedLines(const std::vector<FileLoadOutcome>& notLoaded) {
+  std::string text;
+  std::size_t named = 0, more = 0, full = 0;
+  for (const FileLoadOutcome& file : notLoaded) {
+    if (file.kind == LoadFault::ListFull) ++full;
+    else if (named == kMostFilesNamed) ++more;
+    else text += (named++ ? "\n" : "") + ReasonLine(file);
+  }
+  if (more > 0) text += "\n" + AndMore(more);
+  if (full > 0)
+    text += std::string(text.empty() ? "" : "\n") + "Не вошли в список (он вмещает не более " +
+            std::to_string(kMaxFileRows) + " файлов): " + std::to_string(full) + ".";
+  return text;
+}
+
+LoadNotice NoticeOfLoad(const FilesLoad& load) {
+  const std::vector<FileLoadOutcome>& files = load.notLoaded;
+  if (files.empty()) return {};
+  if (load.given == 1 && files.front().kind == LoadFault::Unreadable) return {files.front().fault, true};
+  std::size_t full = 0;
+  for (const FileLoadOutcome& file : files) full += file.kind == LoadFault::ListFull;
+  if (full == files.size()) return {CapacityMessage(static_cast<int>(full)), false};
+  const std::string head = load.given == 1 ? "Файл не загружен."
+                                           : "Не загружены файлы: " + std::to_string(files.size()) +
+                                                 " из " + std::to_string(load.given) + ".";
+  return {head + "\n" + NotLoadedLines(files), AnyUnreadable(files)};
+}
+
+void ShowNotice(const LoadNotice& notice) {
+  if (notice.text.empty()) return;
+  if (notice.error) Dialogs().ShowError(notice.text);
+  else Dialogs().ShowMessage(notice.text);
+}
+
+}  // namespace vx
