@@ -157,6 +157,7 @@ class TForm7 : public QWidget {
   // Files are being read or the table's figures made, off the window's
   // thread.
   bool Busy() const { return work_.Busy() || figuresWanted_; }
+  // That work (a test hands it a reader that takes its time).
   PreviewWork& Work() { return work_; }
   // The plot as shown, in the panel's pixels.
   QRectF PlotRect() const;
