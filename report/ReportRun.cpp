@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -21,8 +22,14 @@
 #include "report/InfoPage.h"
 #include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
+#include "report/FactsJson.h"
+#include "report/ReportRegister.h"
 #include "report/StatisticsPage.h"
+#include "common/Sha256.h"
+#include "pdf/EmbeddedFile.h"
 #include "spreadsheet/Spreadsheet.h"
+#include "state/ReportSetup.h"
+#include "state/SetupState.h"
 
 namespace vx {
 namespace {
@@ -69,6 +76,13 @@ void SetCaptionStyle(Range range) {
   range.Borders().SetLineStyle(xlContinuous);
   range.SetHorizontalAlignment(xlCenter);
   range.Font().SetBold(true);
+}
+
+// As the facts name a file: absolute, and in UTF-8 whatever its bytes.
+std::string ShownPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return DecodeText(ec ? path : absolute.lexically_normal().string());
 }
 
 class ReportRun {
@@ -365,6 +379,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
+    EnterInRegister();
     SayNotFoundRows();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
@@ -387,12 +402,76 @@ class ReportRun {
     try {
       std::vector<PageDrawer> pages;
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
+      const size_t pagesBefore = pages.size() + 1;  // the chart's page first
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
-      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()));
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
+                                  [&](std::string pdf) { return FinishedPdf(std::move(pdf), pagesBefore); });
       result_.pdfPath = baseName_ + ".pdf";
+    } catch (const std::exception& e) {
+      // A signature asked for and not made says why.
+      result_.signature.reset();
+      Dialogs().ShowMessage(request_.signature ? std::string("Ошибка создания PDF\n") + e.what()
+                                               : std::string("Ошибка создания PDF"));
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
+    }
+  }
+
+  // The PDF with its facts as a file of its own and, when asked, signed.
+  std::string FinishedPdf(std::string pdf, size_t pagesBefore) {
+    if (!request_.infoSheet) return pdf;
+    pdf = pdf::WithEmbeddedFile(pdf, {kFactsFileName, kInfoHeading, "application/json",
+                                      FactsJson(facts_, RunSetupJson()), madeAt_});
+    if (!request_.signature) return pdf;
+    pdf = SignReportPdf(pdf, *request_.signature, SignatureFieldPlaces(facts_, pagesBefore));
+    const std::vector<pdf::SignatureState> states = pdf::CheckSignatures(pdf::PdfFile(pdf));
+    if (!states.empty()) result_.signature = states.back();
+    return pdf;
+  }
+
+  // The setup that makes this report again: its rows and settings, the
+  // range as it was taken.
+  std::string RunSetupJson() const {
+    SetupWindowFields fields;
+    fields.seriesNames = request_.seriesNames;
+    const RangeBounds bounds = ReadBounds(request_.range);
+    fields.range.kind = RangeKind::Fixed;
+    fields.range.from = bounds.from;
+    fields.range.to = bounds.to;
+    fields.title = request_.title;
+    fields.saveDir = ShownPath(request_.saveDir.empty() ? "." : request_.saveDir);
+    fields.pdf = request_.pdf;
+    ReportSetup setup = SetupOfState(state_, fields);
+    setup.statisticsSheet = request_.statisticsSheet;
+    setup.reportInfo = request_.infoSheet;
+    return SetupJson(setup, "");
+  }
+
+  // One line in the register: the sources as the facts hashed them, or
+  // hashed now where the report has no facts, and the files written.
+  void EnterInRegister() {
+    if (request_.registerPath.empty()) return;
+    try {
+      RegisterRecord record = NewRegisterRecord(kReportAction);
+      record.time = madeAt_;
+      record.setupJson = RunSetupJson();
+      if (request_.infoSheet)
+        for (const SourceFacts& source : facts_.sources) record.sources.push_back({source.path, source.sha256});
+      else
+        for (int r : result_.chartedRows) {
+          const std::string& path = state_.SourceFiles[r - 1];
+          record.sources.push_back({ShownPath(path), FileSha256Hex(path)});
+        }
+      for (const std::string& path : {result_.workbookPath, result_.pdfPath})
+        if (!path.empty()) record.files.push_back({ShownPath(path), FileSha256Hex(path)});
+      if (result_.signature)
+        record.signers.push_back({result_.signature->signer, result_.signature->reason,
+                                  result_.signature->time.value_or(madeAt_)});
+      AppendToRegister(request_.registerPath, record);
+    } catch (const std::exception& e) {
+      result_.registerFault = e.what();
+      Dialogs().ShowMessage(std::string("Отчет не внесен в реестр отчетов: ") + e.what());
     }
   }
 
@@ -427,6 +506,8 @@ class ReportRun {
 
 ReportResult RunReport(const ReportRequest& request, const ReportProgress& progress) {
   if (!request.state) throw std::invalid_argument("RunReport: no program state");
+  if (request.signature && (!request.pdf || !request.infoSheet))
+    throw std::invalid_argument("RunReport: a signed PDF needs the facts' pages");
   return ReportRun(request, progress).Run();
 }
 

@@ -107,7 +107,8 @@ void SaveWhole(const std::string& path, const QByteArray& bytes) {
 }  // namespace
 
 void WriteChartPdf(const std::string& path, const PagePicture& page, const std::vector<ChartPicture>& charts,
-                   const std::vector<PageDrawer>& followingPages, const DocumentProperties& given) {
+                   const std::vector<PageDrawer>& followingPages, const DocumentProperties& given,
+                   const PdfFinisher& finish) {
   // Text is laid out with the fonts of the Qt GUI application; without one
   // Qt would abort the process instead of failing.
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -131,7 +132,9 @@ void WriteChartPdf(const std::string& path, const PagePicture& page, const std::
     pdf = RenderPdf(properties, created, page, charts, followingPages, nullptr);
     forms.emplace();
   }
-  SaveWhole(path, WithDocumentInformation(pdf, properties, created, *forms));
+  QByteArray whole = WithDocumentInformation(pdf, properties, created, *forms);
+  if (finish) whole = QByteArray::fromStdString(finish(whole.toStdString()));
+  SaveWhole(path, whole);
 }
 
 }  // namespace vx::sheet
