@@ -9,8 +9,27 @@
 
 #include "common/TextFile.h"
 #include "report/InfoPage.h"
+#include "state/DialogLayer.h"
 
 namespace vx {
+
+std::optional<ReportSignature> AskReportSignature(const std::string& certificate) {
+  if (certificate.empty()) {
+    Dialogs().ShowMessage("Не выбран файл сертификата для подписи");
+    return std::nullopt;
+  }
+  const std::string name = certificate.substr(certificate.find_last_of('/') + 1);
+  ReportSignature signature;
+  try {
+    SecretText password;
+    if (!Dialogs().AskPassword("Пароль файла сертификата " + name + ":", password)) return std::nullopt;
+    signature.credentials = pdf::SigningCredentials::FromPkcs12(certificate, password);
+  } catch (const std::exception& e) {
+    Dialogs().ShowMessage(e.what());
+    return std::nullopt;
+  }
+  return signature;
+}
 
 std::optional<std::string> SignatureMeaning(const std::string& typed) {
   const std::string meaning = QString::fromStdString(typed).trimmed().toLower().toStdString();

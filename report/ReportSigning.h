@@ -25,6 +25,13 @@ struct ReportSignature {
   std::string meaning = kMakerMeaning;
 };
 
+// The signature of a report made in the window: the certificate file's
+// password asked through the dialog layer, the file read and checked with
+// it, the password wiped. A refusal is shown (a wrong password, a
+// certificate that may not sign); nullopt then and when the dialog is
+// cancelled, and no report is made.
+std::optional<ReportSignature> AskReportSignature(const std::string& certificate);
+
 // The meaning as a signature keeps it ("составил", "проверил", whatever the
 // case typed); nullopt for one the report has no line for.
 std::optional<std::string> SignatureMeaning(const std::string& typed);
