@@ -71,7 +71,8 @@ or
 its files with their names, colours, markers, ticks and own alarm limits, its
 range (fixed or a rule taken on today's date), the chart settings, limits and
 delays, organisation, boxes and save folder.
-Options given beside it win over its values; the limit keys of
+Options given beside it win over its values, one by one (\-\-from or \-\-to alone
+replaces that bound of its range); the limit keys of
 .B \-\-series
 change a row's own limits where the setup gives it some.
 .I FILE
@@ -193,8 +194,8 @@ A series raises an alarm when one of its excursions beyond a limit lasts at
 least this long; with 0, any excursion raises it.
 An excursion lasts from its first reading to its last one plus one interval;
 the readings are taken in time order whatever their order in the file.)",
-       .read = [](const std::string&, const std::string& value,
-                  CliOptions& o) { o.alarmDelay = ParseAlarmDelay(value); }},
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.alarmDelay = ParseAlarmDelay(name, value); }},
       {.names = {"--alarm-total"},
        .argument = "MIN",
        .help = "суммарная задержка: тревога и тогда, когда все выходы\n"
@@ -202,8 +203,8 @@ the readings are taken in time order whatever their order in the file.)",
        .manual = R"(Total delay in whole minutes (default: none).
 A series also raises an alarm when its excursions beyond a limit inside the
 range last this long together.)",
-       .read = [](const std::string&, const std::string& value,
-                  CliOptions& o) { o.alarmTotal = ParseTotalDelay(value); }},
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.alarmTotal = ParseTotalDelay(name, value); }},
       {.names = {"--stats"},
        .help = "лист \"Статистика\" в книге и лист статистики в PDF",
        .manual = R"(Add the sheet \(lqСтатистика\(rq to the workbook (readings, first and last
@@ -225,7 +226,11 @@ series\(aq names repeated on each.)",
 columns).
 With
 .B \-
-the CSV goes to standard output and the written paths to standard error.)",
+the CSV goes to standard output and the written paths to standard error.
+A file is replaced only by a complete one (through a symbolic link, its
+target), a FIFO or a device is written into, a directory is refused; so is the
+file of
+.BR \-\-save\-setup .)",
        .read = [](const std::string& name, const std::string& value,
                   CliOptions& o) { o.statsCsv = NonEmpty(name, value); }},
       {.names = {"--fail-on-alarm"},
@@ -242,8 +247,9 @@ chart title, the visualized range, the date and time of the report, the program
 and its version, the user\(aqs login name and the computer\(aqs name, the alarm
 limits and delay, then one row per series with the file name, its full path,
 the device line and the label block, the coefficients as the file states them,
-the readings in the range, the first and last reading, the file\(aqs size,
-modification time and SHA\-256.
+the readings in the range, the earliest and latest reading, the file\(aqs size,
+modification time and SHA\-256; then each file that failed inside the report,
+with its reason.
 With
 .BR \-\-pdf ,
 the PDF ends with the same facts and the lines to sign
@@ -360,8 +366,17 @@ it), then read the facts it carries as its file
 Then print one line per source on standard output: \(lqсовпадает\(rq (the
 file\(aqs SHA\-256 is the recorded one), \(lqизменен\(rq (it differs) or
 \(lqне найден\(rq, with the series name and the file looked at.
-A file is looked for at its recorded path, then by its name in
-.IR DIR .
+A file is looked for at its recorded path (a relative one from the
+report\(aqs folder), then by its name in
+.IR DIR ;
+only files stored on a disk are read, a file whose size differs from the
+recorded one is \(lqизменен\(rq without being read, and each file is read
+once.
+A workbook that holds what no report does (elements nested deeper than 32
+levels, tags of more than 64 attributes, a single text longer than 2 MB, a
+document type, more than 8 MB of text) is refused with the reason; so is a PDF
+larger than 256 MB, written with cross\-reference streams, or whose objects
+nest deeper than 32 levels.
 No other option goes with it.
 Exit status 0 when every signature holds and every source matches, 1
 otherwise, 2 when the file is no workbook or PDF or carries no facts.)",

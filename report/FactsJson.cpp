@@ -84,6 +84,9 @@ std::vector<RecordedSource> RecordedSourcesOfFacts(const std::string& json) {
     recorded.fileName = source["file"].toString().toStdString();
     recorded.path = source["path"].toString().toStdString();
     recorded.sha256 = source["sha256"].toString().toStdString();
+    const double size = source["size"].toDouble(-1);
+    if (size >= 0 && size <= 9007199254740992.0 && size == static_cast<double>(static_cast<std::uint64_t>(size)))
+      recorded.size = static_cast<std::uint64_t>(size);
     sources.push_back(std::move(recorded));
   }
   return sources;

@@ -19,6 +19,7 @@ ReportRequest MakeReportRequest(const ProgramState& state, ReportControls contro
   request.statisticsSheet = controls.statisticsSheet;
   request.infoSheet = controls.infoSheet;
   request.showWhenDone = showWhenDone;
+  request.nameRowsLeftOut = true;
   return request;
 }
 

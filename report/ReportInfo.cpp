@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
 #include <QString>
 #include <QSysInfo>
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <fstream>
 
 #include "common/Convert.h"
+#include "common/Sha256.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
 #include "report/ReportStatistics.h"
@@ -49,9 +48,6 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string HexOf(const QByteArray& digest) { return digest.toHex().toStdString(); }
-
-QByteArrayView Bytes(std::string_view bytes) { return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 // A text cut at a character boundary, with the mark that it goes on.
 std::string CutText(const std::string& text, std::size_t bytes) {
@@ -164,21 +160,17 @@ ReportFacts StartReportFacts(const ProgramState& state, const std::string& title
   return facts;
 }
 
-std::string FileSha256(const std::string& path) {
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  ForEachPiece(path, [&](std::string_view piece) { hash.addData(Bytes(piece)); });
-  return HexOf(hash.result());
-}
+std::string FileSha256(const std::string& path) { return FileSha256Hex(path); }
 
 SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings) {
   // One read serves the hash, the size and the header, so that they all
   // describe the same bytes; it goes in pieces, so that a file of any size
   // takes no more memory than one of them.
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+  Sha256 hash;
   StatedFactsReader header({kMaxLabelLines, kMaxLabelText});
   SourceFacts source;
   ForEachPiece(path, [&](std::string_view piece) {
-    hash.addData(Bytes(piece));
+    hash.Add(piece);
     header.Add(piece);
     source.size += piece.size();
   });
@@ -188,7 +180,7 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   source.path = DecodeText(AbsolutePath(path));
   source.fileName = FileNameOf(source.path);
   source.readings = readings;
-  source.sha256 = HexOf(hash.result());
+  source.sha256 = hash.Hex();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) source.modified = LocalDateTime(st.st_mtim.tv_sec);
 
@@ -198,6 +190,27 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   source.labelBlock = std::move(stated.block.lines);
   source.labelBlockCut = stated.block.cut;
   source.coefficients = std::move(stated.coefficients);
+  return source;
+}
+
+void CountSourceReading(SourceReadings& readings, const std::optional<double>& date, std::string text) {
+  ++readings.count;
+  if (date) {
+    if (!readings.firstDate || *date < *readings.firstDate) readings.firstDate = date;
+    if (!readings.lastDate || *date >= *readings.lastDate) readings.lastDate = date;
+    return;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (readings.count == 1) readings.first = text;
+  readings.last = std::move(text);
+}
+
+LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seriesName, const std::string& reason) {
+  LeftOutSource source;
+  source.seriesName = seriesName;
+  source.path = DecodeText(AbsolutePath(path));
+  source.fileName = FileNameOf(source.path);
+  source.reason = reason;
   return source;
 }
 
@@ -317,8 +330,7 @@ void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
     fit.Caption(static_cast<int>(i) + 1, captions[i]);
   }
   ++row;
-  for (const SourceFacts& source : facts.sources) {
-    const std::vector<InfoCell> cells = SourceRow(source);
+  const auto writeRow = [&](const std::vector<InfoCell>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
       Range cell = ws.Cells(row, static_cast<int>(i) + 1);
       WriteInfoCell(cell, cells[i]);
@@ -330,6 +342,23 @@ void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
       else Fit(fit, static_cast<int>(i) + 1, cells[i]);
     }
     ++row;
+  };
+  for (const SourceFacts& source : facts.sources) writeRow(SourceRow(source));
+  if (!facts.leftOut.empty()) {
+    ++row;
+    ws.Cells(row, 1).SetValue2(kLeftOutHeading);
+    ws.Cells(row, 1).Font().SetBold(true);
+    ++row;
+    const char* leftOutCaptions[] = {kSourceNameCaption, kSourceFileCaption, kSourcePathCaption, kLeftOutReasonCaption};
+    for (int i = 0; i < 4; ++i) {
+      Range caption = ws.Cells(row, i + 1);
+      caption.SetValue2(leftOutCaptions[i]);
+      SetCaptionStyle(caption);
+      fit.Caption(i + 1, leftOutCaptions[i]);
+    }
+    ++row;
+    for (const LeftOutSource& source : facts.leftOut)
+      writeRow({Text(source.seriesName), Text(source.fileName), Text(source.path), Text(source.reason)});
   }
   fit.Apply(ws);
   ws.Range(ws.Cells(3, 1), ws.Cells(lastFactRow, 1)).AutoFitRows();

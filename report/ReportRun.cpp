@@ -1,11 +1,15 @@
 #include "report/ReportRun.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -62,14 +66,17 @@ void CheckFitsInCell(const std::string& text) {
     throw std::length_error("Имя ряда длиннее " + std::to_string(kMaxCellText) + " знаков");
 }
 
-// What the sources table says of a row's readings.
+// What the sources table says of a row's readings, from the date texts as
+// the sheet reads them.
 SourceReadings ReadingsOf(const ValueTable& table) {
-  const auto text = [](std::string date) {
-    while (!date.empty() && date.back() == ' ') date.pop_back();
-    return date;
-  };
-  if (table.empty()) return {};
-  return {table.size(), text(table.front()[0]), text(table.back()[0]), std::nullopt, std::nullopt};
+  SourceReadings readings;
+  for (const std::vector<std::string>& row : table) {
+    const TypedInput input = ReadTypedInput(row[0]);
+    std::optional<double> date;
+    if (input.value.kind == CellValue::Kind::Number && input.isDate) date = input.value.number;
+    CountSourceReading(readings, date, row[0]);
+  }
+  return readings;
 }
 
 void SetCaptionStyle(Range range) {
@@ -135,10 +142,12 @@ class ReportRun {
   }
 
   // A run whose final save did not go through leaves no workbook: the one of
-  // its first save is empty, and no report.
+  // its first save is empty, and no report. One that cannot be removed (its
+  // folder became read-only) is named, so that nobody takes it for a report.
   void RemoveUnfinishedWorkbook() {
     if (finalSaveDone_ || result_.workbookPath.empty()) return;
-    std::remove(result_.workbookPath.c_str());
+    if (::unlink(result_.workbookPath.c_str()) != 0 && errno != ENOENT)
+      Dialogs().ShowMessage(MakeFileError("Не удается удалить незаконченный отчет", result_.workbookPath, errno).what());
     result_.workbookPath.clear();
   }
 
@@ -146,17 +155,6 @@ class ReportRun {
   // to lack them.
   // Counted among the rows meant for the report: those ticked and those the
   // setup had ticked.
-  void SayNotFoundRows() {
-    if (result_.notFoundRows.empty()) return;
-    size_t meant = result_.notFoundRows.size();
-    for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
-      meant += state_.SeriesInclude[r] == 1;
-    std::string text = "В отчет не вошли " + std::to_string(result_.notFoundRows.size()) + " из " +
-                       std::to_string(meant) + " файлов:";
-    for (int r : result_.notFoundRows) text += "\n" + state_.SourceFiles[r - 1] + " - " + kFileNotFoundText;
-    Dialogs().ShowMessage(text);
-  }
-
   // Where the desktop cannot open the report, the user still learns where
   // it went.
   void OpenFinishedReport(const std::string& path) {
@@ -184,16 +182,33 @@ class ReportRun {
         ReportDocumentProperties(state_.Organisation, request_.title, RangeText(ReadBounds(request_.range)), madeAt_);
     if (request_.infoSheet) facts_ = StartReportFacts(state_, request_.title, request_.range, madeAt_);
     sheet_ = &app_.ActiveSheet();
-    // A name already taken (a report started in the same second) gets a
-    // suffix: an earlier report is never overwritten.
-    baseName_ = UniqueReportBaseName(MakeReportBaseName(request_.saveDir, stamp));
-    workbook_->SaveAs(baseName_);
-    result_.workbookPath = workbook_->FullName();
+    SaveUnderNewName(MakeReportBaseName(request_.saveDir, stamp));
     app_.SetVisible(false);
     chart_ = std::make_unique<ReportChartStep>(app_, *workbook_, state_, request_.range,
                                                request_.title);
     if (progress_.setRange) progress_.setRange(static_cast<int>(state_.SourceFiles.size()));
     if (progress_.setPosition) progress_.setPosition(0);
+  }
+
+  // The first save takes the report's name, only where no file has it: a
+  // name another report took first (one started in the same second, in this
+  // process or another) sends it on to the next suffix, and an earlier
+  // report is never overwritten. From then until the final save the
+  // workbook is unfinished: an interrupted run removes it (the workbook keeps
+  // it registered so from the moment it takes the name).
+  void SaveUnderNewName(const std::string& base) {
+    constexpr int kMostNames = 10000;
+    for (int n = 1; n <= kMostNames; ++n) {
+      baseName_ = UniqueReportBaseName(base, n);
+      try {
+        workbook_->SaveAs(baseName_, FilePlacing::NewName);
+      } catch (const FileTakenError&) {
+        continue;
+      }
+      result_.workbookPath = workbook_->FullName();
+      return;
+    }
+    throw std::runtime_error("Не удается выбрать имя отчета: заняты все имена от " + base);
   }
 
   // Each grid row is one unit of failure: its message, then the next row.
@@ -204,17 +219,59 @@ class ReportRun {
       // Not the row's file: the workbook itself cannot be written, as when
       // its final save fails.
       throw MakeFileError("Ошибка записи файла", result_.workbookPath, e.Error());
+    } catch (const std::bad_alloc&) {
+      RowFailed(r, "Недостаточно памяти");
+    } catch (const std::exception& e) {
+      RowFailed(r, e.what());
     } catch (...) {
-      result_.failedRows.push_back(r);
-      Dialogs().ShowMessage("Ошибка файла - " + state_.SourceFiles[r - 1]);
+      RowFailed(r, "Неизвестная ошибка");
     }
   }
+
+  // The row's message, its reason behind it; a ticked row is remembered as
+  // left out of the report.
+  void RowFailed(int r, const std::string& reason) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    result_.failedRows.push_back(r);
+    Dialogs().ShowDetailedMessage("Ошибка файла - " + path, reason);
+    if (r > kMaxFileRows || state_.SeriesInclude[r] != 1) return;
+    if (request_.nameRowsLeftOut) leftOut_.push_back({path, reason, false});
+    if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), reason));
+  }
+
+  // A row kept for a file not found, which its setup had ticked.
+  void RowNotFound(int r) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    result_.notFoundRows.push_back(r);
+    leftOut_.push_back({path, kFileNotFoundText, true});
+    if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), kFileNotFoundText));
+  }
+
+  // One message before the finished report takes the screen: "В отчет не
+  // вошли 1 из 6 файлов:" and the files, their reasons behind. The rows meant
+  // for the report are the ticked ones and those of files not found.
+  void NameRowsLeftOut() const {
+    if (leftOut_.empty()) return;
+    const int meant = static_cast<int>(result_.notFoundRows.size()) +
+                      static_cast<int>(std::count(state_.SeriesInclude.begin() + 1,
+                                                  state_.SeriesInclude.begin() + 1 + IncludableRows(), 1));
+    std::string text = "В отчет не вошли " + std::to_string(leftOut_.size()) + " из " + std::to_string(meant) +
+                       (meant % 10 == 1 && meant % 100 != 11 ? " файла:" : " файлов:");
+    std::string details;
+    for (const LeftOutRow& row : leftOut_) {
+      text += "\n" + row.path + (row.notFound ? std::string(" - ") + kFileNotFoundText : std::string());
+      details += (details.empty() ? "" : "\n") + row.path + ": " + row.reason;
+    }
+    Dialogs().ShowDetailedMessage(text, details);
+  }
+
+  int IncludableRows() const { return std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows); }
 
   void ProcessRow(int r) {
     const std::string& path = state_.SourceFiles[r - 1];
     // Known to be away since its setup was opened: no file to fail on.
     if (state_.FileMissing(r)) {
-      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) result_.notFoundRows.push_back(r);
+      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) RowNotFound(r);
       return;
     }
     CheckReadable(path);
@@ -317,8 +374,8 @@ class ReportRun {
     return FormatDataBlock(cells.Commit());
   }
 
-  // The sources table's count and its first and last reading, as the date
-  // cells hold them.
+  // The sources table's count and its earliest and latest reading, as the
+  // date cells hold them.
   static void CountReading(SourceReadings& counted, const SheetReading& reading, const std::string* dateText) {
     std::string text;
     std::optional<double> date;
@@ -329,13 +386,7 @@ class ReportRun {
       case DateCell::Text: text = *dateText; break;
       case DateCell::Empty: break;
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (counted.count++ == 0) {
-      counted.first = text;
-      counted.firstDate = date;
-    }
-    counted.last = std::move(text);
-    counted.lastDate = date;
+    CountSourceReading(counted, date, std::move(text));
   }
 
   // The block as texts in one put (the reference form).
@@ -380,7 +431,7 @@ class ReportRun {
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
     EnterInRegister();
-    SayNotFoundRows();  // before the finished report takes the screen
+    NameRowsLeftOut();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
 
@@ -405,7 +456,10 @@ class ReportRun {
       const size_t pagesBefore = pages.size() + 1;  // the chart's page first
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
+      // Under the workbook's name, never over a file of that name; its
+      // facts and signature go in before it takes the name.
       sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
+                                  FilePlacing::NewName,
                                   [&](std::string pdf) { return FinishedPdf(std::move(pdf), pagesBefore); });
       result_.pdfPath = baseName_ + ".pdf";
     } catch (const std::exception& e) {
@@ -489,6 +543,12 @@ class ReportRun {
   bool collectStatistics_;
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
+  // Rows meant for the report that are not in it, in grid order.
+  struct LeftOutRow {
+    std::string path, reason;
+    bool notFound = false;
+  };
+  std::vector<LeftOutRow> leftOut_;
 
   StatisticsPageContent PageContent() const {
     return {request_.title, StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics),

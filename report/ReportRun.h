@@ -38,6 +38,10 @@ struct ReportRequest {
   // report's figures came from and room to sign. The PDF then carries the
   // same facts as its file "vexplot-facts.json".
   bool infoSheet = false;
+  // At the end, one message naming the ticked rows that failed and so did
+  // not enter the report, before it is opened: the window's run. The
+  // command line tells them by its exit status.
+  bool nameRowsLeftOut = false;
   // The PDF signed in the field of the signature's meaning; needs `pdf` and
   // `infoSheet` (the lines to sign are on the facts' last page).
   std::optional<ReportSignature> signature;

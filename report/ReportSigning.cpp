@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
 
+#include "common/OutputFile.h"
 #include "common/TextFile.h"
 #include "report/InfoPage.h"
 #include "state/DialogLayer.h"
@@ -92,18 +92,12 @@ std::vector<pdf::SignatureState> CountersignReportFile(const std::string& path, 
                               "): вторая подпись не поставлена");
   }
   const std::string signedBytes = SignReportPdf(bytes, signature, {}, time);
-  // Written beside the report and put in its place whole: the report is
-  // never left half signed.
-  QSaveFile out(QString::fromStdString(path));
-  errno = 0;
-  if (!out.open(QIODevice::WriteOnly)) throw MakeFileError("Не удается создать файл", path, errno ? errno : EACCES);
-  if (out.write(signedBytes.data(), static_cast<qint64>(signedBytes.size())) != static_cast<qint64>(signedBytes.size())) {
-    const int error = errno ? errno : EIO;
-    out.cancelWriting();
-    throw MakeFileError("Ошибка записи файла", path, error);
-  }
-  errno = 0;
-  if (!out.commit()) throw MakeFileError("Ошибка записи файла", path, errno ? errno : EIO);
+  // Written beside the report and put in its place whole, keeping its
+  // permissions (a link to it followed): the report is never left half
+  // signed.
+  PendingFile out(path, "Не удается сохранить подписанный отчет", FilePlacing::ReplaceTarget);
+  out.Write(signedBytes);
+  out.Commit();
   return pdf::CheckSignatures(pdf::PdfFile(signedBytes));
 }
 

@@ -86,10 +86,11 @@ void WriteOwnSheetPart(ZipReader& in, const ZipEntryInfo& entry, ZipWriter& out,
 
 }  // namespace
 
-void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOptions& options) {
+std::unique_ptr<UnfinishedFile> SaveWorkbookFile(Workbook& workbook, const std::string& path,
+                                                 const SaveOptions& options) {
   const NumericLocaleGuard numbersInC;
-  FileReplacement file(path, "Не удается сохранить книгу", options.namedTemporary);
-  FileReplacement library(path, "Не удается сохранить книгу", options.namedTemporary);
+  FileReplacement file(path, "Не удается сохранить книгу", options.placing, options.namedTemporary);
+  FileReplacement library(path, "Не удается сохранить книгу", options.placing, options.namedTemporary);
   const bool ourCells = !options.cellsThroughLibrary;
   std::map<std::string, OwnSheet> ownSheets;
   // Drawings are numbered over the sheets that hold charts, in sheet order;
@@ -139,17 +140,25 @@ void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOpt
     out.Close();
   }
   file.Commit();  // `library` removes its temporary
+  return file.TakeUnfinished();
 }
 
-void Workbook::WriteFile(const std::string& path) { SaveWorkbookFile(*this, path); }
+void Workbook::WriteFile(const std::string& path, FilePlacing placing) {
+  SaveOptions options;
+  options.placing = placing;
+  std::unique_ptr<UnfinishedFile> unfinished = SaveWorkbookFile(*this, path, options);
+  // A file saved under a new name is unfinished until a save replaces it.
+  if (placing == FilePlacing::NewName) unfinished_ = std::move(unfinished);
+  else unfinished_.reset();
+}
 
-void Workbook::SaveAs(const std::string& fileName) {
+void Workbook::SaveAs(const std::string& fileName, FilePlacing placing) {
   if (fileName.empty()) throw SheetError("Не задано имя файла книги");
   std::string name = EndsWithXlsx(fileName) ? fileName : fileName + ".xlsx";
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
   if (!ec) name = absolute.lexically_normal().string();
-  WriteFile(name);
+  WriteFile(name, placing);
   fullName_ = name;
 }
 

@@ -12,6 +12,7 @@
 
 #include "bench/LoggerFileMaker.h"
 #include "spreadsheet/ZipWriter.h"
+#include "tests/cli/ExeRun.h"
 #include "tests/support/TempDir.h"
 
 #ifdef VX_REPORT_EXE
@@ -21,109 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::LoggerFileRecipe;
-
-constexpr TDateTime k05March0900 = 41703.375;
-
-struct ExeRun {
-  int status = -1;
-  std::string out, err;
-  std::vector<std::string> OutLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-};
-
-// With `fileSizeLimit` (KiB), run under a shell that caps the size of the
-// files the program may write, so that a save fails part-way as on a full
-// disk; the signal such a write raises is ignored, so the write just fails.
-// With `killedAtTheLimit`, the signal is left to kill the program there, as
-// a kill in the middle of a save would.
-ExeRun RunReportExe(const std::vector<std::string>& args, const std::string& workingDir = "",
-                    int fileSizeLimit = 0, bool killedAtTheLimit = false) {
-  QProcess process;
-  if (!workingDir.empty()) process.setWorkingDirectory(QString::fromStdString(workingDir));
-  QStringList list;
-  for (const auto& a : args) list << QString::fromStdString(a);
-  QString program = VX_REPORT_EXE;
-  if (fileSizeLimit > 0) {
-    list.prepend(program);
-    list.prepend(QStringLiteral("%1ulimit -f %2; exec \"$0\" \"$@\"")
-                     .arg(killedAtTheLimit ? "" : "trap '' XFSZ; ")
-                     .arg(fileSizeLimit));
-    list.prepend(QStringLiteral("-c"));
-    program = QStringLiteral("bash");
-  }
-  // The program must find its own way without a display, whatever platform
-  // the desktop set.
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  // Under a decimal-comma locale the workbook's numbers must still be written
-  // with a point (where the machine has that locale).
-  env.insert("LC_ALL", "ru_RU.UTF-8");
-  process.setProcessEnvironment(env);
-  process.start(program, list);
-  process.closeWriteChannel();
-  ExeRun run;
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "vexplot-report did not finish";
-    return run;
-  }
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
-}
-
-// Every part of the package, one after the other: enough to find a text or a
-// value wherever the workbook keeps it.
-std::string WorkbookXml(const std::string& path, const std::string& part = "") {
-  QProcess unzip;
-  QStringList args{"-p", QString::fromStdString(path)};
-  if (!part.empty()) args << QString::fromStdString(part);
-  unzip.start("unzip", args);
-  if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) return {};
-  return unzip.readAllStandardOutput().toStdString();
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Quarter-hour readings 100.25, 101.25, ... from `first`: each value tells
-// which reading it was.
-std::string WriteNumbered(const test::TempDir& dir, const std::string& name, TDateTime first,
-                          double base = 100.25) {
-  LoggerFileRecipe recipe;
-  recipe.firstReading = first;
-  recipe.count = 12;
-  recipe.temperature = [base](long long i) { return base + static_cast<double>(i); };
-  const std::string path = dir.file(name);
-  bench::WriteLoggerFile(path, recipe);
-  return path;
-}
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class ReportExe : public ::testing::Test {
- protected:
-  void SetUp() override {
-    out = in.path() + "/out";
-    fs::create_directory(out);
-  }
-  test::TempDir in;
-  std::string out;
-};
 
 TEST_F(ReportExe, TwoFilesGiveOneWorkbookWithBothSeries) {
   const std::string a = WriteNumbered(in, "камера-1.txt", k05March0900);
@@ -179,15 +77,22 @@ TEST_F(ReportExe, AFailingFileIsNamedAndTheOthersMakeTheReport) {
   EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0]), "<v>100.25</v>"));
 }
 
-TEST_F(ReportExe, ARowTheReportCannotUseIsNamedAsTheWindowNamesIt) {
+TEST_F(ReportExe, ARowTheReportCannotUseIsNamedAsTheWindowNamesItWithTheReason) {
   // Passes the device test and loads, but has no reading the report can use.
   const std::string empty =
       in.write("empty.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры"}));
+  const std::string nan = in.write("nan.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
+                                                                 " 05/03/2014 09:00 -     NaN"}));
   const std::string a = WriteNumbered(in, "a.txt", k05March0900);
-  const ExeRun run = RunReportExe({"-o", out, empty, a});
+  const ExeRun run = RunReportExe({"-o", out, empty, nan, a});
 
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + empty)) << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + empty + ": В файле нет показаний внутри визуализируемого диапазона\n"))
+      << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + nan +
+                               ": \"NaN\" не является допустимым числом с плавающей точкой (строка 3)\n"))
+      << run.err;
+  EXPECT_FALSE(Has(run.err, "В отчет не вошли")) << run.err;
   EXPECT_EQ(run.OutLines().size(), 1u) << run.out;
 }
 
@@ -248,26 +153,6 @@ TEST_F(ReportExe, AReportThatCannotBeWrittenLeavesNothing) {
   EXPECT_TRUE(Has(run.err, "Отчет не записан")) << run.err;
   EXPECT_TRUE(run.out.empty()) << run.out;
   EXPECT_TRUE(FilesIn(out).empty());
-}
-
-// A run killed in the middle of its final save leaves no hidden file beside
-// the report: the new workbook has no name until it is complete. What stays
-// is the workbook as the run's first save wrote it.
-TEST_F(ReportExe, AKillDuringTheFinalSaveLeavesNoHiddenFile) {
-  LoggerFileRecipe recipe;
-  recipe.firstReading = k05March0900;
-  recipe.stepMinutes = 1;
-  recipe.count = 30000;
-  const std::string a = in.file("a.txt");
-  bench::WriteLoggerFile(a, recipe);
-  const ExeRun run = RunReportExe({"-q", "-o", out, a}, "", 64, true);
-
-  EXPECT_EQ(run.status, -1) << "not killed: " << run.err;
-  const std::vector<std::string> files = FilesIn(out);
-  ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
-  EXPECT_TRUE(files[0].starts_with("Vexplot-") && files[0].ends_with(".xlsx")) << files[0];
-  EXPECT_TRUE(WorkbookXml(out + "/" + files[0], "xl/worksheets/sheet2.xml").find("<c r=\"A3\"") == std::string::npos)
-      << "the first save's workbook has no readings";
 }
 
 // With --pdf and no file that reached the chart, the chart sheet is empty:
@@ -575,6 +460,75 @@ TEST_F(ReportExe, ReversedOrRepeatedRecordGivesTheSameFiguresAndTheAlarm) {
   EXPECT_EQ(rows[1], rows[0]);
   EXPECT_EQ(rows[2].substr(rows[2].find(',', 1)), rows[0].substr(rows[0].find(',', 1)));  // but 24 readings
   EXPECT_TRUE(rows[2].starts_with(",24,"));
+}
+
+// The limit lines reach the chart whichever row has them: the one file of a
+// report, or only the last of two by its own limits.
+TEST_F(ReportExe, LimitLinesAreChartedForTheOnlyFileAndForTheLastRowAlone) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const std::string b = WriteNumbered(in, "b.txt", k05March0900, -20.5);
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // the limit series' name
+  } cases[] = {
+      {{"--upper", "8", a}, "Верхний предел"},
+      {{"--series", "2:lower=-30", a, b}, "b: нижний предел"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    std::vector<std::string> args = {"-q", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ExeRun run = RunReportExe(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.OutLines().size(), 1u) << run.out;
+    EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0], "xl/workbook.xml"), "name=\"Пределы\""));
+    const std::string chart = WorkbookXml(run.OutLines()[0], "xl/charts/chart1.xml");
+    EXPECT_TRUE(Has(chart, "Пределы")) << chart;
+    EXPECT_TRUE(Has(chart, "prstDash")) << chart;
+    EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0]), c.line));
+  }
+}
+
+// Two read-outs joined in one file: 01.03 - 10.03 with an excursion on
+// 05.03, then 01.03 - 03.03 again. Its first and last lines end on 03.03,
+// its readings do not: the file is in the range 05.03 - 06.03, and so is
+// its alarm.
+TEST_F(ReportExe, AFileIsInTheRangeByItsEarliestAndLatestReadingNotItsFirstAndLastLine) {
+  LoggerFileRecipe whole;
+  whole.firstReading = k05March0900 - 4 - 9.0 / 24;  // 01.03.2014 00:00
+  whole.count = 10 * 96;
+  whole.temperature = [](long long i) { return i >= 4 * 96 + 48 && i < 4 * 96 + 52 ? 9.5 : 4.0; };
+  const std::string joined = in.file("joined.txt");
+  bench::WriteLoggerFile(joined, whole);
+  LoggerFileRecipe again = whole;
+  again.count = 2 * 96 + 48;
+  RewriteReadings(joined, [&](std::vector<std::string>& lines) {
+    const std::string text = bench::MakeLoggerFileText(again);
+    const size_t table = text.find("\r\n", text.find("\xC7\xED\xE0\xF7")) + 2;
+    for (size_t at = table; at < text.size(); at = text.find("\r\n", at) + 2)
+      lines.push_back(text.substr(at, text.find("\r\n", at) - at));
+  });
+  const std::string other = WriteNumbered(in, "other.txt", k05March0900, 3);
+
+  const ExeRun run = RunReportExe({"-o", out, "-q", "--from", "05.03.2014", "--to", "06.03.2014", "--upper", "8",
+                                   "--fail-on-alarm", "--stats-csv", "-", joined, other});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_FALSE(Has(run.err, "вне диапазона")) << run.err;
+  EXPECT_TRUE(Has(run.err, "Тревога - joined")) << run.err;
+  // 96 readings of 05.03 and 96 of 06.03, the hour from 12:00 above 8.
+  EXPECT_TRUE(Has(run.out, "\njoined,192,2014-03-05 00:00,2014-03-06 23:45,15,4.00,")) << run.out;
+  EXPECT_TRUE(Has(run.out, ",1,60,60,2014-03-05 12:00,yes,")) << run.out;
+
+  // Outside the range by both ends the file is left out, named with the
+  // earliest and latest reading.
+  const std::string later = WriteNumbered(in, "later.txt", k05March0900 + 7);
+  const ExeRun late = RunReportExe({"-o", out, "-q", "--from", "11.03.2014", joined, later});
+  EXPECT_EQ(late.status, 1) << late.err;
+  EXPECT_TRUE(Has(late.err, "Файл вне диапазона, в отчет не входит - " + joined +
+                                " (01/03/2014 00:00 - 10/03/2014 23:45)"))
+      << late.err;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // at a rounding's half-way point.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -143,6 +145,36 @@ TEST_F(ReportStreamTest, OddFilesGiveTheWorkbookOfTexts) {
   request.collectStatistics = true;
   ExpectTheWorkbookOfTexts();
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Ошибка файла - " + state.SourceFiles[3]});
+}
+
+// A read-out saved again in UTF-16 or with lines ended by CR alone is
+// reported as the read-out itself: the same readings, corrected alike.
+TEST_F(ReportStreamTest, FilesInUtf16OrWithCrAloneGiveTheReadingsOfTheirUsualTwin) {
+  bench::LoggerFileRecipe recipe;
+  recipe.count = 300;
+  recipe.utf8 = true;
+  recipe.multiplier = "1.02";
+  recipe.addend = "-0.3";
+  const std::string text = bench::MakeLoggerFileText(recipe);
+  std::string crAlone = text;
+  for (size_t at; (at = crAlone.find("\r\n")) != std::string::npos;) crAlone.erase(at + 1, 1);
+  const QString wide = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  std::string utf16 = "\xFE\xFF";  // big-endian, with its mark
+  for (const QChar c : wide) utf16 += {static_cast<char>(c.unicode() >> 8), static_cast<char>(c.unicode() & 0xFF)};
+  Add("usual.txt", text);
+  Add("utf16.txt", utf16);
+  Add("cr.txt", crAlone);
+  request.range = TextsForLoadedRange(kNine, kNine + 4);
+  request.collectStatistics = true;
+  ExpectTheWorkbookOfTexts();
+  const ReportResult result = RunReport(request);
+  ASSERT_EQ(result.statistics.size(), 3u);
+  for (const NamedStatistics& row : result.statistics) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.stats.readings, 300);
+    EXPECT_EQ(row.stats.mean, result.statistics[0].stats.mean);
+    EXPECT_EQ(row.stats.maxTime, result.statistics[0].stats.maxTime);
+  }
 }
 
 // Corrected values at and next to the half-way point of their last
