@@ -64,6 +64,13 @@ std::string FactsJson(const ReportFacts& facts, const std::string& setupJson) {
   QJsonArray sources;
   for (const SourceFacts& source : facts.sources) sources.append(SourceObject(source));
   root["sources"] = sources;
+  QJsonArray leftOut;
+  for (const LeftOutSource& source : facts.leftOut)
+    leftOut.append(QJsonObject{{"series", Q(source.seriesName)},
+                               {"file", Q(source.fileName)},
+                               {"path", Q(source.path)},
+                               {"reason", Q(source.reason)}});
+  if (!leftOut.isEmpty()) root["leftOut"] = leftOut;
   if (!setupJson.empty()) root["setup"] = QJsonDocument::fromJson(QByteArray::fromStdString(setupJson)).object();
   return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }

@@ -2,8 +2,9 @@
 // The facts of the sheet "Сведения" as a JSON file the PDF carries
 // ("vexplot-facts.json"), so that a report's PDF alone proves its sources:
 // the report's facts as the sheet names them, each source as its row says
-// it (file, full path, size, modification time, SHA-256, ...) and the setup
-// that makes the report again.
+// it (file, full path, size, modification time, SHA-256, ...), the ticked
+// files left out with their reasons, and the setup that makes the report
+// again.
 #include <string>
 #include <vector>
 
