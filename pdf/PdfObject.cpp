@@ -213,7 +213,7 @@ void AppendReal(std::string& out, double value) {
     while (number.back() == '0') number.pop_back();
     if (number.back() == '.') number.pop_back();
   }
-  if (number == "-0" || number.empty()) number = "0";
+  if (number == "-0" || number.empty()) number.assign(1, '0');
   out += number;
 }
 
@@ -389,7 +389,11 @@ Object Parser::ParseNumberOrRef() {
     std::string text(token);
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.erase(0, 1);
-    if (!text.empty() && text[0] == '.') text.insert(0, "0");
+    if (!text.empty() && text[0] == '.') {
+      std::string withZero(1, '0');
+      withZero += text;
+      text = std::move(withZero);
+    }
     if (!text.empty() && text.back() == '.') text += "0";
     const auto [e, err] = std::from_chars(text.data(), text.data() + text.size(), real);
     if (text.empty() || err != std::errc() || e != text.data() + text.size()) Fail("число не читается");

@@ -181,7 +181,10 @@ void AppendToRegister(const std::string& path, const RegisterRecord& record) {
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   const LockedRegister locked(path);
   const auto [previous, torn] = LastLine(locked.Fd(), path);
-  const std::string line = (torn ? "\n" : "") + LineOf(record, previous) + "\n";
+  // A torn line is ended first, so that this one stands on its own.
+  std::string line(torn ? 1 : 0, '\n');
+  line += LineOf(record, previous);
+  line += '\n';
   if (!WriteAll(locked.Fd(), line)) Fail("Ошибка записи в реестр отчетов", path, errno ? errno : EIO);
   if (::fdatasync(locked.Fd()) != 0) Fail("Ошибка записи в реестр отчетов", path, errno);
 }

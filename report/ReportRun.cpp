@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <ctime>
 #include <fstream>
+#include <future>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -312,6 +314,29 @@ class ReportRun {
       if (state_.SeriesInclude[r] == 1) files.push_back({r, state_.SourceFiles[r - 1]});
     readAhead_ = std::make_unique<ReadAhead>(std::move(files), ReadBounds(request_.range),
                                              kSheetRows - kFirstDataRow + 1);
+    StartHashingSources();
+  }
+
+  // A report without its facts hashes its sources for the register on a
+  // thread of their own while the rows are written: the run waits for them
+  // only at its end. With the facts, their hashes serve.
+  void StartHashingSources() {
+    if (request_.registerPath.empty() || request_.infoSheet) return;
+    std::vector<std::pair<int, std::string>> files;
+    const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
+    for (int r = 1; r <= rows; ++r)
+      if (state_.SeriesInclude[r] == 1 && !state_.FileMissing(r)) files.emplace_back(r, state_.SourceFiles[r - 1]);
+    sourceHashes_ = std::async(std::launch::async, [files = std::move(files)] {
+      std::map<int, std::string> hashes;
+      for (const auto& [r, path] : files) {
+        try {
+          hashes[r] = FileSha256Hex(path);
+        } catch (const std::exception&) {
+          // The row fails in the report as well, or is hashed again at the end.
+        }
+      }
+      return hashes;
+    });
   }
 
   std::string SeriesName(int r) const {
@@ -512,11 +537,14 @@ class ReportRun {
       record.setupJson = RunSetupJson();
       if (request_.infoSheet)
         for (const SourceFacts& source : facts_.sources) record.sources.push_back({source.path, source.sha256});
-      else
+      else {
+        const std::map<int, std::string> hashes = sourceHashes_.valid() ? sourceHashes_.get() : std::map<int, std::string>();
         for (int r : result_.chartedRows) {
           const std::string& path = state_.SourceFiles[r - 1];
-          record.sources.push_back({ShownPath(path), FileSha256Hex(path)});
+          const auto hashed = hashes.find(r);
+          record.sources.push_back({ShownPath(path), hashed != hashes.end() ? hashed->second : FileSha256Hex(path)});
         }
+      }
       for (const std::string& path : {result_.workbookPath, result_.pdfPath})
         if (!path.empty()) record.files.push_back({ShownPath(path), FileSha256Hex(path)});
       if (result_.signature)
@@ -540,6 +568,7 @@ class ReportRun {
   bool finalSaveDone_ = false;
   std::unique_ptr<ReportChartStep> chart_;
   std::unique_ptr<ReadAhead> readAhead_;
+  std::future<std::map<int, std::string>> sourceHashes_;
   bool collectStatistics_;
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
