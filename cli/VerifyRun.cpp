@@ -107,7 +107,7 @@ int RunVerify(const CliOptions& options, Console& console) {
     return kExitAllIn;
   }
   console.Message("Источников: " + std::to_string(sources.size()) + ", изменено: " + std::to_string(changed) +
-                  ", не найдено: " + std::to_string(missing) + (signaturesHold ? "" : "; подпись не сходится"));
+                  ", не найдено: " + std::to_string(missing) + (signaturesHold ? "" : "; подпись не сходится или отчет изменен после нее"));
   return kExitSomeLeftOut;
 }
 

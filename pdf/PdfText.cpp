@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "common/DateTime.h"
+
 namespace vx::pdf {
 
 Object TextString(std::string_view utf8) {
@@ -32,14 +34,10 @@ std::string DecodeTextString(std::string_view bytes) {
 }
 
 std::string PdfDate(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  long offset = local.tm_gmtoff;
-  const char sign = offset < 0 ? '-' : '+';
-  if (offset < 0) offset = -offset;
+  const LocalMoment m = LocalMomentOf(t);
   char text[96];
-  std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d%c%02ld'%02ld'", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign, offset / 3600, offset % 3600 / 60);
+  std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d%c%02d'%02d'", m.year, m.month, m.day, m.hour, m.minute,
+                m.second, m.sign, m.offsetHours, m.offsetMinutes);
   return text;
 }
 

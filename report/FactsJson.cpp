@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdio>
 
 namespace vx {
 namespace {
@@ -40,18 +39,6 @@ QJsonObject SourceObject(const SourceFacts& source) {
 }
 
 }  // namespace
-
-std::string IsoMoment(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  long offset = local.tm_gmtoff;
-  const char sign = offset < 0 ? '-' : '+';
-  if (offset < 0) offset = -offset;
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign, offset / 3600, offset % 3600 / 60);
-  return text;
-}
 
 std::string FactsJson(const ReportFacts& facts, const std::string& setupJson) {
   QJsonObject root;

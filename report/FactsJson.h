@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DateTime.h"
 #include "report/ReportInfo.h"
 #include "report/SourceCheck.h"
 
@@ -25,8 +26,5 @@ std::string FactsJson(const ReportFacts& facts, const std::string& setupJson);
 // The sources the facts list, in their order. Throws NoSourcesTableError
 // when the text is no facts of this program's.
 std::vector<RecordedSource> RecordedSourcesOfFacts(const std::string& json);
-
-// "2014-12-25T09:05:07+03:00".
-std::string IsoMoment(std::time_t t);
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/DateTime.h"
 #include "pdf/PdfText.h"
 #include "pdf/PdfUpdate.h"
 #include "spreadsheet/XmlText.h"
@@ -15,24 +16,8 @@
 namespace vx::sheet {
 namespace {
 
-std::tm LocalTime(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  return local;
-}
-
 // "2014-12-25T09:05:07+03:00".
-QString XmpDate(std::time_t t) {
-  const std::tm local = LocalTime(t);
-  long offset = local.tm_gmtoff;
-  const char sign = offset < 0 ? '-' : '+';
-  if (offset < 0) offset = -offset;
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign, offset / 3600,
-                offset % 3600 / 60);
-  return QString::fromLatin1(text);
-}
+QString XmpDate(std::time_t t) { return QString::fromStdString(IsoMoment(t)); }
 
 QString Producer() { return QStringLiteral("Qt ") + QString::fromLatin1(qVersion()); }
 
