@@ -219,8 +219,8 @@ void ForEachPiece(const std::string& path, const std::function<void(std::string_
   }
 }
 
-FileLineReader::FileLineReader(const std::string& path)
-    : path_(path), in_(OpenFileBytes(path)), capacity_(FirstPiece(path)) {
+FileLineReader::FileLineReader(const std::string& path, size_t piece)
+    : path_(path), in_(OpenFileBytes(path)), capacity_(std::min(FirstPiece(path), std::max<size_t>(piece, 4096))) {
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 

@@ -88,7 +88,9 @@ bool IsAscii(std::string_view text);
 // read decoded (TextDecoder). Throws FileError as ReadFileBytes does.
 class FileLineReader {
  public:
-  explicit FileLineReader(const std::string& path);
+  // `piece`: the most bytes read at a time, where many files are read at
+  // once (the usual piece otherwise).
+  explicit FileLineReader(const std::string& path, size_t piece = SIZE_MAX);
   // The next line, valid until the next call; false after the last. Of a
   // line longer than `keep` bytes (or than kMaxLineBytes) only its first
   // bytes come back: the rest is passed over without being held.

@@ -225,8 +225,12 @@ std::size_t ReadingBatch::Bytes() const {
   return bytes;
 }
 
+// The report reads its files on every core at once, each in pieces that
+// keep a thread's share of memory small and still few reads.
+constexpr std::size_t kReportFilePiece = 256 << 10;
+
 SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings)
-    : lines_(path), bounds_(bounds), maxReadings_(maxReadings) {}
+    : lines_(path, kReportFilePiece), bounds_(bounds), maxReadings_(maxReadings) {}
 
 bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
   // Only the first 27 characters of a reading line are read.
