@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -292,7 +291,6 @@ void TForm1::CreateControls() {
     boxLeft = box->geometry().right() + 12;
   }
   CheckBox11->raise();
-  CheckBox11->setContextMenuPolicy(Qt::CustomContextMenu);
 
   Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448, 184);
   ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
@@ -346,15 +344,7 @@ void TForm1::ConnectHandlers() {
     state_.ReportInfo = on;
     if (!on) CheckBox11->setChecked(false);  // the lines to sign go with the facts
   });
-  connect(CheckBox8, &QCheckBox::toggled, this, [this](bool on) {
-    if (!on) CheckBox11->setChecked(false);
-  });
-  connect(CheckBox11, &QCheckBox::clicked, this, [this](bool on) { CheckBox11Click(on); });
-  connect(CheckBox11, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(this);
-    menu.addAction(QString::fromUtf8(kChooseCertificateItem), this, [this] { ChooseSigningCertificate(); });
-    menu.exec(CheckBox11->mapToGlobal(at));
-  });
+  ConnectSigningBox();
   ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
   ComboBox1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);

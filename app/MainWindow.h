@@ -185,6 +185,9 @@ class TForm1 : public QWidget {
   ProgramFolders Folders() const;
   // What the controls hold for a report.
   ReportControls ReadReportControls() const;
+  // The box that signs follows the PDF and facts boxes, and its menu
+  // chooses another certificate.
+  void ConnectSigningBox();
   // The box's tip names the certificate it signs with.
   void ShowSigningCertificate();
   // The signature the report is to carry, its password asked; false when

@@ -1,6 +1,7 @@
 // The main window's box "Подписать PDF": the certificate file it signs
 // with, chosen once, and the signature each report asks for.
 #include <QCheckBox>
+#include <QMenu>
 
 #include <filesystem>
 
@@ -16,6 +17,20 @@ bool IsFile(const std::string& path) {
 }
 
 }  // namespace
+
+void TForm1::ConnectSigningBox() {
+  // The lines to sign go with the PDF and the facts.
+  connect(CheckBox8, &QCheckBox::toggled, this, [this](bool on) {
+    if (!on) CheckBox11->setChecked(false);
+  });
+  connect(CheckBox11, &QCheckBox::clicked, this, [this](bool on) { CheckBox11Click(on); });
+  CheckBox11->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(CheckBox11, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction(QString::fromUtf8(kChooseCertificateItem), this, [this] { ChooseSigningCertificate(); });
+    menu.exec(CheckBox11->mapToGlobal(at));
+  });
+}
 
 void TForm1::CheckBox11Click(bool checked) {
   if (!checked) return;

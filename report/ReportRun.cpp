@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <ctime>
 #include <exception>
 #include <fstream>
-#include <future>
-#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -30,14 +27,9 @@
 #include "report/InfoPage.h"
 #include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
-#include "report/FactsJson.h"
-#include "report/ReportRegister.h"
+#include "report/RunRecords.h"
 #include "report/StatisticsPage.h"
-#include "common/Sha256.h"
-#include "pdf/EmbeddedFile.h"
 #include "spreadsheet/Spreadsheet.h"
-#include "state/ReportSetup.h"
-#include "state/SetupState.h"
 
 namespace vx {
 namespace {
@@ -87,13 +79,6 @@ void SetCaptionStyle(Range range) {
   range.Borders().SetLineStyle(xlContinuous);
   range.SetHorizontalAlignment(xlCenter);
   range.Font().SetBold(true);
-}
-
-// As the facts name a file: absolute, and in UTF-8 whatever its bytes.
-std::string ShownPath(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return DecodeText(ec ? path : absolute.lexically_normal().string());
 }
 
 class ReportRun {
@@ -336,29 +321,7 @@ class ReportRun {
     }
     readAhead_ = std::make_unique<ReadAhead>(
         reading_.size(), [this](size_t i, ReadingsBudget& budget) { return ReadRow(i, budget); });
-    StartHashingSources();
-  }
-
-  // A report without its facts hashes its sources for the register on a
-  // thread of their own while the rows are written: the run waits for them
-  // only at its end. With the facts, their hashes serve.
-  void StartHashingSources() {
-    if (request_.registerPath.empty() || request_.infoSheet) return;
-    std::vector<std::pair<int, std::string>> files;
-    const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
-    for (int r = 1; r <= rows; ++r)
-      if (state_.SeriesInclude[r] == 1 && !state_.FileMissing(r)) files.emplace_back(r, state_.SourceFiles[r - 1]);
-    sourceHashes_ = std::async(std::launch::async, [files = std::move(files)] {
-      std::map<int, std::string> hashes;
-      for (const auto& [r, path] : files) {
-        try {
-          hashes[r] = FileSha256Hex(path);
-        } catch (const std::exception&) {
-          // The row fails in the report as well, or is hashed again at the end.
-        }
-      }
-      return hashes;
-    });
+    sourceHashes_.Start(request_);
   }
 
   // On a reading thread: file `index`'s readings streamed into its row's
@@ -543,7 +506,10 @@ class ReportRun {
       // facts and signature go in before it takes the name.
       sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
                                   FilePlacing::NewName,
-                                  [&](std::string pdf) { return FinishedPdf(std::move(pdf), pagesBefore); });
+                                  [&](std::string pdf) {
+                                    return FinishedReportPdf(std::move(pdf), request_, facts_, madeAt_, pagesBefore,
+                                                             result_.signature);
+                                  });
       result_.pdfPath = baseName_ + ".pdf";
     } catch (const std::exception& e) {
       // A signature asked for and not made says why.
@@ -555,60 +521,12 @@ class ReportRun {
     }
   }
 
-  // The PDF with its facts as a file of its own and, when asked, signed.
-  std::string FinishedPdf(std::string pdf, size_t pagesBefore) {
-    if (!request_.infoSheet) return pdf;
-    pdf = pdf::WithEmbeddedFile(pdf, {kFactsFileName, kInfoHeading, "application/json",
-                                      FactsJson(facts_, RunSetupJson()), madeAt_});
-    if (!request_.signature) return pdf;
-    pdf = SignReportPdf(pdf, *request_.signature, SignatureFieldPlaces(facts_, pagesBefore));
-    const std::vector<pdf::SignatureState> states = pdf::CheckSignatures(pdf::PdfFile(pdf));
-    if (!states.empty()) result_.signature = states.back();
-    return pdf;
-  }
-
-  // The setup that makes this report again: its rows and settings, the
-  // range as it was taken.
-  std::string RunSetupJson() const {
-    SetupWindowFields fields;
-    fields.seriesNames = request_.seriesNames;
-    const RangeBounds bounds = ReadBounds(request_.range);
-    fields.range.kind = RangeKind::Fixed;
-    fields.range.from = bounds.from;
-    fields.range.to = bounds.to;
-    fields.title = request_.title;
-    fields.saveDir = ShownPath(request_.saveDir.empty() ? "." : request_.saveDir);
-    fields.pdf = request_.pdf;
-    ReportSetup setup = SetupOfState(state_, fields);
-    setup.statisticsSheet = request_.statisticsSheet;
-    setup.reportInfo = request_.infoSheet;
-    return SetupJson(setup, "");
-  }
-
-  // One line in the register: the sources as the facts hashed them, or
-  // hashed now where the report has no facts, and the files written.
+  // One line in the register, after every file of the report is written.
   void EnterInRegister() {
     if (request_.registerPath.empty()) return;
     try {
-      RegisterRecord record = NewRegisterRecord(kReportAction);
-      record.time = madeAt_;
-      record.setupJson = RunSetupJson();
-      if (request_.infoSheet)
-        for (const SourceFacts& source : facts_.sources) record.sources.push_back({source.path, source.sha256});
-      else {
-        const std::map<int, std::string> hashes = sourceHashes_.valid() ? sourceHashes_.get() : std::map<int, std::string>();
-        for (int r : result_.chartedRows) {
-          const std::string& path = state_.SourceFiles[r - 1];
-          const auto hashed = hashes.find(r);
-          record.sources.push_back({ShownPath(path), hashed != hashes.end() ? hashed->second : FileSha256Hex(path)});
-        }
-      }
-      for (const std::string& path : {result_.workbookPath, result_.pdfPath})
-        if (!path.empty()) record.files.push_back({ShownPath(path), FileSha256Hex(path)});
-      if (result_.signature)
-        record.signers.push_back({result_.signature->signer, result_.signature->reason,
-                                  result_.signature->time.value_or(madeAt_)});
-      AppendToRegister(request_.registerPath, record);
+      AppendToRegister(request_.registerPath,
+                       RunRegisterRecord(request_, result_, facts_, madeAt_, sourceHashes_.Take()));
     } catch (const std::exception& e) {
       result_.registerFault = e.what();
       Dialogs().ShowMessage(std::string("Отчет не внесен в реестр отчетов: ") + e.what());
@@ -630,7 +548,7 @@ class ReportRun {
   std::vector<int> readingOfRow_;    // by grid row: its index there, or -1
   // Gone before the rows' blocks, which its threads fill.
   std::unique_ptr<ReadAhead> readAhead_;
-  std::future<std::map<int, std::string>> sourceHashes_;
+  SourceHashes sourceHashes_;
   bool collectStatistics_;
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
