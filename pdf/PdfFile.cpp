@@ -79,6 +79,8 @@ Dict PdfFile::ReadSection(std::size_t offset, Revision& revision) {
     const long long count = IntegerAt(parser, "число объектов");
     const long long room = static_cast<long long>((bytes_.size() - parser.Position()) / 18);
     if (first < 0 || count < 0 || count > room || first + count > 8388608) Fail("таблица объектов длиннее файла");
+    entryCount_ += static_cast<std::size_t>(count);
+    if (entryCount_ > kMaxEntries) Fail("в таблицах больше " + std::to_string(kMaxEntries) + " объектов");
     for (long long i = 0; i < count; ++i) {
       const long long at = IntegerAt(parser, "место объекта");
       const long long generation = IntegerAt(parser, "поколение объекта");

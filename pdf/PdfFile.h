@@ -46,6 +46,8 @@ class PdfFile {
   // Revisions one file may have, and pages it may list.
   static constexpr std::size_t kMaxRevisions = 1000;
   static constexpr std::size_t kMaxPages = 100000;
+  // Entries of all its tables together (a report has some hundreds).
+  static constexpr std::size_t kMaxEntries = 1000000;
 
   // Throws PdfError when the bytes are no PDF or its tables cannot be read.
   explicit PdfFile(std::string_view bytes);
@@ -86,6 +88,7 @@ class PdfFile {
   std::size_t startXref_ = 0;
   long long size_ = 0;
   std::map<long long, Entry> entries_;  // the newest entry of each number
+  std::size_t entryCount_ = 0;
   std::vector<Revision> revisions_;
 };
 

@@ -148,6 +148,8 @@ std::vector<SignatureState> CheckSignatures(const PdfFile& file) {
   std::vector<Found> found;
   for (const SignatureField& field : SignatureFields(file)) {
     if (!field.value) continue;
+    if (found.size() == kMaxSignatures)
+      throw PdfError("Файл PDF не читается: в нем больше " + std::to_string(kMaxSignatures) + " подписей");
     Found f;
     f.field = field.ref;
     f.value = field.value;

@@ -29,8 +29,11 @@ struct SignatureState {
   bool Holds() const { return intact && after != After::Changed; }
 };
 
+// Signatures one file may carry: each is checked over the whole file.
+inline constexpr std::size_t kMaxSignatures = 32;
+
 // The signed fields in the form's order. Throws PdfError when the form
-// cannot be read.
+// cannot be read or holds more than kMaxSignatures signatures.
 std::vector<SignatureState> CheckSignatures(const PdfFile& file);
 
 }  // namespace vx::pdf
