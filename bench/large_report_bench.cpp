@@ -40,7 +40,7 @@
 #include "common/OnAllCores.h"
 #include "range/VisibleRange.h"
 #include "report/ReportRun.h"
-#include "spreadsheet/ZipReader.h"
+#include "zip/ZipReader.h"
 #include "state/DialogLayer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "spreadsheet/PdfNumberFormat.h"
+#include "chartdraw/AxisNumberFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Axes step of the chart renderer: the chart area, grid lines, plot frame,
 // axis lines with their ticks, tick labels, axis titles and the chart title.
-#include "spreadsheet/ChartRendererParts.h"
+#include "chartdraw/ChartRendererParts.h"
 
 
 namespace vx::sheet {

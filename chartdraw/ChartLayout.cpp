@@ -1,11 +1,11 @@
 // Layout step of the chart renderer: where the title, the legend, the axis
 // titles, the tick labels and the plot go, and the scales of both axes.
-#include "spreadsheet/ChartRendererParts.h"
+#include "chartdraw/ChartRendererParts.h"
 
 #include <cmath>
 
 #include "common/OnAllCores.h"
-#include "spreadsheet/PdfNumberFormat.h"
+#include "chartdraw/AxisNumberFormat.h"
 
 namespace vx::sheet {
 
@@ -149,7 +149,7 @@ QString ChartRenderer::FittedTitle(const QFontMetricsF& metrics, double width, d
 
 namespace vx::sheet {
 
-PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart, PdfSeriesLayer* seriesLayer) {
+PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart, SeriesLayer* seriesLayer) {
   return ChartRenderer(painter, chart, seriesLayer).Draw();
 }
 

@@ -1,7 +1,7 @@
 // Legend step of the chart renderer: entries wrapped into centred rows
 // below the plot, each a line sample with its marker and the series name.
-#include "spreadsheet/ChartRendererParts.h"
-#include "spreadsheet/PdfLineDash.h"
+#include "chartdraw/ChartRendererParts.h"
+#include "chartdraw/LineDashPen.h"
 
 #include <QPainterPath>
 #include <cmath>

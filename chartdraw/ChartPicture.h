@@ -3,21 +3,16 @@
 // references, automatic flags, cell formats) into this plain description, and
 // the PDF export draws it. Lengths are in points (1/72 inch); colours are
 // 0x00BBGGRR, red in the low byte.
-#include <cstdint>
-#include <ctime>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/OutputFile.h"
+#include "spreadsheet/LineStyle.h"
 
 class QPainter;
 
 namespace vx::sheet {
-
-using Color = std::uint32_t;
 
 class ChartDrawingCache;
 
@@ -40,9 +35,6 @@ enum class MarkerKind {
   Dash,      // -4115, the long bar
   X,         // -4168
 };
-
-// Dash kinds of a line, in the order the file format lists them.
-enum class LineDash { Solid, RoundDot, SquareDot, Dash, DashDot, LongDash, LongDashDot, LongDashDotDot };
 
 struct SeriesPicture {
   std::string name;            // legend text
@@ -99,35 +91,5 @@ struct PagePicture {
   // Shrink the page's content so that it fits one sheet of paper.
   bool fitToOnePage = true;
 };
-
-// What a document says about itself: a PDF's information dictionary and
-// metadata, a workbook's document properties.
-struct DocumentProperties {
-  std::string title;
-  std::string author;   // the person or organisation that made the report; may be empty
-  std::string subject;
-  std::string creator;  // the program that made the document ("Vexplot 1.0")
-  std::optional<std::time_t> created;  // nullopt: the moment the file is written
-};
-
-// Draws one more page of the same paper after the charts' page: the painter
-// works in points from the paper's top-left corner.
-using PageDrawer = std::function<void(QPainter& painter, double paperWidth, double paperHeight)>;
-
-// The finished PDF's bytes turned into those saved (a file embedded, a
-// signature added) before anything is written; when it throws, nothing is.
-using PdfFinisher = std::function<std::string(std::string pdf)>;
-
-// Draws the page with its charts into a PDF file, then the following pages;
-// throws std::runtime_error with a message naming the file when it cannot be
-// written. An empty title gives the first chart's title or the file's name,
-// an empty creator the program's name. The file takes its name as
-// `placing` says; with ReplaceTarget the path is written as a path a user
-// names (WriteUserFile: a pipe into, a link's target).
-void WriteChartPdf(const std::string& path, const PagePicture& page,
-                   const std::vector<ChartPicture>& charts,
-                   const std::vector<PageDrawer>& followingPages = {},
-                   const DocumentProperties& properties = {},
-                   FilePlacing placing = FilePlacing::ReplaceTarget, const PdfFinisher& finish = {});
 
 }  // namespace vx::sheet

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "common/OnAllCores.h"
-#include "spreadsheet/ChartRendererParts.h"
+#include "chartdraw/ChartRendererParts.h"
 
 namespace vx::sheet {
 

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartScale.h"
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartScale.h"
 
 class QPainter;
 
@@ -22,13 +22,13 @@ struct PlotGeometry {
   AxisScale x, y;
 };
 
-struct PdfSeriesLayer;
+class SeriesLayer;
 
 // Draws `chart` (width x height points) with its top-left corner at the
 // painter's origin and returns where its plot went. Onto a page, with
 // `seriesLayer`, the series are written into the layer and a stand-in is
-// drawn in their place (PdfSeriesLayer.h).
-PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart, PdfSeriesLayer* seriesLayer = nullptr);
+// drawn in their place (SeriesLayer.h).
+PlotGeometry DrawChart(QPainter& painter, const ChartPicture& chart, SeriesLayer* seriesLayer = nullptr);
 
 // What drawing a chart into a picture made ready, kept for its next drawing:
 // each line's pixel columns (a new colour, marker or name draws them again

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartRenderer.h"
-#include "spreadsheet/ChartScale.h"
-#include "spreadsheet/PdfCurve.h"
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartRenderer.h"
+#include "chartdraw/ChartScale.h"
+#include "chartdraw/SmoothCurve.h"
 
 namespace vx::sheet {
 
@@ -171,7 +171,7 @@ struct ChartLayout {
 
 class ChartRenderer {
  public:
-  ChartRenderer(QPainter& painter, const ChartPicture& chart, PdfSeriesLayer* seriesLayer = nullptr)
+  ChartRenderer(QPainter& painter, const ChartPicture& chart, SeriesLayer* seriesLayer = nullptr)
       : p_(painter), chart_(chart), pixelDevice_(PixelDeviceOf(painter).has_value()), layer_(seriesLayer) {}
 
   PlotGeometry Draw() {
@@ -300,7 +300,7 @@ class ChartRenderer {
   QPainter& p_;
   const ChartPicture& chart_;
   bool pixelDevice_;  // a picture of pixels, not a page
-  PdfSeriesLayer* layer_;
+  SeriesLayer* layer_;
   ChartLayout L_;
   std::vector<double> legendWidths_;
   std::vector<QString> legendTexts_;

@@ -1,4 +1,4 @@
-#include "spreadsheet/ChartScale.h"
+#include "chartdraw/ChartScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Series step of the chart renderer: the smoothed lines and the markers.
-#include "spreadsheet/ChartRendererParts.h"
+#include "chartdraw/ChartRendererParts.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -9,10 +9,10 @@
 #include <unordered_set>
 
 #include "common/OnAllCores.h"
-#include "spreadsheet/ColumnThinning.h"
-#include "spreadsheet/PdfCurve.h"
-#include "spreadsheet/PdfLineDash.h"
-#include "spreadsheet/PdfSeriesLayer.h"
+#include "chartdraw/ColumnThinning.h"
+#include "chartdraw/SmoothCurve.h"
+#include "chartdraw/LineDashPen.h"
+#include "chartdraw/SeriesLayer.h"
 
 namespace vx::sheet {
 
@@ -25,7 +25,7 @@ namespace {
 // A line's path in tenths of a point rounded to whole numbers: the PDF then
 // holds short integers instead of nine decimals per number, which halves
 // the file and the time to compress it, and a twentieth of a point is far
-// below what can be seen. `Path` is a QPainterPath or a PdfContent.
+// below what can be seen. `Path` is a QPainterPath or a SeriesLayer.
 QPointF InPathUnits(const CurvePoint& point) {
   return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
 }
@@ -314,7 +314,7 @@ QPen ChartRenderer::LinePen(const SeriesPicture& series) {
 
 void ChartRenderer::WriteSeries(const std::vector<const LinePlan*>& plans,
                                 const std::vector<const std::vector<CurvePoint>*>& pagePoints) {
-  PdfContent& content = layer_->content;
+  SeriesLayer& content = *layer_;
   double largest = 0;
   for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
   const QRectF markerBox = InPathUnits(L_.plot.adjusted(-largest, -largest, largest, largest));

@@ -2,7 +2,7 @@
 // The pen style a series' dash kind is drawn with.
 #include <Qt>
 
-#include "spreadsheet/ChartPicture.h"
+#include "chartdraw/ChartPicture.h"
 
 namespace vx::sheet {
 

@@ -1,9 +1,9 @@
-#include "spreadsheet/PdfCurve.h"
+#include "chartdraw/SmoothCurve.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "spreadsheet/ColumnThinning.h"
+#include "chartdraw/ColumnThinning.h"
 
 namespace vx::sheet {
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/XmlText.h"
+#include "common/XmlText.h"
 
 #include <cstdio>
 

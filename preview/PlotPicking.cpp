@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/Convert.h"
-#include "spreadsheet/ChartScale.h"
+#include "chartdraw/ChartScale.h"
 #include "stats/StatisticsTable.h"
 
 namespace vx {

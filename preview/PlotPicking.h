@@ -11,8 +11,8 @@
 
 #include "common/DateTime.h"
 #include "range/VisibleRange.h"
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartRenderer.h"
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartRenderer.h"
 
 namespace vx {
 

@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "common/Convert.h"
+#include "pdfexport/SheetExport.h"
 #include "report/ReportChart.h"
 #include "report/ReportStatistics.h"
-#include "spreadsheet/PdfCurve.h"
+#include "chartdraw/SmoothCurve.h"
 #include "spreadsheet/Spreadsheet.h"
 
 namespace vx {

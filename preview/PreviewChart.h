@@ -12,7 +12,7 @@
 #include "preview/ReadingsCache.h"
 #include "preview/ThinnedChart.h"
 #include "range/VisibleRange.h"
-#include "spreadsheet/ChartPicture.h"
+#include "chartdraw/ChartPicture.h"
 
 namespace vx {
 

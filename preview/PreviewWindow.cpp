@@ -23,6 +23,7 @@
 #include <filesystem>
 
 #include "common/OutputFile.h"
+#include "pdfexport/PdfChart.h"
 #include "state/DialogLayer.h"
 #include "state/FileDrop.h"
 #include "preview/StatisticsGrid.h"

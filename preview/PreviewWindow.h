@@ -23,7 +23,7 @@
 #include "preview/PreviewWork.h"
 #include "preview/ReadingsCache.h"
 #include "preview/ZoomHistory.h"
-#include "spreadsheet/ChartRenderer.h"
+#include "chartdraw/ChartRenderer.h"
 
 class QLabel;
 class QProgressBar;

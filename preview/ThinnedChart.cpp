@@ -6,8 +6,8 @@
 
 #include "common/OnAllCores.h"
 #include "preview/PreviewChart.h"
-#include "spreadsheet/ChartRenderer.h"
-#include "spreadsheet/ColumnThinning.h"
+#include "chartdraw/ChartRenderer.h"
+#include "chartdraw/ColumnThinning.h"
 #include "stats/Statistics.h"
 
 namespace vx {

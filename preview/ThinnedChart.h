@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "preview/ReadingsCache.h"
-#include "spreadsheet/ChartPicture.h"
+#include "chartdraw/ChartPicture.h"
 
 namespace vx::sheet {
 class ChartDrawingCache;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "report/SheetFit.h"
-#include "spreadsheet/PdfNumberFormat.h"
+#include "chartdraw/AxisNumberFormat.h"
 
 namespace vx {
 namespace {

@@ -2,7 +2,7 @@
 // names in charts, the axes' linked number formats, the exact anchors of
 // embedded charts in drawings, and the application named in the document
 // properties.
-#include "spreadsheet/LibraryOutputFixups.h"
+#include "xlsx/LibraryOutputFixups.h"
 
 #include <cmath>
 #include <cstdio>

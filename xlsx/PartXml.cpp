@@ -1,8 +1,8 @@
-#include "spreadsheet/PartXml.h"
+#include "xlsx/PartXml.h"
 
 #include <QByteArray>
 
-#include "spreadsheet/XlsxReader.h"
+#include "xlsx/XlsxReader.h"
 
 namespace vx::sheet {
 namespace {

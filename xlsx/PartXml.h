@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "spreadsheet/ZipReader.h"
+#include "zip/ZipReader.h"
 
 namespace vx::sheet {
 

@@ -1,29 +1,10 @@
-// Guards around a save: the numeric locale for the library, and the new file
-// written beside its target and given its name only when complete.
-#include <locale.h>
-
+// The new file of a save, written beside its target and given its name
+// only when complete.
 #include "common/OutputFile.h"
-#include "spreadsheet/EngineInternal.h"
+#include "common/SheetError.h"
+#include "xlsx/Saving.h"
 
 namespace vx::sheet {
-
-NumericLocaleGuard::NumericLocaleGuard() {
-  const locale_t current = duplocale(uselocale(static_cast<locale_t>(nullptr)));
-  if (!current) return;
-  const locale_t c = newlocale(LC_NUMERIC_MASK, "C", current);
-  if (!c) {
-    freelocale(current);
-    return;
-  }
-  cLocale_ = c;
-  previous_ = uselocale(c);
-}
-
-NumericLocaleGuard::~NumericLocaleGuard() {
-  if (!cLocale_) return;
-  uselocale(static_cast<locale_t>(previous_));
-  freelocale(static_cast<locale_t>(cLocale_));
-}
 
 FileReplacement::FileReplacement(std::string target, std::string what, FilePlacing placing, bool named) {
   try {

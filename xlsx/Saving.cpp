@@ -5,13 +5,16 @@
 #include <map>
 #include <memory>
 
+#include "common/NumericLocaleGuard.h"
+#include "common/SheetError.h"
 #include "spreadsheet/EngineInternal.h"
-#include "spreadsheet/ParallelDeflate.h"
-#include "spreadsheet/LibraryOutputFixups.h"
-#include "spreadsheet/SheetDataWriter.h"
-#include "spreadsheet/XlsxBridge.h"
-#include "spreadsheet/ZipReader.h"
-#include "spreadsheet/ZipWriter.h"
+#include "xlsx/Saving.h"
+#include "zip/ParallelDeflate.h"
+#include "xlsx/LibraryOutputFixups.h"
+#include "xlsx/SheetDataWriter.h"
+#include "xlsx/XlsxBridge.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWriter.h"
 
 namespace vx::sheet {
 namespace {

@@ -1,4 +1,4 @@
-#include "spreadsheet/SheetDataWriter.h"
+#include "xlsx/SheetDataWriter.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <map>
 
 #include "spreadsheet/EngineInternal.h"
-#include "spreadsheet/XmlText.h"
+#include "common/XmlText.h"
 
 namespace vx::sheet {
 namespace {

@@ -1,14 +1,15 @@
 // The workbook through libxlsxwriter: what the library writes for us, and
 // the cells themselves in its reference form.
-#include "spreadsheet/XlsxBridge.h"
+#include "xlsx/XlsxBridge.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <map>
 
-#include "spreadsheet/SheetDataWriter.h"
-#include "spreadsheet/XmlText.h"
+#include "xlsx/Saving.h"
+#include "xlsx/SheetDataWriter.h"
+#include "common/XmlText.h"
 
 namespace vx::sheet {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "spreadsheet/EngineInternal.h"
+#include "xlsx/Saving.h"
 
 namespace vx::sheet {
 

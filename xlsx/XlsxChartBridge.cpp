@@ -2,8 +2,8 @@
 // legend, plot area and title as the library's chart.
 #include <cmath>
 
-#include "spreadsheet/XlsxBridge.h"
-#include "spreadsheet/XmlText.h"
+#include "xlsx/XlsxBridge.h"
+#include "common/XmlText.h"
 
 namespace vx::sheet {
 namespace {

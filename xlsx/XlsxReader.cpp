@@ -1,4 +1,4 @@
-#include "spreadsheet/XlsxReader.h"
+#include "xlsx/XlsxReader.h"
 
 #include <QString>
 #include <algorithm>

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "spreadsheet/PartXml.h"
+#include "xlsx/PartXml.h"
 #include "spreadsheet/Spreadsheet.h"
-#include "spreadsheet/ZipReader.h"
+#include "zip/ZipReader.h"
 
 namespace vx::sheet {
 

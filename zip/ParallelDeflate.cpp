@@ -1,4 +1,4 @@
-#include "spreadsheet/ParallelDeflate.h"
+#include "zip/ParallelDeflate.h"
 
 #include <zlib.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/OnAllCores.h"
-#include "spreadsheet/Spreadsheet.h"
+#include "common/SheetError.h"
 
 namespace vx::sheet {
 namespace {

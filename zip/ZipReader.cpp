@@ -1,7 +1,7 @@
 // Reading the entries of a zip archive: the library's output, before its
 // parts are joined with ours, saved workbooks in tests, and workbooks from
 // elsewhere whose sources are checked.
-#include "spreadsheet/ZipReader.h"
+#include "zip/ZipReader.h"
 
 #include <sys/stat.h>
 #include <zlib.h>

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/Spreadsheet.h"
+#include "common/SheetError.h"
 
 struct z_stream_s;
 

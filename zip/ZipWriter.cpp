@@ -1,4 +1,4 @@
-#include "spreadsheet/ZipWriter.h"
+#include "zip/ZipWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "common/TextFile.h"
-#include "spreadsheet/Spreadsheet.h"
+#include "common/SheetError.h"
 
 namespace vx::sheet {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/ZipReader.h"
+#include "zip/ZipReader.h"
 
 namespace vx::sheet {
 

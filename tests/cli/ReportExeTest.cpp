@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "bench/LoggerFileMaker.h"
-#include "spreadsheet/ZipWriter.h"
+#include "zip/ZipWriter.h"
 #include "tests/cli/ExeRun.h"
 #include "tests/support/TempDir.h"
 

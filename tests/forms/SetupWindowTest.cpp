@@ -24,7 +24,7 @@
 #include "grid/FileGrid.h"
 #include "preview/PreviewWindow.h"
 #include "setup/SetupRangeDialog.h"
-#include "spreadsheet/ZipReader.h"
+#include "zip/ZipReader.h"
 #include "state/ReportSetup.h"
 #include "state/SettingsFile.h"
 #include "tests/support/ScriptedDialogs.h"

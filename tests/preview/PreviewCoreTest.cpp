@@ -17,10 +17,10 @@
 #include "preview/ReadingsCache.h"
 #include "preview/ThinnedChart.h"
 #include "stats/Statistics.h"
-#include "spreadsheet/ColumnThinning.h"
+#include "chartdraw/ColumnThinning.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
-#include "spreadsheet/PdfCurve.h"
+#include "chartdraw/SmoothCurve.h"
 #include "spreadsheet/Spreadsheet.h"
 #include "tests/support/TempDir.h"
 

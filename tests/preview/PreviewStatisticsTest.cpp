@@ -17,7 +17,7 @@
 #include "preview/PreviewWork.h"
 #include "report/ReportRun.h"
 #include "report/ReportStatistics.h"
-#include "spreadsheet/ChartRenderer.h"
+#include "chartdraw/ChartRenderer.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 

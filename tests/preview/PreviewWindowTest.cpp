@@ -41,6 +41,7 @@
 
 #include "common/Version.h"
 #include "app/MainWindow.h"
+#include "pdfexport/PdfChart.h"
 #include "state/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
 #include "grid/FileGrid.h"

@@ -18,7 +18,7 @@
 #include "report/ReportInfo.h"
 #include "report/ReportRun.h"
 #include "report/SourceCheck.h"
-#include "spreadsheet/XlsxReader.h"
+#include "xlsx/XlsxReader.h"
 #include "tests/report/PdfText.h"
 #include "tests/report/XlsxParts.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"

@@ -16,7 +16,7 @@
 #include "bench/LoggerFileMaker.h"
 #include "report/ReadAhead.h"
 #include "report/ReportRun.h"
-#include "spreadsheet/ZipReader.h"
+#include "zip/ZipReader.h"
 #include "tests/report/XlsxParts.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"

@@ -10,8 +10,10 @@
 #include <functional>
 
 #include "common/DateTime.h"
+#include "pdfexport/SheetExport.h"
 #include "spreadsheet/EngineInternal.h"
-#include "spreadsheet/ZipReader.h"
+#include "xlsx/Saving.h"
+#include "zip/ZipReader.h"
 #include "tests/support/TempDir.h"
 
 using namespace vx::sheet;

@@ -13,6 +13,7 @@
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/Saving.h"
 
 using namespace vx::sheet;
 using vx::test::ZipPart;

@@ -9,9 +9,9 @@
 #include <functional>
 #include <sstream>
 
-#include "spreadsheet/XlsxReader.h"
-#include "spreadsheet/ZipReader.h"
-#include "spreadsheet/ZipWriter.h"
+#include "xlsx/XlsxReader.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWriter.h"
 #include "tests/support/SourcesWorkbook.h"
 #include "tests/support/TempDir.h"
 

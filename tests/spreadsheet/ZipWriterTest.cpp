@@ -10,9 +10,10 @@
 #include <sstream>
 
 #include "spreadsheet/EngineInternal.h"
-#include "spreadsheet/ParallelDeflate.h"
-#include "spreadsheet/ZipReader.h"
-#include "spreadsheet/ZipWriter.h"
+#include "xlsx/Saving.h"
+#include "zip/ParallelDeflate.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWriter.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/TempDir.h"
 

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "report/SourceCheck.h"
-#include "spreadsheet/XlsxReader.h"
-#include "spreadsheet/ZipReader.h"
+#include "xlsx/XlsxReader.h"
+#include "zip/ZipReader.h"
 #include "tests/support/FuzzInputFile.h"
 
 namespace {

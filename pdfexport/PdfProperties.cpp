@@ -1,4 +1,4 @@
-#include "spreadsheet/PdfProperties.h"
+#include "pdfexport/PdfProperties.h"
 
 #include <QString>
 #include <QXmlStreamWriter>
@@ -11,7 +11,7 @@
 #include "common/DateTime.h"
 #include "pdf/PdfText.h"
 #include "pdf/PdfUpdate.h"
-#include "spreadsheet/XmlText.h"
+#include "common/XmlText.h"
 
 namespace vx::sheet {
 namespace {

@@ -14,10 +14,11 @@
 #include <stdexcept>
 
 #include "common/TextFile.h"
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartRenderer.h"
-#include "spreadsheet/PdfProperties.h"
-#include "spreadsheet/PdfSeriesLayer.h"
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartRenderer.h"
+#include "pdfexport/PdfChart.h"
+#include "pdfexport/PdfProperties.h"
+#include "pdfexport/PdfSeriesLayer.h"
 
 namespace vx::sheet {
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/PdfContent.h"
+#include "pdfexport/PdfContent.h"
 
 #include <algorithm>
 #include <charconv>

@@ -9,8 +9,11 @@
 #include <tuple>
 
 #include "common/Convert.h"
-#include "spreadsheet/ChartScale.h"
-#include "spreadsheet/ColumnThinning.h"
+#include "chartdraw/ChartScale.h"
+#include "chartdraw/ColumnThinning.h"
+#include "common/NumericLocaleGuard.h"
+#include "pdfexport/PdfChart.h"
+#include "pdfexport/SheetExport.h"
 #include "spreadsheet/EngineInternal.h"
 
 namespace vx::sheet {

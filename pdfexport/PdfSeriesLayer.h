@@ -14,21 +14,28 @@
 #include <optional>
 #include <vector>
 
-#include "spreadsheet/PdfContent.h"
-#include "spreadsheet/PdfProperties.h"
+#include "chartdraw/SeriesLayer.h"
+#include "pdfexport/PdfContent.h"
+#include "pdfexport/PdfProperties.h"
 
 namespace vx::sheet {
 
-struct PdfSeriesLayer {
+struct PdfSeriesLayer : SeriesLayer {
   int mark = 1;  // the stand-in's height in pixels, one per layer of a page
   PdfContent content;
-  // In the content's units: where the stand-in was drawn (a square of one
-  // unit from there) and what the content may cover.
-  QPointF standInAt;
-  QRectF box;
-  bool drawn = false;  // the renderer wrote the content and drew the stand-in
 
-  QImage StandIn() const;
+  void Save() override { content.Save(); }
+  void Restore() override { content.Restore(); }
+  void ClipTo(const QRectF& rect) override { content.ClipTo(rect); }
+  void SetPen(const QPen& pen) override { content.SetPen(pen); }
+  void SetFill(const QColor& color) override { content.SetFill(color); }
+  void moveTo(QPointF to) override { content.moveTo(to); }
+  void lineTo(QPointF to) override { content.lineTo(to); }
+  void cubicTo(QPointF control1, QPointF control2, QPointF to) override { content.cubicTo(control1, control2, to); }
+  void AddPath(const QPainterPath& path, QPointF offset) override { content.AddPath(path, offset); }
+  void Stroke() override { content.Stroke(); }
+  void FillAndStroke(Qt::FillRule rule) override { content.FillAndStroke(rule); }
+  QImage StandIn() const override;
 };
 
 // The forms that take the place of the drawn layers' stand-ins in `pdf`;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/ChartPicture.h"
+#include "spreadsheet/DocumentProperties.h"
 
 namespace vx::sheet {
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/PdfSeriesLayer.h"
+#include "pdfexport/PdfSeriesLayer.h"
 
 #include <zlib.h>
 
