@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "common/OnAllCores.h"
 #include "chartdraw/AxisNumberFormat.h"
+#include "common/OnAllCores.h"
 
 namespace vx::sheet {
 

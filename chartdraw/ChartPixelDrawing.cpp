@@ -11,8 +11,8 @@
 #include <cstring>
 #include <thread>
 
-#include "common/OnAllCores.h"
 #include "chartdraw/ChartRendererParts.h"
+#include "common/OnAllCores.h"
 
 namespace vx::sheet {
 

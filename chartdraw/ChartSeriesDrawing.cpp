@@ -8,11 +8,11 @@
 #include <optional>
 #include <unordered_set>
 
-#include "common/OnAllCores.h"
 #include "chartdraw/ColumnThinning.h"
-#include "chartdraw/SmoothCurve.h"
 #include "chartdraw/LineDashPen.h"
 #include "chartdraw/SeriesLayer.h"
+#include "chartdraw/SmoothCurve.h"
+#include "common/OnAllCores.h"
 
 namespace vx::sheet {
 

@@ -13,9 +13,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "common/TextFile.h"
 #include "chartdraw/ChartPicture.h"
 #include "chartdraw/ChartRenderer.h"
+#include "common/TextFile.h"
 #include "pdfexport/PdfChart.h"
 #include "pdfexport/PdfProperties.h"
 #include "pdfexport/PdfSeriesLayer.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "common/DateTime.h"
+#include "common/XmlText.h"
 #include "pdf/PdfText.h"
 #include "pdf/PdfUpdate.h"
-#include "common/XmlText.h"
 
 namespace vx::sheet {
 namespace {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <tuple>
 
-#include "common/Convert.h"
 #include "chartdraw/ChartScale.h"
 #include "chartdraw/ColumnThinning.h"
+#include "common/Convert.h"
 #include "common/NumericLocaleGuard.h"
 #include "pdfexport/PdfChart.h"
 #include "pdfexport/SheetExport.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/Convert.h"
 #include "chartdraw/ChartScale.h"
+#include "common/Convert.h"
 #include "stats/StatisticsTable.h"
 
 namespace vx {

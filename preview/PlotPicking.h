@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/DateTime.h"
-#include "range/VisibleRange.h"
 #include "chartdraw/ChartPicture.h"
 #include "chartdraw/ChartRenderer.h"
+#include "common/DateTime.h"
+#include "range/VisibleRange.h"
 
 namespace vx {
 

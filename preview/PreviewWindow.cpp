@@ -24,12 +24,12 @@
 
 #include "common/OutputFile.h"
 #include "pdfexport/PdfChart.h"
-#include "state/DialogLayer.h"
-#include "state/FileDrop.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
 #include "report/ReportStatistics.h"
+#include "state/DialogLayer.h"
+#include "state/FileDrop.h"
 
 namespace vx {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string_view>
 
-#include "common/OnAllCores.h"
-#include "preview/PreviewChart.h"
 #include "chartdraw/ChartRenderer.h"
 #include "chartdraw/ColumnThinning.h"
+#include "common/OnAllCores.h"
+#include "preview/PreviewChart.h"
 #include "stats/Statistics.h"
 
 namespace vx {

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "preview/ReadingsCache.h"
 #include "chartdraw/ChartPicture.h"
+#include "preview/ReadingsCache.h"
 
 namespace vx::sheet {
 class ChartDrawingCache;

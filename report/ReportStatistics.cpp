@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "report/SheetFit.h"
 #include "chartdraw/AxisNumberFormat.h"
+#include "report/SheetFit.h"
 
 namespace vx {
 namespace {

@@ -8,11 +8,11 @@
 #include "common/NumericLocaleGuard.h"
 #include "common/SheetError.h"
 #include "spreadsheet/EngineInternal.h"
-#include "xlsx/Saving.h"
-#include "zip/ParallelDeflate.h"
 #include "xlsx/LibraryOutputFixups.h"
+#include "xlsx/Saving.h"
 #include "xlsx/SheetDataWriter.h"
 #include "xlsx/XlsxBridge.h"
+#include "zip/ParallelDeflate.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipWriter.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <map>
 
-#include "spreadsheet/EngineInternal.h"
 #include "common/XmlText.h"
+#include "spreadsheet/EngineInternal.h"
 
 namespace vx::sheet {
 namespace {

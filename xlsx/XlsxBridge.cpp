@@ -7,9 +7,9 @@
 #include <cmath>
 #include <map>
 
+#include "common/XmlText.h"
 #include "xlsx/Saving.h"
 #include "xlsx/SheetDataWriter.h"
-#include "common/XmlText.h"
 
 namespace vx::sheet {
 

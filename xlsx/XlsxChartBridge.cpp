@@ -2,8 +2,8 @@
 // legend, plot area and title as the library's chart.
 #include <cmath>
 
-#include "xlsx/XlsxBridge.h"
 #include "common/XmlText.h"
+#include "xlsx/XlsxBridge.h"
 
 namespace vx::sheet {
 namespace {

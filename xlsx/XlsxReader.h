@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/SheetError.h"
 #include "xlsx/PartXml.h"
-#include "spreadsheet/Spreadsheet.h"
 #include "zip/ZipReader.h"
 
 namespace vx::sheet {

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "common/TextFile.h"
 #include "common/SheetError.h"
+#include "common/TextFile.h"
 
 namespace vx::sheet {
 namespace {

@@ -12,9 +12,9 @@
 #include "common/DateTime.h"
 #include "pdfexport/SheetExport.h"
 #include "spreadsheet/EngineInternal.h"
+#include "tests/support/TempDir.h"
 #include "xlsx/Saving.h"
 #include "zip/ZipReader.h"
-#include "tests/support/TempDir.h"
 
 using namespace vx::sheet;
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "xlsx/XlsxReader.h"
-#include "zip/ZipReader.h"
 #include "tests/support/SourcesWorkbook.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/XlsxReader.h"
+#include "zip/ZipReader.h"
 
 namespace vx::sheet {
 namespace {

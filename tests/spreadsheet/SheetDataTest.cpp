@@ -12,14 +12,14 @@
 #include <thread>
 
 #include "spreadsheet/EngineInternal.h"
-#include "xlsx/Saving.h"
-#include "zip/ParallelDeflate.h"
-#include "xlsx/SheetDataWriter.h"
-#include "zip/ZipReader.h"
-#include "zip/ZipWriter.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/Saving.h"
+#include "xlsx/SheetDataWriter.h"
+#include "zip/ParallelDeflate.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWriter.h"
 
 using namespace vx::sheet;
 

@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "spreadsheet/EngineInternal.h"
+#include "tests/spreadsheet/XlsxTestSupport.h"
+#include "tests/support/TempDir.h"
 #include "xlsx/Saving.h"
 #include "zip/ParallelDeflate.h"
 #include "zip/ZipReader.h"
 #include "zip/ZipWriter.h"
-#include "tests/spreadsheet/XlsxTestSupport.h"
-#include "tests/support/TempDir.h"
 
 using namespace vx::sheet;
 
