@@ -229,11 +229,6 @@ TEST(Xlsx, ASaveThatCannotBeWrittenIsRefusedAndKeepsTheEarlierFile) {
   }
 }
 
-// A save that fails in the middle of the sheet's cells, as on a full disk,
-// keeps the earlier file of the name byte for byte, names the file the user
-// asked for, and leaves nothing beside it: with the new file unnamed until
-// complete, and with the hidden name taken where the file system cannot make
-// unnamed files.
 // Every writer pointed into a folder that is not there says that it cannot
 // create or save the file, names it and gives the system's reason.
 TEST(Xlsx, EveryWriterPointedIntoAMissingFolderSaysWhyItWroteNothing) {
@@ -275,6 +270,11 @@ TEST(Xlsx, EveryWriterPointedIntoAMissingFolderSaysWhyItWroteNothing) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A save that fails in the middle of the sheet's cells, as on a full disk,
+// keeps the earlier file of the name byte for byte, names the file the user
+// asked for, and leaves nothing beside it: with the new file unnamed until
+// complete, and with the hidden name taken where the file system cannot make
+// unnamed files.
 TEST(Xlsx, ASaveFailingInTheMiddleOfTheSheetKeepsTheEarlierFileByteForByte) {
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "hidden name" : "unnamed");
