@@ -267,7 +267,7 @@ class ChartRenderer {
   void DrawLine(const SeriesPicture& series, const LinePlan& plan);
   // Into a picture: the lines and markers written into its pixels.
   void DrawSeriesPixels(const PixelDevice& pixels, const std::vector<const LinePlan*>& plans,
-                        const std::vector<MarkerPlan>& markers);
+                        const std::vector<const MarkerPlan*>& markers);
   // Onto a page with a layer: the lines and markers written into it, and
   // the stand-in drawn in their place.
   void WriteSeries(const std::vector<const LinePlan*>& plans,
@@ -371,6 +371,10 @@ struct ChartDrawingCache::State {
     LineKey key;
     ChartRenderer::LinePlan plan;
     std::vector<CurvePoint> pagePoints;
+    // The markers on those points, for a symbol of this kind and size.
+    std::optional<ChartRenderer::MarkerPlan> markers;
+    MarkerKind markerKind = MarkerKind::None;
+    double markerSize = 0;
   };
   std::vector<Line> lines;  // by series
   // The background's picture, for the device, layout and scales it shows.

@@ -92,7 +92,12 @@ ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<
     }
     from = to;
   }
-  if (pixels) CoverPixelColumns(series, *pixels, plan);
+  // A line written into the pixels alone needs its curve no more: a
+  // picture's cache keeps only its columns.
+  if (pixels && CoverPixelColumns(series, *pixels, plan) && plan.stroked.empty()) {
+    plan.segments.clear();
+    plan.segments.shrink_to_fit();
+  }
   return plan;
 }
 
@@ -171,11 +176,23 @@ void ChartRenderer::DrawSeries() {
   }
   size_t pointCount = 0;
   for (const SeriesPicture& series : chart_.series) pointCount += std::min(series.x.size(), series.y.size());
-  // Into a picture the markers are planned with the lines; a page plans
-  // them as it writes them.
-  std::vector<MarkerPlan> markers(pixels ? count : 0);
-  std::vector<bool> making(count, false);
+  // Into a picture the markers are planned with the lines (and kept with
+  // them); a page plans them as it writes them.
+  std::vector<MarkerPlan> madeMarkers(pixels ? count : 0);
+  std::vector<const MarkerPlan*> markers(pixels ? count : 0, nullptr);
+  std::vector<bool> making(count, false), markersMaking(count, false);
   for (size_t i : toMake) making[i] = true;
+  for (size_t i = 0; pixels && i < count; ++i) {
+    const SeriesPicture& series = chart_.series[i];
+    if (series.marker == MarkerKind::None) continue;
+    const ChartDrawingCache::State::Line* line = kept && !making[i] ? &kept->lines[i] : nullptr;
+    if (line && line->markers && line->markerKind == series.marker && line->markerSize == MarkerSize(series)) {
+      markers[i] = &*line->markers;
+    } else {
+      markersMaking[i] = true;
+      markers[i] = &madeMarkers[i];
+    }
+  }
   const auto plan = [&](size_t i) {
     const SeriesPicture& series = chart_.series[i];
     if (making[i]) {
@@ -183,7 +200,7 @@ void ChartRenderer::DrawSeries() {
       madePoints[i] = PagePoints(series, pixels ? 0.0 : kPageColumn, &starts);
       made[i] = PlanLine(series, madePoints[i], starts, pixels);
     }
-    if (pixels && series.marker != MarkerKind::None) markers[i] = PlanMarkers(series, *pagePoints[i]);
+    if (markersMaking[i]) madeMarkers[i] = PlanMarkers(series, *pagePoints[i]);
   };
   constexpr size_t kPointsForMoreThreads = 20000;
   if (pointCount >= kPointsForMoreThreads && count > 1) {
@@ -211,7 +228,13 @@ void ChartRenderer::DrawSeries() {
     p_.restore();
   }
   if (!kept) return;
-  for (size_t i : toMake) kept->lines[i] = {keys[i], std::move(made[i]), std::move(madePoints[i])};
+  for (size_t i : toMake) kept->lines[i] = {keys[i], std::move(made[i]), std::move(madePoints[i]), {}, {}, 0};
+  for (size_t i = 0; i < count; ++i) {
+    if (!markersMaking[i]) continue;
+    kept->lines[i].markers = std::move(madeMarkers[i]);
+    kept->lines[i].markerKind = chart_.series[i].marker;
+    kept->lines[i].markerSize = MarkerSize(chart_.series[i]);
+  }
 }
 
 QRect ChartRenderer::LineClip(const PixelDevice& pixels) const {
@@ -228,7 +251,7 @@ QRect ChartRenderer::MarkerClip(const PixelDevice& pixels) const {
 }
 
 void ChartRenderer::DrawSeriesPixels(const PixelDevice& pixels, const std::vector<const LinePlan*>& plans,
-                                     const std::vector<MarkerPlan>& markers) {
+                                     const std::vector<const MarkerPlan*>& markers) {
   auto* image = static_cast<QImage*>(p_.device());
   const size_t count = chart_.series.size();
   // The lines in their order: each run of lines written into the pixels
@@ -257,7 +280,7 @@ void ChartRenderer::DrawSeriesPixels(const PixelDevice& pixels, const std::vecto
   bool any = false;
   for (size_t i = 0; i < count; ++i) {
     const SeriesPicture& series = chart_.series[i];
-    if (series.marker == MarkerKind::None || markers[i].centres.empty()) continue;
+    if (series.marker == MarkerKind::None || !markers[i] || markers[i]->centres.empty()) continue;
     const ChartDrawingCache::State::MarkerKey key{series.marker, MarkerSize(series), pixels.map};
     std::vector<std::pair<ChartDrawingCache::State::MarkerKey, std::shared_ptr<const MarkerMasks>>> none;
     auto& known = kept ? kept->markers : none;
@@ -274,14 +297,14 @@ void ChartRenderer::DrawSeriesPixels(const PixelDevice& pixels, const std::vecto
   OnAllCores(count, [&](std::size_t i) {
     if (!masks[i]) return;
     std::vector<QPointF> centres;
-    centres.reserve(markers[i].centres.size());
-    for (const QPointF& c : markers[i].centres) centres.push_back(pixels.map(c.x() / kPathUnits, c.y() / kPathUnits));
+    centres.reserve(markers[i]->centres.size());
+    for (const QPointF& c : markers[i]->centres) centres.push_back(pixels.map(c.x() / kPathUnits, c.y() / kPathUnits));
     placed[i] = PlaceMarkers(*masks[i], centres);
   });
   InStripes(MarkerClip(pixels), [&](const QRect& stripe) {
     for (size_t i = 0; i < count; ++i)
       if (masks[i])
-        StampMarkers(*image, stripe, *masks[i], placed[i], markers[i].band,
+        StampMarkers(*image, stripe, *masks[i], placed[i], markers[i]->band,
                      ToQColor(chart_.series[i].markerBackground), ToQColor(chart_.series[i].markerForeground));
   });
 }

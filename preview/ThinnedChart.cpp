@@ -146,9 +146,6 @@ sheet::ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
   return thinned;
 }
 
-ThinnedChartMemo::ThinnedChartMemo() : drawing_(std::make_shared<sheet::ChartDrawingCache>()) {}
-ThinnedChartMemo::~ThinnedChartMemo() = default;
-
 sheet::ChartPicture ThinnedChartMemo::Thinned(const PreviewChart& chart, int columns) {
   const std::optional<double> minimum = chart.chart ? chart.chart->xAxis.minimum : std::nullopt;
   const std::optional<double> maximum = chart.chart ? chart.chart->xAxis.maximum : std::nullopt;
@@ -172,28 +169,33 @@ sheet::ChartPicture ThinnedChartMemo::Thinned(const PreviewChart& chart, int col
       hash = hash * 1000003u ^ std::hash<std::string_view>()(std::string_view(
                                    reinterpret_cast<const char*>(values), view.count * sizeof(double)));
   }
-  const bool same = columns == columns_ && minimum == minimum_ && maximum == maximum_ && hash == sourceHash_ &&
-                    thinned_.size() == seriesCount;
+  const auto same = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
+    return k.columns == columns && k.minimum == minimum && k.maximum == maximum && k.sourceHash == hash &&
+           k.thinned.size() == seriesCount;
+  });
   sheet::ChartPicture thinned;
-  if (!same) {
+  if (same == kept_.end()) {
     thinned = ThinnedChart(chart, columns);
-    sourceHash_ = hash;
-    files_ = std::move(files);
-    thinned_.clear();
-    for (const sheet::SeriesPicture& series : thinned.series) thinned_.push_back({series.x, series.y, series.breaks});
-    columns_ = columns;
-    minimum_ = minimum;
-    maximum_ = maximum;
-    drawing_->PointsChanged();
+    // In place of the points used longest ago.
+    if (kept_.size() == kKept) kept_.pop_back();
+    Kept k;
+    k.sourceHash = hash;
+    k.files = std::move(files);
+    for (const sheet::SeriesPicture& series : thinned.series) k.thinned.push_back({series.x, series.y, series.breaks});
+    k.columns = columns;
+    k.minimum = minimum;
+    k.maximum = maximum;
+    kept_.insert(kept_.begin(), std::move(k));
   } else {
+    std::rotate(kept_.begin(), same, same + 1);
     thinned = chart.chart.value_or(sheet::ChartPicture{});
-    for (std::size_t s = 0; s < thinned.series.size() && s < thinned_.size(); ++s) {
-      thinned.series[s].x = thinned_[s].x;
-      thinned.series[s].y = thinned_[s].y;
-      thinned.series[s].breaks = thinned_[s].breaks;
+    for (std::size_t s = 0; s < thinned.series.size() && s < kept_.front().thinned.size(); ++s) {
+      thinned.series[s].x = kept_.front().thinned[s].x;
+      thinned.series[s].y = kept_.front().thinned[s].y;
+      thinned.series[s].breaks = kept_.front().thinned[s].breaks;
     }
   }
-  thinned.drawingCache = drawing_;
+  thinned.drawingCache = kept_.front().drawing;
   return thinned;
 }
 
