@@ -106,7 +106,7 @@ class RunTracker {
     // Without an interval an excursion has no length; it still raises the
     // alarm when any excursion is enough.
     const auto reaches = [&](const std::optional<std::int64_t>& minutes, int delay) {
-      return result_.count > 0 && (delay <= 0 || minutes.value_or(0) >= delay);
+      return result_.count > 0 && ReachesDelay(minutes, delay);
     };
     result_.singleAlarm = reaches(result_.longestMinutes, limits.delayMinutes);
     result_.totalAlarm = limits.totalDelayMinutes && reaches(result_.totalMinutes, *limits.totalDelayMinutes);
@@ -276,10 +276,18 @@ SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const A
 }
 
 SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits) {
+  PutInTimeOrder(readings);
+  return InTimeOrder(readings, limits);
+}
+
+void PutInTimeOrder(std::vector<Reading>& readings) {
   // A record read out newest first, or two read-outs joined, is judged as
   // the time went, not as the lines stand.
   if (!TimeOrdered(readings)) std::stable_sort(readings.begin(), readings.end(), Earlier);
-  return InTimeOrder(readings, limits);
+}
+
+bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes) {
+  return delayMinutes <= 0 || minutes.value_or(0) >= delayMinutes;
 }
 
 std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings) {

@@ -68,6 +68,15 @@ inline constexpr double kKelvinOffset = 273.15;
 SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits);
 SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits);
 
+// Readings put in time order as the statistics take them: equal times keep
+// their order. Readings already in order stay as they are.
+void PutInTimeOrder(std::vector<Reading>& readings);
+
+// True when an excursion lasting `minutes` reaches an alarm delay: any
+// excursion for a delay of 0, none that has no length (a series without an
+// interval) for a longer one.
+bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes);
+
 // The mean kinetic temperature alone, in °С; nullopt for no readings or a
 // reading at or below absolute zero.
 std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings);
