@@ -52,12 +52,16 @@ std::vector<sheet::PageDrawer> WithRunningHeads(std::vector<sheet::PageDrawer> p
   const int total = static_cast<int>(pages.size()) + 1;
   std::vector<sheet::PageDrawer> headed;
   headed.reserve(pages.size());
-  for (size_t i = 0; i < pages.size(); ++i)
-    headed.push_back([draw = std::move(pages[i]), head, page = static_cast<int>(i) + 2, total](
-                         QPainter& p, double paperWidth, double paperHeight) {
-      DrawRunningHead(p, paperWidth, head, page, total);
-      draw(p, paperWidth, paperHeight);
-    });
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const bool portrait = pages[i].Portrait();
+    headed.emplace_back(
+        [draw = std::move(pages[i]), head, page = static_cast<int>(i) + 2, total](QPainter& p, double paperWidth,
+                                                                                  double paperHeight) {
+          DrawRunningHead(p, paperWidth, head, page, total);
+          draw(p, paperWidth, paperHeight);
+        },
+        portrait);
+  }
   return headed;
 }
 

@@ -19,6 +19,8 @@
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
 #include "report/InfoPage.h"
+#include "report/JournalPage.h"
+#include "report/JournalSheet.h"
 #include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
 #include "report/StatisticsPage.h"
@@ -158,7 +160,18 @@ class ReportRun {
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
     // The sheet "Сведения" comes after all of them.
-    const int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
+    int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
+    if (sheets == 4) limitsSheet_ = 4;
+    // The journal after them, if its range allows one.
+    if (request_.journal) {
+      const RangeBounds bounds = ReadBounds(request_.range);
+      if (const std::string fault = JournalRangeFault(bounds.from, bounds.to); fault.empty()) {
+        journalSheet_ = ++sheets;
+      } else {
+        result_.journalLeftOut = true;
+        Dialogs().ShowMessage(fault);
+      }
+    }
     app_.SetSheetsInNewWorkbook(request_.infoSheet ? sheets + 1 : sheets);
     // One moment names the file and is the time the report states.
     madeAt_ = std::time(nullptr);
@@ -216,19 +229,36 @@ class ReportRun {
     std::optional<SourceFacts> source;
     if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), {});
     std::vector<Reading> readings;
-    const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr,
+    const bool keepReadings = collectStatistics_ || journalSheet_ > 0;
+    const int lastDataRow = WriteDataBlock(r, keepReadings ? &readings : nullptr,
                                            source ? &source->readings : nullptr);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
     if (source) facts_.sources.push_back(std::move(*source));
     // A series whose readings the sheet holds as texts only is on the chart
     // all the same: it gets a row without figures, never a failure.
-    if (collectStatistics_) {
-      const AlarmLimits limits = state_.LimitsOfRow(r);
-      result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
-                                    ComputeStatistics(std::move(readings), limits)});
-    }
+    if (keepReadings) TakeFigures(r, std::move(readings));
     sheet_ = &app_.Sheets(2);
+  }
+
+  // The statistics and the journal of a charted row, of its readings put in
+  // time order once: the journal judges by the interval the statistics find.
+  void TakeFigures(int r, std::vector<Reading> readings) {
+    const AlarmLimits limits = state_.LimitsOfRow(r);
+    const bool own = state_.SeriesLimits[r].has_value();
+    PutInTimeOrder(readings);
+    SeriesStatistics stats = ComputeStatistics(readings, limits);
+    if (journalSheet_ > 0) {
+      const RangeBounds bounds = ReadBounds(request_.range);
+      journals_.push_back({r, SeriesName(r), SeriesLabel(r), own,
+                           JournalInTimeOrder(readings, stats.intervalMinutes, limits,
+                                              {state_.JournalTimes, bounds.from, bounds.to})});
+    }
+    if (collectStatistics_) result_.statistics.push_back({r, SeriesName(r), limits, own, std::move(stats)});
+  }
+
+  std::string SeriesLabel(int r) const {
+    return static_cast<size_t>(r) <= request_.seriesLabels.size() ? request_.seriesLabels[r - 1] : std::string();
   }
 
   // The included rows' files, read ahead in order on another thread while
@@ -358,8 +388,11 @@ class ReportRun {
     std::vector<ChartedSeries> charted;
     for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
-    if (!lines.empty() && chart_->ReportChart() && workbook_->WorksheetCount() >= 4)
-      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), lines, ReadBounds(request_.range));
+    if (!lines.empty() && chart_->ReportChart() && limitsSheet_ > 0)
+      AddLimitLines(app_.Sheets(limitsSheet_), *chart_->ReportChart(), lines, ReadBounds(request_.range));
+    if (journalSheet_ > 0)
+      WriteJournalSheet(app_.Sheets(journalSheet_), journals_, state_.Organisation,
+                        RangeText(ReadBounds(request_.range)));
     if (request_.infoSheet) WriteInfoSheet(app_.Sheets(workbook_->WorksheetCount()), facts_);
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
@@ -387,6 +420,8 @@ class ReportRun {
     try {
       std::vector<PageDrawer> pages;
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
+      if (journalSheet_ > 0)
+        for (PageDrawer& page : JournalPages({state_.Organisation, journals_})) pages.push_back(std::move(page));
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
       sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()));
@@ -408,6 +443,9 @@ class ReportRun {
   std::unique_ptr<ReportChartStep> chart_;
   std::unique_ptr<ReadAhead> readAhead_;
   bool collectStatistics_;
+  // The sheets of the limit lines' points and of the journal; 0 without.
+  int limitsSheet_ = 0, journalSheet_ = 0;
+  std::vector<NamedJournal> journals_;  // charted series in grid order
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
 

@@ -35,6 +35,13 @@ struct ReportRequest {
   // The last sheet "Сведения" and, with the PDF, its last pages: where the
   // report's figures came from and room to sign.
   bool infoSheet = false;
+  // The sheet "Журнал" and, with the PDF, the journal pages after the
+  // statistics: the journal of every charted series, day by day, at the
+  // state's JournalTimes.
+  bool journal = false;
+  // Grid rows 1..n: the label shown in the row's label cell, which the
+  // journal names.
+  std::vector<std::string> seriesLabels;
 };
 
 struct ReportProgress {
@@ -58,6 +65,9 @@ struct ReportResult {
   std::vector<int> notFoundRows;
   // Per charted series, in grid order, when the sheet or the figures were asked for.
   std::vector<NamedStatistics> statistics;
+  // The journal was asked for, but its range is too long for one: told
+  // with JournalRangeFault, the rest of the report made.
+  bool journalLeftOut = false;
   bool Alarm() const {
     for (const NamedStatistics& s : statistics)
       if (s.stats.Alarm()) return true;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -104,9 +106,25 @@ struct DocumentProperties {
   std::optional<std::time_t> created;  // nullopt: the moment the file is written
 };
 
-// Draws one more page of the same paper after the charts' page: the painter
-// works in points from the paper's top-left corner.
-using PageDrawer = std::function<void(QPainter& painter, double paperWidth, double paperHeight)>;
+// Draws one more page after the charts' page: the painter works in points
+// from the paper's top-left corner. The page has the charts' paper, or the
+// same paper upright where `portrait` is set (a journal of days under a
+// landscape chart).
+class PageDrawer {
+ public:
+  using Draw = std::function<void(QPainter& painter, double paperWidth, double paperHeight)>;
+  PageDrawer() = default;
+  template <class F, class = std::enable_if_t<std::is_invocable_v<F&, QPainter&, double, double>>>
+  PageDrawer(F draw, bool portrait = false) : draw_(std::move(draw)), portrait_(portrait) {}
+  void operator()(QPainter& painter, double paperWidth, double paperHeight) const {
+    draw_(painter, paperWidth, paperHeight);
+  }
+  bool Portrait() const { return portrait_; }
+
+ private:
+  Draw draw_;
+  bool portrait_ = false;
+};
 
 // Draws the page with its charts into a PDF file, then the following pages;
 // throws std::runtime_error with a message naming the file when it cannot be

@@ -639,7 +639,7 @@ class Worksheet {
   // type xlTypePDF; ".pdf" is added to a name without it. The page and the
   // embedded charts are drawn; a failure throws SheetError naming the file.
   void ExportAsFixedFormat(int type, const std::string& fileName);
-  // The same, with further pages of the same paper drawn after the sheet's.
+  // The same, with further pages drawn after the sheet's, of its paper or upright.
   void ExportAsFixedFormat(int type, const std::string& fileName,
                            const std::vector<PageDrawer>& followingPages);
 

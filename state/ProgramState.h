@@ -12,6 +12,7 @@
 
 #include "common/DateTime.h"
 #include "stats/AlarmLimits.h"
+#include "stats/Journal.h"
 
 namespace vx {
 
@@ -119,6 +120,12 @@ struct ProgramState {
   // limits are.
   bool ReportInfo = false;
   std::string Organisation;
+
+  // The main window's box "Журнал температуры" (the sheet "Журнал" and the
+  // PDF's journal pages) and the set times of the journal, which a setup or
+  // the command line may give. Remembered and kept by Reset, as the boxes are.
+  bool Journal = false;
+  std::vector<JournalTime> JournalTimes = kDefaultJournalTimes;
 
   // Texts exchanged between the grid and the label dialogs.
   std::string EditedSeriesName;

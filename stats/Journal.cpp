@@ -208,6 +208,13 @@ std::int64_t JournalDayCount(TDateTime from, TDateTime to) {
   return MinuteOf(from) > MinuteOf(to) ? 0 : last - first + 1;
 }
 
+std::string JournalRangeFault(TDateTime from, TDateTime to) {
+  const std::int64_t count = JournalDayCount(from, to);
+  if (count <= kMaxJournalDays) return {};
+  return "Журнал не составлен: дней в диапазоне " + std::to_string(count) +
+         ", а журнал составляется не более чем за " + std::to_string(kMaxJournalDays) + " дней";
+}
+
 SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, std::optional<int> intervalMinutes,
                                  const AlarmLimits& limits, const JournalRequest& request) {
   SeriesJournal journal;
@@ -215,10 +222,9 @@ SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, std::opti
   std::sort(journal.times.begin(), journal.times.end());
   journal.limits = limits;
   journal.intervalMinutes = intervalMinutes;
+  if (const std::string fault = JournalRangeFault(request.from, request.to); !fault.empty())
+    throw JournalTooLong(fault);
   const std::int64_t count = JournalDayCount(request.from, request.to);
-  if (count > kMaxJournalDays)
-    throw JournalTooLong("Журнал не составлен: дней в диапазоне " + std::to_string(count) +
-                         ", а журнал составляется не более чем за " + std::to_string(kMaxJournalDays) + " дней");
   if (count == 0) return journal;
   const std::int64_t from = MinuteOf(request.from), to = MinuteOf(request.to);
   const DaySpan span{DayOf(from), static_cast<std::size_t>(count)};

@@ -75,6 +75,9 @@ class JournalTooLong : public std::length_error {
  public:
   using std::length_error::length_error;
 };
+// Why no journal is made of this range ("Журнал не составлен: ..."); empty
+// when one is.
+std::string JournalRangeFault(TDateTime from, TDateTime to);
 
 // The journal of `readings` in time order (PutInTimeOrder), whose interval
 // the statistics found: one pass over the readings. Readings outside the

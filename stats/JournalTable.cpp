@@ -58,11 +58,10 @@ JournalColumns JournalColumnsOf(const std::vector<NamedJournal>& series) {
 std::vector<std::string> JournalCaptions(const JournalColumns& columns) {
   std::vector<std::string> captions = {"Дата"};
   for (JournalTime time : columns.times) captions.push_back(JournalTimeText(time) + ", °С");
-  captions.insert(captions.end(),
-                  {"Минимум, °С", "Время минимума", "Максимум, °С", "Время максимума", "Среднее, °С"});
-  if (columns.upper) captions.push_back("Выше верхнего предела, мин");
-  if (columns.lower) captions.push_back("Ниже нижнего предела, мин");
-  if (columns.Limits()) captions.push_back("Тревога");
+  // Short enough for four set times and both limits across an upright page.
+  captions.insert(captions.end(), {"Мин., °С", "Время мин.", "Макс., °С", "Время макс.", "Среднее, °С"});
+  if (columns.upper) captions.push_back("Выше верхнего, мин");
+  if (columns.lower) captions.push_back("Ниже нижнего, мин");
   captions.push_back("Примечание");
   captions.push_back("Подпись");
   return captions;
@@ -84,10 +83,11 @@ std::vector<JournalCell> JournalLine(const SeriesJournal& journal, const Journal
   }
   if (columns.upper) cells.push_back(MinutesCell(journal.limits.upper.has_value(), day.upperMinutes));
   if (columns.lower) cells.push_back(MinutesCell(journal.limits.lower.has_value(), day.lowerMinutes));
-  if (columns.Limits()) cells.push_back(day.alarm ? Text(kAlarmText) : JournalCell{});
   std::string note;
-  if (day.partial) note = kPartialDayText;
-  if (day.readings == 0) note += (note.empty() ? "" : ", ") + std::string(kNoReadingsText);
+  const auto add = [&](const char* text) { note += (note.empty() ? "" : ", ") + std::string(text); };
+  if (day.alarm) add(kAlarmText);
+  if (day.partial) add(kPartialDayText);
+  if (day.readings == 0) add(kNoReadingsText);
   cells.push_back(note.empty() ? JournalCell{} : Text(note));
   cells.emplace_back();  // "Подпись", signed by hand
   return cells;

@@ -47,7 +47,6 @@ struct JournalCell {
 struct JournalColumns {
   std::vector<JournalTime> times;
   bool upper = false, lower = false;
-  bool Limits() const { return upper || lower; }
 };
 JournalColumns JournalColumnsOf(const std::vector<NamedJournal>& series);
 
@@ -57,8 +56,8 @@ std::size_t JournalSignatureColumn(const JournalColumns& columns);
 // A day's line in the columns: the date; at each set time the reading (its
 // temperature; taken at another minute, "5,25 (08:15)"), "нет показания" or
 // "вне диапазона"; the lowest and highest reading with their times and the
-// mean; the minutes beyond each limit the series has; "тревога"; a note
-// ("неполный день", "нет показаний"); the empty cell to sign.
+// mean; the minutes beyond each limit the series has; a note ("тревога",
+// "неполный день", "нет показаний"); the empty cell to sign.
 std::vector<JournalCell> JournalLine(const SeriesJournal& journal, const JournalDay& day, const JournalColumns& columns);
 // "23,50", "05.03.2014", "08:15", "45": one rounding with the statistics.
 std::string JournalCellText(const JournalCell& cell);

@@ -1,0 +1,129 @@
+#include "report/JournalSheet.h"
+
+#include "report/SheetFit.h"
+#include "stats/StatisticsTable.h"
+
+namespace vx {
+namespace {
+
+using namespace sheet;
+using Kind = JournalCell::Kind;
+
+constexpr const char* kDateFormat = "DD.MM.YYYY";
+constexpr const char* kTimeFormat = "hh:mm";
+constexpr const char* kTemperatureFormat = "0.00";  // shown with the decimal comma
+constexpr const char* kMinutesFormat = "0";
+// Room in the column "Подпись" for a signature by hand, as wide as a line of this.
+constexpr const char* kSignatureRoom = "________________";
+
+// A day's note that begins with "тревога" stands out.
+bool AlarmNote(const JournalCell& cell) { return cell.kind == Kind::Text && cell.text.rfind(kAlarmText, 0) == 0; }
+
+void WriteText(Range cell, const std::string& text, bool bold = false) {
+  cell.SetNumberFormat("@");
+  cell.SetValue2(text);
+  if (bold) cell.Font().SetBold(true);
+}
+
+// The cell's value; its format goes with its column, set once for the table.
+void WriteValue(Range cell, const JournalCell& value) {
+  switch (value.kind) {
+    case Kind::Empty: break;
+    case Kind::Text: WriteText(cell, value.text, AlarmNote(value)); break;
+    case Kind::Date:
+    case Kind::Time:
+    case Kind::Temperature:
+    case Kind::Minutes: cell.SetValue2(value.number); break;
+  }
+}
+
+const char* FormatOf(Kind kind) {
+  switch (kind) {
+    case Kind::Date: return kDateFormat;
+    case Kind::Time: return kTimeFormat;
+    case Kind::Temperature: return kTemperatureFormat;
+    case Kind::Minutes: return kMinutesFormat;
+    case Kind::Empty:
+    case Kind::Text: break;
+  }
+  return nullptr;
+}
+
+class SheetWriter {
+ public:
+  SheetWriter(Worksheet& ws, const JournalColumns& columns) : ws_(ws), columns_(columns) {}
+
+  void Line(const std::string& text, bool bold = false) { WriteText(ws_.Cells(row_++, 1), text, bold); }
+  void Skip() { ++row_; }
+
+  void Table(const NamedJournal& series, const JournalMonth& month) {
+    const std::vector<std::string> heading = JournalTableHeading(series, month);
+    for (size_t i = 0; i < heading.size(); ++i) Line(heading[i], i == 0);
+    const std::vector<std::string> captions = JournalCaptions(columns_);
+    const int width = static_cast<int>(captions.size());
+    const int captionRow = row_++;
+    for (int c = 0; c < width; ++c) {
+      Range caption = ws_.Cells(captionRow, c + 1);
+      caption.SetValue2(captions[static_cast<size_t>(c)]);
+      caption.Font().SetBold(true);
+      caption.SetWrapText(true);
+      caption.SetVerticalAlignment(xlCenter);
+      fit_.Caption(c + 1, captions[static_cast<size_t>(c)]);
+    }
+    // Each column's format once for the table, from the kind of its cells;
+    // a text among numbers keeps its own.
+    std::vector<std::vector<JournalCell>> lines;
+    for (size_t d = month.firstDay; d < month.firstDay + month.dayCount; ++d)
+      lines.push_back(JournalLine(series.journal, series.journal.days[d], columns_));
+    const int firstRow = row_, lastRow = row_ + static_cast<int>(lines.size()) - 1;
+    for (int c = 0; c < width && !lines.empty(); ++c)
+      for (const auto& cells : lines)
+        if (const char* format = FormatOf(cells[static_cast<size_t>(c)].kind)) {
+          ws_.Range(ws_.Cells(firstRow, c + 1), ws_.Cells(lastRow, c + 1)).SetNumberFormat(format);
+          break;
+        }
+    for (const auto& cells : lines) {
+      for (int c = 0; c < width; ++c) {
+        const JournalCell& cell = cells[static_cast<size_t>(c)];
+        WriteValue(ws_.Cells(row_, c + 1), cell);
+        if (cell.kind != Kind::Empty) fit_.OneLine(c + 1, JournalCellText(cell), AlarmNote(cell));
+      }
+      ++row_;
+    }
+    fit_.OneLine(width, kSignatureRoom);
+    Range table = ws_.Range(ws_.Cells(captionRow, 1), ws_.Cells(lastRow, width));
+    table.Borders().SetLineStyle(xlContinuous);
+    table.SetHorizontalAlignment(xlCenter);
+    table.SetVerticalAlignment(xlCenter);
+    ws_.Cells(captionRow, 1).AutoFitRows();
+    ++row_;
+  }
+
+  void Finish() { fit_.Apply(ws_); }
+
+ private:
+  Worksheet& ws_;
+  const JournalColumns& columns_;
+  ColumnFit fit_;
+  int row_ = 1;
+};
+
+}  // namespace
+
+void WriteJournalSheet(Worksheet& ws, const std::vector<NamedJournal>& series, const std::string& organisation,
+                       const std::string& range) {
+  ws.SetName(kJournalSheetName);
+  const JournalColumns columns = JournalColumnsOf(series);
+  SheetWriter writer(ws, columns);
+  // The lines above the tables stand alone in their rows and run on over
+  // the empty cells beside them: they leave the columns' widths alone.
+  writer.Line(kJournalHeading, true);
+  if (!organisation.empty()) writer.Line(OrganisationLine(organisation));
+  writer.Line("Визуализируемый диапазон: " + range);
+  writer.Skip();
+  for (const NamedJournal& s : series)
+    for (const JournalMonth& month : JournalMonths(s.journal)) writer.Table(s, month);
+  writer.Finish();
+}
+
+}  // namespace vx
