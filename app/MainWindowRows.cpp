@@ -52,7 +52,7 @@ void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
 
 void TForm1::FollowLoadedFiles() {
   Button3->setEnabled(state_.HasLoadedFile());
-  range_.Refit(state_.min, state_.m, RangeSelectorTexts(), LocalToday());
+  range_.Refit(state_.AnyReadingLoaded, state_.min, state_.m, RangeSelectorTexts(), LocalToday());
 }
 
 void TForm1::RemoveFileRow(int row) {

@@ -45,10 +45,12 @@ namespace {
 // must not be taken for markup.
 QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const std::string& text,
                                           QMessageBox::StandardButtons buttons,
-                                          QMessageBox::StandardButton preselected = QMessageBox::NoButton) {
+                                          QMessageBox::StandardButton preselected = QMessageBox::NoButton,
+                                          const std::string& details = {}) {
   QMessageBox box(icon, Title(), Q(text), buttons, QApplication::activeWindow());
   box.setTextFormat(Qt::PlainText);
   if (preselected != QMessageBox::NoButton) box.setDefaultButton(preselected);
+  if (!details.empty()) box.setDetailedText(Q(details));
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -57,6 +59,10 @@ QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const std::str
 // The program's own messages are plain: no icon, one OK button.
 void QtDialogLayer::ShowMessage(const std::string& text) {
   RunMessageBox(QMessageBox::NoIcon, text, QMessageBox::Ok);
+}
+
+void QtDialogLayer::ShowDetailedMessage(const std::string& text, const std::string& details) {
+  RunMessageBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::NoButton, details);
 }
 
 void QtDialogLayer::ShowWarning(const std::string& text) {

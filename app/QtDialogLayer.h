@@ -23,6 +23,7 @@ QTranslator* InstallQtTranslations();
 class QtDialogLayer : public DialogLayer {
  public:
   void ShowMessage(const std::string& text) override;
+  void ShowDetailedMessage(const std::string& text, const std::string& details) override;
   void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;

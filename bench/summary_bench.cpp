@@ -16,9 +16,8 @@ void Measure(const std::string& path, long long readings, const char* encoding) 
   double best = 1e30;
   vx::FileSummary summary;
   for (int run = 0; run < 5; ++run) {
-    vx::TDateTime min = 0, m = 0, a = 0;
     const auto start = std::chrono::steady_clock::now();
-    summary = vx::ReadSummary(path, min, m, a);
+    summary = vx::ReadSummary(path);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     best = std::min(best, took.count());
   }

@@ -10,6 +10,7 @@
 
 #include "state/Loader.h"
 #include "common/Convert.h"
+#include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "cli/SetupOptions.h"
 #include "report/ReportRun.h"
@@ -55,6 +56,12 @@ bool WriteCsvFile(const std::string& path, const std::string& csv, Console& cons
   std::remove(temp.c_str());
   console.Message("Не удается записать файл статистики - " + path);
   return false;
+}
+
+// "05/03/2014 09:00", as the reading lines and the grid's interval write it.
+std::string ReadingTimeText(TDateTime t) {
+  const DateParts p = DecodeDateTime(t);
+  return FormatDate(t, '/') + " " + TwoDigits(p.hour) + ":" + TwoDigits(p.minute);
 }
 
 bool Contains(const std::vector<int>& rows, int row) {
@@ -106,8 +113,9 @@ void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramSt
 
 RangeTexts RangeFor(const CliOptions& options, const ProgramState& state,
                     const CalendarDay& today) {
-  if (options.range) return RangeTextsFor(*options.range, today, state.min, state.m);
-  RangeTexts texts = TextsForLoadedRange(state.min, state.m);
+  // A bound given alone beside a setup's rule replaces that bound of it.
+  RangeTexts texts = options.range ? RangeTextsFor(*options.range, today, state.min, state.m)
+                                   : TextsForLoadedRange(state.min, state.m);
   if (options.from) SetRangeTexts(*options.from, false, texts);
   if (options.to) SetRangeTexts(*options.to, true, texts);
   return texts;
@@ -118,12 +126,11 @@ int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, Prog
   const RangeBounds bounds = ReadBounds(range);
   int leftOut = 0;
   for (const BatchRow& row : loaded.rows) {
-    if (state.SeriesInclude[row.row] != 1 ||
-        PlaceInterval(row.interval, bounds) != RowPlacement::Outside)
-      continue;
+    const std::optional<ReadingExtent>& extent = state.SeriesExtent[static_cast<size_t>(row.row)];
+    if (state.SeriesInclude[row.row] != 1 || PlaceExtent(extent, bounds) != RowPlacement::Outside) continue;
     state.SeriesInclude[row.row] = 0;
-    console.Message("Файл вне диапазона, в отчет не входит - " + row.path + " (" + row.interval +
-                    ")");
+    console.Message("Файл вне диапазона, в отчет не входит - " + row.path + " (" +
+                    ReadingTimeText(extent->earliest) + " - " + ReadingTimeText(extent->latest) + ")");
     ++leftOut;
   }
   return leftOut;
@@ -158,7 +165,7 @@ int RunBatch(const CliOptions& options, Console& console) {
     console.Message("Ни один файл не загружен, отчет не записан");
     return kExitUsage;
   }
-  if (state.min == 0) {
+  if (!state.AnyReadingLoaded) {
     // Without a single reading there is no range to show and nothing to chart.
     console.Message("В загруженных файлах нет ни одного показания, отчет не записан");
     return kExitUsage;

@@ -40,13 +40,14 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
 void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramState& state);
 
 // The range from the command line: the rule of --range (or of the setup)
-// taken on `today`, or --from and --to with each bound missing there taken
-// from the loaded range.
+// taken on `today`, else the loaded range; --from and --to replace the bound
+// each gives.
 RangeTexts RangeFor(const CliOptions& options, const ProgramState& state,
                     const CalendarDay& today = LocalToday());
 
-// Clears the include flag of rows wholly outside `range`, as the grid does,
-// and names them. Returns how many were left out.
+// Clears the include flag of rows wholly outside `range`, as the grid does
+// (by the earliest and latest reading), and names them with those two.
+// Returns how many were left out.
 int LeaveOutRowsOutside(const LoadOutcome& loaded, const RangeTexts& range, ProgramState& state,
                         Console& console);
 

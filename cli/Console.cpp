@@ -93,6 +93,12 @@ void Console::ClearProgress() {
 }
 
 void ConsoleDialogs::ShowMessage(const std::string& text) { console_.Message(text); }
+
+void ConsoleDialogs::ShowDetailedMessage(const std::string& text, const std::string& details) {
+  const std::vector<std::string> lines = SplitLines(details);
+  console_.Message(lines.empty() ? text : text + ": " + lines.front());
+  for (size_t i = 1; i < lines.size(); ++i) console_.Message(lines[i]);
+}
 void ConsoleDialogs::ShowError(const std::string& text) { console_.Message(text); }
 void ConsoleDialogs::ShowStopError(const std::string& text) { console_.Message(text); }
 

@@ -48,6 +48,9 @@ class ConsoleDialogs : public DialogLayer {
  public:
   explicit ConsoleDialogs(Console& console) : console_(console) {}
   void ShowMessage(const std::string& text) override;
+  // "text: details" on one line; a further line of the details on a line of
+  // its own.
+  void ShowDetailedMessage(const std::string& text, const std::string& details) override;
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;

@@ -69,7 +69,8 @@ or
 its files with their names, colours, markers, ticks and own alarm limits, its
 range (fixed or a rule taken on today's date), the chart settings, limits and
 delays, organisation, boxes and save folder.
-Options given beside it win over its values; the limit keys of
+Options given beside it win over its values, one by one (\-\-from or \-\-to alone
+replaces that bound of its range); the limit keys of
 .B \-\-series
 change a row's own limits where the setup gives it some.
 .I FILE
@@ -240,8 +241,9 @@ chart title, the visualized range, the date and time of the report, the program
 and its version, the user\(aqs login name and the computer\(aqs name, the alarm
 limits and delay, then one row per series with the file name, its full path,
 the device line and the label block, the coefficients as the file states them,
-the readings in the range, the first and last reading, the file\(aqs size,
-modification time and SHA\-256.
+the readings in the range, the earliest and latest reading, the file\(aqs size,
+modification time and SHA\-256; then each file that failed inside the report,
+with its reason.
 With
 .BR \-\-pdf ,
 the PDF ends with the same facts and the lines to sign
@@ -273,8 +275,15 @@ read its sheet \(lqСведения\(rq and print one line per source on standar
 output: \(lqсовпадает\(rq (the file\(aqs SHA\-256 is the recorded one),
 \(lqизменен\(rq (it differs) or \(lqне найден\(rq, with the series name and
 the file looked at.
-A file is looked for at its recorded path, then by its name in
-.IR DIR .
+A file is looked for at its recorded path (a relative one from the
+workbook\(aqs folder), then by its name in
+.IR DIR ;
+only files stored on a disk are read, a file whose size differs from the
+recorded one is \(lqизменен\(rq without being read, and each file is read
+once.
+A workbook that holds what no report does (elements nested deeper than 32
+levels, tags of more than 64 attributes, a single text longer than 2 MB, a
+document type, more than 8 MB of text) is refused with the reason.
 No other option goes with it.
 Exit status 0 when every source matches, 1 otherwise, 2 when the file is no
 workbook or has no sheet \(lqСведения\(rq.)",

@@ -59,7 +59,9 @@ CliOptions OptionsFromSetup(const ReportSetup& setup, const CliOptions& given) {
       }
     }
   }
-  if (!given.Given("--from") && !given.Given("--to") && !given.Given("--range")) {
+  // --from or --to read over these replaces that bound alone; --range is a
+  // whole range of its own.
+  if (!given.Given("--range")) {
     if (setup.range.kind == RangeKind::Fixed) {
       options.from = BoundOf(setup.range.from);
       options.to = BoundOf(setup.range.to);

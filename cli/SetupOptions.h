@@ -11,8 +11,8 @@ namespace vx::cli {
 // The options a setup gives, before the command line is read over them.
 // `given` is the command line read alone: FILEs given there replace the
 // setup's files, each taking the look of the setup's row of the same file
-// name (the first one not yet taken); a range given there (--from, --to,
-// --range) replaces the setup's whole range.
+// name (the first one not yet taken); --range given there replaces the
+// setup's whole range, --from or --to the one bound it gives.
 CliOptions OptionsFromSetup(const ReportSetup& setup, const CliOptions& given);
 
 // The setup the options describe: the FILEs with their --series looks,

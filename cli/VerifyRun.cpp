@@ -41,8 +41,9 @@ int RunVerify(const CliOptions& options, Console& console) {
     return kExitSomeLeftOut;
   }
   int changed = 0, missing = 0;
+  SourceChecker checker(report, folder);
   for (const RecordedSource& source : sources) {
-    const SourceCheck check = CheckSource(source, folder);
+    const SourceCheck check = checker.Check(source);
     std::string line = std::string(SourceStateText(check.state)) + ": " + source.seriesName + " - " + check.checkedPath;
     if (check.state == SourceState::NotFound && !folder.empty()) line += " (и в папке \"" + folder + "\" нет)";
     if (!check.note.empty()) line += " (" + check.note + ")";

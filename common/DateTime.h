@@ -1,6 +1,6 @@
 #pragma once
 // Date-times as the program keeps them: days since 30 December 1899, the time
-// of day as the fraction. Day 0 is also the program's "nothing loaded" mark.
+// of day as the fraction.
 #include <string>
 #include <string_view>
 

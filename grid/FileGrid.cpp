@@ -39,8 +39,8 @@ IntervalCellLook IntervalCellDecision(RowPlacement placement) {
   return {QColor(0, 0, 0), false};
 }
 
-IntervalCellLook IntervalCellDecision(const std::string& intervalText, const RangeTexts& range) {
-  return IntervalCellDecision(PlaceInterval(intervalText, range));
+IntervalCellLook IntervalCellDecision(const std::optional<ReadingExtent>& extent, const RangeTexts& range) {
+  return IntervalCellDecision(PlaceExtent(extent, range));
 }
 
 PressAction ActionForPress(Qt::MouseButton button, int col, int row) {
@@ -289,7 +289,7 @@ void FileGrid::ApplyRangeRule() {
   }
   std::vector<RowPlacement> placements;
   for (int r = 1; r < RowCount() && r <= kMaxFileRows; ++r)
-    placements.push_back(PlaceInterval(Cells(4, r), bounds));
+    placements.push_back(PlaceExtent(state_.SeriesExtent[static_cast<size_t>(r)], bounds));
   CheckRowsAgainstRange(state_, placements);
 }
 
@@ -310,7 +310,7 @@ void FileGrid::StringGrid1DrawCell(QPainter& painter, int col, int row, const QR
   if (row < 1 || row > kMaxFileRows) return;  // the header draws itself
   if (col == 3) painter.fillRect(rect, ColorFromTColor(state_.SeriesColor[row]));
   if (col == 4) {
-    const IntervalCellLook look = IntervalCellDecision(Cells(4, row), CurrentRange());
+    const IntervalCellLook look = IntervalCellDecision(state_.SeriesExtent[static_cast<size_t>(row)], CurrentRange());
     if (look.clearInclude) state_.SeriesInclude[row] = 0;
     painter.drawPixmap(rect, gridCell_);
     painter.setFont(font());
@@ -384,7 +384,7 @@ void FileGrid::ColourAndMarker(int row) {
 void FileGrid::TakeInterval(int row) {
   // A file without readings has no interval to offer: taking its " - " would
   // leave the selectors without a range, and the from-date cannot be typed.
-  if (PlaceInterval(Cells(4, row), RangeBounds{}) == RowPlacement::Unknown) return;
+  if (!IntervalTextReadable(Cells(4, row))) return;
   if (!Dialogs().AskYesNo(kAskTakeInterval)) return;
   if (WriteRange) WriteRange(TextsFromInterval(Cells(4, row)));
 }

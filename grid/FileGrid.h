@@ -40,10 +40,12 @@ struct IntervalCellLook {
   QColor textColor;            // red while the row lies wholly outside, else black
   bool clearInclude = false;   // a row wholly outside leaves the report
 };
-// A row whose interval or range texts are no valid date-time is drawn black
-// and keeps its flag: a half-typed selector text must not untick rows.
+// The rule goes by the row's extent, its earliest and latest reading (the
+// interval text keeps the file's order). A row without readings, or under
+// range texts that are no valid date-time, is drawn black and keeps its
+// flag: a half-typed selector text must not untick rows.
 IntervalCellLook IntervalCellDecision(RowPlacement placement);
-IntervalCellLook IntervalCellDecision(const std::string& intervalText, const RangeTexts& range);
+IntervalCellLook IntervalCellDecision(const std::optional<ReadingExtent>& extent, const RangeTexts& range);
 
 // What a button press on the grid does, chosen by the current cell.
 enum class PressAction { None, ColourAndMarker, TakeInterval, EditSeriesName, ShowLabelBlock };

@@ -320,14 +320,14 @@ void PieceLines::CheckUtf8(std::string_view piece) {
   utf8_ = IsValidUtf8File(piece);
 }
 
-FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a) {
-  SummaryReader reader(path, min, m, a);
+FileSummary ReadSummary(const std::string& path) {
+  SummaryReader reader(path);
   ForEachPiece(path, [&](std::string_view piece) { reader.Add(piece); });
   return reader.Finish();
 }
 
-SummaryReader::SummaryReader(std::string path, TDateTime& min, TDateTime& m, TDateTime& a)
-    : lines_(KeyBytes({kLabelLineKey, kTableStartKey})), path_(std::move(path)), min_(min), m_(m), a_(a) {}
+SummaryReader::SummaryReader(std::string path)
+    : lines_(KeyBytes({kLabelLineKey, kTableStartKey})), path_(std::move(path)) {}
 
 void SummaryReader::Add(std::string_view piece) {
   lines_.Add(piece, [this](std::string_view line, bool) { Line(line); },
@@ -366,21 +366,17 @@ void SummaryReader::Line(std::string_view line) {
   ++lineNumber_;
   if (inTable_ && !line.empty()) {
     const std::string_view text = ReadingText(line);
-    if (!summary_.hasReadings) first_ = text;
+    if (!summary_.extent) first_ = text;
     last_ = text;
     if (lines_.Holds(line)) KeepLast();
     const std::string_view field = ReadingTimeField(line);
     TDateTime t = 0;
     if (!ReadTimeField(field, t, cache_))
       throw ConversionError(TimeError(field) + "\n" + WhereInFile(path_, lineNumber_));
-    a_ = t;
-    if (min_ == 0) min_ = t;
-    if (t > m_) m_ = t;
-    if (t < min_) min_ = t;
-    if (!summary_.hasReadings || t < summary_.earliest) summary_.earliest = t;
-    if (!summary_.hasReadings || t > summary_.latest) summary_.latest = t;
+    if (!summary_.extent) summary_.extent = ReadingExtent{t, t};
+    summary_.extent->earliest = std::min(summary_.extent->earliest, t);
+    summary_.extent->latest = std::max(summary_.extent->latest, t);
     summary_.lastTime = t;
-    summary_.hasReadings = true;
   }
   if (labelPending_) {
     label_ = line;

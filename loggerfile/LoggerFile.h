@@ -37,13 +37,21 @@ inline constexpr std::string_view kAddendKey = "; Аддитивный:";
 // after the 21 pass too). Throws FileError when the file cannot be read.
 bool PassesDeviceTest(const std::string& path);
 
+// The earliest and the latest reading of a file, whatever their order in it:
+// what decides whether a file lies in a range.
+struct ReadingExtent {
+  TDateTime earliest = 0, latest = 0;
+  bool operator==(const ReadingExtent&) const = default;
+};
+
 struct FileSummary {
   std::string label;      // the line after the last label line; empty if none
   std::string firstText;  // positions 2.. up to two before the first "-" of the first reading line
   std::string lastText;   // the same of the last non-empty reading line
-  bool hasReadings = false;
-  TDateTime earliest = 0, latest = 0;  // meaningful only when hasReadings
-  TDateTime lastTime = 0;              // time of the last reading line read
+  // None for a file without readings. Every time counts, 30.12.1899 00:00
+  // (the day count 0) as any other.
+  std::optional<ReadingExtent> extent;
+  TDateTime lastTime = 0;  // time of the last reading line read
 };
 
 // The lines of a file's bytes as they come, in pieces of any size, by
@@ -100,15 +108,13 @@ struct ReadingDateCache {
   bool valid = false;
 };
 
-// Reads one file in one pass. Every reading widens the loaded range: `min` 0
-// means nothing loaded yet (then min := time); later times raise `m`, earlier
-// lower `min`; `a` is set to each reading's time. Throws FileError when the
-// file cannot be read, ConversionError when a reading line's time cannot be
-// read (the conversion error, then a line naming the path and the line
-// number); readings before the failing line have already widened min/m/a.
-// The file is read in pieces of 1 MB; it takes the memory of a piece and of
-// the texts the summary hands back, whatever its size.
-FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, TDateTime& a);
+// Reads one file in one pass: its label, reading texts and extent, which the
+// loader folds into the loaded range. Throws FileError when the file cannot
+// be read, ConversionError when a reading line's time cannot be read (the
+// conversion error, then a line naming the path and the line number). The
+// file is read in pieces of 1 MB; it takes the memory of a piece and of the
+// texts the summary hands back, whatever its size.
+FileSummary ReadSummary(const std::string& path);
 
 // ReadSummary from a file's bytes as they come, in pieces of any size. It
 // holds only what the summary needs, never the file: the label line, the
@@ -116,9 +122,8 @@ FileSummary ReadSummary(const std::string& path, TDateTime& min, TDateTime& m, T
 // (of a reading line, as far as its first "-").
 class SummaryReader {
  public:
-  // `path` only names the file in an error; min, m and a widen as
-  // ReadSummary says, reading by reading.
-  SummaryReader(std::string path, TDateTime& min, TDateTime& m, TDateTime& a);
+  // `path` only names the file in an error.
+  explicit SummaryReader(std::string path);
   void Add(std::string_view piece);
   // Once, after the last piece.
   FileSummary Finish();
@@ -130,7 +135,6 @@ class SummaryReader {
 
   PieceLines lines_;
   std::string path_;
-  TDateTime &min_, &m_, &a_;
   FileSummary summary_;
   // The texts as the file writes them; the last one where it stands, in the
   // piece being read or in lastKept_.

@@ -662,7 +662,7 @@ void TForm7::GiveBack(const std::vector<int>& rows) {
 }
 
 void TForm7::Button1Click() {
-  if (state_.min == 0 || !ChooseWholeRange) return;
+  if (!state_.AnyReadingLoaded || !ChooseWholeRange) return;
   GiveBack(zoom_.Whole());
   ChooseWholeRange();
 }

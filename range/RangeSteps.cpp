@@ -73,11 +73,11 @@ void RangeSteps::Apply(const RangeChoice& rule, const CalendarDay& today, TDateT
   rule_ = rule;
 }
 
-void RangeSteps::Refit(TDateTime min, TDateTime m, const RangeTexts& shown,
+void RangeSteps::Refit(bool loaded, TDateTime min, TDateTime m, const RangeTexts& shown,
                        const CalendarDay& today) {
   const RangeChoice rule = rule_;
   const bool wereShown = days_.count > 0;
-  if (min == 0 && m == 0) {
+  if (!loaded) {
     Clear();
   } else {
     FillLists(min, m);

@@ -63,9 +63,10 @@ class RangeSteps {
   // for a row): the lists become those of min..m and the texts those the
   // rule in force gives for it (the whole loaded range, a setup's rule on
   // `today`), or for a range chosen otherwise `shown` as they stand; the
-  // rule stays, and the grid checks its rows once. With nothing loaded (min
-  // and m 0) the selectors are emptied and hidden instead, the rule kept.
-  void Refit(TDateTime min, TDateTime m, const RangeTexts& shown, const CalendarDay& today);
+  // rule stays, and the grid checks its rows once. With nothing loaded
+  // (`loaded` false; min and m are then no range) the selectors are emptied
+  // and hidden instead, the rule kept.
+  void Refit(bool loaded, TDateTime min, TDateTime m, const RangeTexts& shown, const CalendarDay& today);
   // A setup's rule while none of its files is loaded: the selectors stay
   // hidden until a file is (Refit then writes the rule's texts).
   void Adopt(const RangeChoice& rule) { rule_ = rule; }

@@ -134,26 +134,28 @@ RangeTexts TextsFromInterval(const std::string& intervalText) {
   return texts;
 }
 
-RowPlacement PlaceInterval(const std::string& intervalText, const RangeBounds& bounds) {
-  const size_t separator = intervalText.find(" - ");
-  if (separator == std::string::npos) return RowPlacement::Unknown;
-  TDateTime first = 0, last = 0;
-  if (!TryParseReadingTime(std::string_view(intervalText).substr(0, separator), first, '/') ||
-      !TryParseReadingTime(std::string_view(intervalText).substr(separator + 3), last, '/'))
-    return RowPlacement::Unknown;
-  if ((first < bounds.from && last < bounds.from) || (first > bounds.to && last > bounds.to))
-    return RowPlacement::Outside;
+RowPlacement PlaceExtent(const std::optional<ReadingExtent>& extent, const RangeBounds& bounds) {
+  if (!extent) return RowPlacement::Unknown;
+  if (extent->latest < bounds.from || extent->earliest > bounds.to) return RowPlacement::Outside;
   return RowPlacement::Inside;
 }
 
-RowPlacement PlaceInterval(const std::string& intervalText, const RangeTexts& range) {
+RowPlacement PlaceExtent(const std::optional<ReadingExtent>& extent, const RangeTexts& range) {
   RangeBounds bounds;
   try {
     bounds = ReadBounds(range);
   } catch (const ConversionError&) {
     return RowPlacement::Unknown;
   }
-  return PlaceInterval(intervalText, bounds);
+  return PlaceExtent(extent, bounds);
+}
+
+bool IntervalTextReadable(const std::string& intervalText) {
+  const size_t separator = intervalText.find(" - ");
+  if (separator == std::string::npos) return false;
+  TDateTime first = 0, last = 0;
+  return TryParseReadingTime(std::string_view(intervalText).substr(0, separator), first, '/') &&
+         TryParseReadingTime(std::string_view(intervalText).substr(separator + 3), last, '/');
 }
 
 }  // namespace vx

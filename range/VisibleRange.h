@@ -1,9 +1,11 @@
 #pragma once
 // The visualized range: held only as the texts of its six selectors.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/DateTime.h"
+#include "loggerfile/LoggerFile.h"
 
 namespace vx {
 
@@ -57,14 +59,19 @@ RangeTexts TextsForLoadedRange(TDateTime min, TDateTime m);
 // does not have come out empty (or short), never past its end.
 RangeTexts TextsFromInterval(const std::string& intervalText);
 
-// The grid's range rule for one row: Outside when the file ends before the
-// range starts (first < from and last < from) or starts after it ends
-// (first > to and last > to); strict comparisons, so touching a bound is
-// Inside. Unknown when the interval or a range text is no valid date-time
-// (a row without readings, a typed selector text).
+// The grid's range rule for one row, on its file's extent (the earliest and
+// the latest reading, whatever their order in the file): Outside when every
+// reading lies before the range starts or after it ends; strict comparisons,
+// so touching a bound is Inside. Unknown when the file has no readings or a
+// range text is no valid date-time (a typed selector text).
 enum class RowPlacement { Inside, Outside, Unknown };
-RowPlacement PlaceInterval(const std::string& intervalText, const RangeTexts& range);
+RowPlacement PlaceExtent(const std::optional<ReadingExtent>& extent, const RangeTexts& range);
 // The same with the bounds already read (for checking many rows at once).
-RowPlacement PlaceInterval(const std::string& intervalText, const RangeBounds& bounds);
+RowPlacement PlaceExtent(const std::optional<ReadingExtent>& extent, const RangeBounds& bounds);
+
+// True when an interval text reads as two date-times, so that its two ends
+// can be taken as the range ("05/03/2014 09:00 - 12/03/2014 17:30"); a row
+// without readings, or whose reading lines have no "-", has none to offer.
+bool IntervalTextReadable(const std::string& intervalText);
 
 }  // namespace vx

@@ -126,6 +126,15 @@ Block SourceBlock(const SourceFacts& source, size_t number, double width) {
   return block;
 }
 
+// A row left out of the report: its name, its file and why.
+Block LeftOutBlock(const LeftOutSource& source, size_t number, double width) {
+  std::vector<Paragraph> lines{Line(Style::Bold, std::to_string(number) + ". " + source.seriesName)};
+  lines.push_back(Line(Style::Small, std::string(kSourceFileCaption) + ": " + source.fileName, kIndent));
+  lines.push_back(Line(Style::Small, std::string(kSourcePathCaption) + ": " + source.path, kIndent));
+  lines.push_back(Line(Style::Small, std::string(kLeftOutReasonCaption) + ": " + source.reason, kIndent));
+  return OneColumn(std::move(lines), width);
+}
+
 Block SignatureBlock(double width) {
   std::vector<Paragraph> lines;
   for (const char* line : kSignatureLines) {
@@ -263,6 +272,8 @@ Layout LayOut(const ReportFacts& facts, double paperWidth, double paperHeight) {
   if (facts.sources.empty()) heading.push_back(Line(Style::Text, "нет"));
   blocks.push_back(OneColumn(std::move(heading), width));
   for (size_t i = 0; i < facts.sources.size(); ++i) blocks.push_back(SourceBlock(facts.sources[i], i + 1, width));
+  if (!facts.leftOut.empty()) blocks.push_back(OneColumn({Line(Style::Bold, kLeftOutHeading)}, width));
+  for (size_t i = 0; i < facts.leftOut.size(); ++i) blocks.push_back(LeftOutBlock(facts.leftOut[i], i + 1, width));
   blocks.push_back(SignatureBlock(width));
   return Paginate(std::move(blocks), paperWidth, paperHeight, measure.Device());
 }

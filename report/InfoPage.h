@@ -1,8 +1,9 @@
 #pragma once
 // The PDF's last pages: the facts of the sheet "Сведения", each source as a
-// block of its own, then the signature lines, which never stand alone: the
-// last lines of the facts go with them to their page. Text wraps within the
-// page; a block goes whole to the next page when it does not fit.
+// block of its own, the rows left out of the report, then the signature
+// lines, which never stand alone: the last lines of the facts go with them
+// to their page. Text wraps within the page; a block goes whole to the next
+// page when it does not fit.
 #include <string>
 #include <vector>
 

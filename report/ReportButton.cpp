@@ -21,6 +21,7 @@ ReportRequest MakeReportRequest(const ProgramState& state, ReportControls contro
   request.infoSheet = controls.infoSheet;
   request.journal = controls.journal;
   request.showWhenDone = showWhenDone;
+  request.nameRowsLeftOut = true;
   return request;
 }
 

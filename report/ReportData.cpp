@@ -27,6 +27,11 @@ struct FileReadings {
   std::vector<std::string_view> kept;       // views into the file's bytes
 };
 
+// Where in the file a text could not be read, after the reason.
+ConversionError AtLine(const ConversionError& error, std::size_t lineNumber) {
+  return ConversionError(std::string(error.what()) + " (строка " + std::to_string(lineNumber) + ")");
+}
+
 ConversionError ReadingTimeError(std::string_view line) {
   return ConversionError("\"" + ToUtf8(ReadingTimeField(line)) + "\" не является допустимой датой и временем");
 }
@@ -230,29 +235,47 @@ bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
   while (!done_ && batch.readings.size() < target) {
     if (!lines_.Next(line, inTable_ ? kReadingLineBytes : SIZE_MAX)) {
       done_ = true;
-      // A coefficient that does not convert fails the file also when no
-      // reading needed it.
+      // A coefficient that does not convert fails the file also when it
+      // has no table.
       Correction();
       break;
     }
+    ++lineNumber_;
     if (inTable_) {
       // Every non-empty line of the table is a reading; a key line there
       // has no reading time and fails the file all the same.
-      if (!line.empty()) Keep(line, batch);
+      if (line.empty()) continue;
+      try {
+        Keep(line, batch);
+      } catch (const ConversionError& e) {
+        throw AtLine(e, lineNumber_);
+      }
       continue;
     }
-    if (LineBeginsWith(line, kCoefficientLineKey)) coefficients_ = ParseCoefficientLine(ToUtf8(line));
-    if (LineBeginsWith(line, kTableStartKey)) inTable_ = true;
+    if (LineBeginsWith(line, kCoefficientLineKey)) {
+      coefficients_ = ParseCoefficientLine(ToUtf8(line));
+      coefficientLine_ = lineNumber_;
+    }
+    if (LineBeginsWith(line, kTableStartKey)) {
+      inTable_ = true;
+      Correction();
+    }
   }
   return !done_;
 }
 
-// The coefficient lines all come before the table: they are final once a
-// reading is kept.
+// The coefficient lines all come before the table: they are final once it
+// begins. One that does not convert fails the file, also when no reading
+// needed it.
 void SheetReadingReader::Correction() {
   if (haveCorrection_) return;
-  multiplier_ = StrToFloat(coefficients_.multiplier);
-  addend_ = StrToFloat(coefficients_.addend);
+  try {
+    multiplier_ = StrToFloat(coefficients_.multiplier);
+    addend_ = StrToFloat(coefficients_.addend);
+  } catch (const ConversionError& e) {
+    if (coefficientLine_ == 0) throw;
+    throw AtLine(e, coefficientLine_);
+  }
   haveCorrection_ = true;
 }
 
@@ -290,7 +313,6 @@ void SheetReadingReader::Keep(std::string_view line, ReadingBatch& batch) {
   if (++kept_ > maxReadings_)
     throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
                             std::to_string(maxReadings_));
-  Correction();
   const double value = CorrectReading(ReadTemperature(line), multiplier_, addend_);
   // An overflowing correction would reach the sheet as text; refuse it like
   // any other value that cannot be written as a number.

@@ -80,8 +80,9 @@ struct ReadingDateMemo {
 // own coefficient line (none: × 1 + 0), as the data sheet's cells take them.
 // A file of any size is read in the memory of one piece. Throws as
 // ReadValueTable: FileError, ConversionError (for a bad line anywhere, also
-// after readings were handed out), std::length_error past `maxReadings`
-// readings in the range; no reading in the range is no error here.
+// after readings were handed out, its text ending in the line's number:
+// " (строка 12)"), std::length_error past `maxReadings` readings in the
+// range; no reading in the range is no error here.
 class SheetReadingReader {
  public:
   SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings = SIZE_MAX);
@@ -97,6 +98,7 @@ class SheetReadingReader {
   FileLineReader lines_;
   RangeBounds bounds_;
   std::size_t maxReadings_, kept_ = 0;
+  std::size_t lineNumber_ = 0, coefficientLine_ = 0;
   bool inTable_ = false, done_ = false, haveCorrection_ = false;
   CoefficientTexts coefficients_{"1", "0"};  // no coefficient line: the reading as it stands
   double multiplier_ = 1, addend_ = 0;

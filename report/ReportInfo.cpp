@@ -201,6 +201,27 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   return source;
 }
 
+void CountSourceReading(SourceReadings& readings, const std::optional<double>& date, std::string text) {
+  ++readings.count;
+  if (date) {
+    if (!readings.firstDate || *date < *readings.firstDate) readings.firstDate = date;
+    if (!readings.lastDate || *date >= *readings.lastDate) readings.lastDate = date;
+    return;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (readings.count == 1) readings.first = text;
+  readings.last = std::move(text);
+}
+
+LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seriesName, const std::string& reason) {
+  LeftOutSource source;
+  source.seriesName = seriesName;
+  source.path = DecodeText(AbsolutePath(path));
+  source.fileName = FileNameOf(source.path);
+  source.reason = reason;
+  return source;
+}
+
 std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
   using Kind = InfoCell::Kind;
   return {
@@ -317,8 +338,7 @@ void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
     fit.Caption(static_cast<int>(i) + 1, captions[i]);
   }
   ++row;
-  for (const SourceFacts& source : facts.sources) {
-    const std::vector<InfoCell> cells = SourceRow(source);
+  const auto writeRow = [&](const std::vector<InfoCell>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
       Range cell = ws.Cells(row, static_cast<int>(i) + 1);
       WriteInfoCell(cell, cells[i]);
@@ -330,6 +350,23 @@ void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
       else Fit(fit, static_cast<int>(i) + 1, cells[i]);
     }
     ++row;
+  };
+  for (const SourceFacts& source : facts.sources) writeRow(SourceRow(source));
+  if (!facts.leftOut.empty()) {
+    ++row;
+    ws.Cells(row, 1).SetValue2(kLeftOutHeading);
+    ws.Cells(row, 1).Font().SetBold(true);
+    ++row;
+    const char* leftOutCaptions[] = {kSourceNameCaption, kSourceFileCaption, kSourcePathCaption, kLeftOutReasonCaption};
+    for (int i = 0; i < 4; ++i) {
+      Range caption = ws.Cells(row, i + 1);
+      caption.SetValue2(leftOutCaptions[i]);
+      SetCaptionStyle(caption);
+      fit.Caption(i + 1, leftOutCaptions[i]);
+    }
+    ++row;
+    for (const LeftOutSource& source : facts.leftOut)
+      writeRow({Text(source.seriesName), Text(source.fileName), Text(source.path), Text(source.reason)});
   }
   fit.Apply(ws);
   ws.Range(ws.Cells(3, 1), ws.Cells(lastFactRow, 1)).AutoFitRows();

@@ -35,14 +35,20 @@ inline constexpr const char* kSignatureLines[] = {
 };
 
 // The readings of a source that went into the report: their number and the
-// first and last reading's date-time text as the data sheet holds it.
+// earliest and latest reading, as the statistics take them: by the date
+// cells the sheet holds as dates, whatever the order of the file's lines.
 struct SourceReadings {
   std::size_t count = 0;
-  std::string first, last;  // "05.03.2014 09:00"
-  // The date cells' numbers where the sheet holds the first and the last
-  // reading's dates as dates; the texts above then stay unused.
+  // Without a date cell, the first and the last date text as the sheet keeps
+  // it ("05.03.2014 9:00x"), in file order.
+  std::string first, last;
+  // The earliest and the latest date cell's number; the texts above then
+  // stay unused.
   std::optional<double> firstDate, lastDate;
 };
+// Takes one reading's date cell into `readings`: its number where the sheet
+// holds a date, else its text.
+void CountSourceReading(SourceReadings& readings, const std::optional<double>& date, std::string text);
 
 struct SourceFacts {
   std::string seriesName;
@@ -58,6 +64,14 @@ struct SourceFacts {
   std::string sha256;      // 64 lowercase hexadecimal digits
 };
 
+// A ticked row that failed in the run and so is not in the report.
+struct LeftOutSource {
+  std::string seriesName;
+  std::string fileName;
+  std::string path;  // absolute
+  std::string reason;
+};
+
 struct ReportFacts {
   std::string organisation;
   std::string title;
@@ -67,6 +81,7 @@ struct ReportFacts {
   std::string user, computer;
   AlarmLimits limits;
   std::vector<SourceFacts> sources;  // charted series in grid order
+  std::vector<LeftOutSource> leftOut;  // in grid order
 };
 
 // A fact as a cell holds it and as a page prints it.
@@ -99,6 +114,11 @@ std::string FileSha256(const std::string& path);
 std::string LoginName();
 std::string ComputerName();
 
+inline constexpr const char* kLeftOutHeading = "Не вошли в отчет";
+inline constexpr const char* kLeftOutReasonCaption = "Причина";
+// The row's series name and its file, named as a source is.
+LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seriesName, const std::string& reason);
+
 // The facts before the sources table, the table's captions and a source's row.
 std::vector<InfoFact> GeneralFacts(const ReportFacts& facts);
 std::vector<std::string> SourceCaptions();
@@ -107,7 +127,9 @@ std::vector<InfoCell> SourceRow(const SourceFacts& source);
 // "dd.mm.yyyy hh:mm" (a moment with its seconds).
 std::string InfoCellText(const InfoCell& cell);
 
-// Names the sheet "Сведения" and writes the facts, then the sources table.
+// Names the sheet "Сведения" and writes the facts, then the sources table,
+// then the rows left out under their heading, apart from the sources by an
+// empty row (a check of the sources reads the table to its first empty row).
 void WriteInfoSheet(sheet::Worksheet& ws, const ReportFacts& facts);
 
 // The document properties of a report's workbook and PDF: the chart's title

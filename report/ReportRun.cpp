@@ -1,10 +1,12 @@
 #include "report/ReportRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -57,14 +59,17 @@ void CheckFitsInCell(const std::string& text) {
     throw std::length_error("Имя ряда длиннее " + std::to_string(kMaxCellText) + " знаков");
 }
 
-// What the sources table says of a row's readings.
+// What the sources table says of a row's readings, from the date texts as
+// the sheet reads them.
 SourceReadings ReadingsOf(const ValueTable& table) {
-  const auto text = [](std::string date) {
-    while (!date.empty() && date.back() == ' ') date.pop_back();
-    return date;
-  };
-  if (table.empty()) return {};
-  return {table.size(), text(table.front()[0]), text(table.back()[0]), std::nullopt, std::nullopt};
+  SourceReadings readings;
+  for (const std::vector<std::string>& row : table) {
+    const TypedInput input = ReadTypedInput(row[0]);
+    std::optional<double> date;
+    if (input.value.kind == CellValue::Kind::Number && input.isDate) date = input.value.number;
+    CountSourceReading(readings, date, row[0]);
+  }
+  return readings;
 }
 
 void SetCaptionStyle(Range range) {
@@ -134,17 +139,6 @@ class ReportRun {
   // to lack them.
   // Counted among the rows meant for the report: those ticked and those the
   // setup had ticked.
-  void SayNotFoundRows() {
-    if (result_.notFoundRows.empty()) return;
-    size_t meant = result_.notFoundRows.size();
-    for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
-      meant += state_.SeriesInclude[r] == 1;
-    std::string text = "В отчет не вошли " + std::to_string(result_.notFoundRows.size()) + " из " +
-                       std::to_string(meant) + " файлов:";
-    for (int r : result_.notFoundRows) text += "\n" + state_.SourceFiles[r - 1] + " - " + kFileNotFoundText;
-    Dialogs().ShowMessage(text);
-  }
-
   // Where the desktop cannot open the report, the user still learns where
   // it went.
   void OpenFinishedReport(const std::string& path) {
@@ -203,17 +197,59 @@ class ReportRun {
       // Not the row's file: the workbook itself cannot be written, as when
       // its final save fails.
       throw MakeFileError("Ошибка записи файла", result_.workbookPath, e.Error());
+    } catch (const std::bad_alloc&) {
+      RowFailed(r, "Недостаточно памяти");
+    } catch (const std::exception& e) {
+      RowFailed(r, e.what());
     } catch (...) {
-      result_.failedRows.push_back(r);
-      Dialogs().ShowMessage("Ошибка файла - " + state_.SourceFiles[r - 1]);
+      RowFailed(r, "Неизвестная ошибка");
     }
   }
+
+  // The row's message, its reason behind it; a ticked row is remembered as
+  // left out of the report.
+  void RowFailed(int r, const std::string& reason) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    result_.failedRows.push_back(r);
+    Dialogs().ShowDetailedMessage("Ошибка файла - " + path, reason);
+    if (r > kMaxFileRows || state_.SeriesInclude[r] != 1) return;
+    if (request_.nameRowsLeftOut) leftOut_.push_back({path, reason, false});
+    if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), reason));
+  }
+
+  // A row kept for a file not found, which its setup had ticked.
+  void RowNotFound(int r) {
+    const std::string& path = state_.SourceFiles[r - 1];
+    result_.notFoundRows.push_back(r);
+    leftOut_.push_back({path, kFileNotFoundText, true});
+    if (request_.infoSheet) facts_.leftOut.push_back(MakeLeftOutSource(path, SeriesName(r), kFileNotFoundText));
+  }
+
+  // One message before the finished report takes the screen: "В отчет не
+  // вошли 1 из 6 файлов:" and the files, their reasons behind. The rows meant
+  // for the report are the ticked ones and those of files not found.
+  void NameRowsLeftOut() const {
+    if (leftOut_.empty()) return;
+    const int meant = static_cast<int>(result_.notFoundRows.size()) +
+                      static_cast<int>(std::count(state_.SeriesInclude.begin() + 1,
+                                                  state_.SeriesInclude.begin() + 1 + IncludableRows(), 1));
+    std::string text = "В отчет не вошли " + std::to_string(leftOut_.size()) + " из " + std::to_string(meant) +
+                       (meant % 10 == 1 && meant % 100 != 11 ? " файла:" : " файлов:");
+    std::string details;
+    for (const LeftOutRow& row : leftOut_) {
+      text += "\n" + row.path + (row.notFound ? std::string(" - ") + kFileNotFoundText : std::string());
+      details += (details.empty() ? "" : "\n") + row.path + ": " + row.reason;
+    }
+    Dialogs().ShowDetailedMessage(text, details);
+  }
+
+  int IncludableRows() const { return std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows); }
 
   void ProcessRow(int r) {
     const std::string& path = state_.SourceFiles[r - 1];
     // Known to be away since its setup was opened: no file to fail on.
     if (state_.FileMissing(r)) {
-      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) result_.notFoundRows.push_back(r);
+      if (*state_.SeriesMissingTick[static_cast<size_t>(r)]) RowNotFound(r);
       return;
     }
     CheckReadable(path);
@@ -333,8 +369,8 @@ class ReportRun {
     return FormatDataBlock(cells.Commit());
   }
 
-  // The sources table's count and its first and last reading, as the date
-  // cells hold them.
+  // The sources table's count and its earliest and latest reading, as the
+  // date cells hold them.
   static void CountReading(SourceReadings& counted, const SheetReading& reading, const std::string* dateText) {
     std::string text;
     std::optional<double> date;
@@ -345,13 +381,7 @@ class ReportRun {
       case DateCell::Text: text = *dateText; break;
       case DateCell::Empty: break;
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (counted.count++ == 0) {
-      counted.first = text;
-      counted.firstDate = date;
-    }
-    counted.last = std::move(text);
-    counted.lastDate = date;
+    CountSourceReading(counted, date, std::move(text));
   }
 
   // The block as texts in one put (the reference form).
@@ -398,7 +428,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
-    SayNotFoundRows();  // before the finished report takes the screen
+    NameRowsLeftOut();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
 
@@ -448,6 +478,12 @@ class ReportRun {
   std::vector<NamedJournal> journals_;  // charted series in grid order
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
+  // Rows meant for the report that are not in it, in grid order.
+  struct LeftOutRow {
+    std::string path, reason;
+    bool notFound = false;
+  };
+  std::vector<LeftOutRow> leftOut_;
 
   StatisticsPageContent PageContent() const {
     return {request_.title, StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics),

@@ -35,6 +35,10 @@ struct ReportRequest {
   // The last sheet "Сведения" and, with the PDF, its last pages: where the
   // report's figures came from and room to sign.
   bool infoSheet = false;
+  // At the end, one message naming the ticked rows that failed and so did
+  // not enter the report, before it is opened: the window's run. The
+  // command line tells them by its exit status.
+  bool nameRowsLeftOut = false;
   // The sheet "Журнал" and, with the PDF, the journal pages after the
   // statistics: the journal of every charted series, day by day, at the
   // state's JournalTimes.

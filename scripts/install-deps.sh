@@ -16,7 +16,7 @@ done
 packages=(
   cmake g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libxlsxwriter-dev zlib1g-dev
+  libxlsxwriter-dev zlib1g-dev libgmp-dev
   fonts-liberation2 fonts-dejavu-core
   qt6-translations-l10n
 )

@@ -1,20 +1,13 @@
 #include "spreadsheet/XlsxReader.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QXmlStreamReader>
 #include <algorithm>
-#include <set>
 
 namespace vx::sheet {
 namespace {
 
 const QString kDocumentRelationshipsNs =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-
-struct Relationship {
-  std::string id, type, target;
-};
 
 // "xl/workbook.xml" and "worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml";
 // a target from the package's root ("/xl/...") is taken from there. Steps up
@@ -60,8 +53,9 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 // "_x000D_" in a stored text is the character it names.
-std::string UnescapeStored(const QString& text) {
-  if (!text.contains(QStringLiteral("_x"))) return text.toStdString();
+std::string UnescapeStored(std::string stored) {
+  if (stored.find("_x") == std::string::npos) return stored;
+  const QString text = QString::fromStdString(stored);
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -78,6 +72,8 @@ std::string UnescapeStored(const QString& text) {
   }
   return out.toStdString();
 }
+
+std::string Utf8(QStringView text) { return text.toString().toStdString(); }
 
 }  // namespace
 
@@ -98,7 +94,13 @@ std::optional<std::pair<int, int>> ParseCellReference(const std::string& referen
   return std::make_pair(static_cast<int>(row), static_cast<int>(column));
 }
 
-XlsxReader::XlsxReader(const std::string& path) : path_(path) {
+const std::string& CellText::str() const {
+  static const std::string empty;
+  return text_ ? *text_ : empty;
+}
+
+XlsxReader::XlsxReader(const std::string& path)
+    : path_(path), kept_(kTextBudget, "В книге \"" + path + "\" текста больше допустимого: более 8 МБ") {
   const std::string notAWorkbook = "Файл \"" + path + "\" не является книгой .xlsx: ";
   try {
     zip_ = std::make_unique<ZipReader>(path);
@@ -110,53 +112,46 @@ XlsxReader::XlsxReader(const std::string& path) : path_(path) {
   // The package names its main part; a package without the relationship
   // has it at its usual place.
   std::string workbookPart = "xl/workbook.xml";
-  const auto readRelationships = [this](const std::string& relsPart) {
-    std::vector<Relationship> found;
-    if (!zip_->Find(relsPart)) return found;
-    QXmlStreamReader xml(QByteArray::fromStdString(Part(relsPart)));
-    while (!xml.atEnd()) {
-      xml.readNext();
-      if (!xml.isStartElement() || xml.name() != u"Relationship") continue;
-      const auto a = xml.attributes();
-      found.push_back({a.value(QLatin1String("Id")).toString().toStdString(), a.value(QLatin1String("Type")).toString().toStdString(),
-                       a.value(QLatin1String("Target")).toString().toStdString()});
-    }
-    if (xml.hasError())
-      throw NotAWorkbookError("Файл \"" + path_ + "\" не является книгой .xlsx: часть \"" + relsPart +
-                              "\" повреждена");
-    return found;
-  };
-  for (const Relationship& r : readRelationships("_rels/.rels"))
+  for (const Relationship& r : ReadRelationships("_rels/.rels"))
     if (EndsWith(r.type, "/officeDocument")) workbookPart = ResolveTarget("", r.target);
   if (!zip_->Find(workbookPart))
     throw NotAWorkbookError(notAWorkbook + "в нем нет части \"" + workbookPart + "\"");
 
   std::map<std::string, std::string> targets;  // by relationship id
-  for (const Relationship& r : readRelationships(RelationshipsPartOf(workbookPart))) {
+  for (const Relationship& r : ReadRelationships(RelationshipsPartOf(workbookPart))) {
     targets[r.id] = ResolveTarget(workbookPart, r.target);
     if (EndsWith(r.type, "/sharedStrings")) sharedStringsPart_ = targets[r.id];
   }
-  QXmlStreamReader xml(QByteArray::fromStdString(Part(workbookPart)));
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (!xml.isStartElement() || xml.name() != u"sheet") continue;
-    const auto a = xml.attributes();
-    names_.push_back(a.value(QLatin1String("name")).toString().toStdString());
-    const auto target = targets.find(a.value(kDocumentRelationshipsNs, QLatin1String("id")).toString().toStdString());
+  PartXml xml(*zip_, Entry(workbookPart), kPartLimit, notAWorkbook + "часть \"" + workbookPart + "\" повреждена");
+  while (xml.Next()) {
+    if (!xml.IsStart() || xml.Name() != u"sheet") continue;
+    const auto a = xml.Attributes();
+    names_.push_back(Utf8(a.value(QLatin1String("name"))));
+    const auto target = targets.find(Utf8(a.value(kDocumentRelationshipsNs, QLatin1String("id"))));
     sheetParts_.push_back(target == targets.end() ? std::string() : target->second);
+    kept_.Take(kCostOfACell + names_.back().size() + sheetParts_.back().size());
   }
-  if (xml.hasError())
-    throw NotAWorkbookError(notAWorkbook + "часть \"" + workbookPart + "\" повреждена");
 }
 
-std::string XlsxReader::Part(const std::string& name) {
+const ZipEntryInfo& XlsxReader::Entry(const std::string& name) const {
   const ZipEntryInfo* entry = zip_->Find(name);
   if (!entry) throw NotAWorkbookError("В книге \"" + path_ + "\" нет части \"" + name + "\"");
-  try {
-    return zip_->Read(*entry, kPartLimit);
-  } catch (const SheetError& e) {
-    throw NotAWorkbookError(e.what());
+  return *entry;
+}
+
+std::vector<XlsxReader::Relationship> XlsxReader::ReadRelationships(const std::string& relsPart) {
+  std::vector<Relationship> found;
+  if (!zip_->Find(relsPart)) return found;
+  PartXml xml(*zip_, Entry(relsPart), kPartLimit,
+              "Файл \"" + path_ + "\" не является книгой .xlsx: часть \"" + relsPart + "\" повреждена");
+  while (xml.Next()) {
+    if (!xml.IsStart() || xml.Name() != u"Relationship") continue;
+    const auto a = xml.Attributes();
+    found.push_back({Utf8(a.value(QLatin1String("Id"))), Utf8(a.value(QLatin1String("Type"))),
+                     Utf8(a.value(QLatin1String("Target")))});
+    kept_.Take(kCostOfACell + found.back().id.size() + found.back().type.size() + found.back().target.size());
   }
+  return found;
 }
 
 std::optional<SheetTexts> XlsxReader::Sheet(const std::string& name, int maxRow, int maxColumn) {
@@ -165,97 +160,98 @@ std::optional<SheetTexts> XlsxReader::Sheet(const std::string& name, int maxRow,
   if (index == names_.size()) return std::nullopt;
   if (sheetParts_[index].empty())
     throw NotAWorkbookError("В книге \"" + path_ + "\" не найдена часть листа \"" + name + "\"");
-  const std::string part = sheetParts_[index];
+  const std::string damaged = "Лист \"" + name + "\" книги \"" + path_ + "\" поврежден";
+  const auto broken = [&] { throw NotAWorkbookError(damaged); };
 
   SheetTexts cells;
-  std::map<std::pair<int, int>, long long> sharedIndexes;
-  QXmlStreamReader xml(QByteArray::fromStdString(Part(part)));
+  // The shared texts the area uses, by their number: each kept once, for
+  // all the cells that show it, and filled in when the shared texts are read.
+  struct SharedText {
+    std::shared_ptr<std::string> text = std::make_shared<std::string>();
+    bool found = false;
+  };
+  std::map<long long, SharedText> shared;
+  PartXml xml(*zip_, Entry(sheetParts_[index]), kPartLimit, damaged);
   // Counted wide: a row or cell without its reference follows the one
   // before, whatever number that one claimed.
   long long row = 0, column = 0;
   constexpr long long kBeyondAnySheet = 1LL << 32;
-  const auto broken = [&] {
-    throw NotAWorkbookError("Лист \"" + name + "\" книги \"" + path_ + "\" поврежден");
-  };
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (!xml.isStartElement()) continue;
-    if (xml.name() == u"row") {
+  while (xml.Next()) {
+    if (!xml.IsStart()) continue;
+    if (xml.Name() == u"row") {
       bool ok = false;
-      const long long r = xml.attributes().value(QLatin1String("r")).toLongLong(&ok);
+      const long long r = xml.Attributes().value(QLatin1String("r")).toLongLong(&ok);
       row = std::min(ok ? r : row + 1, kBeyondAnySheet);
       column = 0;
       continue;
     }
-    if (xml.name() != u"c") continue;
-    const auto a = xml.attributes();
-    const std::string type = a.value(QLatin1String("t")).toString().toStdString();
+    if (xml.Name() != u"c") continue;
+    const auto a = xml.Attributes();
+    const std::string type = Utf8(a.value(QLatin1String("t")));
     if (a.hasAttribute(QLatin1String("r"))) {
-      const auto at = ParseCellReference(a.value(QLatin1String("r")).toString().toStdString());
+      const auto at = ParseCellReference(Utf8(a.value(QLatin1String("r"))));
       if (!at) broken();
       row = at->first;
       column = at->second;
     } else {
       ++column;
     }
-    // The cell's value: <v> or, for an inline text, the runs of <is>.
-    QString value, inlineText;
-    while (!xml.atEnd()) {
-      xml.readNext();
-      if (xml.isEndElement() && xml.name() == u"c") break;
-      if (!xml.isStartElement()) continue;
-      if (xml.name() == u"v") value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-      else if (xml.name() == u"t") inlineText += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-      else if (xml.name() == u"rPh") xml.skipCurrentElement();  // phonetic reading, not the text
+    if (row < 1 || row > maxRow || column < 1 || column > maxColumn) {
+      xml.Skip();
+      continue;
     }
-    if (row < 1 || row > maxRow || column < 1 || column > maxColumn) continue;
+    // The cell's value: <v> or, for an inline text, the runs of <is>.
+    std::string value, inlineText;
+    kept_.Take(kCostOfACell);
+    while (xml.Next()) {
+      if (xml.IsEnd() && xml.Name() == u"c") break;
+      if (!xml.IsStart()) continue;
+      if (xml.Name() == u"v") {
+        value.clear();
+        xml.AppendElementText(value, kept_);
+      } else if (xml.Name() == u"t") {
+        xml.AppendElementText(inlineText, kept_);
+      } else if (xml.Name() == u"rPh") {
+        xml.Skip();  // phonetic reading, not the text
+      }
+    }
     const std::pair<int, int> at{static_cast<int>(row), static_cast<int>(column)};
     if (type == "s") {
       bool ok = false;
-      const long long shared = value.trimmed().toLongLong(&ok);
-      if (!ok || shared < 0) broken();
-      sharedIndexes[at] = shared;
-    } else if (type == "inlineStr") {
-      cells[at] = UnescapeStored(inlineText);
+      const long long number = QString::fromStdString(value).trimmed().toLongLong(&ok);
+      if (!ok || number < 0) broken();
+      const auto [slot, fresh] = shared.try_emplace(number);
+      if (fresh) kept_.Take(kCostOfACell);
+      cells[at] = CellText(std::shared_ptr<const std::string>(slot->second.text));
     } else {
-      cells[at] = UnescapeStored(value);
+      cells[at] = CellText(UnescapeStored(type == "inlineStr" ? std::move(inlineText) : std::move(value)));
     }
   }
-  if (xml.hasError()) broken();
-  if (sharedIndexes.empty()) return cells;
+  if (shared.empty()) return cells;
 
-  // Only the shared texts this area uses are kept.
   if (sharedStringsPart_.empty()) sharedStringsPart_ = "xl/sharedStrings.xml";
-  std::set<long long> wanted;
-  for (const auto& [at, shared] : sharedIndexes) wanted.insert(shared);
-  std::map<long long, std::string> texts;
-  QXmlStreamReader strings(QByteArray::fromStdString(Part(sharedStringsPart_)));
+  PartXml strings(*zip_, Entry(sharedStringsPart_), kPartLimit,
+                  "Часть \"" + sharedStringsPart_ + "\" книги \"" + path_ + "\" повреждена");
   long long current = -1;
-  while (!strings.atEnd()) {
-    strings.readNext();
-    if (!strings.isStartElement() || strings.name() != u"si") continue;
-    ++current;
-    if (!wanted.count(current)) {
-      strings.skipCurrentElement();
+  while (strings.Next()) {
+    if (!strings.IsStart() || strings.Name() != u"si") continue;
+    const auto wanted = shared.find(++current);
+    if (wanted == shared.end()) {
+      strings.Skip();
       continue;
     }
-    QString text;
-    while (!strings.atEnd()) {
-      strings.readNext();
-      if (strings.isEndElement() && strings.name() == u"si") break;
-      if (!strings.isStartElement()) continue;
-      if (strings.name() == u"t") text += strings.readElementText(QXmlStreamReader::IncludeChildElements);
-      else if (strings.name() == u"rPh") strings.skipCurrentElement();
+    std::string text;
+    while (strings.Next()) {
+      if (strings.IsEnd() && strings.Name() == u"si") break;
+      if (!strings.IsStart()) continue;
+      if (strings.Name() == u"t") strings.AppendElementText(text, kept_);
+      else if (strings.Name() == u"rPh") strings.Skip();
     }
-    texts[current] = UnescapeStored(text);
+    *wanted->second.text = UnescapeStored(std::move(text));
+    wanted->second.found = true;
   }
-  if (strings.hasError())
-    throw NotAWorkbookError("Часть \"" + sharedStringsPart_ + "\" книги \"" + path_ + "\" повреждена");
-  for (const auto& [at, shared] : sharedIndexes) {
-    const auto text = texts.find(shared);
-    if (text == texts.end()) broken();
-    cells[at] = text->second;
-  }
+  for (const auto& [number, text] : shared)
+    if (!text.found) broken();
   return cells;
 }
 

@@ -26,9 +26,10 @@ constexpr std::uint32_t kLocalSignature = 0x04034b50, kCentralSignature = 0x0201
                         kEnd64Signature = 0x06064b50, kEnd64LocatorSignature = 0x07064b50;
 constexpr size_t kEndSize = 22, kEnd64Size = 56, kLocatorSize = 20, kCentralSize = 46, kLocalSize = 30;
 constexpr size_t kMaxComment = 65535;
-// A directory this large belongs to no workbook; reading it whole would take
-// its size in memory.
-constexpr std::uint64_t kMaxDirectorySize = std::uint64_t{64} << 20;
+// A directory this large belongs to no workbook (it lists some 100,000
+// parts); reading it takes its size in memory, and as much again for the
+// entries it lists.
+constexpr std::uint64_t kMaxDirectorySize = std::uint64_t{8} << 20;
 constexpr size_t kPiece = size_t{1} << 16;
 
 // The 8-byte values of a ZIP64 extra field replace, in this order, those of
@@ -174,18 +175,19 @@ const ZipEntryInfo* ZipReader::Find(const std::string& name) const {
   return nullptr;
 }
 
-void ZipReader::SeekData(const ZipEntryInfo& entry) {
+std::uint64_t ZipReader::DataOffset(const ZipEntryInfo& entry) {
   unsigned char local[kLocalSize];
   ReadAt(entry.localOffset, local, sizeof local);
   if (Get(local, 4) != kLocalSignature) Broken("неверный заголовок части \"" + entry.name + "\"");
   const std::uint64_t dataAt = entry.localOffset + kLocalSize + Get(local + 26, 2) + Get(local + 28, 2);
   if (dataAt > fileSize_ || entry.compressedSize > fileSize_ - dataAt)
     Broken("часть \"" + entry.name + "\" за пределами файла");
-  if (fseeko(file_, static_cast<off_t>(dataAt), SEEK_SET) != 0) Broken("файл не читается");
+  return dataAt;
 }
 
 void ZipReader::CopyStored(const ZipEntryInfo& entry, const std::function<void(const char*, size_t)>& sink) {
-  SeekData(entry);
+  const std::uint64_t dataAt = DataOffset(entry);
+  if (fseeko(file_, static_cast<off_t>(dataAt), SEEK_SET) != 0) Broken("файл не читается");
   std::vector<char> buffer(static_cast<size_t>(std::min<std::uint64_t>(entry.compressedSize, 1 << 20)));
   for (std::uint64_t left = entry.compressedSize; left > 0;) {
     const size_t chunk = static_cast<size_t>(std::min<std::uint64_t>(left, buffer.size()));
@@ -196,63 +198,90 @@ void ZipReader::CopyStored(const ZipEntryInfo& entry, const std::function<void(c
 }
 
 std::string ZipReader::Read(const ZipEntryInfo& entry, std::uint64_t limit) {
-  if (entry.flags & 1) Broken("часть \"" + entry.name + "\" зашифрована");
+  ZipEntryStream stream(*this, entry, limit);
+  std::string out;
+  for (std::string_view piece = stream.Next(); !piece.empty(); piece = stream.Next()) out.append(piece);
+  return out;
+}
+
+ZipEntryStream::ZipEntryStream(ZipReader& zip, const ZipEntryInfo& entry, std::uint64_t limit)
+    : zip_(zip), entry_(entry) {
+  if (entry.flags & 1) zip.Broken("часть \"" + entry.name + "\" зашифрована");
   if (entry.method != 0 && entry.method != 8)
-    Broken("часть \"" + entry.name + "\" сжата неизвестным способом " + std::to_string(entry.method));
+    zip.Broken("часть \"" + entry.name + "\" сжата неизвестным способом " + std::to_string(entry.method));
   if (entry.size > limit)
-    throw SheetError("Часть \"" + entry.name + "\" архива \"" + path_ + "\" больше допустимого: " +
+    throw SheetError("Часть \"" + entry.name + "\" архива \"" + zip.path_ + "\" больше допустимого: " +
                      std::to_string(entry.size) + " байт");
-  if (entry.method == 0 && entry.compressedSize != entry.size) Broken("неверный размер части \"" + entry.name + "\"");
+  if (entry.method == 0 && entry.compressedSize != entry.size) zip.Broken("неверный размер части \"" + entry.name + "\"");
+  at_ = zip.DataOffset(entry);
+  left_ = entry.compressedSize;
   // Contents grow by what actually comes out, piece by piece: a size claimed
   // in the directory is never taken in memory before the bytes are there.
-  std::string out;
-  z_stream z{};
-  if (entry.method == 8 && inflateInit2(&z, -MAX_WBITS) != Z_OK) Broken("не удалось начать распаковку");
-  bool ended = entry.method == 0;
-  std::string piece(kPiece, '\0');
-  try {
-    CopyStored(entry, [&](const char* data, size_t size) {
-      if (entry.method == 0) {
-        out.append(data, size);
-        return;
-      }
-      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-      z.avail_in = static_cast<uInt>(size);
-      while (z.avail_in > 0 && !ended) {
-        z.next_out = reinterpret_cast<Bytef*>(piece.data());
-        z.avail_out = static_cast<uInt>(piece.size());
-        const int result = inflate(&z, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-          Broken("часть \"" + entry.name + "\" повреждена");
-        const size_t produced = piece.size() - z.avail_out;
-        if (produced > entry.size - out.size()) Broken("часть \"" + entry.name + "\" больше своего размера");
-        out.append(piece.data(), produced);
-        ended = result == Z_STREAM_END;
-        if (result == Z_BUF_ERROR) break;
-      }
-    });
-    // The rest of a stream whose last input block is in: what is still held inside zlib.
-    while (entry.method == 8 && !ended) {
-      z.next_in = nullptr;
-      z.avail_in = 0;
-      z.next_out = reinterpret_cast<Bytef*>(piece.data());
-      z.avail_out = static_cast<uInt>(piece.size());
-      const int result = inflate(&z, Z_NO_FLUSH);
-      const size_t produced = piece.size() - z.avail_out;
-      if (produced > entry.size - out.size()) Broken("часть \"" + entry.name + "\" больше своего размера");
-      out.append(piece.data(), produced);
-      ended = result == Z_STREAM_END;
-      if (!ended && (produced == 0 || (result != Z_OK && result != Z_BUF_ERROR))) break;
+  out_.resize(static_cast<size_t>(std::min<std::uint64_t>(entry.size, kPiece)));
+  if (entry.method == 8) {
+    in_.resize(static_cast<size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(left_, 1), kPiece)));
+    out_.resize(kPiece);  // a forged size may not make the room inflate needs any smaller
+    z_ = std::make_unique<z_stream>();
+    if (inflateInit2(z_.get(), -MAX_WBITS) != Z_OK) {
+      z_.reset();
+      zip.Broken("не удалось начать распаковку");
     }
-  } catch (...) {
-    if (entry.method == 8) inflateEnd(&z);
-    throw;
   }
-  if (entry.method == 8) inflateEnd(&z);
-  if (!ended || out.size() != entry.size) Broken("часть \"" + entry.name + "\" повреждена");
-  if (crc32_z(0, reinterpret_cast<const Bytef*>(out.data()), out.size()) != entry.crc)
-    Broken("контрольная сумма части \"" + entry.name + "\" не сходится");
-  return out;
+}
+
+ZipEntryStream::~ZipEntryStream() {
+  if (z_) inflateEnd(z_.get());
+}
+
+void ZipEntryStream::CheckEnd() {
+  if (produced_ != entry_.size) zip_.Broken("часть \"" + entry_.name + "\" повреждена");
+  if (crc_ != entry_.crc) zip_.Broken("контрольная сумма части \"" + entry_.name + "\" не сходится");
+  checked_ = true;
+}
+
+std::string_view ZipEntryStream::Next() {
+  if (checked_) return {};
+  if (!z_) {  // stored
+    if (left_ == 0) {
+      CheckEnd();
+      return {};
+    }
+    const size_t chunk = static_cast<size_t>(std::min<std::uint64_t>(left_, out_.size()));
+    zip_.ReadAt(at_, out_.data(), chunk);
+    at_ += chunk;
+    left_ -= chunk;
+    produced_ += chunk;
+    crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(out_.data()), chunk));
+    return {out_.data(), chunk};
+  }
+  for (;;) {
+    if (ended_) {
+      CheckEnd();
+      return {};
+    }
+    if (z_->avail_in == 0 && left_ > 0) {
+      const size_t chunk = static_cast<size_t>(std::min<std::uint64_t>(left_, in_.size()));
+      zip_.ReadAt(at_, in_.data(), chunk);
+      at_ += chunk;
+      left_ -= chunk;
+      z_->next_in = reinterpret_cast<Bytef*>(in_.data());
+      z_->avail_in = static_cast<uInt>(chunk);
+    }
+    z_->next_out = reinterpret_cast<Bytef*>(out_.data());
+    z_->avail_out = static_cast<uInt>(out_.size());
+    const int result = inflate(z_.get(), Z_NO_FLUSH);
+    // With room for output, no progress means the stored bytes ran out
+    // before the stream's end.
+    const bool starved = result == Z_BUF_ERROR && z_->avail_in == 0 && left_ == 0;
+    if ((result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) || starved)
+      zip_.Broken("часть \"" + entry_.name + "\" повреждена");
+    ended_ = result == Z_STREAM_END;
+    const size_t produced = out_.size() - z_->avail_out;
+    if (produced > entry_.size - produced_) zip_.Broken("часть \"" + entry_.name + "\" больше своего размера");
+    produced_ += produced;
+    crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(out_.data()), produced));
+    if (produced > 0) return {out_.data(), produced};
+  }
 }
 
 std::optional<std::string> ReadZipEntry(const std::string& zipPath, const std::string& name) {

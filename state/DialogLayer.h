@@ -29,6 +29,13 @@ class DialogLayer {
 
   // Plain message box: one OK button, the application title as caption.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The same message with what lies behind it (why a file failed): the Qt
+  // layer keeps `details` behind the box's button for them, so the message
+  // itself reads as ever. A layer without such a button shows them after
+  // the text.
+  virtual void ShowDetailedMessage(const std::string& text, const std::string& details) {
+    ShowMessage(details.empty() ? text : text + "\n\n" + details);
+  }
   // A value the program refuses, with the warning icon. Layers without
   // icons show it as a plain message.
   virtual void ShowWarning(const std::string& text) { ShowMessage(text); }

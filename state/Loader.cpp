@@ -29,21 +29,17 @@ bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRo
 
 }  // namespace
 
+// A file that fails leaves the loaded range as it was: the rows shown are
+// the only files the date lists may span.
 LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row) {
-  const TDateTime min = state.min, m = state.m, a = state.a;
-  FileSummary summary;
-  try {
-    summary = ReadSummary(path, state.min, state.m, state.a);
-  } catch (...) {
-    state.min = min;
-    state.m = m;
-    state.a = a;
-    throw;
+  const FileSummary summary = ReadSummary(path);
+  if (summary.extent) {
+    state.WidenLoadedRange(*summary.extent);
+    state.a = summary.lastTime;
   }
   const auto r = static_cast<size_t>(row);
   state.SeriesInclude[r] = 1;
-  state.SeriesExtent[r] = std::nullopt;
-  if (summary.hasReadings) state.SeriesExtent[r] = ProgramState::ReadingExtent{summary.earliest, summary.latest};
+  state.SeriesExtent[r] = summary.extent;
   return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
 }
 

@@ -35,7 +35,7 @@ struct LoadResult {
 // is dropped silently; a file that cannot be read stops the admitted list
 // there and its error is reported), then for each admitted file:
 // StartupDir := its directory (no trailing "/"), the summary (widening
-// min/m/a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
+// the loaded range and setting a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
 // A file whose summary fails stops the load there: it gets no row and no
 // SourceFiles entry; rows loaded before it stay. A file that fails leaves
 // min/m/a as they were before it, so the date lists span loaded rows only.

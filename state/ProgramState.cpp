@@ -58,11 +58,18 @@ std::string OrganisationName(const std::string& typed) {
 void ProgramState::Reset() {
   min = 0;
   m = 0;
+  AnyReadingLoaded = false;
   SourceFiles.clear();
   UnloadedRememberedFiles.clear();
   UnloadedSetupRows.clear();
   StrokaSt = 1;
   InitDefaults();
+}
+
+void ProgramState::WidenLoadedRange(const ReadingExtent& extent) {
+  if (!AnyReadingLoaded || extent.earliest < min) min = extent.earliest;
+  if (!AnyReadingLoaded || extent.latest > m) m = extent.latest;
+  AnyReadingLoaded = true;
 }
 
 namespace {
@@ -106,13 +113,9 @@ void ProgramState::RemoveRow(int row) {
 
   // The loaded range widened by the rows that stay, as their loads widened it.
   min = m = 0;
-  for (int r = 1; r <= FileRowCount() && r <= kMaxFileRows; ++r) {
-    const std::optional<ReadingExtent>& extent = SeriesExtent[static_cast<size_t>(r)];
-    if (!extent) continue;
-    if (min == 0) min = extent->earliest;
-    if (extent->latest > m) m = extent->latest;
-    if (extent->earliest < min) min = extent->earliest;
-  }
+  AnyReadingLoaded = false;
+  for (int r = 1; r <= FileRowCount() && r <= kMaxFileRows; ++r)
+    if (const std::optional<ReadingExtent>& extent = SeriesExtent[static_cast<size_t>(r)]) WidenLoadedRange(*extent);
 }
 
 bool ProgramState::HasLoadedFile() const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
+#include "loggerfile/LoggerFile.h"
 #include "stats/AlarmLimits.h"
 #include "stats/Journal.h"
 
@@ -40,10 +41,7 @@ struct ProgramState {
   // The earliest and the latest reading of a row's file, as its load found
   // them; none for a file without readings. The loaded range is made of
   // them again when a row is removed.
-  struct ReadingExtent {
-    TDateTime earliest = 0, latest = 0;
-    bool operator==(const ReadingExtent&) const = default;
-  };
+  using ReadingExtent = vx::ReadingExtent;
   std::array<std::optional<ReadingExtent>, kMaxFileRows + 1> SeriesExtent{};
   // Rows whose tick the range rule took on a range picked in the chart
   // window: a later range that covers the file again, wherever it is set,
@@ -132,14 +130,18 @@ struct ProgramState {
   std::string EditedDeviceLine;
   std::vector<std::string> LabelBlockLines;
 
-  // The main window's fields: the loaded range (0 = nothing loaded), the last
-  // reading time the loader parsed, the day cursor of the range rebuild and
-  // the row the next loaded file fills.
+  // The main window's fields: the loaded range, the last reading time the
+  // loader parsed, the day cursor of the range rebuild and the row the next
+  // loaded file fills.
   TDateTime min = 0;
   TDateTime m = 0;
   TDateTime a = 0;
   TDateTime tm = 0;
   std::int32_t StrokaSt = 1;
+  // min and m hold a loaded reading. Kept apart from their values: 0 is the
+  // time of a reading at 30.12.1899 00:00 as well, and taken for "nothing
+  // loaded" it would let the next reading replace the earliest one.
+  bool AnyReadingLoaded = false;
 
   // Place and size of the chart window, remembered between runs: as Qt
   // saves a window's geometry (`geometry`, base64: the place, the normal
@@ -166,6 +168,9 @@ struct ProgramState {
   void Reset();
 
   int FileRowCount() const { return StrokaSt - 1; }
+  // min and m widened to take in a file's readings.
+  void WidenLoadedRange(const ReadingExtent& extent);
+
   // True for a row kept in the list whose file was not found.
   bool FileMissing(int row) const {
     return row >= 1 && row <= kMaxFileRows && SeriesMissingTick[static_cast<size_t>(row)].has_value();

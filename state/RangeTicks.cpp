@@ -47,8 +47,7 @@ std::string NoReadingsInRangeNote(const ProgramState& state, const RangeChoice& 
   for (int r = 1; r <= rows; ++r) {
     if (state.FileMissing(r)) continue;
     anyLoaded = true;
-    const auto& extent = state.SeriesExtent[static_cast<size_t>(r)];
-    if (extent && extent->latest >= bounds.from && extent->earliest <= bounds.to) return {};
+    if (PlaceExtent(state.SeriesExtent[static_cast<size_t>(r)], bounds) == RowPlacement::Inside) return {};
   }
   if (!anyLoaded) return {};
   return "В визуализируемом диапазоне (" + RangeKindText(rule) + ": " + BoundText(bounds.from) +

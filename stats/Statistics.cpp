@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "stats/DecimalSums.h"
+
 namespace vx {
 namespace {
 
@@ -200,6 +202,25 @@ void FindGaps(const StepCounter& steps, std::int64_t interval, SeriesStatistics&
   s.longestGapMinutes = longest;
 }
 
+// The mean and the sample deviation of values beyond the sheet's decimals,
+// summed as deviations from the first reading: the spread of values near
+// each other is then not lost against their size.
+void FloatingMeanAndDeviation(const std::vector<Reading>& readings, SeriesStatistics& s) {
+  const double origin = readings.front().value;
+  long double sum = 0, sumSquares = 0;
+  for (const Reading& r : readings) {
+    const long double d = static_cast<long double>(r.value) - origin;
+    sum += d;
+    sumSquares += d * d;
+  }
+  const long double n = static_cast<long double>(readings.size());
+  s.mean = static_cast<double>(origin + sum / n);
+  if (readings.size() >= 2) {
+    const long double squares = sumSquares - sum * sum / n;
+    s.stdev = static_cast<double>(std::sqrt(std::max(0.0L, squares) / (n - 1)));
+  }
+}
+
 // The figures of readings already in time order.
 SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits) {
   SeriesStatistics s;
@@ -210,10 +231,8 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   s.min = s.max = readings.front().value;
   s.minTime = s.maxTime = readings.front().time;
 
-  // Sums of the deviations from the first reading: the spread of values near
-  // each other is then not lost against their size.
-  const double origin = readings.front().value;
-  long double sum = 0, sumSquares = 0;
+  // Readings as the sheet holds them are summed exactly.
+  DecimalSums exact;
   LogSumExp mkt;
   bool mktValid = true;
   StepCounter steps;
@@ -232,9 +251,7 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
       s.max = r.value;
       s.maxTime = r.time;
     }
-    const long double d = static_cast<long double>(r.value) - origin;
-    sum += d;
-    sumSquares += d * d;
+    exact.Add(r.value);
     if (mktValid) {
       if (const auto a = MktExponent(r.value)) mkt.Add(*a);
       else mktValid = false;
@@ -246,11 +263,11 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
     if (lower) lower->Add(r);
   }
 
-  const long double n = static_cast<long double>(s.readings);
-  s.mean = static_cast<double>(origin + sum / n);
-  if (s.readings >= 2) {
-    const long double squares = sumSquares - sum * sum / n;
-    s.stdev = static_cast<double>(std::sqrt(std::max(0.0L, squares) / (n - 1)));
+  if (exact.Exact()) {
+    s.mean = exact.Mean();
+    if (s.readings >= 2) s.stdev = exact.SampleDeviation();
+  } else {
+    FloatingMeanAndDeviation(readings, s);
   }
   if (mktValid) s.mkt = MktFromLogSum(mkt.Log(), s.readings);
   if (const auto interval = steps.Interval()) {

@@ -203,6 +203,23 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
   }
 }
 
+// A delay past the largest whole number the program keeps is refused in
+// each of its options, never read as what is left of it.
+TEST(CliOptions, RefusesDelaysPastTheLargestWholeNumber) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--alarm-delay", "5000000000", "a"},
+      {"--alarm-total", "5000000000", "a"},
+      {"--series", "1:delay=5000000000", "a"},
+      {"--series", "1:total-delay=5000000000", "a"},
+      {"--series", "1:delay=2147483648", "a"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[1]);
+    EXPECT_THROW(ParseArguments(args), UsageError);
+  }
+  EXPECT_EQ(ParseArguments({"--alarm-delay", "999999999", "a"}).alarmDelay, 999999999);
+}
+
 TEST(CliOptions, RefusesMoreFilesThanTheListHolds) {
   std::vector<std::string> args(kMaxFileRows + 1, "a.txt");
   EXPECT_THROW(ParseArguments(args), UsageError);

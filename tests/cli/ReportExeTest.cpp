@@ -179,15 +179,22 @@ TEST_F(ReportExe, AFailingFileIsNamedAndTheOthersMakeTheReport) {
   EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0]), "<v>100.25</v>"));
 }
 
-TEST_F(ReportExe, ARowTheReportCannotUseIsNamedAsTheWindowNamesIt) {
+TEST_F(ReportExe, ARowTheReportCannotUseIsNamedAsTheWindowNamesItWithTheReason) {
   // Passes the device test and loads, but has no reading the report can use.
   const std::string empty =
       in.write("empty.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры"}));
+  const std::string nan = in.write("nan.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
+                                                                 " 05/03/2014 09:00 -     NaN"}));
   const std::string a = WriteNumbered(in, "a.txt", k05March0900);
-  const ExeRun run = RunReportExe({"-o", out, empty, a});
+  const ExeRun run = RunReportExe({"-o", out, empty, nan, a});
 
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + empty)) << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + empty + ": В файле нет показаний внутри визуализируемого диапазона\n"))
+      << run.err;
+  EXPECT_TRUE(Has(run.err, "Ошибка файла - " + nan +
+                               ": \"NaN\" не является допустимым числом с плавающей точкой (строка 3)\n"))
+      << run.err;
+  EXPECT_FALSE(Has(run.err, "В отчет не вошли")) << run.err;
   EXPECT_EQ(run.OutLines().size(), 1u) << run.out;
 }
 
@@ -575,6 +582,75 @@ TEST_F(ReportExe, ReversedOrRepeatedRecordGivesTheSameFiguresAndTheAlarm) {
   EXPECT_EQ(rows[1], rows[0]);
   EXPECT_EQ(rows[2].substr(rows[2].find(',', 1)), rows[0].substr(rows[0].find(',', 1)));  // but 24 readings
   EXPECT_TRUE(rows[2].starts_with(",24,"));
+}
+
+// The limit lines reach the chart whichever row has them: the one file of a
+// report, or only the last of two by its own limits.
+TEST_F(ReportExe, LimitLinesAreChartedForTheOnlyFileAndForTheLastRowAlone) {
+  const std::string a = WriteNumbered(in, "a.txt", k05March0900);
+  const std::string b = WriteNumbered(in, "b.txt", k05March0900, -20.5);
+  const struct {
+    std::vector<std::string> args;
+    std::string line;  // the limit series' name
+  } cases[] = {
+      {{"--upper", "8", a}, "Верхний предел"},
+      {{"--series", "2:lower=-30", a, b}, "b: нижний предел"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    std::vector<std::string> args = {"-q", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ExeRun run = RunReportExe(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.OutLines().size(), 1u) << run.out;
+    EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0], "xl/workbook.xml"), "name=\"Пределы\""));
+    const std::string chart = WorkbookXml(run.OutLines()[0], "xl/charts/chart1.xml");
+    EXPECT_TRUE(Has(chart, "Пределы")) << chart;
+    EXPECT_TRUE(Has(chart, "prstDash")) << chart;
+    EXPECT_TRUE(Has(WorkbookXml(run.OutLines()[0]), c.line));
+  }
+}
+
+// Two read-outs joined in one file: 01.03 - 10.03 with an excursion on
+// 05.03, then 01.03 - 03.03 again. Its first and last lines end on 03.03,
+// its readings do not: the file is in the range 05.03 - 06.03, and so is
+// its alarm.
+TEST_F(ReportExe, AFileIsInTheRangeByItsEarliestAndLatestReadingNotItsFirstAndLastLine) {
+  LoggerFileRecipe whole;
+  whole.firstReading = k05March0900 - 4 - 9.0 / 24;  // 01.03.2014 00:00
+  whole.count = 10 * 96;
+  whole.temperature = [](long long i) { return i >= 4 * 96 + 48 && i < 4 * 96 + 52 ? 9.5 : 4.0; };
+  const std::string joined = in.file("joined.txt");
+  bench::WriteLoggerFile(joined, whole);
+  LoggerFileRecipe again = whole;
+  again.count = 2 * 96 + 48;
+  RewriteReadings(joined, [&](std::vector<std::string>& lines) {
+    const std::string text = bench::MakeLoggerFileText(again);
+    const size_t table = text.find("\r\n", text.find("\xC7\xED\xE0\xF7")) + 2;
+    for (size_t at = table; at < text.size(); at = text.find("\r\n", at) + 2)
+      lines.push_back(text.substr(at, text.find("\r\n", at) - at));
+  });
+  const std::string other = WriteNumbered(in, "other.txt", k05March0900, 3);
+
+  const ExeRun run = RunReportExe({"-o", out, "-q", "--from", "05.03.2014", "--to", "06.03.2014", "--upper", "8",
+                                   "--fail-on-alarm", "--stats-csv", "-", joined, other});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_FALSE(Has(run.err, "вне диапазона")) << run.err;
+  EXPECT_TRUE(Has(run.err, "Тревога - joined")) << run.err;
+  // 96 readings of 05.03 and 96 of 06.03, the hour from 12:00 above 8.
+  EXPECT_TRUE(Has(run.out, "\njoined,192,2014-03-05 00:00,2014-03-06 23:45,15,4.00,")) << run.out;
+  EXPECT_TRUE(Has(run.out, ",1,60,60,2014-03-05 12:00,yes,")) << run.out;
+
+  // Outside the range by both ends the file is left out, named with the
+  // earliest and latest reading.
+  const std::string later = WriteNumbered(in, "later.txt", k05March0900 + 7);
+  const ExeRun late = RunReportExe({"-o", out, "-q", "--from", "11.03.2014", joined, later});
+  EXPECT_EQ(late.status, 1) << late.err;
+  EXPECT_TRUE(Has(late.err, "Файл вне диапазона, в отчет не входит - " + joined +
+                                " (01/03/2014 00:00 - 10/03/2014 23:45)"))
+      << late.err;
 }
 
 }  // namespace

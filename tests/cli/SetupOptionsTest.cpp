@@ -94,6 +94,45 @@ TEST(SetupOptions, SetupGivesTheOptionsAndTheCommandLineWins) {
   EXPECT_THROW(ParseArguments({"--setup", setup, "--upper", "1"}), UsageError);
 }
 
+// A bound given beside a setup replaces that bound alone: the setup's other
+// one stays, whether the setup keeps fixed bounds or a rule.
+TEST(SetupOptions, OneBoundBesideASetupKeepsTheSetupsOther) {
+  test::TempDir dir;
+  const std::string fixed = dir.write("fixed.vxsetup", kSetup);
+  const std::string rule = dir.write(
+      "rule.vxsetup", R"({"format": 1, "files": [{"path": "a.txt"}], "range": {"kind": "last-days", "days": 7}})");
+  ProgramState state;  // loaded files far from every bound below
+  state.WidenLoadedRange({40000, 45000});
+  const CalendarDay today{2024, 3, 31};
+  const struct {
+    std::vector<std::string> args;
+    const char* range;
+  } cases[] = {
+      {{"--setup", fixed, "--from", "06.03.2014 00:00"}, "06.03.2014 0:00 - 06.03.2014 18:30"},
+      {{"--setup", fixed, "--to", "05.03.2014 12:00"}, "05.03.2014 9:00 - 05.03.2014 12:00"},
+      {{"--setup", fixed}, "05.03.2014 9:00 - 06.03.2014 18:30"},
+      {{"--setup", rule, "--to", "30.03.2024 12:00"}, "25.03.2024 00:00 - 30.03.2024 12:00"},
+      {{"--setup", rule, "--from", "01.03.2024"}, "01.03.2024 0:00 - 31.03.2024 23:59"},
+      {{"--setup", fixed, "--range", "last-days=7"}, "25.03.2024 00:00 - 31.03.2024 23:59"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    const RangeTexts t = RangeFor(ParseArguments(c.args), state, today);
+    EXPECT_EQ(t.fromDate + " " + t.fromHour + ":" + t.fromMinute + " - " + t.toDate + " " + t.toHour + ":" +
+                  t.toMinute,
+              c.range);
+  }
+  // A bound past the setup's other one is refused as two given so would be.
+  EXPECT_THROW(ParseArguments({"--setup", fixed, "--from", "07.03.2014"}), UsageError);
+  // Saved again, the setup keeps its other bound too.
+  const ReportSetup saved = SetupFromOptions(
+      ParseArguments({"--save-setup", dir.file("new.vxsetup"), "--setup", fixed, "--from", "06.03.2014 00:00"}),
+      dir.path());
+  EXPECT_EQ(saved.range.kind, RangeKind::Fixed);
+  EXPECT_EQ(saved.range.from, k05March0900 + 15.0 / 24);
+  EXPECT_DOUBLE_EQ(saved.range.to, k05March0900 + 1 + 9.5 / 24);
+}
+
 TEST(SetupOptions, WrongSetupIsAUsageErrorNamingFileAndField) {
   test::TempDir dir;
   const std::string bad = dir.write("bad.vxsetup", R"({"format": 1, "files": [{"path": "a", "markerSize": 100}]})");

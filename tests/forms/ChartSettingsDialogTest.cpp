@@ -433,6 +433,25 @@ TEST(AlarmLimitsOk, StoresAllOrNothing) {
   EXPECT_FALSE(state.UpperLimit);
 }
 
+// A delay past the largest whole number the program keeps is refused, never
+// stored as what is left of it (5000000000 would come out as 705032704).
+TEST(AlarmLimitsOk, DelaysPastTheLargestWholeNumberAreRefused) {
+  for (const AlarmLimitsTexts& texts : {AlarmLimitsTexts{"8", "", "5000000000", ""},
+                                        AlarmLimitsTexts{"8", "", "0", "5000000000"},
+                                        AlarmLimitsTexts{"8", "", "2147483648", ""}}) {
+    SCOPED_TRACE(texts.delay + " " + texts.totalDelay);
+    ScriptedDialogs dialogs;
+    ProgramState state;
+    state.AlarmDelay = 5;
+    state.AlarmTotalDelay = 60;
+    EXPECT_FALSE(StoreAlarmLimits(texts, state));
+    EXPECT_EQ(dialogs.Warnings().size(), 1u);
+    EXPECT_EQ(state.AlarmDelay, 5);
+    EXPECT_EQ(state.AlarmTotalDelay, 60);
+    EXPECT_FALSE(state.UpperLimit);
+  }
+}
+
 // The group sits below the specified controls, which keep their places; OK
 // is at the bottom of the grown dialog.
 TEST_F(ChartSettingsDialogTest, AlarmLimitsGroupBelowTheSpecifiedControls) {

@@ -15,6 +15,7 @@
 #include "bench/LoggerFileMaker.h"
 #include "grid/FileGrid.h"
 #include "grid/SeriesLimitsDialog.h"
+#include "state/Loader.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -36,11 +37,14 @@ RangeTexts Range(const char* fromDate, const char* fromHour, const char* fromMin
 }
 
 TEST(FileGridDecisions, IntervalCellLookFollowsTheRangeRule) {
-  const std::string file = "05/03/2014 09:00 - 12/03/2014 17:30";
+  // Composed as reading times are, so that a reading at a bound equals it.
+  ReadingExtent file;
+  ASSERT_TRUE(TryParseReadingTime("05/03/2014 09:00", file.earliest));
+  ASSERT_TRUE(TryParseReadingTime("12/03/2014 17:30", file.latest));
   const QColor red(255, 0, 0), black(0, 0, 0);
   struct Case {
     const char* what;
-    std::string interval;
+    std::optional<ReadingExtent> extent;
     RangeTexts range;
     bool outside;
   } cases[] = {
@@ -53,11 +57,10 @@ TEST(FileGridDecisions, IntervalCellLookFollowsTheRangeRule) {
       {"first reading equals To", file, Range("01.03.2014", "0", "00", "05.03.2014", "9", "00"), false},
       {"typed selector text", file, Range("12.03.2015", "abc", "00", "20.03.2015", "0", "00"), false},
       {"empty selectors", file, RangeTexts{}, false},
-      {"row without readings", " - ", Range("12.03.2015", "0", "00", "20.03.2015", "0", "00"), false},
-      {"interval text without separator", "", Range("12.03.2015", "0", "00", "20.03.2015", "0", "00"), false},
+      {"row without readings", std::nullopt, Range("12.03.2015", "0", "00", "20.03.2015", "0", "00"), false},
   };
   for (const Case& c : cases) {
-    const IntervalCellLook look = IntervalCellDecision(c.interval, c.range);
+    const IntervalCellLook look = IntervalCellDecision(c.extent, c.range);
     EXPECT_EQ(look.clearInclude, c.outside) << c.what;
     EXPECT_EQ(look.textColor, c.outside ? red : black) << c.what;
   }
@@ -143,6 +146,7 @@ class FileGridTest : public ::testing::Test {
                     p.minute);
       return std::string(s);
     };
+    state.SeriesExtent[static_cast<size_t>(state.StrokaSt - 1)] = ReadSummary(path).extent;
     grid.AppendRow(name.substr(0, name.size() - 4), label, text(first) + " - " + text(last));
   }
 
@@ -247,6 +251,28 @@ TEST_F(FileGridTest, DrawingMarksRowsOutsideTheRangeAndUnticksThem) {
   Draw();
   EXPECT_EQ(state.SeriesInclude[1], 0);
   EXPECT_EQ(state.SeriesInclude[2], 1);
+}
+
+// Two read-outs joined in one file, 01.03 - 10.03 and then 01.03 - 03.03:
+// the interval text reads as if the file ended on 03.03, but it has
+// readings in 05.03 - 06.03 and stays in the report.
+TEST_F(FileGridTest, RangeRuleGoesByTheEarliestAndLatestReadingNotTheFilesOrder) {
+  std::string text = test::Cp1251Lines({"Устройство - 21", "Значения температуры"});
+  for (const char* line : {" 01/03/2014 00:00 - 1", " 10/03/2014 23:45 - 9", " 01/03/2014 00:15 - 1",
+                           " 03/03/2014 12:00 - 1"})
+    text += std::string(line) + "\r\n";
+  const LoadResult loaded = LoadChosenFiles(state, {dir.write("joined.txt", text)});
+  ASSERT_EQ(loaded.rows.size(), 1u);
+  grid.AppendRow(loaded.rows[0].name, loaded.rows[0].label, loaded.rows[0].interval);
+  EXPECT_EQ(grid.Cells(4, 4), "01/03/2014 00:00 - 03/03/2014 12:00");
+  range = Range("05.03.2014", "0", "00", "06.03.2014", "23", "59");
+  grid.RepaintGrid(2);
+  EXPECT_EQ(state.SeriesInclude[4], 1);
+  EXPECT_EQ(state.SeriesInclude[1], 1);
+  EXPECT_EQ(state.SeriesInclude[2], 0);
+  range = Range("11.03.2014", "0", "00", "11.03.2014", "23", "59");
+  grid.RepaintGrid(2);
+  EXPECT_EQ(state.SeriesInclude[4], 0);
 }
 
 TEST_F(FileGridTest, TypedSelectorTextKeepsEveryRowIncluded) {
@@ -512,6 +538,21 @@ TEST_F(SeriesLimitsTest, RowDialogSetsAndRemovesTheRowsOwnLimits) {
   state.SeriesLimits[3] = AlarmLimits{};
   state.Reset();
   EXPECT_FALSE(state.SeriesLimits[3]);
+}
+
+TEST_F(SeriesLimitsTest, RowDialogRefusesADelayPastTheLargestWholeNumber) {
+  EditLimitsOf(2, [](TForm8& d) {
+    d.Edit3->setText("5000000000");
+    d.Button1->click();
+    EXPECT_TRUE(d.isVisible());
+    d.Edit3->setText("0");
+    d.Edit4->setText("5000000000");
+    d.Button1->click();
+    EXPECT_TRUE(d.isVisible());
+    d.Button3->click();
+  });
+  EXPECT_EQ(dialogs.Warnings().size(), 2u);
+  EXPECT_FALSE(state.SeriesLimits[2]);
 }
 
 // The menu key opens the menu of the current row, as the right button does.

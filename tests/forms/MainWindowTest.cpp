@@ -295,11 +295,13 @@ TEST(QtDialogLayerTest, MessagesShowTheirTextAsItStands) {
   QtDialogLayer layer;
   const std::string text = "Ошибка файла - /tmp/<b>x</b>.txt";
   std::vector<std::pair<Qt::TextFormat, QString>> shown;
-  auto answer = [&shown] {
-    QTimer::singleShot(0, [&shown] {
+  std::vector<QString> details;
+  auto answer = [&shown, &details] {
+    QTimer::singleShot(0, [&shown, &details] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       shown.emplace_back(box->textFormat(), box->text());
+      details.push_back(box->detailedText());
       box->done(QMessageBox::No);
     });
   };
@@ -313,11 +315,15 @@ TEST(QtDialogLayerTest, MessagesShowTheirTextAsItStands) {
   EXPECT_FALSE(layer.AskYesNo(text));
   answer();
   EXPECT_FALSE(layer.AskYesNo(text, DialogLayer::Preselected::No));
-  ASSERT_EQ(shown.size(), 5u);
+  // The reason stays behind the box's button; the message reads as ever.
+  answer();
+  layer.ShowDetailedMessage(text, "строка 4: <i>NaN</i>");
+  ASSERT_EQ(shown.size(), 6u);
   for (const auto& [format, shownText] : shown) {
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shownText.toStdString(), text);
   }
+  EXPECT_EQ(details, (std::vector<QString>{{}, {}, {}, {}, {}, QStringLiteral("строка 4: <i>NaN</i>")}));
 }
 
 // Enter takes the button the question names: Yes for the program's
@@ -540,6 +546,25 @@ TEST_F(MainWindowTest, ReportButtonWritesTheWorkbookAndOpensIt) {
   EXPECT_NE(chart.find("Склад"), std::string::npos);
   EXPECT_NE(chart.find("'Данные'!$A$3:$A$6"), std::string::npos) << chart;
   EXPECT_EQ(chart.find("'Данные'!$C$"), std::string::npos) << "the excluded row has no series";
+}
+
+// A row whose file went since it was loaded: its message says why behind
+// it, and before the report opens one message names what it lacks.
+TEST_F(MainWindowTest, ReportButtonNamesTheFilesLeftOutBeforeItOpensTheReport) {
+  TForm1& w = Start();
+  const std::string gone = Logger("b.txt", At(2014, 3, 5, 9, 0));
+  Load({Logger("a.txt", At(2014, 3, 5, 9, 0)), gone, Logger("c.txt", At(2014, 3, 5, 9, 0))});
+  std::filesystem::remove(gone);
+
+  w.Button3Click();
+
+  ASSERT_EQ(dialogs.detailedMessages.size(), 2u);
+  EXPECT_EQ(dialogs.detailedMessages[0].text, "Ошибка файла - " + gone);
+  EXPECT_NE(dialogs.detailedMessages[0].details.find("Не удается открыть файл"), std::string::npos);
+  EXPECT_EQ(dialogs.detailedMessages[1].text, "В отчет не вошли 1 из 3 файлов:\n" + gone);
+  ASSERT_EQ(dialogs.log.size(), 4u) << dialogs.log[0];
+  EXPECT_EQ(dialogs.log[2], "message: " + dialogs.detailedMessages[1].text);
+  EXPECT_TRUE(dialogs.log[3].starts_with("url: ")) << dialogs.log[3];
 }
 
 // A final save that fails (a file-size limit reached after the first save,

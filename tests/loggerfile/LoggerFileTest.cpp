@@ -43,14 +43,20 @@ std::vector<std::string> With(std::vector<std::string> lines,
   return lines;
 }
 
+// The summary, with its earliest, latest and last reading time at hand.
 struct Loaded {
   FileSummary summary;
   TDateTime min = 0, m = 0, a = 0;
 };
 
-Loaded Summarize(const TempDir& dir, const std::string& bytes, TDateTime min = 0, TDateTime m = 0) {
-  Loaded r{{}, min, m, 0};
-  r.summary = ReadSummary(dir.write("f.txt", bytes), r.min, r.m, r.a);
+Loaded Summarize(const TempDir& dir, const std::string& bytes) {
+  Loaded r;
+  r.summary = ReadSummary(dir.write("f.txt", bytes));
+  if (r.summary.extent) {
+    r.min = r.summary.extent->earliest;
+    r.m = r.summary.extent->latest;
+  }
+  r.a = r.summary.lastTime;
   return r;
 }
 
@@ -66,7 +72,7 @@ TEST(SummaryReader, TakesLabelReadingTextsAndWidensTheLoadedRange) {
   EXPECT_DOUBLE_EQ(r.min, k05Mar2014 + 9.0 / 24);
   EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 7 + 17.5 / 24);
   EXPECT_DOUBLE_EQ(r.a, r.m);
-  EXPECT_TRUE(r.summary.hasReadings);
+  EXPECT_TRUE(r.summary.extent);
 }
 
 // The same file in every encoding and line end a logger file comes in.
@@ -137,32 +143,16 @@ TEST(SummaryReader, ReadingsOutOfOrderGiveEarliestAndLatestButFirstAndLastTexts)
   EXPECT_EQ(r.min, k05Mar2014);  // midnight: no fraction at all
   EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 2 + 8.5 / 24);
   EXPECT_DOUBLE_EQ(r.a, k05Mar2014 + 1 + 13.0 / 24);
-  EXPECT_DOUBLE_EQ(r.summary.earliest, r.min);
-  EXPECT_DOUBLE_EQ(r.summary.latest, r.m);
 }
 
-TEST(SummaryReader, WidensARangeAlreadyLoaded) {
-  TempDir dir;
-  const auto file = Cp1251(With(Header(), {" 05/03/2014 09:00 - 1", " 05/03/2014 10:00 - 1"}));
-  // Before, inside and after an earlier file's range.
-  Loaded r = Summarize(dir, file, k05Mar2014 + 1, k05Mar2014 + 2);
-  EXPECT_DOUBLE_EQ(r.min, k05Mar2014 + 9.0 / 24);
-  EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 2);
-  r = Summarize(dir, file, k05Mar2014 - 5, k05Mar2014 - 4);
-  EXPECT_DOUBLE_EQ(r.min, k05Mar2014 - 5);
-  EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 10.0 / 24);
-}
-
-TEST(SummaryReader, FileWithoutTableOrReadingsLeavesTheRangeAlone) {
+TEST(SummaryReader, FileWithoutTableOrReadingsHasNoExtent) {
   for (const auto& lines :
        {std::vector<std::string>{"Устройство - 21", "Ярлык", "метка"}, Header()}) {
     TempDir dir;
-    const Loaded r = Summarize(dir, Cp1251(lines), 100, 200);
-    EXPECT_FALSE(r.summary.hasReadings);
+    const Loaded r = Summarize(dir, Cp1251(lines));
+    EXPECT_FALSE(r.summary.extent);
     EXPECT_EQ(r.summary.firstText, "");
     EXPECT_EQ(r.summary.lastText, "");
-    EXPECT_EQ(r.min, 100);
-    EXPECT_EQ(r.m, 200);
   }
 }
 
@@ -173,8 +163,7 @@ TEST(SummaryReader, ReadingWithoutDashHasEmptyTextButItsTimeIsRead) {
   EXPECT_DOUBLE_EQ(r.m, k05Mar2014 + 9.0 / 24);
 }
 
-// A line whose time cannot be read fails the file; what was read before it
-// has widened the range already.
+// A line whose time cannot be read fails the file.
 TEST(SummaryReader, UnreadableReadingTimeFailsNamingTheText) {
   const std::string bad[] = {"Ярлык",                      // a label line inside the table
                               " 05/03/2014",                // cut short after the date
@@ -186,11 +175,10 @@ TEST(SummaryReader, UnreadableReadingTimeFailsNamingTheText) {
                               std::string(" 05/03/2014 \0" "09:00 - 1", 22)};
   for (const std::string& line : bad) {
     TempDir dir;
-    TDateTime min = 0, m = 0, a = 0;
     const std::string path =
         dir.write("f.txt", Cp1251(With(Header(), {" 01/03/2014 00:30 - 1", line})));
     try {
-      ReadSummary(path, min, m, a);
+      ReadSummary(path);
       ADD_FAILURE() << "accepted: " << line;
     } catch (const ConversionError& e) {
       // The conversion error as it stands, then where the text is: the file
@@ -203,16 +191,14 @@ TEST(SummaryReader, UnreadableReadingTimeFailsNamingTheText) {
                 std::string::npos)
           << message;
       EXPECT_EQ(message.substr(lineEnd + 1), "Файл " + path + ", строка 10");
-      EXPECT_DOUBLE_EQ(min, k05Mar2014 - 4 + 0.5 / 24) << line;
     }
   }
 }
 
 TEST(SummaryReader, MissingFileFailsWithFileError) {
   TempDir dir;
-  TDateTime min = 0, m = 0, a = 0;
-  EXPECT_THROW(ReadSummary(dir.file("nothing.txt"), min, m, a), FileError);
-  EXPECT_THROW(ReadSummary(dir.path(), min, m, a), FileError);
+  EXPECT_THROW(ReadSummary(dir.file("nothing.txt")), FileError);
+  EXPECT_THROW(ReadSummary(dir.path()), FileError);
 }
 
 // Whatever bytes a file holds, the readers end with a summary or a clear
@@ -232,9 +218,8 @@ TEST(SummaryReader, HostileContentEndsCleanly) {
   for (const auto& bytes : inputs) {
     TempDir dir;
     const std::string path = dir.write("f.txt", bytes);
-    TDateTime min = 0, m = 0, a = 0;
     try {
-      ReadSummary(path, min, m, a);
+      ReadSummary(path);
     } catch (const ConversionError&) {
     }
     EXPECT_NO_THROW(PassesDeviceTest(path));
@@ -243,21 +228,17 @@ TEST(SummaryReader, HostileContentEndsCleanly) {
 }
 
 // What reading a summary gives, as one text for comparing and for showing a
-// difference: the summary or the error, then the range it widened.
-std::string Describe(const std::function<FileSummary(TDateTime&, TDateTime&, TDateTime&)>& read) {
-  TDateTime min = 0, m = 0, a = 0;
-  std::string text;
+// difference: the summary with its times, or the error.
+std::string Describe(const std::function<FileSummary()>& read) {
   try {
-    const FileSummary s = read(min, m, a);
+    const FileSummary s = read();
     char times[80];
-    std::snprintf(times, sizeof times, " %d %.17g %.17g %.17g", s.hasReadings, s.earliest, s.latest, s.lastTime);
-    text = "[" + s.label + "][" + s.firstText + "][" + s.lastText + "]" + times;
+    std::snprintf(times, sizeof times, " %d %.17g %.17g %.17g", s.extent.has_value(),
+                  s.extent ? s.extent->earliest : 0, s.extent ? s.extent->latest : 0, s.lastTime);
+    return "[" + s.label + "][" + s.firstText + "][" + s.lastText + "]" + times;
   } catch (const ConversionError& e) {
-    text = e.what();
+    return e.what();
   }
-  char range[80];
-  std::snprintf(range, sizeof range, " range %.17g %.17g %.17g", min, m, a);
-  return text + range;
 }
 
 // What `reader` finishes with after `bytes` went in as pieces ending at `ends`.
@@ -273,8 +254,8 @@ auto FedInPieces(Reader& reader, std::string_view bytes, const std::vector<size_
 }
 
 std::string SummaryInPieces(std::string_view bytes, const std::vector<size_t>& ends) {
-  return Describe([&](TDateTime& min, TDateTime& m, TDateTime& a) {
-    SummaryReader reader("f.txt", min, m, a);
+  return Describe([&] {
+    SummaryReader reader("f.txt");
     return FedInPieces(reader, bytes, ends);
   });
 }
@@ -330,7 +311,7 @@ TEST(SummaryReader, AFileOfManyPiecesGivesWhatItsWholeBytesGive) {
   LabelBlock block;
   {
     const test::AllocationLimit limit(2 << 20);
-    inPieces = Describe([&](TDateTime& min, TDateTime& m, TDateTime& a) { return ReadSummary(path, min, m, a); });
+    inPieces = Describe([&] { return ReadSummary(path); });
     block = ReadLabelBlock(path);
   }
   EXPECT_EQ(inPieces, SummaryInPieces(bytes, {}));
@@ -570,13 +551,13 @@ TEST(LoggerFileMaker, GeneratedFilesReadBackInEveryEncoding) {
       TempDir dir;
       const std::string path = dir.file("gen.txt");
       bench::WriteLoggerFile(path, recipe);
-      TDateTime min = 0, m = 0, a = 0;
-      const FileSummary s = ReadSummary(path, min, m, a);
+      const FileSummary s = ReadSummary(path);
       EXPECT_TRUE(PassesDeviceTest(path));
       EXPECT_EQ(s.label, "Холодильная камера 2, склад А");
       EXPECT_EQ(s.firstText, "05/03/2014 23:00");
       EXPECT_EQ(s.lastText, "08/03/2014 00:45");
-      EXPECT_NEAR(m - min, 199 * 15 * kMinute, 1e-9);
+      ASSERT_TRUE(s.extent);
+      EXPECT_NEAR(s.extent->latest - s.extent->earliest, 199 * 15 * kMinute, 1e-9);
     }
   }
 }

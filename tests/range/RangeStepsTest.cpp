@@ -156,7 +156,7 @@ TEST(RangeSteps, RefitFollowsTheLoadedRangeByTheRuleInForce) {
   // The whole loaded range: the new one, written as a load writes it.
   range.Rebuild(At("01.02.2024 00:00"), At("10.03.2024 12:00"));
   controls.log.clear();
-  range.Refit(At("02.02.2024 09:00"), At("05.02.2024 17:30"), byHand, today);
+  range.Refit(true, At("02.02.2024 09:00"), At("05.02.2024 17:30"), byHand, today);
   EXPECT_EQ(controls.log,
             (Log{"lists 4 days 02.02.2024..05.02.2024, 24 hours 0..23, 60 minutes 00..59",
                  "fromDate \"02.02.2024\" item 0", "fromHour \"9\" item 9", "fromMinute \"00\" item 0",
@@ -167,7 +167,7 @@ TEST(RangeSteps, RefitFollowsTheLoadedRangeByTheRuleInForce) {
   // A range the user chose stays as it is shown.
   range.Changed();
   controls.log.clear();
-  range.Refit(At("01.02.2024 00:00"), At("05.02.2024 17:30"), byHand, today);
+  range.Refit(true, At("01.02.2024 00:00"), At("05.02.2024 17:30"), byHand, today);
   EXPECT_EQ(controls.log[1], "fromDate \"03.02.2024\" item 2");
   EXPECT_EQ(range.Rule().kind, RangeKind::Fixed);
 
@@ -177,12 +177,17 @@ TEST(RangeSteps, RefitFollowsTheLoadedRangeByTheRuleInForce) {
   lastMonth.kind = RangeKind::LastMonth;
   range.Adopt(lastMonth);
   controls.log.clear();
-  range.Refit(0, 0, byHand, today);
+  range.Refit(false, 0, 0, byHand, today);
   EXPECT_EQ(controls.log.back(), "grid x1");
   EXPECT_NE(std::find(controls.log.begin(), controls.log.end(), "hide"), controls.log.end());
   EXPECT_EQ(range.Rule(), lastMonth);
+  // A file whose one reading is at 30.12.1899 00:00 is loaded all the same.
   controls.log.clear();
-  range.Refit(At("01.02.2024 00:00"), At("05.02.2024 17:30"), {}, today);
+  range.Refit(true, 0, 0, {}, today);
+  EXPECT_EQ(std::find(controls.log.begin(), controls.log.end(), "hide"), controls.log.end());
+  EXPECT_EQ(controls.log.front(), "lists 1 days 30.12.1899..30.12.1899, 24 hours 0..23, 60 minutes 00..59");
+  controls.log.clear();
+  range.Refit(true, At("01.02.2024 00:00"), At("05.02.2024 17:30"), {}, today);
   EXPECT_EQ(controls.log[1], "fromDate \"01.02.2024\" item 0");
   EXPECT_EQ(controls.log[4], "toDate \"29.02.2024\" item -1");
   EXPECT_EQ(range.Rule(), lastMonth);

@@ -148,30 +148,46 @@ TEST(TextsFromInterval, CutsDatesHoursAndMinutesOfARowInterval) {
   }
 }
 
-TEST(PlaceInterval, OutsideOnlyWhenWhollyBeforeOrAfterTheRange) {
+// The extent of readings from one "dd/mm/yyyy hh:mm" text to another.
+ReadingExtent Extent(const char* earliest, const char* latest) {
+  ReadingExtent extent;
+  EXPECT_TRUE(TryParseReadingTime(earliest, extent.earliest));
+  EXPECT_TRUE(TryParseReadingTime(latest, extent.latest));
+  return extent;
+}
+
+TEST(PlaceExtent, OutsideOnlyWhenEveryReadingLiesBeforeOrAfterTheRange) {
   const RangeTexts range{"05.03.2014", "9", "00", "06.03.2014", "18", "30"};
   struct Case {
-    const char* interval;
+    std::optional<ReadingExtent> extent;
     RowPlacement placement;
   } cases[] = {
-      {"05/03/2014 10:00 - 05/03/2014 12:00", RowPlacement::Inside},
-      {"01/03/2014 10:00 - 09/03/2014 12:00", RowPlacement::Inside},   // covers the range
-      {"04/03/2014 10:00 - 05/03/2014 09:00", RowPlacement::Inside},   // ends at from
-      {"06/03/2014 18:30 - 07/03/2014 12:00", RowPlacement::Inside},   // starts at to
-      {"04/03/2014 10:00 - 05/03/2014 08:59", RowPlacement::Outside},  // ends before
-      {"06/03/2014 18:31 - 07/03/2014 12:00", RowPlacement::Outside},  // starts after
-      {"05/03/2014 08:00 - 05/03/2014 08:30", RowPlacement::Outside},
-      {" - ", RowPlacement::Unknown},  // a file without readings
-      {"", RowPlacement::Unknown},
-      {"05/03/2014 10:00 - ", RowPlacement::Unknown},
+      {Extent("05/03/2014 10:00", "05/03/2014 12:00"), RowPlacement::Inside},
+      {Extent("01/03/2014 10:00", "09/03/2014 12:00"), RowPlacement::Inside},   // covers the range
+      {Extent("04/03/2014 10:00", "05/03/2014 09:00"), RowPlacement::Inside},   // ends at from
+      {Extent("06/03/2014 18:30", "07/03/2014 12:00"), RowPlacement::Inside},   // starts at to
+      {Extent("04/03/2014 10:00", "05/03/2014 08:59"), RowPlacement::Outside},  // ends before
+      {Extent("06/03/2014 18:31", "07/03/2014 12:00"), RowPlacement::Outside},  // starts after
+      {Extent("05/03/2014 08:00", "05/03/2014 08:30"), RowPlacement::Outside},
+      {std::nullopt, RowPlacement::Unknown},  // a file without readings
   };
-  for (const auto& c : cases) EXPECT_EQ(PlaceInterval(c.interval, range), c.placement) << c.interval;
+  for (const auto& c : cases)
+    EXPECT_EQ(PlaceExtent(c.extent, range), c.placement) << (c.extent ? c.extent->earliest : -1);
 
+  const ReadingExtent inside = Extent("05/03/2014 10:00", "05/03/2014 12:00");
   const RangeTexts typed{"05.03.2014", "abc", "00", "06.03.2014", "18", "30"};
-  EXPECT_EQ(PlaceInterval("05/03/2014 10:00 - 05/03/2014 12:00", typed), RowPlacement::Unknown);
+  EXPECT_EQ(PlaceExtent(inside, typed), RowPlacement::Unknown);
   // A from after the to is not refused: every file then lies outside one end.
   const RangeTexts reversed{"06.03.2014", "0", "00", "05.03.2014", "0", "00"};
-  EXPECT_EQ(PlaceInterval("04/03/2014 10:00 - 04/03/2014 12:00", reversed), RowPlacement::Outside);
+  EXPECT_EQ(PlaceExtent(Extent("04/03/2014 10:00", "04/03/2014 12:00"), reversed), RowPlacement::Outside);
+}
+
+TEST(IntervalTextReadable, OnlyTwoReadableEndsOfferARange) {
+  EXPECT_TRUE(IntervalTextReadable("05/03/2014 10:00 - 05/03/2014 12:00"));
+  // Joined read-outs: the interval keeps the file's order, later before earlier.
+  EXPECT_TRUE(IntervalTextReadable("10/03/2014 23:45 - 01/03/2014 00:00"));
+  for (const char* text : {" - ", "", "05/03/2014 10:00 - ", "05/03/2014 10:00"})
+    EXPECT_FALSE(IntervalTextReadable(text)) << text;
 }
 
 }  // namespace

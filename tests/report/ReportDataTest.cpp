@@ -101,6 +101,40 @@ TEST(ReadValueTable, UnreadableContentFailsTheWholeFile) {
   }
 }
 
+// The report's own reading says why a file failed, and on which of its
+// lines where one is to blame: the message a user is shown behind the row's.
+TEST(SheetReadingReader, AFailureSaysWhyAndOnWhichLine) {
+  TempDir dir;
+  const struct {
+    std::string text;
+    std::size_t maxReadings;
+    const char* reason;
+  } cases[] = {
+      {Cp1251Lines({"Значения температуры", " 05/03/2014 09:00 -     1.0", " 35/03/2014 09:15 -     2.0"}), 100,
+       "\"35/03/2014 09:15\" не является допустимой датой и временем (строка 3)"},
+      {Cp1251Lines({"Устройство - 21", "Значения температуры", " 05/03/2014 09:00 -     NaN"}), 100,
+       "\"NaN\" не является допустимым числом с плавающей точкой (строка 3)"},
+      {Cp1251Lines({"Устройство - 21", WithCoefficients("x", "0"), "Значения температуры"}), 100,
+       "\"x\" не является допустимым числом с плавающей точкой (строка 2)"},
+      {Cp1251Lines({WithCoefficients("1e308", "0"), "Значения температуры", "", " 05/03/2014 09:00 -    10.0"}), 100,
+       "Исправленное показание вне допустимого диапазона (строка 4)"},
+      {Cp1251Lines({"Значения температуры", " 05/03/2014 09:00 - 1", " 05/03/2014 09:15 - 2", " 05/03/2014 09:30 - 3"}),
+       2, "Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    SheetReadingReader reader(dir.write("f.txt", c.text), Everything(), c.maxReadings);
+    ReadingBatch batch;
+    try {
+      while (reader.Read(batch, 100)) {
+      }
+      ADD_FAILURE() << "read to its end";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.reason);
+    }
+  }
+}
+
 TEST(ReadValueTable, FailsWhenNothingLiesInTheRangeOrTheFileIsGone) {
   TempDir dir;
   const std::string path =

@@ -17,6 +17,7 @@
 #include "report/InfoPage.h"
 #include "report/ReportInfo.h"
 #include "report/ReportRun.h"
+#include "report/SourceCheck.h"
 #include "spreadsheet/XlsxReader.h"
 #include "tests/report/PdfText.h"
 #include "tests/report/XlsxParts.h"
@@ -112,7 +113,9 @@ TEST_F(ReportInfoTest, SheetDescribesEachSourceAsTheFileStatesIt) {
   TwoSources();
   state.Organisation = "ООО «Холод»";
   state.UpperLimit = 8;
+  state.LowerLimit = 2;
   state.AlarmDelay = 30;
+  state.AlarmTotalDelay = 120;
   request.title = "Склад А";
   request.infoSheet = true;
   const ReportResult result = Run();
@@ -127,21 +130,29 @@ TEST_F(ReportInfoTest, SheetDescribesEachSourceAsTheFileStatesIt) {
     const auto found = cells.find({row, column});
     return found == cells.end() ? std::string("<empty>") : found->second;
   };
-  std::map<std::string, std::string> facts;
-  for (int row = 3; row <= 12; ++row) facts[at(row, 1)] = at(row, 2);
-  EXPECT_EQ(facts["Организация"], "ООО «Холод»");
-  EXPECT_EQ(facts["Заголовок графика"], "Склад А");
-  EXPECT_EQ(facts["Визуализируемый диапазон"], "05.03.2014 09:00 - 05.03.2014 23:59");
-  EXPECT_EQ(facts["Программа"], ProgramNameAndVersion());
-  EXPECT_EQ(facts["Пользователь"], LoginName());
+  // Every fact in its place, each from its own input (the four limits and
+  // delays differ, so that none can stand for another).
+  std::vector<std::pair<std::string, std::string>> facts;
+  for (int row = 3; at(row, 1) != "<empty>"; ++row) facts.emplace_back(at(row, 1), at(row, 2));
+  ASSERT_EQ(facts.size(), 11u);
+  const std::string moment = facts[3].second;
+  EXPECT_EQ(facts, (std::vector<std::pair<std::string, std::string>>{
+                       {"Организация", "ООО «Холод»"},
+                       {"Заголовок графика", "Склад А"},
+                       {"Визуализируемый диапазон", "05.03.2014 09:00 - 05.03.2014 23:59"},
+                       {"Дата и время отчета", moment},
+                       {"Программа", ProgramNameAndVersion()},
+                       {"Пользователь", LoginName()},
+                       {"Компьютер", ComputerName()},
+                       {"Верхний предел, °С", "8"},
+                       {"Нижний предел, °С", "2"},
+                       {"Задержка тревоги, мин", "30"},
+                       {"Суммарная задержка, мин", "120"},
+                   }));
   EXPECT_FALSE(LoginName().empty());
-  EXPECT_EQ(facts["Компьютер"], ComputerName());
-  EXPECT_EQ(facts["Верхний предел, °С"], "8");
-  EXPECT_EQ(facts["Нижний предел, °С"], "не задан");
-  EXPECT_EQ(facts["Задержка тревоги, мин"], "30");
   // The report's moment is the one its file is named for.
   const std::string stamp = fs::path(result.workbookPath).stem().string().substr(8);  // ddmmyy_hhmmss
-  const DateParts made = DecodeDateTime(std::stod(facts["Дата и время отчета"]));
+  const DateParts made = DecodeDateTime(std::stod(moment));
   char expected[16];
   std::snprintf(expected, sizeof expected, "%02d%02d%02d_%02d%02d%02d", made.day, made.month, made.year % 100,
                 made.hour, made.minute, made.second);
@@ -197,6 +208,45 @@ TEST_F(ReportInfoTest, SheetDescribesEachSourceAsTheFileStatesIt) {
   EXPECT_EQ(raw.at(test::A1(r1, 13)).value, Sha256Sum(path1));
   EXPECT_EQ(book.NumberFormat(raw.at(test::A1(r1, 12))), "DD.MM.YYYY hh:mm:ss");
   EXPECT_EQ(book.NumberFormat(raw.at(test::A1(r1, 6))), "@");
+}
+
+// The general facts as the sheet and the PDF show them, each taken from its
+// own input, and the words for what is not set.
+TEST(ReportFacts, EachGeneralFactShowsItsOwnInput) {
+  ReportFacts facts;
+  facts.organisation = "ООО «Холод»";
+  facts.title = "Склад";
+  facts.range = "05.03.2014 09:00 - 05.03.2014 23:59";
+  facts.madeAt = 0;
+  facts.program = "Vexplot 9.9";
+  facts.user = "kladovshchik";
+  facts.computer = "sklad-1";
+  const struct {
+    AlarmLimits limits;
+    std::vector<std::string> texts;  // the last four facts
+  } cases[] = {
+      {{8.0, -2.5, 30, 120}, {"8,00", "-2,50", "30", "120"}},
+      {{std::nullopt, 2.0, 15, std::nullopt}, {"не задан", "2,00", "15", "не задана"}},
+      {{}, {"не задан", "не задан", "0", "не задана"}},
+  };
+  for (const auto& c : cases) {
+    facts.limits = c.limits;
+    std::vector<std::string> texts;
+    for (const InfoFact& fact : GeneralFacts(facts)) texts.push_back(fact.caption + ": " + InfoCellText(fact.value));
+    ASSERT_EQ(texts.size(), 11u);
+    const std::vector<std::string> expected = {"Организация: ООО «Холод»",
+                                               "Заголовок графика: Склад",
+                                               "Визуализируемый диапазон: 05.03.2014 09:00 - 05.03.2014 23:59",
+                                               texts[3],
+                                               "Программа: Vexplot 9.9",
+                                               "Пользователь: kladovshchik",
+                                               "Компьютер: sklad-1",
+                                               "Верхний предел, °С: " + c.texts[0],
+                                               "Нижний предел, °С: " + c.texts[1],
+                                               "Задержка тревоги, мин: " + c.texts[2],
+                                               "Суммарная задержка, мин: " + c.texts[3]};
+    EXPECT_EQ(texts, expected);
+  }
 }
 
 TEST_F(ReportInfoTest, DocumentPropertiesNameTheReportInBothFiles) {
@@ -317,6 +367,91 @@ TEST_F(ReportInfoTest, PdfEndsWithTheFactsAndTheLinesToSign) {
   EXPECT_NE(joined.find(Sha256Sum(path1)), std::string::npos) << last;
   EXPECT_LT(last.find("Камера 1"), last.find("Морозильник"));
   EXPECT_LT(last.find("Морозильник"), last.find("Составил"));
+}
+
+// A record read out newest first, and two read-outs joined: the sources
+// table gives their earliest and latest reading, as the statistics do, not
+// the first and the last line.
+TEST_F(ReportInfoTest, SourcesGiveTheEarliestAndTheLatestReadingAsTheStatisticsDo) {
+  const auto write = [&](const std::string& name, std::initializer_list<std::string_view> lines) {
+    state.SourceFiles.push_back(dir.write(name + ".txt", test::Cp1251Lines(lines)));
+    state.SeriesInclude[state.StrokaSt++] = 1;
+    request.seriesNames.push_back(name);
+  };
+  write("newest first", {"Устройство - 21", "Значения температуры", " 05/03/2014 11:00 - 3", " 05/03/2014 10:00 - 2",
+                         " 05/03/2014 09:00 - 1"});
+  write("joined", {"Устройство - 21", "Значения температуры", " 05/03/2014 09:30 - 1", " 05/03/2014 12:00 - 2",
+                   " 05/03/2014 09:15 - 3", " 05/03/2014 10:00 - 4"});
+  request.infoSheet = true;
+  request.collectStatistics = true;
+  const ReportResult result = Run();
+  ASSERT_TRUE(result.completed);
+  ASSERT_EQ(result.statistics.size(), 2u);
+
+  const sheet::SheetTexts cells = *sheet::XlsxReader(result.workbookPath).Sheet("Сведения", 100, 20);
+  int captions = 0;
+  for (const auto& [at, text] : cells)
+    if (text == "SHA-256" && !captions) captions = at.first;
+  ASSERT_GT(captions, 0);
+  const struct {
+    double earliest, latest;  // hours after midnight
+  } expected[] = {{9, 11}, {9.25, 12}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const double first = std::stod(cells.at({captions + 1 + i, 9})), last = std::stod(cells.at({captions + 1 + i, 10}));
+    EXPECT_NEAR(first, 41703 + expected[i].earliest / 24, 1e-9);
+    EXPECT_NEAR(last, 41703 + expected[i].latest / 24, 1e-9);
+    EXPECT_EQ(first, result.statistics[i].stats.first);
+    EXPECT_EQ(last, result.statistics[i].stats.last);
+  }
+}
+
+// A ticked row that failed is no source, but the facts name it as left out
+// of the report with its reason, on the sheet after the sources (which a
+// check of the sources reads alone) and on the PDF's facts page.
+TEST_F(ReportInfoTest, RowsLeftOutAreNamedWithTheirReason) {
+  TwoSources();
+  const int outside = AddRowFor(dir.path() + "/Ларь.txt", "Ларь", Readings(4, -80));  // the day before
+  const int unticked = AddRowFor(dir.path() + "/Не отмечен.txt", "Не отмечен", Readings(4, -80));
+  state.SeriesInclude[unticked] = 0;
+  request.infoSheet = true;
+  request.pdf = true;
+  const ReportResult result = Run();
+  ASSERT_TRUE(result.completed);
+  EXPECT_EQ(result.failedRows, std::vector<int>{outside});
+
+  const sheet::SheetTexts cells = *sheet::XlsxReader(result.workbookPath).Sheet("Сведения", 100, 20);
+  const auto at = [&](int row, int column) {
+    const auto found = cells.find({row, column});
+    return found == cells.end() ? std::string("<empty>") : found->second;
+  };
+  int heading = 0;
+  for (int row = 1; row <= 60 && !heading; ++row)
+    if (at(row, 1) == "Не вошли в отчет") heading = row;
+  ASSERT_GT(heading, 0);
+  EXPECT_EQ(at(heading - 1, 1), "<empty>");
+  EXPECT_EQ(at(heading - 2, 1), "Морозильник");  // the last source
+  EXPECT_EQ(at(heading + 1, 1), "Ряд");
+  EXPECT_EQ(at(heading + 1, 4), "Причина");
+  EXPECT_EQ(at(heading + 2, 1), "Ларь");
+  EXPECT_EQ(at(heading + 2, 2), "Ларь.txt");
+  EXPECT_EQ(at(heading + 2, 3), dir.path() + "/Ларь.txt");
+  EXPECT_EQ(at(heading + 2, 4), "В файле нет показаний внутри визуализируемого диапазона");
+  EXPECT_EQ(at(heading + 3, 1), "<empty>");  // the unticked row was never to enter
+  const std::vector<RecordedSource> recorded = ReadRecordedSources(result.workbookPath);
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1].seriesName, "Морозильник");
+
+  if (!HavePoppler()) return;
+  const std::string facts = PageText(result.pdfPath, PdfPages(result.pdfPath));
+  for (const std::string text : {"Не вошли в отчет", "1. Ларь", "Файл: Ларь.txt",
+                                 "Причина: В файле нет показаний внутри визуализируемого диапазона"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NE(facts.find(text), std::string::npos) << facts;
+  }
+  EXPECT_LT(facts.find("2. Морозильник"), facts.find("Не вошли в отчет"));
+  EXPECT_LT(facts.find("Не вошли в отчет"), facts.find("Составил"));
+  EXPECT_EQ(facts.find("Не отмечен"), std::string::npos);
 }
 
 // Many sources go on over pages, each counted in its running head; the

@@ -235,6 +235,80 @@ TEST_F(ReportRunTest, AFailingRowIsReportedAndTheNextRowIsProcessed) {
   EXPECT_EQ(SeriesFormulas(book.ChartXml(), "c:yVal"), std::vector<std::string>{"Данные!$H$3:$H$4"});
 }
 
+// Each failing row keeps the Part's message and says why behind it, with the
+// line where there is one; the window's run then names every included row
+// that did not enter the report in one message at its end.
+TEST_F(ReportRunTest, AFailingRowSaysWhyAndTheEndNamesEveryRowLeftOut) {
+  const auto file = [&](const std::string& name, std::initializer_list<std::string_view> lines) {
+    return AddRowFor(dir.write(name + ".txt", test::Cp1251Lines(lines)), name);
+  };
+  const int nan = file("nan", {"Устройство - 21", "Значения температуры", " 05/03/2014 09:00 -     1.0",
+                               " 05/03/2014 09:15 -     NaN", " 05/03/2014 09:30 -     1.0"});
+  const int deleted = AddRow("deleted", Readings({3}));
+  std::filesystem::remove(state.SourceFiles[deleted - 1]);
+  state.SeriesInclude[deleted] = 0;
+  const int malformed = file("malformed", {"Значения температуры", " 05/03/2014 09:00 -     1.0",
+                                           " 05/13/2014 09:15 -     2.0"});
+  const int header = file("header", {"Устройство - 21", "Значения температуры"});
+  const int coefficient = file("coefficient", {"Коэффициенты: Мультипликативный: 1,2,3; Аддитивный: 0;",
+                                               "Значения температуры", " 05/03/2014 09:00 -     1.0"});
+  AddRow("good", Readings({4, 5}));
+  request.nameRowsLeftOut = true;
+
+  const ReportResult result = Run();
+
+  ASSERT_TRUE(result.completed);
+  EXPECT_EQ(result.failedRows, (std::vector<int>{nan, deleted, malformed, header, coefficient}));
+  using Detailed = test::ScriptedDialogs::DetailedMessage;
+  const std::vector<Detailed>& shown = dialogs.detailedMessages;
+  ASSERT_EQ(shown.size(), 6u);
+  const struct {
+    int row;
+    std::string reason;
+  } rows[] = {
+      {nan, "\"NaN\" не является допустимым числом с плавающей точкой (строка 4)"},
+      {malformed, "\"05/13/2014 09:15\" не является допустимой датой и временем (строка 3)"},
+      {header, "В файле нет показаний внутри визуализируемого диапазона"},
+      {coefficient, "\"1,2,3\" не является допустимым числом с плавающей точкой (строка 1)"},
+  };
+  for (size_t i = 0, k = 0; i < 5; ++i) {
+    if (static_cast<int>(i) + 1 == deleted) {
+      EXPECT_EQ(shown[i].text, RowMessage(deleted));
+      EXPECT_NE(shown[i].details.find("Не удается открыть файл"), std::string::npos) << shown[i].details;
+      continue;
+    }
+    EXPECT_EQ(shown[i], (Detailed{RowMessage(rows[k].row), rows[k].reason}));
+    ++k;
+  }
+  // The unticked row was never to enter; the four that failed among the five
+  // ticked ones are named, each with its reason behind the message.
+  std::string paths, reasons;
+  for (const auto& r : rows) {
+    paths += "\n" + state.SourceFiles[r.row - 1];
+    reasons += (reasons.empty() ? "" : "\n") + state.SourceFiles[r.row - 1] + ": " + r.reason;
+  }
+  EXPECT_EQ(shown[5], (Detailed{"В отчет не вошли 4 из 5 файлов:" + paths, reasons}));
+  EXPECT_EQ(dialogs.log.back(), "message: " + shown[5].text);
+}
+
+TEST_F(ReportRunTest, TheEndNamesRowsOnlyWhenATickedRowFailed) {
+  AddRow("a", Readings({1}));
+  AddRow("b", Readings({2}));
+  const int gone = AddRow("gone", Readings({3}));
+  std::filesystem::remove(state.SourceFiles[gone - 1]);
+  state.SeriesInclude[gone] = 0;
+  request.nameRowsLeftOut = true;
+  ASSERT_TRUE(Run().completed);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{RowMessage(gone)});
+
+  // One file of one, in the right case: "из 1 файла".
+  state.SeriesInclude[1] = 0;
+  std::filesystem::remove(state.SourceFiles[1]);
+  dialogs.log.clear();
+  ASSERT_TRUE(Run().completed);
+  EXPECT_EQ(dialogs.Messages().back(), "В отчет не вошли 1 из 1 файла:\n" + state.SourceFiles[1]);
+}
+
 // A row kept for a setup's file not found is never read, so no "Ошибка
 // файла": its columns stay empty, and the end of the run names it among the
 // rows meant for the report when the setup had it ticked.
@@ -260,6 +334,23 @@ TEST_F(ReportRunTest, RowsOfFilesNotFoundArePassedOverAndNamed) {
   EXPECT_FALSE(HasValue(cells, "C1"));
   EXPECT_FALSE(HasValue(cells, "E1"));
   EXPECT_EQ(Number(cells, "H4"), 4);
+}
+
+// Files that failed and files not found are named in the one message.
+TEST_F(ReportRunTest, TheEndNamesFailedFilesAndFilesNotFoundInOneMessage) {
+  AddRow("a", Readings({1}));
+  const int outside = AddRow("outside", Readings({1}, kNine - 2));
+  const int gone = AddRowFor(dir.file("нет.txt"), "gone");
+  state.SeriesInclude[gone] = 0;
+  state.SeriesMissingTick[gone] = true;
+  request.nameRowsLeftOut = true;
+  ASSERT_TRUE(Run().completed);
+  ASSERT_EQ(dialogs.detailedMessages.size(), 2u);
+  EXPECT_EQ(dialogs.detailedMessages[1].text, "В отчет не вошли 2 из 3 файлов:\n" + state.SourceFiles[outside - 1] +
+                                                  "\n" + dir.file("нет.txt") + " - файл не найден");
+  EXPECT_EQ(dialogs.detailedMessages[1].details,
+            state.SourceFiles[outside - 1] + ": В файле нет показаний внутри визуализируемого диапазона\n" +
+                dir.file("нет.txt") + ": файл не найден");
 }
 
 // Thirty series take sixty columns, past Z and AZ: every reading is read
@@ -319,6 +410,8 @@ TEST_F(ReportRunTest, AFailureWhileReadingAheadFailsOnlyItsRow) {
   limit.reset();
   EXPECT_TRUE(result.completed);
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{RowMessage(failing)});
+  ASSERT_EQ(dialogs.detailedMessages.size(), 1u);
+  EXPECT_EQ(dialogs.detailedMessages[0].details, "Недостаточно памяти");
   EXPECT_EQ(result.failedRows, std::vector<int>{failing});
   EXPECT_EQ(result.chartedRows, (std::vector<int>{1, 3}));
   const auto cells = XlsxBook(result.workbookPath).Cells(2);

@@ -280,6 +280,41 @@ TEST_F(ReportStatisticsTest, RangeCutsAnExcursion) {
   EXPECT_TRUE(s.upper->singleAlarm);
 }
 
+// Means and deviations that lie exactly half-way between two hundredths: the
+// sheet stores the number nearest the exact figure, and every text shows it
+// rounded away from zero (the figures made from floating sums were a step
+// below: 2.3049999999999997 shown as 2,30).
+TEST_F(ReportStatisticsTest, HalfWayFiguresAreStoredAsTheNumberNearestThem) {
+  AddRow("Пара", {2.29, 2.32});
+  AddRow("Четыре", {15.20, 2.18, 17.47, 14.36});
+  AddRow("Холод", {-5.14, -5.17});
+  request.statisticsSheet = true;
+  const ReportResult result = Run();
+  const struct {
+    const char* row;
+    const char* mean;
+    const char* meanText;
+    const char* stdev;
+    const char* stdevText;
+  } cases[] = {
+      {"4", "2.305", "2,31", "0.021213203435596427", "0,02"},
+      {"5", "12.3025", "12,30", "6.875", "6,88"},
+      {"6", "-5.155", "-5,16", "0.021213203435596427", "0,02"},
+  };
+  const auto cells = XlsxBook(result.workbookPath).Cells(3);
+  ASSERT_EQ(result.statistics.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.mean);
+    EXPECT_EQ(Number(cells, std::string("M") + c.row), std::stod(c.mean));
+    EXPECT_EQ(Number(cells, std::string("N") + c.row), std::stod(c.stdev));
+    const SeriesStatistics& s = result.statistics[i].stats;
+    EXPECT_EQ(TemperatureText(s.mean), c.meanText);
+    EXPECT_EQ(TemperatureText(*s.stdev), c.stdevText);
+  }
+  EXPECT_TRUE(StatisticsCsv(result.statistics, kNine, kNine + 1).find(",2.31,0.02,") != std::string::npos);
+}
+
 // A series whose only reading the sheet keeps as text is on the chart; with
 // the statistics asked for it gets a row without figures, not a failure.
 TEST_F(ReportStatisticsTest, SeriesWithoutReadableReadingsNeverFailsItsRow) {

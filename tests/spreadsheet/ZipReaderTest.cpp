@@ -4,8 +4,6 @@
 // relationships and shared texts.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -14,6 +12,7 @@
 #include "spreadsheet/XlsxReader.h"
 #include "spreadsheet/ZipReader.h"
 #include "spreadsheet/ZipWriter.h"
+#include "tests/support/SourcesWorkbook.h"
 #include "tests/support/TempDir.h"
 
 namespace vx::sheet {
@@ -30,45 +29,16 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-void Put(std::string& bytes, size_t at, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
+using test::GetField;
+using test::PutField;
 
-std::uint64_t Get(const std::string& bytes, size_t at, int width) {
-  std::uint64_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return v;
-}
-
-struct Part {
-  std::string name, contents;
-  bool stored = false;
-};
+using Part = test::WorkbookPart;
 
 // An archive of these parts written by our writer, as bytes.
 std::string Archive(const std::string& path, const std::vector<Part>& parts, std::uint64_t zip64From = ZipWriter::kClassicLimit) {
-  {
-    ZipWriter zip(path, zip64From);
-    for (const Part& part : parts) {
-      ZipEntryInfo info;
-      info.name = part.name;
-      if (!part.stored) {
-        zip.AddDeflatedEntry(info, part.contents);
-        continue;
-      }
-      info.method = 0;
-      info.crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(part.contents.data()), part.contents.size()));
-      info.size = info.compressedSize = part.contents.size();
-      zip.BeginCopiedEntry(info);
-      zip.Write(part.contents.data(), part.contents.size());
-    }
-    zip.Close();
-  }
+  test::WriteWorkbook(path, parts, zip64From);
   return ReadBytes(path);
 }
-
-size_t EndRecord(const std::string& zip) { return zip.rfind(std::string("PK\x05\x06", 4)); }
-size_t Directory(const std::string& zip) { return static_cast<size_t>(Get(zip, EndRecord(zip) + 16, 4)); }
 
 // Opens the archive and reads every entry; the reader's error, or none.
 std::optional<std::string> ReadAll(const std::string& path, std::string* contents = nullptr) {
@@ -96,28 +66,28 @@ TEST(ZipReaderHostile, ForgedFieldsAreRefused) {
   test::TempDir dir;
   const std::string path = dir.file("a.zip");
   const std::string good = Archive(path, {{"a.txt", kText}, {"b.bin", "stored bytes", true}});
-  const size_t central = Directory(good), end = EndRecord(good);
+  const size_t central = test::DirectoryAt(good), end = test::EndRecordAt(good);
   struct Forgery {
     const char* what;
     std::function<void(std::string&)> forge;
     const char* message;
   };
   const Forgery forgeries[] = {
-      {"size of gigabytes", [&](std::string& z) { Put(z, central + 24, 0xC0000000u, 4); }, "больше допустимого"},
-      {"size smaller than the contents", [&](std::string& z) { Put(z, central + 24, 5, 4); }, "больше своего размера"},
-      {"size larger than the contents", [&](std::string& z) { Put(z, central + 24, kText.size() + 10, 4); }, "повреждена"},
-      {"ZIP64 size without its extra field", [&](std::string& z) { Put(z, central + 24, 0xFFFFFFFFu, 4); }, "ZIP64"},
-      {"stored size beyond the file", [&](std::string& z) { Put(z, central + 20, 0x7FFFFFFF, 4); }, "за пределами"},
-      {"local header beyond the file", [&](std::string& z) { Put(z, central + 42, good.size() + 1, 4); }, "за пределами"},
-      {"local header not at a header", [&](std::string& z) { Put(z, central + 42, 1, 4); }, "заголовок"},
-      {"directory beyond the file", [&](std::string& z) { Put(z, end + 16, good.size() + 100, 4); }, "оглавление"},
-      {"directory larger than the file", [&](std::string& z) { Put(z, end + 12, 0xFFFFFF00u, 4); }, "оглавление"},
-      {"more entries than the directory holds", [&](std::string& z) { Put(z, end + 10, 60000, 2); }, "число частей"},
-      {"entry name running past the directory", [&](std::string& z) { Put(z, central + 28, 60000, 2); }, "запись оглавления"},
-      {"wrong checksum", [&](std::string& z) { Put(z, central + 16, Get(z, central + 16, 4) ^ 1, 4); }, "контрольная сумма"},
-      {"unknown compression", [&](std::string& z) { Put(z, central + 10, 12, 2); }, "неизвестным способом"},
-      {"encrypted entry", [&](std::string& z) { Put(z, central + 8, 1, 2); }, "зашифрована"},
-      {"archive of several disks", [&](std::string& z) { Put(z, end + 4, 1, 2); }, "нескольких частей"},
+      {"size of gigabytes", [&](std::string& z) { PutField(z, central + 24, 0xC0000000u, 4); }, "больше допустимого"},
+      {"size smaller than the contents", [&](std::string& z) { PutField(z, central + 24, 5, 4); }, "больше своего размера"},
+      {"size larger than the contents", [&](std::string& z) { PutField(z, central + 24, kText.size() + 10, 4); }, "повреждена"},
+      {"ZIP64 size without its extra field", [&](std::string& z) { PutField(z, central + 24, 0xFFFFFFFFu, 4); }, "ZIP64"},
+      {"stored size beyond the file", [&](std::string& z) { PutField(z, central + 20, 0x7FFFFFFF, 4); }, "за пределами"},
+      {"local header beyond the file", [&](std::string& z) { PutField(z, central + 42, good.size() + 1, 4); }, "за пределами"},
+      {"local header not at a header", [&](std::string& z) { PutField(z, central + 42, 1, 4); }, "заголовок"},
+      {"directory beyond the file", [&](std::string& z) { PutField(z, end + 16, good.size() + 100, 4); }, "оглавление"},
+      {"directory larger than the file", [&](std::string& z) { PutField(z, end + 12, 0xFFFFFF00u, 4); }, "оглавление"},
+      {"more entries than the directory holds", [&](std::string& z) { PutField(z, end + 10, 60000, 2); }, "число частей"},
+      {"entry name running past the directory", [&](std::string& z) { PutField(z, central + 28, 60000, 2); }, "запись оглавления"},
+      {"wrong checksum", [&](std::string& z) { PutField(z, central + 16, GetField(z, central + 16, 4) ^ 1, 4); }, "контрольная сумма"},
+      {"unknown compression", [&](std::string& z) { PutField(z, central + 10, 12, 2); }, "неизвестным способом"},
+      {"encrypted entry", [&](std::string& z) { PutField(z, central + 8, 1, 2); }, "зашифрована"},
+      {"archive of several disks", [&](std::string& z) { PutField(z, end + 4, 1, 2); }, "нескольких частей"},
       {"damaged deflate stream", [&](std::string& z) { z[30 + 5 + 3] = '\xFF'; z[30 + 5 + 4] = '\xFF'; }, ""},
   };
   std::string contents;
@@ -160,11 +130,11 @@ TEST(ZipReaderHostile, Zip64RecordsAreCheckedBeforeUse) {
   ASSERT_NE(locator, std::string::npos);
   ASSERT_NE(end64, std::string::npos);
   for (auto forge : std::vector<std::function<void(std::string&)>>{
-           [&](std::string& z) { Put(z, locator + 8, good.size() - 10, 8); },          // record beyond the file
-           [&](std::string& z) { Put(z, locator + 8, 0, 8); },                         // no record there
-           [&](std::string& z) { Put(z, end64 + 32, 1ull << 40, 8); },                 // entries beyond counting
-           [&](std::string& z) { Put(z, end64 + 48, 1ull << 62, 8); },                 // directory far away
-           [&](std::string& z) { Put(z, end64 + 40, ~0ull, 8); }}) {                   // directory of all the bytes
+           [&](std::string& z) { PutField(z, locator + 8, good.size() - 10, 8); },          // record beyond the file
+           [&](std::string& z) { PutField(z, locator + 8, 0, 8); },                         // no record there
+           [&](std::string& z) { PutField(z, end64 + 32, 1ull << 40, 8); },                 // entries beyond counting
+           [&](std::string& z) { PutField(z, end64 + 48, 1ull << 62, 8); },                 // directory far away
+           [&](std::string& z) { PutField(z, end64 + 40, ~0ull, 8); }}) {                   // directory of all the bytes
     std::string bytes = good;
     forge(bytes);
     WriteBytes(path, bytes);

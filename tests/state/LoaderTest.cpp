@@ -180,6 +180,67 @@ TEST(StartupReload, KeepsFilesPastTheCapacityForLaterRuns) {
   EXPECT_EQ(SplitLines(DecodeText(SettingsFileBytes("/s", state))).size(), 6u + 103u);
 }
 
+// A file's readings as the lines of its table, after a header that passes
+// the device test.
+std::string Readings(const TempDir& dir, const std::string& name, std::initializer_list<std::string_view> lines) {
+  std::string text = test::Cp1251Lines({"Устройство - 21", "Значения температуры"});
+  for (std::string_view line : lines) text += std::string(line) + "\r\n";
+  return dir.write(name, text);
+}
+
+// The loaded range and each row's extent come from the earliest and the
+// latest reading, whatever their order in the file and whatever their time:
+// a reading at 30.12.1899 00:00 is a time like any other, not "nothing yet".
+TEST(InteractiveLoad, ExtentAndLoadedRangeAreTheEarliestAndLatestReadings) {
+  TempDir dir;
+  const TDateTime k01Mar = k05Mar2014 - 4, k10Mar2345 = k05Mar2014 + 5 + 23.75 / 24;
+  // Two read-outs joined: 01.03 - 10.03, then again 01.03 - 03.03.
+  const std::string joined = Readings(dir, "joined.txt", {" 01/03/2014 00:00 - 1", " 10/03/2014 23:45 - 2",
+                                                          " 01/03/2014 00:15 - 3", " 03/03/2014 12:00 - 4"});
+  const std::string zero = Readings(dir, "zero.txt", {" 30/12/1899 00:00 - 1", " 05/03/2014 09:00 - 2"});
+  const std::string zeroAlone = Readings(dir, "zero-alone.txt", {" 30/12/1899 00:00 - 1"});
+  const std::string later = Logger(dir, "later.txt", k05Mar2014);
+  const std::string header = Readings(dir, "header.txt", {});
+  const struct {
+    const char* what;
+    std::vector<std::string> files;
+    TDateTime min, m;
+  } cases[] = {
+      {"joined read-outs", {joined}, k01Mar, k10Mar2345},
+      {"a reading at 30.12.1899 00:00, then others", {zero, joined}, 0, k10Mar2345},
+      {"only a reading at 30.12.1899 00:00, then a file", {zeroAlone, later}, 0, k05Mar2014 + 50.0 / 1440},
+      {"the other way round", {later, zeroAlone}, 0, k05Mar2014 + 50.0 / 1440},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramState state;
+    const LoadResult r = LoadChosenFiles(state, c.files);
+    ASSERT_EQ(r.rows.size(), c.files.size());
+    EXPECT_TRUE(state.AnyReadingLoaded);
+    EXPECT_EQ(state.min, c.min);
+    EXPECT_DOUBLE_EQ(state.m, c.m);
+  }
+
+  ProgramState state;
+  const LoadResult r = LoadChosenFiles(state, {joined, zeroAlone, header});
+  ASSERT_EQ(r.rows.size(), 3u);
+  // The interval text keeps the file's order; the extent does not.
+  EXPECT_EQ(r.rows[0].interval, "01/03/2014 00:00 - 03/03/2014 12:00");
+  ASSERT_TRUE(state.SeriesExtent[1]);
+  EXPECT_EQ(state.SeriesExtent[1]->earliest, k01Mar);
+  EXPECT_DOUBLE_EQ(state.SeriesExtent[1]->latest, k10Mar2345);
+  EXPECT_EQ(state.SeriesExtent[2], (ReadingExtent{0, 0}));
+  EXPECT_FALSE(state.SeriesExtent[3]);  // no readings at all
+
+  // A table without readings widens nothing; Reset forgets the range.
+  ProgramState empty;
+  LoadChosenFiles(empty, {header});
+  EXPECT_FALSE(empty.AnyReadingLoaded);
+  state.Reset();
+  EXPECT_FALSE(state.AnyReadingLoaded);
+  EXPECT_EQ(state.min, 0);
+}
+
 TEST(StartupReload, NothingRememberedLoadsNothing) {
   ProgramState state;
   const LoadResult r = ReloadRememberedFiles(state);

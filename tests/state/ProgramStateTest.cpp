@@ -38,6 +38,46 @@ TEST(ProgramState, StartsWithTheDefaults) {
   EXPECT_EQ(s.m, 0);
 }
 
+// Each file's extent widens the range: before, inside and after what an
+// earlier file loaded, and from nothing, also at the day count 0.
+TEST(ProgramState, LoadedRangeWidensByEachFilesExtent) {
+  const struct {
+    std::optional<ReadingExtent> before;
+    ReadingExtent file, after;
+  } cases[] = {
+      {ReadingExtent{41704, 41705}, {41703.375, 41703.5}, {41703.375, 41705}},
+      {ReadingExtent{41700, 41710}, {41703, 41704}, {41700, 41710}},
+      {ReadingExtent{41698, 41699}, {41703, 41704}, {41698, 41704}},
+      {std::nullopt, {41703, 41704}, {41703, 41704}},
+      {std::nullopt, {0, 0}, {0, 0}},
+      {ReadingExtent{0, 0}, {41703, 41704}, {0, 41704}},
+      {ReadingExtent{41703, 41704}, {-2, 0}, {-2, 41704}},
+  };
+  for (const auto& c : cases) {
+    ProgramState s;
+    if (c.before) s.WidenLoadedRange(*c.before);
+    s.WidenLoadedRange(c.file);
+    EXPECT_TRUE(s.AnyReadingLoaded);
+    EXPECT_EQ(ReadingExtent({s.min, s.m}), c.after) << c.file.earliest << " " << c.file.latest;
+  }
+}
+
+// A row taken out: the range is made of the rows that stay, a reading at
+// 30.12.1899 00:00 among them, and nothing loaded once none has readings.
+TEST(ProgramState, RemovingARowKeepsTheLoadedRangeApartFromItsValue) {
+  ProgramState s;
+  s.SourceFiles = {"/a.txt", "/b.txt", "/c.txt"};
+  s.StrokaSt = 4;
+  s.SeriesExtent[1] = ReadingExtent{41703, 41704};
+  s.SeriesExtent[2] = ReadingExtent{0, 0};
+  for (int r = 1; r <= 2; ++r) s.WidenLoadedRange(*s.SeriesExtent[static_cast<size_t>(r)]);
+  s.RemoveRow(1);
+  EXPECT_TRUE(s.AnyReadingLoaded);
+  EXPECT_EQ(ReadingExtent({s.min, s.m}), (ReadingExtent{0, 0}));
+  s.RemoveRow(1);
+  EXPECT_FALSE(s.AnyReadingLoaded);  // the file left has no readings
+}
+
 TEST(ProgramState, ResetRestoresDefaultsAndKeepsWhatItMustKeep) {
   ProgramState s;
   s.min = 41703;

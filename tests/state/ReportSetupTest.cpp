@@ -214,6 +214,46 @@ TEST(ReportSetupFile, WrongSetupsRefusedNamingTheFirstWrongField) {
   EXPECT_THROW(ParseSetup(many + "]}", "/"), SetupError);
 }
 
+// What a setup may hold at its edges opens again after the program wrote
+// it: as many files as the list takes, each time step, a delay as long as
+// the program keeps; past them, and limits that form no band, it is
+// refused, as the dialogs refuse them.
+TEST(ReportSetupFile, SetupsAtTheEdgesOpenAgainAndBeyondThemAreRefused) {
+  TempDir dir;
+  const std::string path = dir.file("edge.vxsetup");
+  ReportSetup full;
+  for (int i = 1; i <= kMaxFileRows; ++i) full.rows.push_back(Row(dir.file(std::to_string(i) + ".txt"), "ряд"));
+  std::vector<ReportSetup> edges = {full};
+  for (const auto& [mode, count] : std::vector<std::pair<int, int>>{{1, 1}, {1, 23}, {2, 1}, {2, 31}}) {
+    ReportSetup step;
+    step.timeAxisMode = mode;
+    step.timeStepCount = count;
+    edges.push_back(step);
+  }
+  ReportSetup longest;
+  longest.limits = {8, std::nullopt, 2147483647, 2147483647};
+  edges.push_back(longest);
+  for (const ReportSetup& setup : edges) {
+    SCOPED_TRACE(SetupJson(setup, dir.path()).substr(0, 200));
+    WriteSetupFile(path, setup);
+    EXPECT_EQ(ReadSetupFile(path), setup);
+  }
+
+  for (const char* json : {
+           R"({"format": 1, "chart": {"alarmDelay": 5000000000}})",
+           R"({"format": 1, "chart": {"alarmTotal": 5000000000}})",
+           R"({"format": 1, "chart": {"alarmDelay": 2147483648}})",
+           R"({"format": 1, "files": [{"path": "a.txt", "limits": {"alarmDelay": 5000000000}}]})",
+           R"({"format": 1, "chart": {"upperLimit": 5, "lowerLimit": 5}})",
+           R"({"format": 1, "files": [{"path": "a.txt", "limits": {"upperLimit": -18, "lowerLimit": -18}}]})",
+           R"({"format": 1, "chart": {"timeStep": "24h"}})",
+           R"({"format": 1, "chart": {"timeStep": "32d"}})",
+       }) {
+    SCOPED_TRACE(json);
+    EXPECT_THROW(ParseSetup(json, "/"), SetupError);
+  }
+}
+
 TEST(ReportSetupFile, FileFaultsNameTheFile) {
   TempDir dir;
   const std::string missing = dir.file("нет.vxsetup");

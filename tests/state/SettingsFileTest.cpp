@@ -306,6 +306,18 @@ TEST(SettingsFile, LimitLinesFollowTheSpecifiedOnesAndReadBack) {
                                "Верхний предел=8,5"}));
 }
 
+TEST(SettingsFile, DelaysPastTheLargestWholeNumberKeepTheDefaults) {
+  test::TempDir dir, config;
+  ConfigHome home(config.path());
+  {
+    std::ofstream out(dir.file("Vexplot.ini"), std::ios::binary);
+    out << "Задержка тревоги=5000000000\r\nСуммарная задержка=5000000000\r\n";
+  }
+  const Settings s = Read(dir.path());
+  EXPECT_EQ(s.state.AlarmDelay, 0);
+  EXPECT_FALSE(s.state.AlarmTotalDelay);
+}
+
 TEST(SettingsFile, UnreadableLimitValuesKeepTheDefaults) {
   test::TempDir dir, config;
   ConfigHome home(config.path());

@@ -186,6 +186,29 @@ TEST(Statistics, RecordsInAnyOrderWithGapsAndRepeatedMinutes) {
   }
 }
 
+// A gap is a step longer than one and a half intervals, missing the step
+// less one interval: at a 10-minute interval a step of 15 minutes is none,
+// one of 16 misses 6.
+TEST(Statistics, AGapIsAStepLongerThanOneAndAHalfIntervals) {
+  const struct {
+    std::vector<int> minutes;
+    std::int64_t gaps, missing, longest;
+  } cases[] = {
+      {{0, 10, 20, 30, 44, 54, 64}, 0, 0, 0},
+      {{0, 10, 20, 30, 45, 55, 65}, 0, 0, 0},
+      {{0, 10, 20, 30, 46, 56, 66}, 1, 6, 6},
+      {{0, 10, 20, 36, 46, 71, 81}, 2, 21, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minutes[4] - c.minutes[3]);
+    const SeriesStatistics s = ComputeStatistics(At(c.minutes, std::vector<double>(c.minutes.size(), 5)), {});
+    EXPECT_EQ(s.intervalMinutes, 10);
+    EXPECT_EQ(s.gaps, c.gaps);
+    EXPECT_EQ(s.gapMinutes, c.missing);
+    EXPECT_EQ(s.longestGapMinutes, c.longest);
+  }
+}
+
 // Equal times keep the order they came in, also when the rest is put in
 // order: 09:00 9 °С, 09:00 5 °С is an excursion that ends at once.
 TEST(Statistics, EqualTimesKeepTheirOrder) {
@@ -261,6 +284,27 @@ TEST(StatisticsTable, CsvHasTheKeysAndEmptyFieldsWhereNoValueExists) {
             "Пустой,0,,,,,,,,,,,,,,,,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59\n");
 }
 
+// A name is quoted where it holds a comma, a quote or a line end, a quote
+// inside written twice; any other name stands as it is.
+TEST(StatisticsTable, CsvQuotesANameOnlyWhereItMustAndDoublesItsQuotes) {
+  const struct {
+    const char* name;
+    const char* field;
+  } cases[] = {
+      {"Камера \"А\"", "\"Камера \"\"А\"\"\""},
+      {"Камера, 1", "\"Камера, 1\""},
+      {"Камера\r\n1", "\"Камера\r\n1\""},
+      {"Камера 1", "Камера 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string csv =
+        StatisticsCsv({{1, c.name, {}, false, ComputeStatistics(Every(5, {4}), {})}}, kStart, kStart + 1);
+    const std::string row = csv.substr(csv.find('\n') + 1);
+    EXPECT_EQ(row.substr(0, row.find(",1,2014-03-05 09:00,")), c.field);
+  }
+}
+
 // As a spreadsheet shows a stored number with "0.00": half away from zero on
 // the shortest text that reads back as the number.
 TEST(StatisticsTable, OneRoundingForEveryText) {
@@ -280,6 +324,87 @@ TEST(StatisticsTable, OneRoundingForEveryText) {
   // The mean of 6.04 and 6.05 is the double nearest 6.045, shown as such.
   const SeriesStatistics s = ComputeStatistics(Every(5, {6.04, 6.05}), {});
   EXPECT_EQ(StatisticsCellText({StatisticsCell::Kind::Temperature, s.mean, {}}), "6,05");
+}
+
+// Readings as the data sheet holds them are decimals of at most five
+// places; a mean that lies exactly half-way between two hundredths is the
+// double nearest that decimal, and so it is shown rounded away from zero.
+// A floating sum would land a step off and show it 0,01 too close to zero.
+TEST(Statistics, HalfWayMeansAreTheDoubleNearestTheirExactValue) {
+  const struct {
+    std::vector<double> readings;
+    const char* mean;  // the exact mean, as a decimal
+    const char* text;
+  } cases[] = {
+      {{2.29, 2.32}, "2.305", "2,31"},
+      {{3.66, 3.69}, "3.675", "3,68"},
+      {{-5.14, -5.17}, "-5.155", "-5,16"},
+      {{0.24, 0.25}, "0.245", "0,25"},
+      {{-0.01, 0}, "-0.005", "-0,01"},
+      {{1.005, 1.005, 1.005}, "1.005", "1,01"},
+      {{4.12345, 4.12346, 4.12347, 4.12344}, "4.123455", "4,12"},
+      {{-17.73, -17.72, -17.71, -17.7}, "-17.715", "-17,72"},
+      {{99999.99, 100000.00}, "99999.995", "100000,00"},
+      {{23.5, 23.5}, "23.5", "23,50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mean);
+    const SeriesStatistics s = ComputeStatistics(Every(15, c.readings), {});
+    EXPECT_EQ(s.mean, std::stod(c.mean));
+    EXPECT_EQ(TemperatureText(s.mean), c.text);
+  }
+  // Sixty random pairs of two-decimal readings whose mean ends in 5.
+  std::uint64_t seed = 2718281828;
+  for (int i = 0; i < 60; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const long long a = static_cast<long long>(seed >> 40) % 20001 - 10000;  // hundredths
+    const long long b = a + 2 * static_cast<long long>((seed >> 20) % 50) + 1;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(a + b) / 200);  // exact: n.nn5
+    const SeriesStatistics s = ComputeStatistics(Every(15, {a / 100.0, b / 100.0}), {});
+    EXPECT_EQ(s.mean, std::stod(text)) << a << " " << b;
+  }
+}
+
+// The deviation is the double nearest the square root of the exact sample
+// variance: exact where the root is a short decimal, as the mean is.
+TEST(Statistics, DeviationIsTheDoubleNearestTheRootOfTheExactVariance) {
+  const struct {
+    std::vector<double> readings;
+    double stdev;
+    const char* text;
+  } cases[] = {
+      // Each variance is the square of a decimal ending in 5.
+      {{15.20, 2.18, 17.47, 14.36}, 6.875, "6,88"},
+      {{-16.16, -18.90, -12.69, -16.20}, 2.545, "2,55"},
+      {{3.24, 3.38, 3.15, 3.24}, 0.095, "0,10"},
+      {{1.00, 6.97, 5.20, 10.20}, 3.835, "3,84"},
+      {{0, 0.005, 0.01}, 0.005, "0,01"},
+      {{2.29, 2.29, 2.29}, 0, "0,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SeriesStatistics s = ComputeStatistics(Every(15, c.readings), {});
+    ASSERT_TRUE(s.stdev);
+    EXPECT_EQ(*s.stdev, c.stdev);
+    EXPECT_EQ(TemperatureText(*s.stdev), c.text);
+  }
+  // Two readings a step apart: the root of an irrational variance, within
+  // half a unit of the last place.
+  const SeriesStatistics two = ComputeStatistics(Every(15, {0, 1}), {});
+  EXPECT_EQ(*two.stdev, std::sqrt(0.5));
+}
+
+// Values that are no such decimal (or too large to sum in whole steps) are
+// summed as before: figures near the exact ones, never a failure.
+TEST(Statistics, ValuesBeyondTheSheetsDecimalsStillGiveTheirFigures) {
+  const SeriesStatistics third = ComputeStatistics(Every(15, {1.0 / 3, 2.0 / 3}), {});
+  EXPECT_NEAR(third.mean, 0.5, 1e-15);
+  const SeriesStatistics huge = ComputeStatistics(Every(15, {1e300, 1e300}), {});
+  EXPECT_EQ(huge.mean, 1e300);
+  EXPECT_EQ(*huge.stdev, 0);
+  const SeriesStatistics mixed = ComputeStatistics(Every(15, {2.29, 2.32, 1e12}), {});
+  EXPECT_NEAR(mixed.mean, (2.29 + 2.32 + 1e12) / 3, 1e-3);
 }
 
 TEST(StatisticsTable, RowsAndTextsForTheSheetAndThePage) {

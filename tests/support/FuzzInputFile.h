@@ -15,11 +15,19 @@ inline const std::string& InputPath() {
   return path;
 }
 
-inline void WriteInput(std::string_view bytes) {
-  std::FILE* f = std::fopen(InputPath().c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+// The input written to InputPath() for as long as it lives: a run leaves no
+// file behind, however it ends between two inputs.
+class InputFile {
+ public:
+  explicit InputFile(std::string_view bytes) {
+    std::FILE* f = std::fopen(InputPath().c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ~InputFile() { ::unlink(InputPath().c_str()); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+};
 
 }  // namespace vx::fuzz

@@ -32,6 +32,10 @@ std::vector<std::string> ScriptedDialogs::Errors() const {
 }
 
 void ScriptedDialogs::ShowMessage(const std::string& text) { log.push_back("message: " + text); }
+void ScriptedDialogs::ShowDetailedMessage(const std::string& text, const std::string& details) {
+  log.push_back("message: " + text);
+  detailedMessages.push_back({text, details});
+}
 void ScriptedDialogs::ShowWarning(const std::string& text) { log.push_back("warning: " + text); }
 void ScriptedDialogs::ShowError(const std::string& text) { log.push_back("error: " + text); }
 void ScriptedDialogs::ShowStopError(const std::string& text) { log.push_back("stop: " + text); }

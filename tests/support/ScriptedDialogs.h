@@ -21,6 +21,13 @@ class ScriptedDialogs : public DialogLayer {
   // "modal: <window title>", "url: ...".
   std::vector<std::string> log;
   std::vector<std::string> Messages() const;  // texts of plain messages
+  // Each message shown with details, in order; its text is logged as a plain
+  // message's is.
+  struct DetailedMessage {
+    std::string text, details;
+    bool operator==(const DetailedMessage&) const = default;
+  };
+  std::vector<DetailedMessage> detailedMessages;
   std::vector<std::string> Warnings() const;  // texts of warnings
   std::vector<std::string> Errors() const;    // texts of error and stop boxes
 
@@ -36,6 +43,7 @@ class ScriptedDialogs : public DialogLayer {
   std::vector<std::string> openedUrls;
 
   void ShowMessage(const std::string& text) override;
+  void ShowDetailedMessage(const std::string& text, const std::string& details) override;
   void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowStopError(const std::string& text) override;

@@ -20,15 +20,16 @@
 namespace {
 
 using vx::fuzz::InputPath;
-using vx::fuzz::WriteInput;
+using vx::fuzz::InputFile;
 
 void ReadersOnFile(std::string_view bytes) {
-  WriteInput(bytes);
+  const InputFile input(bytes);
   const std::string& path = InputPath();
-  vx::TDateTime min = 0, m = 0, a = 0;
   try {
-    const vx::FileSummary s = vx::ReadSummary(path, min, m, a);
-    (void)vx::PlaceInterval(vx::MakeIntervalText(s), vx::TextsForLoadedRange(min, m));
+    const vx::FileSummary s = vx::ReadSummary(path);
+    if (s.extent)
+      (void)vx::PlaceExtent(s.extent, vx::TextsForLoadedRange(s.extent->earliest, s.extent->latest));
+    (void)vx::IntervalTextReadable(vx::MakeIntervalText(s));
   } catch (const vx::ConversionError&) {
   }
   (void)vx::PassesDeviceTest(path);
@@ -43,7 +44,12 @@ void LineHelpers(std::string_view line) {
   (void)vx::ParseCoefficientLine(line);
   (void)vx::SeriesNameFromPath(std::string(line));
   const vx::RangeTexts texts = vx::TextsFromInterval(std::string(line));
-  (void)vx::PlaceInterval(std::string(line), texts);
+  (void)vx::IntervalTextReadable(std::string(line));
+  vx::ReadingExtent extent;
+  if (vx::TryReadingTime(line, extent.earliest)) {
+    extent.latest = extent.earliest;
+    (void)vx::PlaceExtent(extent, texts);
+  }
 }
 
 }  // namespace

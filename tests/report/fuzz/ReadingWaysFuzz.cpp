@@ -28,7 +28,7 @@
 namespace {
 
 using vx::fuzz::InputPath;
-using vx::fuzz::WriteInput;
+using vx::fuzz::InputFile;
 
 // How a way of reading ended: its readings, or the kind of error it threw.
 struct Outcome {
@@ -105,7 +105,7 @@ void Compare(const Outcome& a, const Outcome& b, const char* which) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  WriteInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  const InputFile input(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string& path = InputPath();
   std::vector<vx::Reading> alongside;
   bool tableMade = false;

@@ -1,8 +1,9 @@
-// libFuzzer target for the zip reader and the workbook reader, which read
-// workbooks handed over from elsewhere (vexplot-report --verify). Built with
-// -DVEXPLOT_FUZZ=ON under clang (see tests/CMakeLists.txt). Start it from a
-// few real workbooks, or it spends its time on bytes that are no archive:
-//   build-fuzz/tests/fuzz_workbook -max_len=65536 -rss_limit_mb=1024 CORPUS SEEDS
+// libFuzzer target for the zip reader, the workbook reader and the reading of
+// a report's sources table, which read workbooks handed over from elsewhere
+// (vexplot-report --verify). Built with -DVEXPLOT_FUZZ=ON under clang (see
+// tests/CMakeLists.txt). Start it from the seeds its build writes, or it
+// spends its time on bytes that are no archive:
+//   build-fuzz/tests/fuzz_workbook -max_len=65536 -rss_limit_mb=1024 CORPUS build-fuzz/tests/workbook-seeds
 // A finding is a crash, a sanitizer report, a hang or memory out of bounds;
 // the readers' own SheetError is the expected answer to bad content.
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/SourceCheck.h"
 #include "spreadsheet/XlsxReader.h"
 #include "spreadsheet/ZipReader.h"
 #include "tests/support/FuzzInputFile.h"
@@ -19,7 +21,7 @@
 namespace {
 
 using vx::fuzz::InputPath;
-using vx::fuzz::WriteInput;
+using vx::fuzz::InputFile;
 
 // Every entry, with a limit small enough that a forged size is met often.
 void ReadEntries() {
@@ -48,11 +50,21 @@ void ReadSheets() {
   }
 }
 
+// What --verify takes from the workbook before it looks at any file.
+void ReadSourcesTable() {
+  try {
+    (void)vx::ReadRecordedSources(InputPath());
+  } catch (const vx::sheet::SheetError&) {
+  } catch (const vx::NoSourcesTableError&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  WriteInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  const InputFile input(std::string_view(reinterpret_cast<const char*>(data), size));
   ReadEntries();
   ReadSheets();
+  ReadSourcesTable();
   return 0;
 }
