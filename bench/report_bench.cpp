@@ -10,12 +10,16 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "state/DialogLayer.h"
 #include "bench/LoggerFileMaker.h"
@@ -137,6 +141,29 @@ Timing CompressAlone(const std::string& xml) {
   return {Seconds(start), CpuSeconds() - cpuStart};
 }
 
+Timing BestOfRounds(const vx::ReportRequest& request, int rounds, size_t statistics = 0) {
+  Timing best{1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    const vx::ReportResult result = vx::RunReport(request);
+    best.wall = std::min(best.wall, Seconds(start));
+    best.cpu = std::min(best.cpu, CpuSeconds() - cpuStart);
+    if (!result.completed || result.statistics.size() != statistics || result.journalLeftOut)
+      std::printf("RUN FAILED\n");
+    std::error_code removed;
+    std::filesystem::remove(result.workbookPath, removed);
+    if (!result.pdfPath.empty()) std::filesystem::remove(result.pdfPath, removed);
+  }
+  return best;
+}
+
+void PrintExtra(const char* what, const Timing& with, const Timing& without, const char* against) {
+  const double extra = (with.cpu - without.cpu) / without.cpu;
+  std::printf("%s: %.3f s (%.3f s processor), %+.1f %% processor against %s (target <= +5 %%) %s\n", what, with.wall,
+              with.cpu, 100 * extra, against, extra <= 0.05 ? "ok" : "OVER");
+}
+
 // Statistics of the same 1,000,000 readings, with both limits and both
 // delays set: alone
 // over readings already in memory, and as the report makes them beside its
@@ -165,27 +192,72 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   request.state = &state;
   request.collectStatistics = true;
   request.statisticsSheet = true;
-  Timing withStats{1e300, 1e300};
-  for (int round = 0; round < 5; ++round) {  // as many rounds as the report without, best of each
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = CpuSeconds();
-    const vx::ReportResult result = vx::RunReport(request);
-    withStats.wall = std::min(withStats.wall, Seconds(start));
-    withStats.cpu = std::min(withStats.cpu, CpuSeconds() - cpuStart);
-    if (result.statistics.size() != kFiles) std::printf("statistics: RUN FAILED\n");
-  }
+  // As many rounds as the report without, best of each.
+  const Timing withStats = BestOfRounds(request, 5, kFiles);
   std::printf("statistics of %lld readings from memory: %.3f s processor (%d alarms), %.1f %% of the "
               "report's processor time (target <= 5 %%)\n",
               kFiles * kReadings, alone, alarms, 100 * alone / report.cpu);
-  const double extra = (withStats.cpu - report.cpu) / report.cpu;
-  std::printf("report with statistics and limit lines: %.3f s (%.3f s processor), %+.1f %% processor "
-              "against the report without (target <= +5 %%) %s\n",
-              withStats.wall, withStats.cpu, 100 * extra, extra <= 0.05 ? "ok" : "OVER");
+  PrintExtra("report with statistics and limit lines", withStats, report, "the report without");
+}
+
+// Rounds of `a` and `b` interleaved, best of each: the neighbours on a
+// shared machine slow both alike.
+std::pair<Timing, Timing> BestOfInterleaved(const vx::ReportRequest& a, const vx::ReportRequest& b, int rounds,
+                                            size_t statistics = 0) {
+  Timing bestA{1e300, 1e300}, bestB{1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    for (auto [request, best] : {std::pair{&a, &bestA}, std::pair{&b, &bestB}}) {
+      const Timing t = BestOfRounds(*request, 1, statistics);
+      best->wall = std::min(best->wall, t.wall);
+      best->cpu = std::min(best->cpu, t.cpu);
+    }
+  }
+  return {bestA, bestB};
+}
+
+// The journal of the same series (521 days each, at two set times): on the
+// plain report, on the report with the statistics and both limits, and
+// its pages on the report's PDF; each against the same report without it,
+// their rounds interleaved.
+void TimeJournal(const vx::ReportRequest& plain, int argc, char** argv) {
+  constexpr int kRounds = 7;
+  vx::ReportRequest request = plain;
+  request.journal = true;
+  const auto [without, with] = BestOfInterleaved(plain, request, kRounds);
+  PrintExtra("report with the journal sheet", with, without, "the report without");
+
+  vx::ProgramState state = *plain.state;
+  state.UpperLimit = 7.0;
+  state.LowerLimit = 0.0;
+  state.AlarmDelay = 60;
+  state.AlarmTotalDelay = 240;
+  vx::ReportRequest judged = plain;
+  judged.state = &state;
+  judged.collectStatistics = true;
+  judged.statisticsSheet = true;
+  vx::ReportRequest judgedJournal = judged;
+  judgedJournal.journal = true;
+  const auto [judgedWithout, judgedWith] = BestOfInterleaved(judged, judgedJournal, kRounds, kFiles);
+  PrintExtra("report with statistics, limit lines and the journal", judgedWith, judgedWithout,
+             "the same without the journal");
+
+  // The PDF lays its pages out with the GUI application's fonts; made only
+  // now, so that the figures above are those of a report without it.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  vx::ReportRequest pdf = plain;
+  pdf.pdf = true;
+  vx::ReportRequest pages = pdf;
+  pages.journal = true;
+  const auto [withPdf, withPages] = BestOfInterleaved(pdf, pages, 3);
+  std::printf("report with the PDF: %.3f s (%.3f s processor); with the journal and its %d pages: %.3f s "
+              "(%.3f s processor)\n",
+              withPdf.wall, withPdf.cpu, kFiles * 18, withPages.wall, withPages.cpu);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vexplot-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -250,6 +322,7 @@ int main() {
               reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
 
   TimeStatistics(request, report);
+  TimeJournal(request, argc, argv);
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -1,6 +1,7 @@
 #include "report/JournalPage.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <algorithm>
 #include <memory>
@@ -39,6 +40,9 @@ struct Table {
   std::vector<double> widths;
   double captionHeight = 0;
   std::vector<double> rowHeights;
+  // The lines of each cell at its column's width, as measured: drawn as they are.
+  std::vector<TextLines> captionLines;
+  std::vector<std::vector<TextLines>> rowLines;
   bool fitsWidth = true;
 
   QFont CellFont() const { return PageFont(size); }
@@ -49,25 +53,40 @@ struct Table {
   }
 };
 
+// The width of each text on one line and of its widest word; a year of
+// days repeats most of its texts ("5,00", "00:00"), measured once each.
+class TextWidths {
+ public:
+  TextWidths(const QFont& font, QPaintDevice* device) : font_(font), device_(device), metrics_(font, device) {}
+  double Whole(const QString& text) {
+    const auto known = whole_.constFind(text);
+    if (known != whole_.constEnd()) return *known;
+    return *whole_.insert(text, metrics_.horizontalAdvance(text));
+  }
+  double Word(const QString& text) {
+    return text.contains(QLatin1Char(' ')) ? WidestWord(text, font_, device_) : Whole(text);
+  }
+
+ private:
+  QFont font_;
+  QPaintDevice* device_;
+  QFontMetricsF metrics_;
+  QHash<QString, double> whole_;
+};
+
 // Every column as wide as its texts on one line where the page allows;
 // otherwise the columns that can wrap (a caption, "3,50 (07:45)", a note)
 // give up width down to their widest word, each in proportion to what it
 // can give. What is left over goes to the signature.
-void SetWidths(Table& t, double width, QPaintDevice* device) {
-  const QFontMetricsF cell(t.CellFont(), device);
+void SetWidths(Table& t, double width, const std::vector<double>& whole, const std::vector<double>& least) {
   const size_t columns = t.captions.size();
   const auto padded = [&](double w) { return w * 1.05 + 2 * t.padding + 1; };
-  std::vector<double> natural(columns), least(columns);
+  std::vector<double> natural(columns), narrowest(columns);
   for (size_t c = 0; c < columns; ++c) {
-    double whole = WidestWord(t.captions[c], t.CaptionFont(), device), word = whole;
-    for (const auto& row : t.rows) {
-      whole = std::max(whole, cell.horizontalAdvance(row[c]));
-      word = std::max(word, WidestWord(row[c], t.CellFont(), device));
-    }
-    natural[c] = padded(whole);
-    least[c] = padded(word);
+    natural[c] = padded(whole[c]);
+    narrowest[c] = padded(least[c]);
   }
-  natural.back() = least.back() = std::max(natural.back(), kSignatureWidth);
+  natural.back() = narrowest.back() = std::max(natural.back(), kSignatureWidth);
   const double total = std::accumulate(natural.begin(), natural.end(), 0.0);
   t.widths = natural;
   if (total <= width) {
@@ -79,17 +98,13 @@ void SetWidths(Table& t, double width, QPaintDevice* device) {
     return;
   }
   double spare = 0;
-  for (size_t c = 0; c < columns; ++c) spare += natural[c] - least[c];
+  for (size_t c = 0; c < columns; ++c) spare += natural[c] - narrowest[c];
   const double need = total - width;
   t.fitsWidth = spare >= need;
   // At the smallest size a table still too wide keeps its least widths and
   // runs past the margin rather than set a text over its neighbour.
   const double share = t.fitsWidth ? need / spare : 1.0;
-  for (size_t c = 0; c < columns; ++c) t.widths[c] = natural[c] - (natural[c] - least[c]) * share;
-}
-
-TextLines CellLines(const Table& t, const QString& text, size_t column, bool caption, QPaintDevice* device) {
-  return LayOutText(text, caption ? t.CaptionFont() : t.CellFont(), t.widths[column] - 2 * t.padding, device);
+  for (size_t c = 0; c < columns; ++c) t.widths[c] = natural[c] - (natural[c] - narrowest[c]) * share;
 }
 
 Table MeasureTable(const NamedJournal& series, const JournalMonth& month, CellSetting setting, double width,
@@ -106,15 +121,35 @@ Table MeasureTable(const NamedJournal& series, const JournalMonth& month, CellSe
     t.rows.push_back(std::move(texts));
     t.alarms.push_back(day.alarm);
   }
-  SetWidths(t, width, device);
-  const auto height = [&](const std::vector<QString>& texts, bool caption) {
+  TextWidths cellWidths(t.CellFont(), device), captionWidths(t.CaptionFont(), device);
+  std::vector<double> whole(t.captions.size()), least(t.captions.size());
+  for (size_t c = 0; c < t.captions.size(); ++c) {
+    whole[c] = least[c] = captionWidths.Word(t.captions[c]);
+    for (const auto& row : t.rows) {
+      whole[c] = std::max(whole[c], cellWidths.Whole(row[c]));
+      least[c] = std::max(least[c], cellWidths.Word(row[c]));
+    }
+  }
+  SetWidths(t, width, whole, least);
+  // A text well within its cell is its one line; another is laid out.
+  const QFont cellFont = t.CellFont(), captionFont = t.CaptionFont();
+  const double cellLine = QFontMetricsF(cellFont, device).height();
+  const auto layOut = [&](const std::vector<QString>& texts, bool caption, std::vector<TextLines>& lines) {
     double tallest = 0;
-    for (size_t c = 0; c < texts.size(); ++c)
-      tallest = std::max(tallest, CellLines(t, texts[c], c, caption, device).Height());
+    for (size_t c = 0; c < texts.size(); ++c) {
+      const double room = t.widths[c] - 2 * t.padding;
+      if (!caption && !texts[c].contains(QLatin1Char('\n')) && cellWidths.Whole(texts[c]) < room - 0.5)
+        lines.push_back({QStringList{texts[c]}, cellFont, cellLine});
+      else
+        lines.push_back(LayOutText(texts[c], caption ? captionFont : cellFont, room, device));
+      tallest = std::max(tallest, lines.back().Height());
+    }
     return tallest + 2 * t.padding;
   };
-  t.captionHeight = height(t.captions, true);
-  for (const auto& row : t.rows) t.rowHeights.push_back(std::max(kLeastRowHeight, height(row, false)));
+  t.captionHeight = layOut(t.captions, true, t.captionLines);
+  t.rowLines.resize(t.rows.size());
+  for (size_t r = 0; r < t.rows.size(); ++r)
+    t.rowHeights.push_back(std::max(kLeastRowHeight, layOut(t.rows[r], false, t.rowLines[r])));
   return t;
 }
 
@@ -184,14 +219,13 @@ void PlanMonth(Layout& layout, std::vector<TextLines> header, const NamedJournal
   else layout.pages.push_back({m, month.dayCount, 0, true, true});
 }
 
-void DrawRow(QPainter& p, const Table& t, const std::vector<QString>& texts, double y, double height, bool caption) {
+void DrawRow(QPainter& p, const Table& t, const std::vector<TextLines>& cells, double y, double height) {
   double x = kPageMargin;
   p.setPen(QPen(Qt::black, 0.5));
-  for (size_t c = 0; c < texts.size(); ++c) {
+  for (size_t c = 0; c < cells.size(); ++c) {
     const QRectF box(x, y, t.widths[c], height);
     p.drawRect(box);
-    DrawTextLines(p, CellLines(t, texts[c], c, caption, p.device()),
-                  box.adjusted(t.padding, t.padding, -t.padding, -t.padding), Qt::AlignHCenter);
+    DrawTextLines(p, cells[c], box.adjusted(t.padding, t.padding, -t.padding, -t.padding), Qt::AlignHCenter);
     x += t.widths[c];
   }
 }
@@ -215,13 +249,13 @@ void DrawPage(QPainter& p, const Layout& layout, const PagePlan& page) {
     y += kGap;
   }
   if (page.rows > 0) {
-    DrawRow(p, t, t.captions, y, t.captionHeight, true);
+    DrawRow(p, t, t.captionLines, y, t.captionHeight);
     y += t.captionHeight;
     const double tableWidth = std::accumulate(t.widths.begin(), t.widths.end(), 0.0);
     for (size_t r = page.firstRow; r < page.firstRow + page.rows; ++r) {
       // A day with an alarm stands out, as a series with one does in the statistics.
       if (t.alarms[r]) p.fillRect(QRectF(kPageMargin, y, tableWidth, t.rowHeights[r]), QColor(255, 220, 220));
-      DrawRow(p, t, t.rows[r], y, t.rowHeights[r], false);
+      DrawRow(p, t, t.rowLines[r], y, t.rowHeights[r]);
       y += t.rowHeights[r];
     }
   }

@@ -1,5 +1,8 @@
 #include "report/JournalSheet.h"
 
+#include <map>
+#include <utility>
+
 #include "report/SheetFit.h"
 #include "stats/StatisticsTable.h"
 
@@ -49,6 +52,37 @@ const char* FormatOf(Kind kind) {
   return nullptr;
 }
 
+// The texts each column's width is made of. A number's text grows with its
+// distance from zero, and every digit is as wide as another: of the numbers
+// of a column only the lowest and the highest need measuring, which spares
+// measuring a year of days cell by cell. Texts are measured as they come.
+class ColumnTexts {
+ public:
+  void Add(ColumnFit& fit, int column, const JournalCell& cell) {
+    if (cell.kind == Kind::Empty) return;
+    if (cell.kind == Kind::Text) {
+      fit.OneLine(column, cell.text, AlarmNote(cell));
+      return;
+    }
+    Extremes& e = numbers_[{column, cell.kind}];
+    if (!e.any || cell.number < e.lowest) e.lowest = cell.number;
+    if (!e.any || cell.number > e.highest) e.highest = cell.number;
+    e.any = true;
+  }
+
+  void Apply(ColumnFit& fit) const {
+    for (const auto& [key, e] : numbers_)
+      for (double value : {e.lowest, e.highest}) fit.OneLine(key.first, JournalCellText({key.second, value, {}}));
+  }
+
+ private:
+  struct Extremes {
+    bool any = false;
+    double lowest = 0, highest = 0;
+  };
+  std::map<std::pair<int, Kind>, Extremes> numbers_;
+};
+
 class SheetWriter {
  public:
   SheetWriter(Worksheet& ws, const JournalColumns& columns) : ws_(ws), columns_(columns) {}
@@ -86,7 +120,7 @@ class SheetWriter {
       for (int c = 0; c < width; ++c) {
         const JournalCell& cell = cells[static_cast<size_t>(c)];
         WriteValue(ws_.Cells(row_, c + 1), cell);
-        if (cell.kind != Kind::Empty) fit_.OneLine(c + 1, JournalCellText(cell), AlarmNote(cell));
+        texts_.Add(fit_, c + 1, cell);
       }
       ++row_;
     }
@@ -99,12 +133,16 @@ class SheetWriter {
     ++row_;
   }
 
-  void Finish() { fit_.Apply(ws_); }
+  void Finish() {
+    texts_.Apply(fit_);
+    fit_.Apply(ws_);
+  }
 
  private:
   Worksheet& ws_;
   const JournalColumns& columns_;
   ColumnFit fit_;
+  ColumnTexts texts_;
   int row_ = 1;
 };
 

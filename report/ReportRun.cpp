@@ -278,19 +278,18 @@ class ReportRun {
   }
 
   // The statistics and the journal of a charted row, of its readings put in
-  // time order once: the journal judges by the interval the statistics find.
+  // time order once.
   void TakeFigures(int r, std::vector<Reading> readings) {
     const AlarmLimits limits = state_.LimitsOfRow(r);
     const bool own = state_.SeriesLimits[r].has_value();
     PutInTimeOrder(readings);
-    SeriesStatistics stats = ComputeStatistics(readings, limits);
     if (journalSheet_ > 0) {
       const RangeBounds bounds = ReadBounds(request_.range);
       journals_.push_back({r, SeriesName(r), SeriesLabel(r), own,
-                           JournalInTimeOrder(readings, stats.intervalMinutes, limits,
-                                              {state_.JournalTimes, bounds.from, bounds.to})});
+                           JournalInTimeOrder(readings, limits, {state_.JournalTimes, bounds.from, bounds.to})});
     }
-    if (collectStatistics_) result_.statistics.push_back({r, SeriesName(r), limits, own, std::move(stats)});
+    if (collectStatistics_)
+      result_.statistics.push_back({r, SeriesName(r), limits, own, ComputeStatistics(readings, limits)});
   }
 
   std::string SeriesLabel(int r) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/DateTime.h"
+#include "stats/StepCounter.h"
 
 namespace vx {
 namespace {
@@ -11,7 +12,11 @@ namespace {
 constexpr std::int64_t kDayMinutes = 1440;
 
 // Reading times are whole minutes; counting in them keeps midnight exact.
-std::int64_t MinuteOf(TDateTime t) { return std::llround(t * static_cast<double>(kDayMinutes)); }
+// Rounded half away from zero, as llround rounds, without its call.
+std::int64_t MinuteOf(TDateTime t) {
+  const double minutes = t * static_cast<double>(kDayMinutes);
+  return static_cast<std::int64_t>(minutes + (minutes < 0 ? -0.5 : 0.5));
+}
 
 std::int64_t DayOf(std::int64_t minute) {
   const std::int64_t day = minute / kDayMinutes;
@@ -30,176 +35,153 @@ struct DaySpan {
 };
 
 // The time beyond one limit day by day, counted as the statistics count an
-// excursion (from its first reading to its last one plus one interval): each
-// reading of an excursion stands for the time to the next one, its last one
-// for one interval, and that time goes to the days it falls on. The days of
-// an alarm follow the statistics' two rules:
+// excursion: from its first reading to its last one plus one interval, a
+// gap inside it included; that time goes to the days it falls on. The days
+// of an alarm follow the statistics' two rules:
 // - an excursion that lasts the alarm delay marks every day its time falls on;
 // - the time beyond the limit summed from the range's start, reaching the
 //   total delay, marks the day it is reached and every later day with time
 //   beyond the limit.
 // A series has a day marked exactly when its statistics give it the alarm.
+// The excursions are kept as they pass; the interval, known only after the
+// last reading, measures them at the end.
 class DaysBeyond {
  public:
-  DaysBeyond(double limit, bool upper, const AlarmLimits& limits, std::optional<int> interval, DaySpan days)
-      : limit_(limit), upper_(upper), delay_(limits.delayMinutes), total_(limits.totalDelayMinutes),
-        interval_(interval), days_(days), minutes_(days.count, 0), touched_(days.count, false),
-        alarm_(days.count, false) {}
+  DaysBeyond(double limit, bool upper) : limit_(limit), upper_(upper) {}
 
   void Add(std::int64_t minute, double value) {
+    // On the limit is still inside the band.
     const bool beyond = upper_ ? value > limit_ : value < limit_;
-    if (inRun_ && beyond) {
-      Count(last_, minute);
-      last_ = minute;
-      return;
-    }
-    if (inRun_) CloseRun();
-    if (!beyond) return;
-    inRun_ = true;
-    start_ = last_ = minute;
-    Touch(minute);
-    if (total_ && *total_ <= 0 && !totalReachedAt_) totalReachedAt_ = minute;
+    if (beyond && inRun_) runs_.back().last = minute;
+    else if (beyond) runs_.push_back({minute, minute});
+    inRun_ = beyond;
   }
 
-  // Once, after the last reading: the minutes of each day (none without an
-  // interval) and the days of an alarm, into `days`.
-  void Finish(std::vector<JournalDay>& days, std::optional<std::int64_t> JournalDay::*minutes) {
-    if (inRun_) CloseRun();
-    if (totalReachedAt_) {
-      // Reached past the last day (the last excursion's interval): the
-      // alarm stands on the last day.
-      for (std::size_t d = days_.Clipped(*totalReachedAt_), first = d; d < days_.count; ++d)
-        if (d == first || touched_[d]) alarm_[d] = true;
+  // The minutes of each day (none without an interval) and the days of an
+  // alarm, into `days`.
+  void Finish(const AlarmLimits& limits, std::optional<int> interval, DaySpan span, std::vector<JournalDay>& days,
+              std::optional<std::int64_t> JournalDay::*minutesOf) const {
+    std::vector<std::int64_t> minutes(span.count, 0);
+    std::vector<bool> touched(span.count, false), alarm(span.count, false);
+    std::int64_t sum = 0;
+    std::optional<std::int64_t> totalReachedAt;
+    const std::int64_t spanStart = span.first * kDayMinutes;
+    const std::int64_t spanEnd = (span.first + static_cast<std::int64_t>(span.count)) * kDayMinutes;
+    for (const Run& run : runs_) {
+      std::optional<std::int64_t> length;
+      if (interval) length = run.last - run.start + *interval;
+      // The minutes [run.start, end) are beyond the limit; without an
+      // interval the excursion has no length and stands on its readings' days.
+      const std::int64_t end = length ? run.start + *length : run.last + 1;
+      for (std::size_t d = span.Clipped(run.start); d <= span.Clipped(end - 1); ++d) touched[d] = true;
+      if (length)
+        // Time past the last day (after the range) is on no line.
+        for (std::int64_t at = std::max(run.start, spanStart), stop = std::min(end, spanEnd); at < stop;) {
+          const std::int64_t dayEnd = std::min(stop, (DayOf(at) + 1) * kDayMinutes);
+          minutes[static_cast<std::size_t>(DayOf(at) - span.first)] += dayEnd - at;
+          at = dayEnd;
+        }
+      if (ReachesDelay(length, limits.delayMinutes))
+        for (std::size_t d = span.Clipped(run.start); d <= span.Clipped(end - 1); ++d) alarm[d] = true;
+      if (limits.totalDelayMinutes && !totalReachedAt) {
+        const std::int64_t total = *limits.totalDelayMinutes;
+        if (total <= 0) totalReachedAt = run.start;
+        else if (length && sum + *length >= total) totalReachedAt = run.start + (total - sum) - 1;
+      }
+      sum += length.value_or(0);
     }
-    for (std::size_t d = 0; d < days_.count; ++d) {
-      if (interval_) days[d].*minutes = minutes_[d];
-      days[d].alarm = days[d].alarm || alarm_[d];
+    // Reached past the last day (the last excursion's interval): the alarm
+    // stands on the last day.
+    if (totalReachedAt)
+      for (std::size_t d = span.Clipped(*totalReachedAt), first = d; d < span.count; ++d)
+        if (d == first || touched[d]) alarm[d] = true;
+    for (std::size_t d = 0; d < span.count; ++d) {
+      if (interval) days[d].*minutesOf = minutes[d];
+      days[d].alarm = days[d].alarm || alarm[d];
     }
   }
 
  private:
-  void CloseRun() {
-    inRun_ = false;
-    std::optional<std::int64_t> length;
-    if (interval_) {
-      Count(last_, last_ + *interval_);
-      length = last_ - start_ + *interval_;
-    }
-    if (!ReachesDelay(length, delay_)) return;
-    const std::int64_t end = length ? start_ + *length - 1 : last_;
-    for (std::size_t d = days_.Clipped(start_); d <= days_.Clipped(end); ++d) alarm_[d] = true;
-  }
-
-  // The minutes [from, to) beyond the limit.
-  void Count(std::int64_t from, std::int64_t to) {
-    if (to <= from) return;
-    if (total_ && !totalReachedAt_ && sum_ + (to - from) >= *total_) totalReachedAt_ = from + (*total_ - sum_) - 1;
-    sum_ += to - from;
-    // Time past the last day (after the range) is on no line.
-    const std::int64_t first = days_.first * kDayMinutes;
-    const std::int64_t last = (days_.first + static_cast<std::int64_t>(days_.count)) * kDayMinutes;
-    for (std::int64_t at = std::max(from, first), end = std::min(to, last); at < end;) {
-      const std::int64_t day = DayOf(at);
-      const std::int64_t dayEnd = std::min(end, (day + 1) * kDayMinutes);
-      minutes_[static_cast<std::size_t>(day - days_.first)] += dayEnd - at;
-      touched_[static_cast<std::size_t>(day - days_.first)] = true;
-      at = dayEnd;
-    }
-  }
-
-  void Touch(std::int64_t minute) { touched_[days_.Clipped(minute)] = true; }
-
+  struct Run {
+    std::int64_t start, last;  // minutes of its first and last reading
+  };
   double limit_;
   bool upper_;
-  int delay_;
-  std::optional<int> total_;
-  std::optional<int> interval_;
-  DaySpan days_;
-  std::vector<std::int64_t> minutes_;
-  std::vector<bool> touched_, alarm_;
   bool inRun_ = false;
-  std::int64_t start_ = 0, last_ = 0, sum_ = 0;
-  std::optional<std::int64_t> totalReachedAt_;
+  std::vector<Run> runs_;
 };
 
 // The set times of every day, in time order, each looked for among the
-// readings as they pass.
+// readings as they pass: the reading of its minute, else the last one before
+// it and the first one after it, between which the interval decides at the
+// end.
 class SetTimes {
  public:
   SetTimes(std::vector<JournalDay>& days, const std::vector<JournalTime>& times, std::int64_t from,
-           std::int64_t to, DaySpan span, std::optional<int> interval)
-      : interval_(interval) {
+           std::int64_t to, DaySpan span) {
     for (std::size_t d = 0; d < days.size(); ++d) {
       days[d].atTimes.resize(times.size());
       for (std::size_t t = 0; t < times.size(); ++t) {
         const std::int64_t minute = (span.first + static_cast<std::int64_t>(d)) * kDayMinutes + times[t];
         if (minute < from || minute > to) days[d].atTimes[t].kind = JournalReading::Kind::OutsideRange;
-        else targets_.push_back({minute, &days[d].atTimes[t], std::nullopt});
+        else targets_.push_back({minute, &days[d].atTimes[t], {}, {}, {}});
       }
     }
   }
 
   void Add(std::int64_t minute, const Reading& r) {
     // The first reading after a set time ends the search for it.
-    for (; next_ < targets_.size() && targets_[next_].minute < minute; ++next_) Resolve(targets_[next_], &r, minute);
-    Target* target = next_ < targets_.size() ? &targets_[next_] : nullptr;
-    if (target && target->minute == minute && !target->exact) target->exact = r;
-    last_ = r;
-    lastMinute_ = minute;
+    for (; next_ < targets_.size() && targets_[next_].minute < minute; ++next_) {
+      Target& target = targets_[next_];
+      target.before = last_;
+      target.after = Timed{r, minute};
+    }
+    if (next_ < targets_.size() && targets_[next_].minute == minute && !targets_[next_].exact)
+      targets_[next_].exact = r;
+    last_ = Timed{r, minute};
   }
 
-  void Finish() {
-    for (; next_ < targets_.size(); ++next_) Resolve(targets_[next_], nullptr, 0);
+  // Once, after the last reading: within one interval the nearer of the
+  // reading before and after, on a tie the one before (the last reading known
+  // at the set time); nothing else without an interval.
+  void Finish(std::optional<int> interval) {
+    for (; next_ < targets_.size(); ++next_) targets_[next_].before = last_;
+    for (const Target& target : targets_) {
+      JournalReading& result = *target.result;
+      if (target.exact) {
+        result = {JournalReading::Kind::AtTime, *target.exact};
+        continue;
+      }
+      if (!interval) continue;
+      const Reading* nearest = nullptr;
+      std::int64_t distance = *interval;
+      if (target.before && target.minute - target.before->minute <= distance) {
+        nearest = &target.before->reading;
+        distance = target.minute - target.before->minute;
+      }
+      if (target.after && target.after->minute - target.minute <= *interval &&
+          (!nearest || target.after->minute - target.minute < distance))
+        nearest = &target.after->reading;
+      if (nearest) result = {JournalReading::Kind::Nearest, *nearest};
+    }
   }
 
  private:
+  struct Timed {
+    Reading reading;
+    std::int64_t minute;
+  };
   struct Target {
     std::int64_t minute;
     JournalReading* result;
     std::optional<Reading> exact;
+    std::optional<Timed> before, after;
   };
 
-  // The reading of the minute; else the nearer of the last one before and
-  // the first one after, within one interval. On a tie the one before: the
-  // last reading known at the set time.
-  void Resolve(const Target& target, const Reading* after, std::int64_t afterMinute) {
-    JournalReading& result = *target.result;
-    if (target.exact) {
-      result = {JournalReading::Kind::AtTime, *target.exact};
-      return;
-    }
-    if (!interval_) return;
-    const Reading* nearest = nullptr;
-    std::int64_t distance = *interval_;
-    if (last_ && target.minute - lastMinute_ <= distance) {
-      nearest = &*last_;
-      distance = target.minute - lastMinute_;
-    }
-    if (after && afterMinute - target.minute <= *interval_ && (!nearest || afterMinute - target.minute < distance))
-      nearest = after;
-    if (nearest) result = {JournalReading::Kind::Nearest, *nearest};
-  }
-
-  std::optional<int> interval_;
   std::vector<Target> targets_;
   std::size_t next_ = 0;
-  std::optional<Reading> last_;
-  std::int64_t lastMinute_ = 0;
+  std::optional<Timed> last_;
 };
-
-// A day's figures from the statistics of its readings: one way of summing
-// and rounding for the journal and the statistics.
-void TakeFigures(std::vector<Reading>& dayReadings, JournalDay& day) {
-  if (dayReadings.empty()) return;
-  const SeriesStatistics s = ComputeStatistics(dayReadings, AlarmLimits{});
-  day.readings = s.readings;
-  day.min = s.min;
-  day.max = s.max;
-  day.minTime = s.minTime;
-  day.maxTime = s.maxTime;
-  day.mean = s.mean;
-  dayReadings.clear();
-}
 
 }  // namespace
 
@@ -215,13 +197,12 @@ std::string JournalRangeFault(TDateTime from, TDateTime to) {
          ", а журнал составляется не более чем за " + std::to_string(kMaxJournalDays) + " дней";
 }
 
-SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, std::optional<int> intervalMinutes,
-                                 const AlarmLimits& limits, const JournalRequest& request) {
+SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits,
+                                 const JournalRequest& request) {
   SeriesJournal journal;
   journal.times = request.times;
   std::sort(journal.times.begin(), journal.times.end());
   journal.limits = limits;
-  journal.intervalMinutes = intervalMinutes;
   if (const std::string fault = JournalRangeFault(request.from, request.to); !fault.empty())
     throw JournalTooLong(fault);
   const std::int64_t count = JournalDayCount(request.from, request.to);
@@ -236,34 +217,50 @@ SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, std::opti
     day.partial = from > start || to < start + kDayMinutes - 1;
   }
 
-  SetTimes setTimes(journal.days, journal.times, from, to, span, intervalMinutes);
+  // One pass over the readings in the range: the steps that give the
+  // interval, each day's figures, the readings about the set times and the
+  // excursions; what needs the interval is measured after it.
+  SetTimes setTimes(journal.days, journal.times, from, to, span);
   std::optional<DaysBeyond> upper, lower;
-  if (limits.upper) upper.emplace(*limits.upper, true, limits, intervalMinutes, span);
-  if (limits.lower) lower.emplace(*limits.lower, false, limits, intervalMinutes, span);
-  std::vector<Reading> dayReadings;
+  if (limits.upper) upper.emplace(*limits.upper, true);
+  if (limits.lower) lower.emplace(*limits.lower, false);
+  StepCounter steps;
+  // The day's figures as the statistics make them, of its readings
+  // [dayFirst, dayEnd).
+  ReadingFiguresSum figures;
   std::size_t day = 0;
+  const Reading *dayFirst = nullptr, *dayEnd = nullptr;
+  const auto closeDay = [&] {
+    journal.days[day].figures = figures.Figures(dayFirst, dayEnd, false);
+    figures = {};
+  };
   for (const Reading& r : readings) {
     const std::int64_t minute = MinuteOf(r.time);
     if (minute < from || minute > to) continue;
     const std::size_t d = static_cast<std::size_t>(DayOf(minute) - span.first);
-    if (d != day) TakeFigures(dayReadings, journal.days[day]);
-    day = d;
-    dayReadings.push_back(r);
+    if (dayEnd) steps.Add(MinutesBetween(dayEnd[-1].time, r.time));
+    if (d != day || !dayEnd) {
+      if (dayEnd) closeDay();
+      day = d;
+      dayFirst = &r;
+    }
+    figures.Add(r);
+    dayEnd = &r + 1;
     setTimes.Add(minute, r);
     if (upper) upper->Add(minute, r.value);
     if (lower) lower->Add(minute, r.value);
   }
-  TakeFigures(dayReadings, journal.days[day]);
-  setTimes.Finish();
-  if (upper) upper->Finish(journal.days, &JournalDay::upperMinutes);
-  if (lower) lower->Finish(journal.days, &JournalDay::lowerMinutes);
+  if (dayEnd) closeDay();
+  if (const auto interval = steps.Interval()) journal.intervalMinutes = static_cast<int>(*interval);
+  setTimes.Finish(journal.intervalMinutes);
+  if (upper) upper->Finish(limits, journal.intervalMinutes, span, journal.days, &JournalDay::upperMinutes);
+  if (lower) lower->Finish(limits, journal.intervalMinutes, span, journal.days, &JournalDay::lowerMinutes);
   return journal;
 }
 
 SeriesJournal MakeJournal(std::vector<Reading> readings, const AlarmLimits& limits, const JournalRequest& request) {
   PutInTimeOrder(readings);
-  const SeriesStatistics s = ComputeStatistics(readings, limits);
-  return JournalInTimeOrder(readings, s.intervalMinutes, limits, request);
+  return JournalInTimeOrder(readings, limits, request);
 }
 
 std::optional<JournalTime> ReadJournalTime(std::string_view text) {

@@ -42,12 +42,9 @@ struct JournalDay {
   TDateTime date = 0;    // the day at 00:00
   bool partial = false;  // the range covers only part of it
   std::vector<JournalReading> atTimes;  // one per set time, in their order
-  // The day's readings in the range, their extremes (first occurrences) and
-  // mean, as the statistics of those readings give them; no figure without
-  // readings.
-  std::size_t readings = 0;
-  double min = 0, max = 0, mean = 0;
-  TDateTime minTime = 0, maxTime = 0;
+  // The day's readings in the range: their count, extremes and mean, as the
+  // statistics sum and round them; no figure without readings.
+  ReadingFigures figures;
   // Minutes of the day beyond each limit that is set; none for a series
   // without an interval.
   std::optional<std::int64_t> upperMinutes, lowerMinutes;
@@ -79,14 +76,13 @@ class JournalTooLong : public std::length_error {
 // when one is.
 std::string JournalRangeFault(TDateTime from, TDateTime to);
 
-// The journal of `readings` in time order (PutInTimeOrder), whose interval
-// the statistics found: one pass over the readings. Readings outside the
-// range are not part of it. Throws JournalTooLong.
-SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, std::optional<int> intervalMinutes,
-                                 const AlarmLimits& limits, const JournalRequest& request);
+// The journal of `readings` in time order (PutInTimeOrder), in one pass over
+// them: the series' interval is theirs, as the statistics find it. Readings
+// outside the range are not part of it. Throws JournalTooLong.
+SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits,
+                                 const JournalRequest& request);
 
-// The same of readings in any order: taken in time order, with the interval
-// of their statistics.
+// The same of readings in any order, taken in time order.
 SeriesJournal MakeJournal(std::vector<Reading> readings, const AlarmLimits& limits, const JournalRequest& request);
 
 // Set times that cannot be used.

@@ -74,10 +74,11 @@ std::vector<JournalCell> JournalLine(const SeriesJournal& journal, const Journal
   std::vector<JournalCell> cells = {Number(Kind::Date, day.date)};
   for (size_t t = 0; t < columns.times.size(); ++t)
     cells.push_back(t < day.atTimes.size() ? AtTimeCell(day.atTimes[t], day) : JournalCell{});
-  if (day.readings > 0) {
-    cells.insert(cells.end(), {Number(Kind::Temperature, day.min), Number(Kind::Time, day.minTime),
-                               Number(Kind::Temperature, day.max), Number(Kind::Time, day.maxTime),
-                               Number(Kind::Temperature, day.mean)});
+  const ReadingFigures& f = day.figures;
+  if (f.readings > 0) {
+    cells.insert(cells.end(), {Number(Kind::Temperature, f.min), Number(Kind::Time, f.minTime),
+                               Number(Kind::Temperature, f.max), Number(Kind::Time, f.maxTime),
+                               Number(Kind::Temperature, f.mean)});
   } else {
     cells.resize(cells.size() + 5);
   }
@@ -87,7 +88,7 @@ std::vector<JournalCell> JournalLine(const SeriesJournal& journal, const Journal
   const auto add = [&](const char* text) { note += (note.empty() ? "" : ", ") + std::string(text); };
   if (day.alarm) add(kAlarmText);
   if (day.partial) add(kPartialDayText);
-  if (day.readings == 0) add(kNoReadingsText);
+  if (f.readings == 0) add(kNoReadingsText);
   cells.push_back(note.empty() ? JournalCell{} : Text(note));
   cells.emplace_back();  // "Подпись", signed by hand
   return cells;

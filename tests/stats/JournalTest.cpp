@@ -77,12 +77,12 @@ TEST(Journal, ThreeDaysWorkedByHand) {
     if (e.at20 == K::AtTime) {
       EXPECT_EQ(day.atTimes[1].reading.value, e.value20);
     }
-    EXPECT_EQ(day.readings, e.readings);
-    EXPECT_EQ(day.min, e.min);
-    EXPECT_EQ(day.max, e.max);
-    EXPECT_DOUBLE_EQ(day.mean, e.mean);
-    EXPECT_NEAR(day.minTime, e.minTime, kMinute / 100);
-    EXPECT_NEAR(day.maxTime, e.maxTime, kMinute / 100);
+    EXPECT_EQ(day.figures.readings, e.readings);
+    EXPECT_EQ(day.figures.min, e.min);
+    EXPECT_EQ(day.figures.max, e.max);
+    EXPECT_DOUBLE_EQ(day.figures.mean, e.mean);
+    EXPECT_NEAR(day.figures.minTime, e.minTime, kMinute / 100);
+    EXPECT_NEAR(day.figures.maxTime, e.maxTime, kMinute / 100);
     EXPECT_EQ(day.upperMinutes, e.above);
     EXPECT_EQ(day.lowerMinutes, e.below);
     EXPECT_EQ(day.alarm, e.alarm);
