@@ -285,6 +285,9 @@ void TForm1::CreateControls() {
   CheckBox10 = new QCheckBox(QStringLiteral("Сведения об отчете"), this);
   CheckBox10->setFont(CaptionFont());
   CheckBox10->setGeometry(430, 423, std::max(170, CheckBox10->sizeHint().width()), 17);
+  CheckBox11 = new QCheckBox(QStringLiteral("Журнал температуры"), this);
+  CheckBox11->setFont(CaptionFont());
+  CheckBox11->setGeometry(480, 395, std::max(170, CheckBox11->sizeHint().width()), 17);
 
   Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448, 184);
   ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
@@ -335,6 +338,7 @@ void TForm1::ConnectHandlers() {
   }
   connect(CheckBox9, &QCheckBox::toggled, this, [this](bool on) { state_.StatisticsSheet = on; });
   connect(CheckBox10, &QCheckBox::toggled, this, [this](bool on) { state_.ReportInfo = on; });
+  connect(CheckBox11, &QCheckBox::toggled, this, [this](bool on) { state_.Journal = on; });
   ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
   ComboBox1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -422,6 +426,7 @@ void TForm1::FormShow() {
   Edit3->setText(Q(state_.StartupDir));
   CheckBox9->setChecked(state_.StatisticsSheet);
   CheckBox10->setChecked(state_.ReportInfo);
+  ShowJournalBox();
   // The chart window takes its remembered place from the state when it opens.
   ReloadRememberedFiles();
 }
@@ -445,8 +450,10 @@ void TForm1::OpenFiles(const std::vector<std::string>& files) { drop_.Open(files
 
 ReportControls TForm1::ReadReportControls() const {
   ReportControls controls;
-  for (int r = 1; r < StringGrid1->RowCount(); ++r)
+  for (int r = 1; r < StringGrid1->RowCount(); ++r) {
     controls.seriesNames.push_back(StringGrid1->Cells(1, r));
+    controls.seriesLabels.push_back(StringGrid1->Cells(2, r));
+  }
   controls.range = RangeSelectorTexts();
   controls.rangeRule = range_.Rule();
   controls.saveDir = S(Edit2->text());
@@ -454,6 +461,7 @@ ReportControls TForm1::ReadReportControls() const {
   controls.pdf = CheckBox8->isChecked();
   controls.statisticsSheet = CheckBox9->isChecked();
   controls.infoSheet = CheckBox10->isChecked();
+  controls.journal = CheckBox11->isChecked();
   return controls;
 }
 

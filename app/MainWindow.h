@@ -78,6 +78,10 @@ class TForm1 : public QWidget {
   QCheckBox* CheckBox8;
   QCheckBox* CheckBox9;  // "Лист статистики", remembered in the program state
   QCheckBox* CheckBox10;  // "Сведения об отчете", remembered in the program state
+  // "Журнал температуры", remembered in the program state; in the button
+  // row's free space between "Настройка вида графика" and "Excel", above
+  // the boxes.
+  QCheckBox* CheckBox11;
   // From-date, to-date, from-hour, from-minute, to-hour, to-minute.
   QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6;
   QProgressBar* ProgressBar1;
@@ -178,6 +182,8 @@ class TForm1 : public QWidget {
   // Where the setup dialogs start: the setup opened or saved last, or
   // kSetupDefaultName in the open dialog's folder.
   std::string SetupDialogStart() const;
+  // The journal's box as the state has it, its set times in its tip.
+  void ShowJournalBox();
 
   ProgramState& state_;
   std::string programDir_;  // without trailing "/"
