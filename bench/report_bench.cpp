@@ -1,11 +1,16 @@
 // Times a whole report of 20 files × 50,000 readings (reading, correcting,
 // the workbook and its save, as the report button runs it, without a window)
 // against a bare libxlsxwriter program writing the same 2,000,000 cells
-// (constant-memory mode), and against the compressor alone deflating the
-// report's data sheet part at the level the save uses: the floor the save
-// can approach. Rounds of the three are interleaved and the best of each is
-// compared, since the machine is shared. Also reports the peak memory.
+// (constant-memory mode), against the compressor alone deflating the
+// report's data sheet part at the level the save uses on one thread, and
+// against pigz at level 1 on all the cores compressing the same part from a
+// file: the floor a report on every core can approach. Rounds are
+// interleaved and the best of each is compared, since the machine is
+// shared. Also reports the peak memory; then what the statistics and the
+// daily journal add to the report.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -18,11 +23,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "state/DialogLayer.h"
 #include "bench/LoggerFileMaker.h"
+#include "common/OnAllCores.h"
 #include "report/ReportRun.h"
 #include "spreadsheet/ParallelDeflate.h"
 #include "spreadsheet/ZipReader.h"
@@ -141,27 +149,25 @@ Timing CompressAlone(const std::string& xml) {
   return {Seconds(start), CpuSeconds() - cpuStart};
 }
 
-Timing BestOfRounds(const vx::ReportRequest& request, int rounds, size_t statistics = 0) {
-  Timing best{1e300, 1e300};
-  for (int round = 0; round < rounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = CpuSeconds();
-    const vx::ReportResult result = vx::RunReport(request);
-    best.wall = std::min(best.wall, Seconds(start));
-    best.cpu = std::min(best.cpu, CpuSeconds() - cpuStart);
-    if (!result.completed || result.statistics.size() != statistics || result.journalLeftOut)
-      std::printf("RUN FAILED\n");
-    std::error_code removed;
-    std::filesystem::remove(result.workbookPath, removed);
-    if (!result.pdfPath.empty()) std::filesystem::remove(result.pdfPath, removed);
+// `pigz -1 -p N -c` on the part's file, written beside it, as a process of
+// its own; nullopt when there is no pigz to run.
+std::optional<Timing> RunPigz(const std::string& part, std::size_t threads) {
+  const std::string out = part + ".gz", cores = std::to_string(threads);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+    ::execlp("pigz", "pigz", "-1", "-p", cores.c_str(), "-c", part.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
   }
-  return best;
-}
-
-void PrintExtra(const char* what, const Timing& with, const Timing& without, const char* against) {
-  const double extra = (with.cpu - without.cpu) / without.cpu;
-  std::printf("%s: %.3f s (%.3f s processor), %+.1f %% processor against %s (target <= +5 %%) %s\n", what, with.wall,
-              with.cpu, 100 * extra, against, extra <= 0.05 ? "ok" : "OVER");
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return std::nullopt;
+  const double wall = Seconds(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return Timing{wall, usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
 }
 
 // Statistics of the same 1,000,000 readings, with both limits and both
@@ -192,12 +198,45 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   request.state = &state;
   request.collectStatistics = true;
   request.statisticsSheet = true;
-  // As many rounds as the report without, best of each.
-  const Timing withStats = BestOfRounds(request, 5, kFiles);
+  Timing withStats{1e300, 1e300};
+  for (int round = 0; round < 5; ++round) {  // as many rounds as the report without, best of each
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    const vx::ReportResult result = vx::RunReport(request);
+    withStats.wall = std::min(withStats.wall, Seconds(start));
+    withStats.cpu = std::min(withStats.cpu, CpuSeconds() - cpuStart);
+    if (result.statistics.size() != kFiles) std::printf("statistics: RUN FAILED\n");
+  }
   std::printf("statistics of %lld readings from memory: %.3f s processor (%d alarms), %.1f %% of the "
               "report's processor time (target <= 5 %%)\n",
               kFiles * kReadings, alone, alarms, 100 * alone / report.cpu);
-  PrintExtra("report with statistics and limit lines", withStats, report, "the report without");
+  const double extra = (withStats.cpu - report.cpu) / report.cpu;
+  std::printf("report with statistics and limit lines: %.3f s (%.3f s processor), %+.1f %% processor "
+              "against the report without (target <= +5 %%) %s\n",
+              withStats.wall, withStats.cpu, 100 * extra, extra <= 0.05 ? "ok" : "OVER");
+}
+
+Timing BestOfRounds(const vx::ReportRequest& request, int rounds, size_t statistics = 0) {
+  Timing best{1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    const vx::ReportResult result = vx::RunReport(request);
+    best.wall = std::min(best.wall, Seconds(start));
+    best.cpu = std::min(best.cpu, CpuSeconds() - cpuStart);
+    if (!result.completed || result.statistics.size() != statistics || result.journalLeftOut)
+      std::printf("RUN FAILED\n");
+    std::error_code removed;
+    std::filesystem::remove(result.workbookPath, removed);
+    if (!result.pdfPath.empty()) std::filesystem::remove(result.pdfPath, removed);
+  }
+  return best;
+}
+
+void PrintExtra(const char* what, const Timing& with, const Timing& without, const char* against) {
+  const double extra = (with.cpu - without.cpu) / without.cpu;
+  std::printf("%s: %.3f s (%.3f s processor), %+.1f %% processor against %s (target <= +5 %%) %s\n", what, with.wall,
+              with.cpu, 100 * extra, against, extra <= 0.05 ? "ok" : "OVER");
 }
 
 // Rounds of `a` and `b` interleaved, best of each: the neighbours on a
@@ -274,8 +313,10 @@ int main(int argc, char** argv) {
   // and the slowest rounds mostly measure the neighbours.
   constexpr int kRounds = 5;
   const long memoryBefore = PeakMemoryKb();
-  Timing report{1e300, 1e300}, bare{1e300, 1e300}, compressor{1e300, 1e300};
-  bool ok = true;
+  Timing report{1e300, 1e300}, bare{1e300, 1e300}, compressor{1e300, 1e300}, pigz{1e300, 1e300};
+  bool ok = true, havePigz = true;
+  const std::size_t cores = vx::CoreCount();
+  const std::string partFile = (dir / "sheet2.xml").string();
   long reportPeakKb = 0;
   std::string dataSheet;
   double compressedMb = 0;
@@ -297,14 +338,21 @@ int main(int argc, char** argv) {
       const vx::sheet::ZipReader workbook(result.workbookPath);
       for (const auto& e : workbook.Entries())
         if (e.name == "xl/worksheets/sheet2.xml") compressedMb = e.compressedSize / 1048576.0;
+      std::ofstream(partFile, std::ios::binary) << dataSheet;
     }
     std::error_code removed;
     std::filesystem::remove(result.workbookPath, removed);
     best(bare, WriteBareWorkbook((dir / "bare.xlsx").string()));
     best(compressor, CompressAlone(dataSheet));
+    if (havePigz) {
+      const std::optional<Timing> run = RunPigz(partFile, cores);
+      havePigz = run.has_value();
+      if (run) best(pigz, *run);
+    }
   }
 
   const double readings = static_cast<double>(kFiles) * kReadings;
+  std::printf("best of %d interleaved rounds on %zu cores\n", kRounds, cores);
   std::printf("report: %d files x %lld readings in %.3f s (%.3f s processor): %.0f readings/s "
               "(%.0f per processor second)%s\n",
               kFiles, kReadings, report.wall, report.cpu, readings / report.wall,
@@ -318,6 +366,14 @@ int main(int argc, char** argv) {
               report.cpu / bare.cpu, bareRatio <= 0.4 ? "ok" : "OVER");
   std::printf("ratio report / compressor alone: %.2f wall (target <= 1.2) %s\n", compressorRatio,
               compressorRatio <= 1.2 ? "ok" : "OVER");
+  if (havePigz) {
+    const double pigzRatio = report.wall / pigz.wall;
+    std::printf("pigz -1 -p %zu on the data sheet part: %.3f s (%.3f s processor); ratio report / pigz: %.2f wall "
+                "(target <= 2) %s\n",
+                cores, pigz.wall, pigz.cpu, pigzRatio, pigzRatio <= 2 ? "ok" : "OVER");
+  } else {
+    std::printf("pigz -1 -p %zu on the data sheet part: no pigz to run\n", cores);
+  }
   std::printf("peak memory: %.1f MB after the report (%.1f MB before it; target < 100 MB) %s\n",
               reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 
 #include "state/Loader.h"
 #include "common/Convert.h"
 #include "common/DateTime.h"
+#include "common/OutputFile.h"
 #include "common/TextFile.h"
 #include "cli/SetupOptions.h"
 #include "report/ReportRun.h"
@@ -44,18 +44,16 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
-// The CSV file is replaced only by a complete one.
+// The CSV goes where the user points: a file is replaced only by a complete
+// one, a pipe or a device is written into.
 bool WriteCsvFile(const std::string& path, const std::string& csv, Console& console) {
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << csv;
-    out.close();
-    if (out && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  try {
+    WriteUserFile(path, csv, "Не удается записать файл статистики");
+    return true;
+  } catch (const FileError& error) {
+    console.Message(error.what());
+    return false;
   }
-  std::remove(temp.c_str());
-  console.Message("Не удается записать файл статистики - " + path);
-  return false;
 }
 
 // "05/03/2014 09:00", as the reading lines and the grid's interval write it.

@@ -217,6 +217,11 @@ Parsed ParseOnto(const std::vector<OptionEntry>& table, const std::vector<std::s
       if (spelling.value) {
         value = *spelling.value;
       } else if (i + 1 < args.size()) {
+        // The next option is no value: taken as one, it would be lost and
+        // this option given a value nobody meant. A value that begins with
+        // "--" is given after "=".
+        if (StartsWith(args[i + 1], "--"))
+          throw UsageError("Параметру " + spelling.name + " нужно значение, а следом задан параметр " + args[i + 1]);
         value = args[++i];
       } else {
         throw UsageError("Параметру " + spelling.name + " нужно значение");

@@ -192,8 +192,8 @@ A series raises an alarm when one of its excursions beyond a limit lasts at
 least this long; with 0, any excursion raises it.
 An excursion lasts from its first reading to its last one plus one interval;
 the readings are taken in time order whatever their order in the file.)",
-       .read = [](const std::string&, const std::string& value,
-                  CliOptions& o) { o.alarmDelay = ParseAlarmDelay(value); }},
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.alarmDelay = ParseAlarmDelay(name, value); }},
       {.names = {"--alarm-total"},
        .argument = "MIN",
        .help = "суммарная задержка: тревога и тогда, когда все выходы\n"
@@ -201,8 +201,8 @@ the readings are taken in time order whatever their order in the file.)",
        .manual = R"(Total delay in whole minutes (default: none).
 A series also raises an alarm when its excursions beyond a limit inside the
 range last this long together.)",
-       .read = [](const std::string&, const std::string& value,
-                  CliOptions& o) { o.alarmTotal = ParseTotalDelay(value); }},
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.alarmTotal = ParseTotalDelay(name, value); }},
       {.names = {"--stats"},
        .help = "лист \"Статистика\" в книге и лист статистики в PDF",
        .manual = R"(Add the sheet \(lqСтатистика\(rq to the workbook (readings, first and last
@@ -224,7 +224,11 @@ series\(aq names repeated on each.)",
 columns).
 With
 .B \-
-the CSV goes to standard output and the written paths to standard error.)",
+the CSV goes to standard output and the written paths to standard error.
+A file is replaced only by a complete one (through a symbolic link, its
+target), a FIFO or a device is written into, a directory is refused; so is the
+file of
+.BR \-\-save\-setup .)",
        .read = [](const std::string& name, const std::string& value,
                   CliOptions& o) { o.statsCsv = NonEmpty(name, value); }},
       {.names = {"--fail-on-alarm"},

@@ -27,8 +27,9 @@ const std::string& NonEmpty(const std::string& option, const std::string& value)
 
 double ParseTemperature(const std::string& option, const std::string& text);  // axis bound
 double ParseLimit(const std::string& option, const std::string& text);        // alarm limit
-int ParseAlarmDelay(const std::string& text);  // whole minutes
-int ParseTotalDelay(const std::string& text);  // whole minutes
+// Whole minutes; refused as the settings dialog refuses a delay.
+int ParseAlarmDelay(const std::string& option, const std::string& text);
+int ParseTotalDelay(const std::string& option, const std::string& text);
 int ParseTempStep(const std::string& text);
 void ParseTimeStep(const std::string& text, CliOptions& options);  // "6h", "2d"
 int ParseMarkerSize(const std::string& text);

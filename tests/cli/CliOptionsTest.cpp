@@ -190,10 +190,16 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--upper", "5", "--lower", "5", "a"}, "Нижний предел должен быть меньше верхнего"},
       {{"--upper", "99999999999", "a"}, "Предел тревоги задан неверно: --upper 99999999999 (допустимо от -273,15 до 1000 °С)"},
       {{"--lower", "-300", "a"}, "Предел тревоги задан неверно: --lower -300"},
-      {{"--alarm-delay", "-5", "a"}, "Неверная задержка тревоги"},
-      {{"--alarm-delay", "1.5", "a"}, "Неверная задержка тревоги"},
-      {{"--alarm-total", "-5", "a"}, "Неверная суммарная задержка: \"-5\""},
-      {{"--alarm-total", "", "a"}, "Неверная суммарная задержка"},
+      {{"--alarm-delay", "-5", "a"}, "Задержка тревоги задана не верно: --alarm-delay -5 (ожидается"},
+      {{"--alarm-delay", "1.5", "a"}, "Задержка тревоги задана не верно: --alarm-delay 1.5"},
+      {{"--alarm-total", "-5", "a"}, "Суммарная задержка задана не верно: --alarm-total -5"},
+      {{"--alarm-total", "", "a"}, "Суммарная задержка задана не верно"},
+      // The next option is no value: it would be lost, and the option given
+      // a value nobody meant.
+      {{"--alarm-total", "--fail-on-alarm", "a"}, "Параметру --alarm-total нужно значение, а следом задан параметр --fail-on-alarm"},
+      {{"--title", "--pdf", "a"}, "Параметру --title нужно значение, а следом задан параметр --pdf"},
+      {{"-o", "--stats", "a"}, "Параметру -o нужно значение"},
+      {{"--stats-csv", "--", "a"}, "Параметру --stats-csv нужно значение"},
       {{"--upper", "8", "--series", "1:lower=9", "a"},
        "Нижний предел должен быть меньше верхнего: --series 1:lower=9"},
       {{"--series", "1:upper=5000", "a"}, "Предел тревоги задан неверно: --series 1:upper=5000"},
@@ -223,6 +229,19 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A value may begin with a dash (a negative number, "-" for standard
+// output); one that begins with two is given after "=".
+TEST(CliOptions, AValueMayBeginWithADash) {
+  const CliOptions o = ParseArguments({"--temp-min", "-5", "--temp-max", "-0,5", "--lower", "-2", "--stats-csv", "-",
+                                       "--title=--Склад--", "a"});
+  EXPECT_EQ(o.tempMin, -5);
+  EXPECT_EQ(o.tempMax, -0.5);
+  EXPECT_EQ(o.lower, -2);
+  EXPECT_EQ(o.statsCsv, "-");
+  EXPECT_EQ(o.title, "--Склад--");
+  EXPECT_EQ(o.files, std::vector<std::string>{"a"});
 }
 
 // A delay past the largest whole number the program keeps is refused in
