@@ -351,6 +351,11 @@ class ReportRun {
     // they are written.
     if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
     SourceReadings* counted = block.source ? &block.source->readings : nullptr;
+    // The journal is made as the readings come, in time order as a file
+    // mostly has them; the statistics keep them.
+    std::optional<JournalBuilder> journal;
+    if (journalSheet_ > 0 && !collectStatistics_) journal.emplace(file.limits, JournalRequestOf());
+    bool inTimeOrder = true;
     std::vector<Reading> readings;
     CellStream& cells = *file.cells;
     SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1);
@@ -373,34 +378,58 @@ class ReportRun {
           case DateCell::Empty: cells.Add(TypedInput{}); break;
         }
         cells.AddNumber(reading.value);
-        if (KeepsReadings() && reading.Timed()) {
-          // Kept until the file's end: the room is asked for first.
-          if (readings.size() == readings.capacity()) {
-            const size_t more = std::max<size_t>(readings.capacity(), ReadAhead::kBatchReadings);
-            if (!budget.Take(index, more * sizeof(Reading))) return block;
-            readings.reserve(readings.capacity() + more);
-          }
-          readings.push_back({reading.date, reading.value});
+        if (reading.Timed()) {
+          if (collectStatistics_ && !Keep(index, budget, reading, readings)) return block;
+          if (journal && inTimeOrder) inTimeOrder = journal->Add({reading.date, reading.value});
         }
         if (counted) CountReading(*counted, reading, dateText);
       }
     }
     block.rows = cells.Rows();
+    if (journal && inTimeOrder) {
+      block.journal = journal->Finish();
+      return block;
+    }
+    // Readings out of time order are read once more, kept and put in order.
+    if (journal && !ReadAgain(index, budget, readings)) return block;
     TakeFigures(readings, file.limits, block);
     return block;
   }
 
-  // The statistics and the journal of a file's readings are asked for.
-  bool KeepsReadings() const { return collectStatistics_ || journalSheet_ > 0; }
+  // A reading kept until its file's end: the room is asked for first.
+  static bool Keep(size_t index, ReadingsBudget& budget, const SheetReading& reading, std::vector<Reading>& readings) {
+    if (readings.size() == readings.capacity()) {
+      const size_t more = std::max<size_t>(readings.capacity(), ReadAhead::kBatchReadings);
+      if (!budget.Take(index, more * sizeof(Reading))) return false;
+      readings.reserve(readings.capacity() + more);
+    }
+    readings.push_back({reading.date, reading.value});
+    return true;
+  }
+
+  // File `index`'s readings as its first reading took them, kept.
+  bool ReadAgain(size_t index, ReadingsBudget& budget, std::vector<Reading>& readings) const {
+    SheetReadingReader reader(reading_[index].path, bounds_, kSheetRows - kFirstDataRow + 1);
+    ReadingBatch batch;
+    for (bool more = true; more && !budget.Stopped();) {
+      batch.Clear();
+      more = reader.Read(batch, ReadAhead::kBatchReadings);
+      for (const SheetReading& reading : batch.readings)
+        if (reading.Timed() && !Keep(index, budget, reading, readings)) return false;
+    }
+    return !budget.Stopped();
+  }
+
+  JournalRequest JournalRequestOf() const {
+    const RangeBounds range = ReadBounds(request_.range);
+    return {state_.JournalTimes, range.from, range.to};
+  }
 
   // The statistics and the journal of a row, of its readings put in time
   // order once.
   void TakeFigures(std::vector<Reading>& readings, const AlarmLimits& limits, ReadBlock& block) const {
     PutInTimeOrder(readings);
-    if (journalSheet_ > 0) {
-      const RangeBounds range = ReadBounds(request_.range);
-      block.journal = JournalInTimeOrder(readings, limits, {state_.JournalTimes, range.from, range.to});
-    }
+    if (journalSheet_ > 0) block.journal = JournalInTimeOrder(readings, limits, JournalRequestOf());
     if (collectStatistics_) block.statistics = ComputeStatistics(std::move(readings), limits);
   }
 
@@ -464,7 +493,7 @@ class ReportRun {
     if (request_.infoSheet) read.source = ReadSourceFacts(path, SeriesName(r), {});
     std::vector<Reading> readings;
     const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1,
-                                            KeepsReadings() ? &readings : nullptr);
+                                            collectStatistics_ || journalSheet_ > 0 ? &readings : nullptr);
     if (read.source) read.source->readings = ReadingsOf(table);
     read.rows = static_cast<int>(table.size());
     const int lastDataRow = kFirstDataRow + read.rows - 1;

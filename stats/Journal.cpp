@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "common/DateTime.h"
 #include "stats/StepCounter.h"
@@ -12,11 +13,7 @@ namespace {
 constexpr std::int64_t kDayMinutes = 1440;
 
 // Reading times are whole minutes; counting in them keeps midnight exact.
-// Rounded half away from zero, as llround rounds, without its call.
-std::int64_t MinuteOf(TDateTime t) {
-  const double minutes = t * static_cast<double>(kDayMinutes);
-  return static_cast<std::int64_t>(minutes + (minutes < 0 ? -0.5 : 0.5));
-}
+std::int64_t MinuteOf(TDateTime t) { return RoundedWhole(t * static_cast<double>(kDayMinutes)); }
 
 std::int64_t DayOf(std::int64_t minute) {
   const std::int64_t day = minute / kDayMinutes;
@@ -197,65 +194,92 @@ std::string JournalRangeFault(TDateTime from, TDateTime to) {
          ", а журнал составляется не более чем за " + std::to_string(kMaxJournalDays) + " дней";
 }
 
-SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits,
-                                 const JournalRequest& request) {
+// What the journal keeps while the readings pass: the days, the readings
+// about the set times, the excursions, the steps that give the interval, and
+// of the day going on its readings (for its figures) alone.
+struct JournalBuilder::Impl {
   SeriesJournal journal;
+  std::int64_t from = 0, to = 0;
+  DaySpan span;
+  std::optional<SetTimes> setTimes;
+  std::optional<DaysBeyond> upper, lower;
+  StepCounter steps;
+  ReadingFiguresSum figures;
+  std::vector<Reading> dayReadings;
+  std::size_t day = 0;
+  std::optional<TDateTime> last;             // of any reading taken
+  std::optional<TDateTime> lastInRange;
+
+  void CloseDay() {
+    journal.days[day].figures = figures.Figures(dayReadings.data(), dayReadings.data() + dayReadings.size(), false);
+    figures = {};
+    dayReadings.clear();
+  }
+};
+
+JournalBuilder::JournalBuilder(const AlarmLimits& limits, const JournalRequest& request)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& b = *impl_;
+  SeriesJournal& journal = b.journal;
   journal.times = request.times;
   std::sort(journal.times.begin(), journal.times.end());
   journal.limits = limits;
   if (const std::string fault = JournalRangeFault(request.from, request.to); !fault.empty())
     throw JournalTooLong(fault);
   const std::int64_t count = JournalDayCount(request.from, request.to);
-  if (count == 0) return journal;
-  const std::int64_t from = MinuteOf(request.from), to = MinuteOf(request.to);
-  const DaySpan span{DayOf(from), static_cast<std::size_t>(count)};
-  journal.days.resize(span.count);
-  for (std::size_t d = 0; d < span.count; ++d) {
+  b.from = MinuteOf(request.from);
+  b.to = MinuteOf(request.to);
+  b.span = {DayOf(b.from), static_cast<std::size_t>(count)};
+  journal.days.resize(b.span.count);
+  for (std::size_t d = 0; d < b.span.count; ++d) {
     JournalDay& day = journal.days[d];
-    const std::int64_t start = (span.first + static_cast<std::int64_t>(d)) * kDayMinutes;
-    day.date = static_cast<double>(span.first + static_cast<std::int64_t>(d));
-    day.partial = from > start || to < start + kDayMinutes - 1;
+    const std::int64_t start = (b.span.first + static_cast<std::int64_t>(d)) * kDayMinutes;
+    day.date = static_cast<double>(b.span.first + static_cast<std::int64_t>(d));
+    day.partial = b.from > start || b.to < start + kDayMinutes - 1;
   }
+  b.setTimes.emplace(journal.days, journal.times, b.from, b.to, b.span);
+  if (limits.upper) b.upper.emplace(*limits.upper, true);
+  if (limits.lower) b.lower.emplace(*limits.lower, false);
+}
 
-  // One pass over the readings in the range: the steps that give the
-  // interval, each day's figures, the readings about the set times and the
-  // excursions; what needs the interval is measured after it.
-  SetTimes setTimes(journal.days, journal.times, from, to, span);
-  std::optional<DaysBeyond> upper, lower;
-  if (limits.upper) upper.emplace(*limits.upper, true);
-  if (limits.lower) lower.emplace(*limits.lower, false);
-  StepCounter steps;
-  // The day's figures as the statistics make them, of its readings
-  // [dayFirst, dayEnd).
-  ReadingFiguresSum figures;
-  std::size_t day = 0;
-  const Reading *dayFirst = nullptr, *dayEnd = nullptr;
-  const auto closeDay = [&] {
-    journal.days[day].figures = figures.Figures(dayFirst, dayEnd, false);
-    figures = {};
-  };
-  for (const Reading& r : readings) {
-    const std::int64_t minute = MinuteOf(r.time);
-    if (minute < from || minute > to) continue;
-    const std::size_t d = static_cast<std::size_t>(DayOf(minute) - span.first);
-    if (dayEnd) steps.Add(MinutesBetween(dayEnd[-1].time, r.time));
-    if (d != day || !dayEnd) {
-      if (dayEnd) closeDay();
-      day = d;
-      dayFirst = &r;
-    }
-    figures.Add(r);
-    dayEnd = &r + 1;
-    setTimes.Add(minute, r);
-    if (upper) upper->Add(minute, r.value);
-    if (lower) lower->Add(minute, r.value);
-  }
-  if (dayEnd) closeDay();
-  if (const auto interval = steps.Interval()) journal.intervalMinutes = static_cast<int>(*interval);
-  setTimes.Finish(journal.intervalMinutes);
-  if (upper) upper->Finish(limits, journal.intervalMinutes, span, journal.days, &JournalDay::upperMinutes);
-  if (lower) lower->Finish(limits, journal.intervalMinutes, span, journal.days, &JournalDay::lowerMinutes);
-  return journal;
+JournalBuilder::~JournalBuilder() = default;
+
+bool JournalBuilder::Add(const Reading& r) {
+  Impl& b = *impl_;
+  if (b.last && r.time < *b.last) return false;
+  b.last = r.time;
+  const std::int64_t minute = MinuteOf(r.time);
+  if (minute < b.from || minute > b.to) return true;
+  const std::size_t d = static_cast<std::size_t>(DayOf(minute) - b.span.first);
+  if (b.lastInRange) b.steps.Add(MinutesBetween(*b.lastInRange, r.time));
+  if (d != b.day && !b.dayReadings.empty()) b.CloseDay();
+  b.day = d;
+  b.lastInRange = r.time;
+  b.figures.Add(r);
+  b.dayReadings.push_back(r);
+  b.setTimes->Add(minute, r);
+  if (b.upper) b.upper->Add(minute, r.value);
+  if (b.lower) b.lower->Add(minute, r.value);
+  return true;
+}
+
+SeriesJournal JournalBuilder::Finish() {
+  Impl& b = *impl_;
+  SeriesJournal& journal = b.journal;
+  if (!b.dayReadings.empty()) b.CloseDay();
+  if (const auto interval = b.steps.Interval()) journal.intervalMinutes = static_cast<int>(*interval);
+  b.setTimes->Finish(journal.intervalMinutes);
+  if (b.upper) b.upper->Finish(journal.limits, journal.intervalMinutes, b.span, journal.days, &JournalDay::upperMinutes);
+  if (b.lower) b.lower->Finish(journal.limits, journal.intervalMinutes, b.span, journal.days, &JournalDay::lowerMinutes);
+  return std::move(journal);
+}
+
+SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits,
+                                 const JournalRequest& request) {
+  JournalBuilder builder(limits, request);
+  for (const Reading& r : readings)
+    if (!builder.Add(r)) throw std::invalid_argument("JournalInTimeOrder: readings out of time order");
+  return builder.Finish();
 }
 
 SeriesJournal MakeJournal(std::vector<Reading> readings, const AlarmLimits& limits, const JournalRequest& request) {

@@ -6,6 +6,7 @@
 // mean, the minutes beyond each limit and whether the day had an alarm.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -76,9 +77,31 @@ class JournalTooLong : public std::length_error {
 // when one is.
 std::string JournalRangeFault(TDateTime from, TDateTime to);
 
+// The journal made reading by reading, of readings that come in time order
+// (readings of one time in any order): a file read from its first line to
+// its last makes it as it goes, keeping nothing of the readings but the day
+// going on. The series' interval is theirs, as the statistics find it;
+// readings outside the range are not part of it.
+class JournalBuilder {
+ public:
+  // Throws JournalTooLong.
+  JournalBuilder(const AlarmLimits& limits, const JournalRequest& request);
+  ~JournalBuilder();
+  JournalBuilder(const JournalBuilder&) = delete;
+  JournalBuilder& operator=(const JournalBuilder&) = delete;
+  // False, taking nothing, for a reading earlier than the one before: the
+  // journal is then one of all the readings put in time order.
+  bool Add(const Reading& r);
+  // Once, after the last reading.
+  SeriesJournal Finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // The journal of `readings` in time order (PutInTimeOrder), in one pass over
-// them: the series' interval is theirs, as the statistics find it. Readings
-// outside the range are not part of it. Throws JournalTooLong.
+// them. Throws JournalTooLong.
 SeriesJournal JournalInTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits,
                                  const JournalRequest& request);
 

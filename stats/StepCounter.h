@@ -13,10 +13,19 @@
 
 namespace vx {
 
-// Whole minutes between two reading times (minute resolution in the program).
-inline std::int64_t MinutesBetween(TDateTime from, TDateTime to) {
-  return std::llround((to - from) * 1440.0);
+// A number rounded to the nearest whole one, half away from zero, as
+// llround rounds it, without a call into the library: a million readings
+// ask for it once each. Exact, since a double less its whole part is.
+inline std::int64_t RoundedWhole(double x) {
+  auto whole = static_cast<std::int64_t>(x);
+  const double part = x - static_cast<double>(whole);
+  if (part >= 0.5) ++whole;
+  else if (part <= -0.5) --whole;
+  return whole;
 }
+
+// Whole minutes between two reading times (minute resolution in the program).
+inline std::int64_t MinutesBetween(TDateTime from, TDateTime to) { return RoundedWhole((to - from) * 1440.0); }
 
 // Counts how often each step between readings occurs. Loggers record at one
 // interval, so a short list searched from the last hit answers almost every

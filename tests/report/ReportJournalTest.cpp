@@ -40,7 +40,8 @@ class ReportJournalTest : public ::testing::Test {
   // A row of readings every 15 minutes from `first`, at `value(i)`, the
   // lines of the times in `missing` ("07/03/2014 08:00") left out.
   void AddRow(const std::string& name, const std::string& label, TDateTime first, long long count,
-              std::function<double(long long)> value, const std::vector<std::string>& missing = {}) {
+              std::function<double(long long)> value, const std::vector<std::string>& missing = {},
+              bool newestFirst = false) {
     bench::LoggerFileRecipe recipe;
     recipe.firstReading = first;
     recipe.count = count;
@@ -51,6 +52,18 @@ class ReportJournalTest : public ::testing::Test {
       const size_t at = text.find(" " + time + " ");
       ASSERT_NE(at, std::string::npos) << time;
       text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    if (newestFirst) {
+      // The reading lines in the other order, the header as it was.
+      const size_t table = text.find('\n', text.find(*Utf8ToCp1251("Значения температуры"))) + 1;
+      std::vector<std::string> lines;
+      for (size_t at = table; at < text.size();) {
+        const size_t end = text.find('\n', at) + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+      }
+      text.erase(table);
+      for (auto line = lines.rbegin(); line != lines.rend(); ++line) text += *line;
     }
     const std::string path = dir.file(name + ".txt");
     std::ofstream(path, std::ios::binary) << text;
@@ -63,14 +76,14 @@ class ReportJournalTest : public ::testing::Test {
   // The three days worked by hand in the journal's own tests: from noon of
   // 05.03, an excursion above 8 on 06.03 from 10:00 to 10:30, no reading at
   // 08:00 on 07.03 and none from 19:45 to 20:15.
-  void ThreeDays() {
-    AddRow("Камера 1", "Холодильник, склад А", kMarch5 + 0.5, 240, [](long long i) {
+  void ThreeDays(bool newestFirst = false) {
+    AddRow(newestFirst ? "Камера 2" : "Камера 1", "Холодильник, склад А", kMarch5 + 0.5, 240, [](long long i) {
       const long long minute = (i * 15 + 12 * 60) % 1440, day = (i * 15 + 12 * 60) / 1440;
       if (day == 1 && minute >= 600 && minute <= 630) return 9.0;
       if (day == 2 && minute == 465) return 3.5;
       if (day == 2 && minute == 495) return 4.5;
       return 4.0;
-    }, {"07/03/2014 08:00", "07/03/2014 19:45", "07/03/2014 20:00", "07/03/2014 20:15"});
+    }, {"07/03/2014 08:00", "07/03/2014 19:45", "07/03/2014 20:00", "07/03/2014 20:15"}, newestFirst);
   }
 
   ReportResult Run() {
@@ -156,6 +169,29 @@ TEST_F(ReportJournalTest, TheSheetReadBackFromTheWorkbook) {
   const XlsxCell& minTime = cells.at("E12");
   EXPECT_EQ(book.NumberFormat(minTime), "hh:mm");
   EXPECT_NEAR(std::stod(minTime.value), kMarch5 + 2 + 465 * kMinute, 1e-9);
+}
+
+// A file read out newest first: its journal, made from its readings put in
+// time order, is that of the file in time order, with and without the
+// statistics beside it.
+TEST_F(ReportJournalTest, ANewestFirstFileGivesTheSameJournal) {
+  ThreeDays();
+  ThreeDays(true);
+  state.UpperLimit = 8;
+  for (const bool statistics : {false, true}) {
+    SCOPED_TRACE(statistics ? "with the statistics" : "alone");
+    request.collectStatistics = statistics;
+    const XlsxBook book(Run().workbookPath);
+    const auto cells = book.Cells(static_cast<int>(book.SheetNames().size()));
+    const std::vector<int> tables = RowsOf(cells, "Месяц: ", true);
+    ASSERT_EQ(tables.size(), 2u);
+    for (int line = 2; line <= 5; ++line)
+      for (int column = 1; column <= 11; ++column) {
+        const std::string ref = test::A1(tables[0] + line, column);
+        EXPECT_EQ(Shown(cells, ref), Shown(cells, test::A1(tables[1] + line, column))) << ref;
+      }
+    EXPECT_EQ(Shown(cells, test::A1(tables[1] + 5, 2)), "3,50 (07:45)");
+  }
 }
 
 // Two series over two months: a table for each month of each, in grid order.
