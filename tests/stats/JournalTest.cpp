@@ -7,6 +7,7 @@
 
 #include "stats/Journal.h"
 #include "stats/JournalTable.h"
+#include "stats/StepCounter.h"
 
 namespace vx {
 namespace {
@@ -251,6 +252,21 @@ TEST(JournalTimes, ReadAndRefused) {
       EXPECT_EQ(ReadJournalTimes(JournalTimesText(c.times)), c.times);
     }
   }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The steps and minutes the statistics and the journal count are rounded
+// without the library's call, and exactly as it rounds.
+TEST(StepCounter, RoundsAsLlroundRounds) {
+  for (double x : {0.0, 0.4999999999999999, 0.5, 1.5, 2.5, -0.5, -1.5, -2.4999999999999996, 14.999999999,
+                   15.000000003, -15.000000003, 4503599627370495.5, 4503599627370497.0, -4503599627370495.5,
+                   60054559.99999999, 1e15 + 0.5})
+    EXPECT_EQ(RoundedWhole(x), std::llround(x)) << x;
 }
 
 }  // namespace
