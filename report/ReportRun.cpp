@@ -29,6 +29,7 @@
 #include "report/JournalSheet.h"
 #include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
+#include "report/RowFigures.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
 
@@ -351,12 +352,7 @@ class ReportRun {
     // they are written.
     if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
     SourceReadings* counted = block.source ? &block.source->readings : nullptr;
-    // The journal is made as the readings come, in time order as a file
-    // mostly has them; the statistics keep them.
-    std::optional<JournalBuilder> journal;
-    if (journalSheet_ > 0 && !collectStatistics_) journal.emplace(file.limits, JournalRequestOf());
-    bool inTimeOrder = true;
-    std::vector<Reading> readings;
+    RowFigures figures(FiguresWanted(), file.limits);
     CellStream& cells = *file.cells;
     SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1);
     ReadingBatch batch;
@@ -378,46 +374,20 @@ class ReportRun {
           case DateCell::Empty: cells.Add(TypedInput{}); break;
         }
         cells.AddNumber(reading.value);
-        if (reading.Timed()) {
-          if (collectStatistics_ && !Keep(index, budget, reading, readings)) return block;
-          if (journal && inTimeOrder) inTimeOrder = journal->Add({reading.date, reading.value});
-        }
+        if (!figures.Add(index, budget, reading)) return block;
         if (counted) CountReading(*counted, reading, dateText);
       }
     }
     block.rows = cells.Rows();
-    if (journal && inTimeOrder) {
-      block.journal = journal->Finish();
-      return block;
-    }
-    // Readings out of time order are read once more, kept and put in order.
-    if (journal && !ReadAgain(index, budget, readings)) return block;
-    TakeFigures(readings, file.limits, block);
+    figures.Finish(index, budget, file.path, bounds_, kSheetRows - kFirstDataRow + 1, block);
     return block;
   }
 
-  // A reading kept until its file's end: the room is asked for first.
-  static bool Keep(size_t index, ReadingsBudget& budget, const SheetReading& reading, std::vector<Reading>& readings) {
-    if (readings.size() == readings.capacity()) {
-      const size_t more = std::max<size_t>(readings.capacity(), ReadAhead::kBatchReadings);
-      if (!budget.Take(index, more * sizeof(Reading))) return false;
-      readings.reserve(readings.capacity() + more);
-    }
-    readings.push_back({reading.date, reading.value});
-    return true;
-  }
-
-  // File `index`'s readings as its first reading took them, kept.
-  bool ReadAgain(size_t index, ReadingsBudget& budget, std::vector<Reading>& readings) const {
-    SheetReadingReader reader(reading_[index].path, bounds_, kSheetRows - kFirstDataRow + 1);
-    ReadingBatch batch;
-    for (bool more = true; more && !budget.Stopped();) {
-      batch.Clear();
-      more = reader.Read(batch, ReadAhead::kBatchReadings);
-      for (const SheetReading& reading : batch.readings)
-        if (reading.Timed() && !Keep(index, budget, reading, readings)) return false;
-    }
-    return !budget.Stopped();
+  RowFigures::Wanted FiguresWanted() const {
+    RowFigures::Wanted wanted;
+    wanted.statistics = collectStatistics_;
+    if (journalSheet_ > 0) wanted.journal = JournalRequestOf();
+    return wanted;
   }
 
   JournalRequest JournalRequestOf() const {
@@ -425,13 +395,6 @@ class ReportRun {
     return {state_.JournalTimes, range.from, range.to};
   }
 
-  // The statistics and the journal of a row, of its readings put in time
-  // order once.
-  void TakeFigures(std::vector<Reading>& readings, const AlarmLimits& limits, ReadBlock& block) const {
-    PutInTimeOrder(readings);
-    if (journalSheet_ > 0) block.journal = JournalInTimeOrder(readings, limits, JournalRequestOf());
-    if (collectStatistics_) block.statistics = ComputeStatistics(std::move(readings), limits);
-  }
 
   std::string SeriesName(int r) const {
     if (static_cast<size_t>(r) <= request_.seriesNames.size()) return request_.seriesNames[r - 1];
@@ -500,7 +463,7 @@ class ReportRun {
     Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
     block.SetFormulaR1C1Local(table);
     FormatDataBlock(block);
-    TakeFigures(readings, state_.LimitsOfRow(r), read);
+    RowFigures::Take(readings, FiguresWanted(), state_.LimitsOfRow(r), read);
     return read;
   }
 
