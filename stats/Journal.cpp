@@ -1,7 +1,6 @@
 #include "stats/Journal.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "common/DateTime.h"

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "bench/LoggerFileMaker.h"
@@ -302,6 +306,48 @@ TEST(JournalPages, AMonthOf31DaysFitsOnePage) {
   page.fill(Qt::white);
   QPainter painter(&page);
   pages[0](painter, 595.28, 841.89);
+}
+
+// A month on paper too short for it goes on over pages: every day once, the
+// captions on each page, the later pages "(продолжение)", the line to sign
+// once, under the last day.
+TEST(JournalPages, AMonthTooLongForItsPageGoesOnOverTheNext) {
+  if (!test::HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+  JournalPageContent content;
+  content.series = {{1, "Камера", "", false, MakeJournal({}, {}, {kDefaultJournalTimes, kMarch5 - 4, kMarch5 + 26.99})}};
+  const double width = 595.28, height = 400;
+  const std::vector<sheet::PageDrawer> pages = JournalPages(content, width, height);
+  ASSERT_GE(pages.size(), 3u);
+  test::TempDir dir;
+  const std::string pdf = dir.file("pages.pdf");
+  {
+    QPdfWriter writer(QString::fromStdString(pdf));
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point), QPageLayout::Portrait,
+                                     QMarginsF()));
+    QPainter painter(&writer);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      if (i > 0) writer.newPage();
+      pages[i](painter, width, height);
+    }
+  }
+  std::map<std::string, int> days;
+  int signatures = 0;
+  for (int page = 1; page <= static_cast<int>(pages.size()); ++page) {
+    const std::string text = test::PdfPageText(pdf, page);
+    EXPECT_NE(text.find("Примечание"), std::string::npos) << page;
+    EXPECT_EQ(text.find("(продолжение)") != std::string::npos, page > 1) << page;
+    const std::regex date("[0-9]{2}\\.03\\.2014");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), date); it != std::sregex_iterator(); ++it)
+      ++days[it->str()];
+    if (text.find(kJournalSignatureLine) != std::string::npos) {
+      ++signatures;
+      EXPECT_EQ(page, static_cast<int>(pages.size()));
+    }
+  }
+  EXPECT_EQ(days.size(), 31u);
+  for (const auto& [day, times] : days) EXPECT_EQ(times, 1) << day;
+  EXPECT_EQ(signatures, 1);
 }
 
 }  // namespace
