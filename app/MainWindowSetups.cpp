@@ -139,11 +139,11 @@ void TForm1::OpenSetup(const std::string& path) {
 }
 
 void TForm1::ShowJournalBox() {
-  CheckBox11->setChecked(state_.Journal);
+  CheckBox12->setChecked(state_.Journal);
   // The times come from a setup or the settings file; the window shows them here.
   std::string times;
   for (JournalTime time : state_.JournalTimes) times += (times.empty() ? "" : ", ") + JournalTimeText(time);
-  CheckBox11->setToolTip(Q("Лист \"Журнал\" и страницы журнала в PDF, показания в " + times));
+  CheckBox12->setToolTip(Q("Лист \"Журнал\" и страницы журнала в PDF, показания в " + times));
 }
 
 }  // namespace vx

@@ -118,6 +118,9 @@ struct ProgramState {
   // limits are.
   bool ReportInfo = false;
   std::string Organisation;
+  // The signer's certificate file (PKCS#12) the box "Подписать PDF" signs
+  // with, chosen once; remembered and kept by Reset. Its password never is.
+  std::string SigningCertificate;
 
   // The main window's box "Журнал температуры" (the sheet "Журнал" and the
   // PDF's journal pages) and the set times of the journal, which a setup or

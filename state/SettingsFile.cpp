@@ -36,6 +36,7 @@ constexpr std::string_view kReportInfoKey = "Сведения об отчете"
 constexpr std::string_view kOrganisationKey = "Организация";
 constexpr std::string_view kJournalKey = "Журнал температуры";
 constexpr std::string_view kJournalTimesKey = "Время журнала";
+constexpr std::string_view kSigningCertificateKey = "Сертификат подписи";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
   if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
@@ -208,6 +209,7 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
         // A hand-edited time that cannot be used keeps the default ones.
       }
     }
+    if (ValueOf(line, kSigningCertificateKey, value)) state.SigningCertificate = value;
   }
   // Limits that form no band (a hand-edited file) are dropped together.
   if (!AlarmLimitsFault(state.CommonLimits()).empty()) {
@@ -245,6 +247,7 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (!state.Organisation.empty()) line(kOrganisationKey, OneLine(state.Organisation));
   if (state.Journal) line(kJournalKey, "true");
   if (state.JournalTimes != kDefaultJournalTimes) line(kJournalTimesKey, JournalTimesText(state.JournalTimes));
+  if (!state.SigningCertificate.empty()) line(kSigningCertificateKey, OneLine(state.SigningCertificate));
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.
   return Utf8ToCp1251(text).value_or(text);

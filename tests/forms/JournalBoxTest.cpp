@@ -54,7 +54,7 @@ class JournalBoxTest : public ::testing::Test {
 // "Excel" above the other boxes, in their font, touching no other control.
 TEST_F(JournalBoxTest, StandsInTheFreeSpaceByTheOtherBoxes) {
   TForm1& w = Start();
-  QCheckBox* box = w.CheckBox11;
+  QCheckBox* box = w.CheckBox12;
   EXPECT_EQ(box->text(), "Журнал температуры");
   EXPECT_EQ(box->font(), w.CheckBox10->font());
   EXPECT_EQ(box->height(), w.CheckBox10->height());
@@ -77,18 +77,18 @@ TEST_F(JournalBoxTest, AsksForTheJournalAndIsRemembered) {
   dialogs.openAnswers.push_back({Logger("a.txt"), Logger("b.txt")});
   w.Button1Click();
   w.Button3Click();
-  w.CheckBox11->setChecked(true);
+  w.CheckBox12->setChecked(true);
   w.Button3Click();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_FALSE(requests[0].journal);
   EXPECT_TRUE(requests[1].journal);
   EXPECT_EQ(requests[1].seriesLabels, (std::vector<std::string>{"Камера a.txt", "Камера b.txt"}));
   w.Button6Click();
-  EXPECT_TRUE(w.CheckBox11->isChecked());
+  EXPECT_TRUE(w.CheckBox12->isChecked());
   w.close();
 
   TForm1& again = Start();
-  EXPECT_TRUE(again.CheckBox11->isChecked());
+  EXPECT_TRUE(again.CheckBox12->isChecked());
   EXPECT_TRUE(state->Journal);
 }
 
@@ -107,11 +107,11 @@ TEST_F(JournalBoxTest, ASetupGivesTheBoxAndTheTimes) {
   TForm1& w = Start();
   dialogs.openAnswers.push_back({path});
   w.Button9Click();
-  EXPECT_TRUE(w.CheckBox11->isChecked());
-  EXPECT_NE(w.CheckBox11->toolTip().toStdString().find("09:00, 21:00"), std::string::npos);
+  EXPECT_TRUE(w.CheckBox12->isChecked());
+  EXPECT_NE(w.CheckBox12->toolTip().toStdString().find("09:00, 21:00"), std::string::npos);
   EXPECT_EQ(state->JournalTimes, setup.journalTimes);
 
-  w.CheckBox11->setChecked(false);
+  w.CheckBox12->setChecked(false);
   const std::string saved = data.file("saved.vxsetup");
   dialogs.modalActions.push_back([](QWidget& dialog) { dynamic_cast<SetupRangeDialog&>(dialog).Button1Click(); });
   dialogs.saveAnswers.push_back(saved);
