@@ -17,6 +17,7 @@
 #include "common/Convert.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
+#include "loggerfile/StatedFacts.h"
 #include "report/ReportStatistics.h"
 #include "report/SheetFit.h"
 #include "stats/StatisticsTable.h"
