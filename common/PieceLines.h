@@ -25,8 +25,9 @@ namespace vx {
 class PieceLines {
  public:
   // The first `keyBytes` of a line going on are always held: enough of its
-  // beginning to tell its kind.
-  explicit PieceLines(std::size_t keyBytes) : keyBytes_(keyBytes) {}
+  // beginning to tell its kind. A reader that decodes no text of the file
+  // by the file's encoding spares the check of every byte (`tellUtf8`).
+  explicit PieceLines(std::size_t keyBytes, bool tellUtf8 = true) : keyBytes_(keyBytes), utf8_(tellUtf8) {}
   // Calls line(text, whole) for every line the piece ends; `whole` is false
   // for the beginning of a line longer than was held. Of a line going on at
   // the piece's end, wanted(beginning) bytes are held once its first
@@ -37,6 +38,7 @@ class PieceLines {
   template <class Line>
   void Finish(Line&& line);
   // Every byte so far is valid UTF-8; after Finish, every byte of the file.
+  // False when it was not to be told.
   bool Utf8() const { return utf8_; }
   // True for a line handed over from what was held: its bytes go once the
   // call ends, where a line inside a piece stays until the piece goes.

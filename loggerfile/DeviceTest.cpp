@@ -16,7 +16,7 @@ bool PassesDeviceTest(const std::string& path) {
   constexpr std::size_t kPiece = 64 * 1024;
   FilePieces pieces(path, kPiece);
   const KeyForms& key = FormsOf(kAcceptedDeviceKey);
-  PieceLines lines(std::max(key.utf8.size(), key.cp1251.size()));
+  PieceLines lines(std::max(key.utf8.size(), key.cp1251.size()), false);
   bool passes = false;
   const auto line = [&](std::string_view text, bool) { passes = passes || BeginsWith(text, key); };
   const auto beginning = [](std::string_view held) { return held.size(); };

@@ -7,6 +7,26 @@
 #include "common/Convert.h"
 
 namespace vx {
+
+TDateTime ComposeDateTime(double days, int hour, int minute) {
+  if (days >= 0) return days + hour / 24.0 + (minute / 24.0) / 60.0;
+  return days - hour / 24.0 - (minute / 24.0) / 60.0;
+}
+
+bool TryParseReadingTime(std::string_view text, TDateTime& t, char dateSeparator) {
+  TDateTime value = 0;
+  if (!TryStrToDateTime(text, value, dateSeparator)) return false;
+  const DateParts parts = DecodeDateTime(value);
+  double days = 0;
+  if (!TryEncodeDate(parts.year, parts.month, parts.day, days)) return false;
+  t = ComposeDateTime(days, parts.hour, parts.minute);
+  if (parts.second != 0) {
+    const double seconds = ((parts.second / 24.0) / 60.0) / 60.0;
+    t += days >= 0 ? seconds : -seconds;
+  }
+  return true;
+}
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -14,9 +34,8 @@ int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
 enum class FixedLayoutTime { Read, Invalid, NotFixedLayout };
 
-// Any other spelling than the fixed layout goes to the general reading,
-// which accepts the same values.
-FixedLayoutTime ReadFixedLayoutTime(std::string_view f, ReadingTimeParts& parts, ReadingDateCache& cache) {
+[[gnu::always_inline]] inline FixedLayoutTime ReadFixedLayoutTime(std::string_view f, ReadingTimeParts& parts,
+                                                                 ReadingDateCache& cache) {
   if (f.size() != 16) return FixedLayoutTime::NotFixedLayout;
   const char* p = f.data();
   if (p[2] != '/' || p[5] != '/' || p[10] != ' ' || p[13] != ':') return FixedLayoutTime::NotFixedLayout;
@@ -41,28 +60,11 @@ FixedLayoutTime ReadFixedLayoutTime(std::string_view f, ReadingTimeParts& parts,
   return FixedLayoutTime::Read;
 }
 
-}  // namespace
-
-TDateTime ComposeDateTime(double days, int hour, int minute) {
-  if (days >= 0) return days + hour / 24.0 + (minute / 24.0) / 60.0;
-  return days - hour / 24.0 - (minute / 24.0) / 60.0;
-}
-
-bool TryParseReadingTime(std::string_view text, TDateTime& t, char dateSeparator) {
-  TDateTime value = 0;
-  if (!TryStrToDateTime(text, value, dateSeparator)) return false;
-  const DateParts parts = DecodeDateTime(value);
-  double days = 0;
-  if (!TryEncodeDate(parts.year, parts.month, parts.day, days)) return false;
-  t = ComposeDateTime(days, parts.hour, parts.minute);
-  if (parts.second != 0) {
-    const double seconds = ((parts.second / 24.0) / 60.0) / 60.0;
-    t += days >= 0 ? seconds : -seconds;
-  }
-  return true;
-}
-
-bool ReadTimeField(std::string_view field, ReadingTimeParts& parts, ReadingDateCache& cache) {
+// The fixed layout read digit by digit; any other spelling goes to the
+// general reading, which accepts the same values. Both ReadTimeField are
+// made of it, so that the one that needs only the time pays nothing for the
+// day count and the minute.
+[[gnu::always_inline]] inline bool ReadTime(std::string_view field, ReadingTimeParts& parts, ReadingDateCache& cache) {
   switch (ReadFixedLayoutTime(field, parts, cache)) {
     case FixedLayoutTime::Read: return true;
     case FixedLayoutTime::Invalid: return false;
@@ -70,28 +72,28 @@ bool ReadTimeField(std::string_view field, ReadingTimeParts& parts, ReadingDateC
   }
   parts.minuteOfDay = -1;
   // A line cut short after its date must not pass as a reading at midnight.
-  if (field.find(':') == std::string_view::npos) return false;
-  return TryParseReadingTime(field, parts.time, '/');
+  TDateTime t = 0;
+  if (field.find(':') == std::string_view::npos || !TryParseReadingTime(field, t, '/')) return false;
+  parts.time = t;
+  return true;
 }
 
-bool TryReadingTime(std::string_view line, TDateTime& t) {
-  thread_local ReadingDateCache cache;
+}  // namespace
+
+bool ReadTimeField(std::string_view field, ReadingTimeParts& parts, ReadingDateCache& cache) {
+  return ReadTime(field, parts, cache);
+}
+
+bool ReadTimeField(std::string_view field, TDateTime& t, ReadingDateCache& cache) {
   ReadingTimeParts parts;
-  if (!ReadTimeField(ReadingTimeField(line), parts, cache)) return false;
+  if (!ReadTime(field, parts, cache)) return false;
   t = parts.time;
   return true;
 }
 
-std::string_view ReadingTimeField(std::string_view line) {
-  return line.size() <= 1 ? std::string_view() : line.substr(1, 16);
-}
-
-std::string_view ReadingDateTimeText(std::string_view line) {
-  return line.size() <= 1 ? std::string_view() : line.substr(1, 17);
-}
-
-std::string_view TemperatureField(std::string_view line) {
-  return line.size() <= 19 ? std::string_view() : line.substr(19, 8);
+bool TryReadingTime(std::string_view line, TDateTime& t) {
+  thread_local ReadingDateCache cache;
+  return ReadTimeField(ReadingTimeField(line), t, cache);
 }
 
 // A plain decimal ("-3.5", "20", " ,25") is read as its digits over a power

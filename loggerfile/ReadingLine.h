@@ -42,18 +42,26 @@ struct ReadingTimeParts {
 // readers accept: the fixed layout read digit by digit, else the general
 // reading. False when it is no valid date and time (a date alone is not).
 bool ReadTimeField(std::string_view field, ReadingTimeParts& parts, ReadingDateCache& cache);
+// The same when only the time is wanted.
+bool ReadTimeField(std::string_view field, TDateTime& t, ReadingDateCache& cache);
 
 // The reading time of a reading line: positions 2 to 17 (as much of them as
 // the line has). False when they are no valid date and time (a date alone is not).
 bool TryReadingTime(std::string_view line, TDateTime& t);
 // Positions 2 to 17 of a reading line (clipped to the line), as a view into it.
-std::string_view ReadingTimeField(std::string_view line);
+inline std::string_view ReadingTimeField(std::string_view line) {
+  return line.size() <= 1 ? std::string_view() : line.substr(1, 16);
+}
 // Positions 2 to 18 of a reading line (the data sheet's date-time text before
 // its "/" are turned into "."), clipped to the line.
-std::string_view ReadingDateTimeText(std::string_view line);
+inline std::string_view ReadingDateTimeText(std::string_view line) {
+  return line.size() <= 1 ? std::string_view() : line.substr(1, 17);
+}
 // The temperature field, positions 20 to 27 (never past 27; shorter or empty
 // when the line is shorter), as a view into the line.
-std::string_view TemperatureField(std::string_view line);
+inline std::string_view TemperatureField(std::string_view line) {
+  return line.size() <= 19 ? std::string_view() : line.substr(19, 8);
+}
 // The number a temperature field holds (its first 8 characters), with "."
 // read as the decimal comma and blanks left out. Throws ConversionError when
 // it holds none.

@@ -18,7 +18,9 @@ ConversionError AtLine(const ConversionError& error, std::size_t lineNumber) {
   return ConversionError(std::string(error.what()) + " (строка " + std::to_string(lineNumber) + ")");
 }
 
-LoggerReadingsReader::LoggerReadingsReader() : lines_(KeyBytes({kCoefficientLineKey, kTableStartKey})) {}
+// Each text it cuts from a line is decoded by itself: the file's whole
+// encoding is never needed.
+LoggerReadingsReader::LoggerReadingsReader() : lines_(KeyBytes({kCoefficientLineKey, kTableStartKey}), false) {}
 
 void LoggerReadingsReader::Add(std::string_view piece, Sink& sink) {
   lines_.Add(piece, [&](std::string_view line, bool) { Line(line, sink); }, [this](std::string_view) { return LineWanted(); });

@@ -81,10 +81,9 @@ void SummaryReader::Line(std::string_view line) {
     last_ = text;
     if (lines_.Holds(line)) KeepLast();
     const std::string_view field = ReadingTimeField(line);
-    ReadingTimeParts parts;
-    if (!ReadTimeField(field, parts, cache_))
+    TDateTime t = 0;
+    if (!ReadTimeField(field, t, cache_))
       throw ConversionError(TimeError(field) + "\n" + WhereInFile(path_, lineNumber_));
-    const TDateTime t = parts.time;
     if (!summary_.extent) summary_.extent = ReadingExtent{t, t};
     summary_.extent->earliest = std::min(summary_.extent->earliest, t);
     summary_.extent->latest = std::max(summary_.extent->latest, t);
