@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/TextDecoding.h"
 
 namespace vx {
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/Convert.h"
+#include "common/TextDecoding.h"
 #include "common/TextFile.h"
 #include "loggerfile/CoefficientLine.h"
 #include "loggerfile/LineKinds.h"
