@@ -183,11 +183,12 @@ std::size_t ReadingBatch::Bytes() const {
   return bytes;
 }
 
-// A file is read in pieces of this size (a smaller file in one piece of its
-// own size), and handed to its reader a slice at a time: a batch of readings
-// goes out as soon as it is full, the readings of the slice after it waiting
-// for the next batch.
-constexpr std::size_t kReportFilePiece = 2 << 20;
+// The report reads its files on every core at once, each in pieces that
+// keep a thread's share of memory small and still few reads (a smaller file
+// in one piece of its own size). A piece goes to the file's reader a slice
+// at a time: a batch of readings goes out as soon as it is full, the
+// readings of the slice after it waiting for the next batch.
+constexpr std::size_t kReportFilePiece = 256 << 10;
 constexpr std::size_t kReportFileSlice = 16 << 10;
 
 SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings)

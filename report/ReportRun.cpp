@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "state/DialogLayer.h"
 #include "state/LoadFlow.h"
@@ -86,11 +88,13 @@ class ReportRun {
 
   ReportResult Run() {
     if (!RangeReadable()) return std::move(result_);
-    if (!Guarded([&] { SetUp(); })) {
+    if (!Guarded([&] {
+          SetUp();
+          StartReading();
+        })) {
       RemoveUnfinishedWorkbook();
       return std::move(result_);
     }
-    StartReading();
     const int rows = static_cast<int>(state_.SourceFiles.size());
     for (int r = 1; r <= rows; ++r)
       if (!Guarded([&] { ProcessRowReportingFailure(r); })) {
@@ -267,37 +271,107 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    // A source that cannot be described fails its row before its cells are
-    // written: no series without its record. Its readings are counted as
-    // they are written.
-    std::optional<SourceFacts> source;
-    if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), {});
-    std::vector<Reading> readings;
-    const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr,
-                                           source ? &source->readings : nullptr);
-    chart_->AddRow(r, lastDataRow);
+    // The row's file as it was read: its cells, its record and its figures.
+    ReadBlock block = WriteDataBlock(r);
+    chart_->AddRow(r, kFirstDataRow + block.rows - 1);
     result_.chartedRows.push_back(r);
-    if (source) facts_.sources.push_back(std::move(*source));
+    if (block.source) facts_.sources.push_back(std::move(*block.source));
     // A series whose readings the sheet holds as texts only is on the chart
     // all the same: it gets a row without figures, never a failure.
-    if (collectStatistics_) {
+    if (block.statistics) {
       const AlarmLimits limits = state_.LimitsOfRow(r);
       result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
-                                    ComputeStatistics(std::move(readings), limits)});
+                                    std::move(*block.statistics)});
     }
     sheet_ = &app_.Sheets(2);
   }
 
-  // The included rows' files, read ahead in order on another thread while
+  // An included row's file, read on a reading thread into its block of
+  // cells. The block is opened here, on the sheet's thread, before the
+  // reading starts; the reading touches nothing else of the workbook.
+  struct RowReading {
+    std::string path, seriesName;
+    AlarmLimits limits;
+    std::unique_ptr<CellStream> cells;
+    std::exception_ptr failure;  // the block could not be opened: the row's failure
+  };
+
+  // The included rows' files, read ahead in row order on every core while
   // the rows before them are written.
   void StartReading() {
     if (request_.cellsFromTexts) return;
-    std::vector<ReadAhead::File> files;
+    bounds_ = ReadBounds(request_.range);
+    Worksheet& data = app_.Sheets(2);
     const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
-    for (int r = 1; r <= rows; ++r)
-      if (state_.SeriesInclude[r] == 1) files.push_back({r, state_.SourceFiles[r - 1]});
-    readAhead_ = std::make_unique<ReadAhead>(std::move(files), ReadBounds(request_.range),
-                                             kSheetRows - kFirstDataRow + 1);
+    readingOfRow_.assign(static_cast<size_t>(rows) + 1, -1);
+    for (int r = 1; r <= rows; ++r) {
+      // A file its setup found away has no turn to be read for.
+      if (state_.SeriesInclude[r] != 1 || state_.FileMissing(r)) continue;
+      readingOfRow_[r] = static_cast<int>(reading_.size());
+      RowReading& file = reading_.emplace_back();
+      file.path = state_.SourceFiles[r - 1];
+      file.seriesName = SeriesName(r);
+      if (collectStatistics_) file.limits = state_.LimitsOfRow(r);
+      try {
+        file.cells = std::make_unique<CellStream>(data, kFirstDataRow, 2 * r - 1, 2);
+      } catch (...) {
+        file.failure = std::current_exception();
+      }
+    }
+    readAhead_ = std::make_unique<ReadAhead>(
+        reading_.size(), [this](size_t i, ReadingsBudget& budget) { return ReadRow(i, budget); });
+  }
+
+  // On a reading thread: file `index`'s readings streamed into its row's
+  // two columns as they are read, the date and the corrected value of each
+  // as the cells take their texts, counted for its record and kept for its
+  // figures. Touches only the row's own block, its file and the request.
+  ReadBlock ReadRow(size_t index, ReadingsBudget& budget) const {
+    const RowReading& file = reading_[index];
+    if (file.failure) std::rethrow_exception(file.failure);
+    ReadBlock block;
+    // A source that cannot be described fails its row before its cells are
+    // written: no series without its record. Its readings are counted as
+    // they are written.
+    if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
+    SourceReadings* counted = block.source ? &block.source->readings : nullptr;
+    std::vector<Reading> readings;
+    CellStream& cells = *file.cells;
+    SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1);
+    ReadingBatch batch;
+    for (bool more = true; more && !budget.Stopped();) {
+      batch.Clear();
+      more = reader.Read(batch, ReadAhead::kBatchReadings);
+      size_t text = 0;
+      for (size_t i = 0; i < batch.readings.size(); ++i) {
+        const SheetReading& reading = batch.readings[i];
+        const std::string* dateText = nullptr;
+        switch (reading.dateCell) {
+          case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
+          case DateCell::Date: cells.AddDateTime(reading.date, false); break;
+          case DateCell::Number: cells.AddNumber(reading.date); break;
+          case DateCell::Text:
+            dateText = &batch.dateTexts.at(text++).second;
+            cells.AddText(*dateText);
+            break;
+          case DateCell::Empty: cells.Add(TypedInput{}); break;
+        }
+        cells.AddNumber(reading.value);
+        if (collectStatistics_ && reading.Timed()) {
+          // Kept until the file's end: the room is asked for first.
+          if (readings.size() == readings.capacity()) {
+            const size_t more = std::max<size_t>(readings.capacity(), ReadAhead::kBatchReadings);
+            if (!budget.Take(index, more * sizeof(Reading))) return block;
+            readings.reserve(readings.capacity() + more);
+          }
+          readings.push_back({reading.date, reading.value});
+        }
+        if (counted) CountReading(*counted, reading, dateText);
+      }
+    }
+    block.rows = cells.Rows();
+    if (collectStatistics_) block.statistics = ComputeStatistics(std::move(readings), file.limits);
+    return block;
   }
 
   std::string SeriesName(int r) const {
@@ -326,38 +400,15 @@ class ReportRun {
     SetCaptionStyle(temperature);
   }
 
-  // The file's readings streamed into the row's two columns as they are
-  // read, the date and the corrected value of each as the cells take their
-  // texts, and kept for the figures when `readings` is given. A file that
-  // fails part way leaves no cell of its block. Returns the block's last row.
-  int WriteDataBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
-    Worksheet& ws = *sheet_;
-    const int dateColumn = 2 * r - 1;
-    if (request_.cellsFromTexts) return FormatDataBlock(ValueTableBlock(r, readings, counted));
-    CellStream cells(ws, kFirstDataRow, dateColumn, 2);
-    ReadingBatch batch;
-    while (readAhead_->Next(r, batch)) {
-      size_t text = 0;
-      for (size_t i = 0; i < batch.readings.size(); ++i) {
-        const SheetReading& reading = batch.readings[i];
-        const std::string* dateText = nullptr;
-        switch (reading.dateCell) {
-          case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
-          case DateCell::Date: cells.AddDateTime(reading.date, false); break;
-          case DateCell::Number: cells.AddNumber(reading.date); break;
-          case DateCell::Text:
-            dateText = &batch.dateTexts.at(text++).second;
-            cells.AddText(*dateText);
-            break;
-          case DateCell::Empty: cells.Add(TypedInput{}); break;
-        }
-        cells.AddNumber(reading.value);
-        if (readings && reading.Timed()) readings->push_back({reading.date, reading.value});
-        if (counted) CountReading(*counted, reading, dateText);
-      }
-    }
-    if (cells.Rows() == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
-    return FormatDataBlock(cells.Commit());
+  // The row's block of cells as its file came to on its reading thread; a
+  // file that failed part way leaves no cell of its block.
+  ReadBlock WriteDataBlock(int r) {
+    if (request_.cellsFromTexts) return ValueTableBlock(r);
+    RowReading& file = reading_.at(static_cast<size_t>(readingOfRow_.at(static_cast<size_t>(r))));
+    ReadBlock block = readAhead_->Take(static_cast<size_t>(readingOfRow_[r]));
+    if (block.rows == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
+    FormatDataBlock(file.cells->Commit());
+    return block;
   }
 
   // The sources table's count and its earliest and latest reading, as the
@@ -375,16 +426,23 @@ class ReportRun {
     CountSourceReading(counted, date, std::move(text));
   }
 
-  // The block as texts in one put (the reference form).
-  Range ValueTableBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
+  // The block as texts in one put (the reference form), on this thread.
+  ReadBlock ValueTableBlock(int r) {
     Worksheet& ws = *sheet_;
-    const ValueTable table = ReadValueTable(state_.SourceFiles[r - 1], ReadBounds(request_.range),
-                                            kSheetRows - kFirstDataRow + 1, readings);
-    if (counted) *counted = ReadingsOf(table);
-    const int lastDataRow = kFirstDataRow + static_cast<int>(table.size()) - 1;
+    const std::string& path = state_.SourceFiles[r - 1];
+    ReadBlock read;
+    if (request_.infoSheet) read.source = ReadSourceFacts(path, SeriesName(r), {});
+    std::vector<Reading> readings;
+    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1,
+                                            collectStatistics_ ? &readings : nullptr);
+    if (read.source) read.source->readings = ReadingsOf(table);
+    read.rows = static_cast<int>(table.size());
+    const int lastDataRow = kFirstDataRow + read.rows - 1;
     Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
     block.SetFormulaR1C1Local(table);
-    return block;
+    FormatDataBlock(block);
+    if (collectStatistics_) read.statistics = ComputeStatistics(std::move(readings), state_.LimitsOfRow(r));
+    return read;
   }
 
   // Borders, centring and the date column's format; returns the block's last row.
@@ -459,6 +517,10 @@ class ReportRun {
   std::string baseName_;
   bool finalSaveDone_ = false;
   std::unique_ptr<ReportChartStep> chart_;
+  RangeBounds bounds_{};
+  std::vector<RowReading> reading_;  // the included rows', in row order
+  std::vector<int> readingOfRow_;    // by grid row: its index there, or -1
+  // Gone before the rows' blocks, which its threads fill.
   std::unique_ptr<ReadAhead> readAhead_;
   bool collectStatistics_;
   std::time_t madeAt_ = 0;

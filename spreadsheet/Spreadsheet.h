@@ -257,7 +257,10 @@ class RangeFont {
 // temporary file beside the workbook instead of in memory. The block's cells
 // must be empty, without format and outside merged areas. Nothing shows on
 // the sheet until Commit; a stream dropped without it leaves the sheet as it
-// was. Throws SheetError.
+// was. A stream is opened and committed on the thread that owns the sheet;
+// in between, its cells may be added on another thread (one at a time),
+// which touches only the stream and the workbook's spill file: files are
+// read into their blocks side by side. Throws SheetError.
 class CellStream {
  public:
   // The block's top-left cell and its number of columns.
@@ -281,6 +284,7 @@ class CellStream {
   SpilledCellWriter& Next();
   void CheckFree() const;
   Worksheet& sheet_;
+  SpillFile& spill_;
   int row_, column_, columns_;
   std::vector<std::unique_ptr<SpilledCellWriter>> writers_;
   std::vector<double> dateWidths_;  // per column, 0 without dates
