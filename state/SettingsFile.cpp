@@ -34,6 +34,7 @@ constexpr std::string_view kTotalDelayKey = "Суммарная задержка
 constexpr std::string_view kStatisticsSheetKey = "Лист статистики";
 constexpr std::string_view kReportInfoKey = "Сведения об отчете";
 constexpr std::string_view kOrganisationKey = "Организация";
+constexpr std::string_view kSigningCertificateKey = "Сертификат подписи";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
   if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
@@ -198,6 +199,7 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     if (ValueOf(line, kReportInfoKey, value) && (value == "true" || value == "false"))
       state.ReportInfo = value == "true";
     if (ValueOf(line, kOrganisationKey, value)) state.Organisation = value;
+    if (ValueOf(line, kSigningCertificateKey, value)) state.SigningCertificate = value;
   }
   // Limits that form no band (a hand-edited file) are dropped together.
   if (!AlarmLimitsFault(state.CommonLimits()).empty()) {
@@ -233,6 +235,7 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (state.StatisticsSheet) line(kStatisticsSheetKey, "true");
   if (state.ReportInfo) line(kReportInfoKey, "true");
   if (!state.Organisation.empty()) line(kOrganisationKey, OneLine(state.Organisation));
+  if (!state.SigningCertificate.empty()) line(kSigningCertificateKey, OneLine(state.SigningCertificate));
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.
   return Utf8ToCp1251(text).value_or(text);

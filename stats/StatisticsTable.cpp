@@ -106,16 +106,6 @@ std::string IsoDateTime(TDateTime value) {
   return buffer;
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 template <class T, class F>
 std::string Field(const std::optional<T>& value, F format) {
   return value ? format(*value) : std::string();
@@ -359,6 +349,16 @@ std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime 
     csv += "\n";
   }
   return csv;
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 }  // namespace vx

@@ -119,4 +119,8 @@ std::string SummaryLineText(const std::vector<StatisticsCell>& line);
 // visualized range closes every row.
 std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime rangeFrom, TDateTime rangeTo);
 
+// A CSV field as it is, or in quotes (its quotes doubled) where it holds a
+// comma, a quote or a line end.
+std::string CsvField(const std::string& text);
+
 }  // namespace vx
