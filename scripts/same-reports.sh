@@ -47,9 +47,19 @@ for file in "$@"; do cp -p "$file" "$work/in/"; done
 first="$work/in/$(basename "$1")"
 stem="${first%.*}"
 text=$(mktemp)
-iconv -f CP1251 -t UTF-8 "$first" >"$text" 2>/dev/null || cp "$first" "$text"
+# The first file's text in UTF-8, whichever of the encodings the program
+# reads it is in, without a byte-order mark of its own.
+case "$(head -c 2 "$first" | od -An -tx1 | tr -d ' ')" in
+  fffe | feff) iconv -f UTF-16 -t UTF-8 "$first" >"$text" ;;
+  *) iconv -f UTF-8 -t UTF-8 "$first" >"$text" 2>/dev/null || iconv -f CP1251 -t UTF-8 "$first" >"$text" ;;
+esac
+sed -i '1s/^\xEF\xBB\xBF//' "$text"
 iconv -f UTF-8 -t UTF-16 "$text" >"$stem-utf16.txt"
-tr -d '\n' <"$first" >"$stem-cr.txt"
+# Lines ended by CR alone, in the first file's own encoding (a UTF-16 file's
+# twin in UTF-8).
+crsource=$first
+case "$(head -c 2 "$first" | od -An -tx1 | tr -d ' ')" in fffe | feff) crsource=$text ;; esac
+tr -d '\r' <"$crsource" | tr '\n' '\r' >"$stem-cr.txt"
 rm -f "$text"
 touch -r "$first" "$stem-utf16.txt" "$stem-cr.txt"
 inputs=("$work"/in/*)
