@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Convert.h"
 #include "loggerfile/CoefficientLine.h"
 #include "loggerfile/DeviceTest.h"
 #include "loggerfile/LabelBlock.h"
