@@ -11,7 +11,7 @@
 # alone, twins the program reads as the file itself. Both programs run with
 # the wall clock held at one moment, so that the documents' dates and the
 # reports' names agree. Prints one line per report and exits 1 at the first
-# difference, which it shows. Needs cc, unzip, qpdf and iconv.
+# difference, which it shows. Needs cc, unzip, qpdf, iconv and perl.
 set -euo pipefail
 if [ $# -lt 3 ]; then
   sed -n '2,13p' "$0" >&2
@@ -59,7 +59,7 @@ iconv -f UTF-8 -t UTF-16 "$text" >"$stem-utf16.txt"
 # twin in UTF-8).
 crsource=$first
 case "$(head -c 2 "$first" | od -An -tx1 | tr -d ' ')" in fffe | feff) crsource=$text ;; esac
-tr -d '\r' <"$crsource" | tr '\n' '\r' >"$stem-cr.txt"
+perl -0777 -pe 's/\r\n?|\n/\r/g' <"$crsource" >"$stem-cr.txt"
 rm -f "$text"
 touch -r "$first" "$stem-utf16.txt" "$stem-cr.txt"
 inputs=("$work"/in/*)
