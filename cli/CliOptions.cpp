@@ -10,7 +10,7 @@
 #include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/ReadingLine.h"
 #include "state/ReportSetup.h"
 
 namespace vx::cli {

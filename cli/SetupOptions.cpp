@@ -4,7 +4,7 @@
 
 #include "common/DateTime.h"
 #include "common/TextFile.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/SeriesName.h"
 
 namespace vx::cli {
 namespace {

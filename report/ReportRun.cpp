@@ -18,7 +18,7 @@
 #include "state/LoadFlow.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/SeriesName.h"
 #include "report/ReadAhead.h"
 #include "report/ReportChart.h"
 #include "report/ReportData.h"

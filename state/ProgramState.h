@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/FileSummary.h"
 #include "stats/AlarmLimits.h"
 #include "stats/Journal.h"
 

@@ -17,7 +17,7 @@
 #include "common/Convert.h"
 #include "common/OutputFile.h"
 #include "common/TextFile.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/SeriesName.h"
 
 namespace vx {
 namespace {
