@@ -11,6 +11,7 @@
 #include "grid/FileGrid.h"
 #include "setup/SetupRangeDialog.h"
 #include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
 #include "state/RangeTicks.h"
 #include "state/ReportSetup.h"
 #include "state/SetupState.h"
@@ -32,11 +33,7 @@ std::string TForm1::SetupDialogStart() const {
 
 void TForm1::Button8Click() {
   const RangeTexts texts = RangeSelectorTexts();
-  const std::string chosenNow = ComboBox1->isHidden()
-                                    ? std::string()
-                                    : texts.fromDate + " " + texts.fromHour + ":" +
-                                          texts.fromMinute + " - " + texts.toDate + " " +
-                                          texts.toHour + ":" + texts.toMinute;
+  const std::string chosenNow = ComboBox1->isHidden() ? std::string() : RangeTextsLine(texts);
   setupRangeDialog_->Prepare(range_.Rule(), chosenNow);
   Dialogs().ShowModal(*setupRangeDialog_);
   if (!setupRangeDialog_->Result()) return;
@@ -134,7 +131,12 @@ void TForm1::OpenSetup(const std::string& path) {
   std::string message = SetupFaultsMessage(opened);
   for (const std::string& note : {rangeNote, saveDir.note})
     if (!note.empty()) message += (message.empty() ? "" : "\n\n") + note;
-  if (!message.empty()) Dialogs().ShowMessage(message);
+  if (message.empty()) return;
+  // A long list of files not loaded is named whole behind the box's button.
+  if (const std::string details = NotLoadedDetails(opened.faults); !details.empty())
+    Dialogs().ShowDetailedMessage(message, details);
+  else
+    Dialogs().ShowMessage(message);
 }
 
 }  // namespace vx
