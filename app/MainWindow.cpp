@@ -21,6 +21,7 @@
 #include "about/AboutBox.h"
 #include "grid/SeriesLimitsDialog.h"
 #include "app/ButtonKeys.h"
+#include "report/ReportAside.h"
 #include "state/DialogLayer.h"
 #include "state/Loader.h"
 #include "state/RangeTicks.h"
@@ -49,25 +50,31 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-// Puts back the report button and hides the bar however the run ends.
+// The report button disabled, the bar shown and the wait cursor while the
+// run goes on; put back however it ends, the button as the list is then.
 class ReportRunScope {
  public:
-  ReportRunScope(QPushButton* button, QProgressBar* bar) : button_(button), bar_(bar) {
-    button_->setEnabled(false);
+  ReportRunScope(QWidget& window, bool& running, QProgressBar* bar, std::function<void()> after)
+      : window_(window), running_(running), bar_(bar), after_(std::move(after)) {
+    running_ = true;
     bar_->setValue(bar_->minimum());
     bar_->setVisible(true);
-    bar_->repaint();
+    window_.setCursor(Qt::BusyCursor);
   }
   ~ReportRunScope() {
-    button_->setEnabled(true);
+    running_ = false;
     bar_->setVisible(false);
+    window_.unsetCursor();
+    after_();
   }
   ReportRunScope(const ReportRunScope&) = delete;
   ReportRunScope& operator=(const ReportRunScope&) = delete;
 
  private:
-  QPushButton* button_;
+  QWidget& window_;
+  bool& running_;
   QProgressBar* bar_;
+  std::function<void()> after_;
 };
 
 }  // namespace
@@ -92,6 +99,13 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // A report half written is never left behind: the window closes when
+  // the work under way is done.
+  if (Busy()) {
+    closeWhenDone_ = true;
+    event->ignore();
+    return;
+  }
   FormClose();
   QWidget::closeEvent(event);
 }
@@ -173,7 +187,13 @@ ReportControls TForm1::ReadReportControls() const {
 }
 
 void TForm1::Button3Click() {
-  ReportRunScope scope(Button3, ProgressBar1);
+  // One report at a time: a second click while one runs makes no second.
+  if (reporting_) return;
+  Button3->setEnabled(false);
+  ReportRunScope scope(*this, reporting_, ProgressBar1, [this] {
+    ShowReportButton(state_.HasLoadedFile());
+    AfterBusy();
+  });
   PreparedReport prepared = PrepareReport(state_, ReadReportControls(), ShowReportWhenDone);
   if (!prepared.message.empty()) {
     Dialogs().ShowMessage(prepared.message);
@@ -185,25 +205,33 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::RunReportWithProgress(const ReportRequest& request) {
-  // Let the bar paint while the run holds the event loop, but take no input.
-  auto advance = [this] {
-    ProgressBar1->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
+  // The run goes on off the window's thread (RunReportAside), its steps
+  // told here while the window answers.
   ReportProgress progress;
-  progress.setRange = [this, advance](int maximum) {
+  progress.setRange = [this](int maximum) {
     ProgressBar1->setRange(0, maximum);
     ProgressBar1->setValue(0);
-    advance();
   };
-  progress.setPosition = [this, advance](int position) {
-    ProgressBar1->setValue(position);
-    advance();
-  };
+  progress.setPosition = [this](int position) { ProgressBar1->setValue(position); };
   try {
     RunReportFn(request, progress);
   } catch (const std::exception& e) {
     Dialogs().ShowStopError(e.what());
+  }
+}
+
+void TForm1::ShowReportButton(bool enabled) { Button3->setEnabled(enabled && !reporting_); }
+
+void TForm1::AfterBusy() {
+  if (Busy()) return;
+  while (!waitingLoads_.empty() && !Busy()) {
+    const std::vector<std::string> files = std::move(waitingLoads_.front());
+    waitingLoads_.erase(waitingLoads_.begin());
+    LoadFiles(files);
+  }
+  if (closeWhenDone_ && !Busy()) {
+    closeWhenDone_ = false;
+    close();
   }
 }
 
@@ -223,7 +251,7 @@ void TForm1::Button6Click() {
   StringGrid1->SetUp(kIntervalHeaderAtStart);
   StringGrid1->LoadImages();
   // An empty list has nothing to report or to chart, as at the start.
-  Button3->setEnabled(false);
+  ShowReportButton(false);
   Button1->setFocus();
   emit ChartInputsChanged();
 }

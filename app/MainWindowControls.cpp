@@ -28,6 +28,7 @@
 #include "about/AboutBox.h"
 #include "grid/SeriesLimitsDialog.h"
 #include "app/ButtonKeys.h"
+#include "report/ReportAside.h"
 #include "state/DialogLayer.h"
 #include "state/Loader.h"
 #include "state/RangeTicks.h"
@@ -181,7 +182,7 @@ TForm1::TForm1(ProgramState& state, const std::string& programDir, QWidget* pare
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       RunReportFn([](const ReportRequest& request, const ReportProgress& progress) {
-        return RunReport(request, progress);
+        return RunReportAside(request, progress);
       }),
       state_(state),
       programDir_(programDir.empty() ? S(QCoreApplication::applicationDirPath()) : programDir),

@@ -102,7 +102,15 @@ void TForm1::OpenSetup(const std::string& path) {
   }
   lastSetupPath_ = path;
   // As Reset, then as "Ввести файлы" with the setup's files.
-  const SetupOpenResult opened = OpenSetupInState(setup, state_);
+  SetupOpenResult opened;
+  loading_ = true;
+  try {
+    opened = OpenSetupInState(setup, state_, LoadReaderOfWindow());
+  } catch (...) {
+    loading_ = false;
+    throw;
+  }
+  loading_ = false;
   ClearRangeSelectors();
   StringGrid1->SetUp(opened.rows.empty() ? kIntervalHeaderAtStart : kIntervalHeaderAfterLoad);
   StringGrid1->LoadImages();
@@ -114,7 +122,7 @@ void TForm1::OpenSetup(const std::string& path) {
   CheckBox8->setChecked(setup.pdf);
   CheckBox9->setChecked(setup.statisticsSheet);
   CheckBox10->setChecked(setup.reportInfo);
-  Button3->setEnabled(state_.HasLoadedFile());
+  ShowReportButton(state_.HasLoadedFile());
   std::string rangeNote;
   if (state_.HasLoadedFile()) {
     RebuildRangeSelectors();
@@ -131,6 +139,7 @@ void TForm1::OpenSetup(const std::string& path) {
   std::string message = SetupFaultsMessage(opened);
   for (const std::string& note : {rangeNote, saveDir.note})
     if (!note.empty()) message += (message.empty() ? "" : "\n\n") + note;
+  AfterBusy();
   if (message.empty()) return;
   // A long list of files not loaded is named whole behind the box's button.
   if (const std::string details = NotLoadedDetails(opened.faults); !details.empty())

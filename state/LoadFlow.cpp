@@ -80,14 +80,15 @@ std::vector<bool> WantedFiles(const std::vector<std::string>& listed,
   return wanted;
 }
 
-FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files) {
+FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files,
+                         const LoadReader& reader) {
   FilesLoad load;
   const std::vector<bool> wanted = WantedFiles(state.SourceFiles, files);
   std::vector<std::string> taken;
   for (std::size_t i = 0; i < files.size(); ++i)
     if (wanted[i]) taken.push_back(files[i]);
   load.given = taken.size();
-  for (FileLoadOutcome& file : LoadEachFile(state, taken)) {
+  for (FileLoadOutcome& file : LoadEachFile(state, taken, reader)) {
     load.admitted = load.admitted || file.admitted;
     if (file.row) load.rows.push_back(std::move(*file.row));
     else load.notLoaded.push_back(std::move(file));

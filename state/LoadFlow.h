@@ -44,7 +44,10 @@ struct FilesLoad {
 // The load of files the user gave: the repeats asked about, then each file
 // as "Ввести файлы" loads it (device test, summary, row limit), the files
 // after one that fails going on.
-FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files);
+// `reader` reads the files (ReadEachForLoad by default); each file is then
+// taken or refused here, in order.
+FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files,
+                         const LoadReader& reader = {});
 
 // The file pointed to ("Указать файл...") for row `row`, whose file was not
 // found: asked about when the list holds it in another row, then loaded into

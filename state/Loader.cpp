@@ -31,8 +31,7 @@ bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRo
 
 // A file that fails leaves the loaded range as it was: the rows shown are
 // the only files the date lists may span.
-LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row) {
-  const FileSummary summary = ReadSummary(path);
+static LoadedRow SummaryIntoRow(ProgramState& state, const std::string& path, int row, const FileSummary& summary) {
   if (summary.extent) {
     state.WidenLoadedRange(*summary.extent);
     state.a = summary.lastTime;
@@ -41,6 +40,27 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row) {
   state.SeriesInclude[r] = 1;
   state.SeriesExtent[r] = summary.extent;
   return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
+}
+
+LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row) {
+  return SummaryIntoRow(state, path, row, ReadSummary(path));
+}
+
+FileReading ReadForLoad(const std::string& path) {
+  FileReading reading;
+  try {
+    reading.admitted = PassesDeviceTest(path);
+    if (reading.admitted) reading.summary = ReadSummary(path);
+  } catch (const std::exception& e) {
+    reading.error = e.what();
+  }
+  return reading;
+}
+
+std::vector<FileReading> ReadEachForLoad(const std::vector<std::string>& paths) {
+  std::vector<FileReading> readings;
+  for (const std::string& path : paths) readings.push_back(ReadForLoad(path));
+  return readings;
 }
 
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen) {
@@ -75,25 +95,38 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
   return result;
 }
 
-std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
-                                          const std::vector<std::string>& files) {
+// As LoadChosenFiles takes one file, from what was read of it: a file that
+// cannot be read, of another device, past the row limit or whose summary
+// fails gets no row and changes nothing but the folder the next dialog opens.
+std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
+                                          const LoadReader& reader) {
+  const std::vector<FileReading> readings = reader ? reader(files) : ReadEachForLoad(files);
   std::vector<FileLoadOutcome> outcomes;
-  for (const std::string& path : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    const FileReading& reading = readings.at(i);
     FileLoadOutcome outcome;
     outcome.path = path;
-    const LoadResult result = LoadChosenFiles(state, {path});
-    outcome.admitted = result.admitted > 0;
-    if (!result.error.empty()) {
-      outcome.fault = result.error;
+    outcome.admitted = reading.admitted;
+    if (!reading.admitted && !reading.error.empty()) {
+      outcome.fault = reading.error;
       outcome.kind = LoadFault::Unreadable;
-    } else if (result.admitted == 0) {
+    } else if (!reading.admitted) {
       outcome.fault = kOtherDeviceReason;
       outcome.kind = LoadFault::OtherDevice;
-    } else if (result.rows.empty()) {
-      outcome.fault = CapacityMessage(result.notLoaded);
+    } else if (Full(state)) {
+      outcome.fault = CapacityMessage(1);
       outcome.kind = LoadFault::ListFull;
     } else {
-      outcome.row = result.rows.front();
+      state.StartupDir = DirectoryOf(path);
+      if (!reading.summary) {
+        outcome.fault = reading.error;
+        outcome.kind = LoadFault::Unreadable;
+      } else {
+        outcome.row = SummaryIntoRow(state, path, state.StrokaSt, *reading.summary);
+        state.SourceFiles.push_back(path);
+        ++state.StrokaSt;
+      }
     }
     outcomes.push_back(std::move(outcome));
   }

@@ -3,10 +3,12 @@
 // open dialog and the start-up reload of the remembered files. Core logic
 // only: the caller shows messages, fills the grid rows it gets back and
 // rebuilds the range selectors when rows were added.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "loggerfile/LoggerFile.h"
 #include "state/ProgramState.h"
 
 namespace vx {
@@ -66,10 +68,25 @@ struct FileLoadOutcome {
 inline constexpr const char* kOtherDeviceReason =
     "нет строки \"Устройство - 21\" (файл другого устройства)";
 
+// What the interactive load reads of a file before it changes anything: the
+// device test and, for a file that passes, the summary. Made of the path
+// alone, so that it may be read on any thread.
+struct FileReading {
+  bool admitted = false;
+  std::optional<FileSummary> summary;
+  std::string error;  // the reader's open or conversion error; empty if none
+};
+FileReading ReadForLoad(const std::string& path);
+// Reads the files given, the readings in their order; the load is told how
+// (here by default, off the window's thread by the window).
+using LoadReader = std::function<std::vector<FileReading>(const std::vector<std::string>& paths)>;
+std::vector<FileReading> ReadEachForLoad(const std::vector<std::string>& paths);
+
 // The interactive load of each file on its own, in order: a file that fails
 // is named with its reason and the next one goes on, where the interactive
 // load of a dialog's choice stops.
-std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files);
+std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
+                                          const LoadReader& reader = {});
 
 // The summary of `path` read for file row `row`, which it fills whether new
 // or already listed: SeriesInclude[row] := 1, its reading extent, the loaded
