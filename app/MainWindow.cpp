@@ -151,6 +151,7 @@ void TForm1::FormShow() {
   CheckBox9->setChecked(state_.StatisticsSheet);
   CheckBox10->setChecked(state_.ReportInfo);
   ShowSigningCertificate();
+  ShowJournalBox();
   // The chart window takes its remembered place from the state when it opens.
   ReloadRememberedFiles();
 }
@@ -174,8 +175,10 @@ void TForm1::OpenFiles(const std::vector<std::string>& files) { drop_.Open(files
 
 ReportControls TForm1::ReadReportControls() const {
   ReportControls controls;
-  for (int r = 1; r < StringGrid1->RowCount(); ++r)
+  for (int r = 1; r < StringGrid1->RowCount(); ++r) {
     controls.seriesNames.push_back(StringGrid1->Cells(1, r));
+    controls.seriesLabels.push_back(StringGrid1->Cells(2, r));
+  }
   controls.range = RangeSelectorTexts();
   controls.rangeRule = range_.Rule();
   controls.saveDir = S(Edit2->text());
@@ -183,6 +186,7 @@ ReportControls TForm1::ReadReportControls() const {
   controls.pdf = CheckBox8->isChecked();
   controls.statisticsSheet = CheckBox9->isChecked();
   controls.infoSheet = CheckBox10->isChecked();
+  controls.journal = CheckBox12->isChecked();
   return controls;
 }
 

@@ -266,6 +266,9 @@ void TForm1::CreateControls() {
     boxLeft = box->geometry().right() + 12;
   }
   CheckBox11->raise();
+  CheckBox12 = new QCheckBox(QStringLiteral("Журнал температуры"), this);
+  CheckBox12->setFont(CaptionFont());
+  CheckBox12->setGeometry(480, 395, std::max(170, CheckBox12->sizeHint().width()), 17);
 
   Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448, 184);
   ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
@@ -320,6 +323,7 @@ void TForm1::ConnectHandlers() {
     if (!on) CheckBox11->setChecked(false);  // the lines to sign go with the facts
   });
   ConnectSigningBox();
+  connect(CheckBox12, &QCheckBox::toggled, this, [this](bool on) { state_.Journal = on; });
   ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
   ComboBox1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);

@@ -122,6 +122,7 @@ void TForm1::OpenSetup(const std::string& path) {
   CheckBox8->setChecked(setup.pdf);
   CheckBox9->setChecked(setup.statisticsSheet);
   CheckBox10->setChecked(setup.reportInfo);
+  ShowJournalBox();
   ShowReportButton(state_.HasLoadedFile());
   std::string rangeNote;
   if (state_.HasLoadedFile()) {
@@ -146,6 +147,14 @@ void TForm1::OpenSetup(const std::string& path) {
     Dialogs().ShowDetailedMessage(message, details);
   else
     Dialogs().ShowMessage(message);
+}
+
+void TForm1::ShowJournalBox() {
+  CheckBox12->setChecked(state_.Journal);
+  // The times come from a setup or the settings file; the window shows them here.
+  std::string times;
+  for (JournalTime time : state_.JournalTimes) times += (times.empty() ? "" : ", ") + JournalTimeText(time);
+  CheckBox12->setToolTip(Q("Лист \"Журнал\" и страницы журнала в PDF, показания в " + times));
 }
 
 }  // namespace vx

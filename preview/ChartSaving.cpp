@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/OutputFile.h"
+#include "pdfexport/PdfChart.h"
 #include "report/ReportInfo.h"
 
 namespace vx {

@@ -20,12 +20,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "state/DialogLayer.h"
-#include "state/FileDrop.h"
 #include "preview/ChartSaving.h"
 #include "preview/PreviewTexts.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportFormat.h"
+#include "state/DialogLayer.h"
+#include "state/FileDrop.h"
 
 namespace vx {
 
