@@ -7,9 +7,13 @@
 #include <utility>
 
 #include "stats/DecimalSums.h"
+#include "stats/ExcursionRuns.h"
+#include "stats/KineticTemperature.h"
 
 namespace vx {
 namespace {
+
+constexpr std::int64_t kMinutesOfDay = 1440;
 
 // Whole minutes between two reading times (minute resolution in the program).
 std::int64_t MinutesBetween(TDateTime from, TDateTime to) {
@@ -76,114 +80,6 @@ class StepCounter {
   std::unordered_map<std::int64_t, std::int64_t> many_;
 };
 
-// Runs of readings beyond one limit, followed reading by reading. A run is
-// kept as the minutes from its first to its last reading; the interval each
-// excursion adds is known only at the end.
-class RunTracker {
- public:
-  RunTracker(double limit, bool upper) : limit_(limit), upper_(upper) {}
-
-  void Add(const Reading& r) {
-    // On the limit is still inside the band.
-    const bool beyond = upper_ ? r.value > limit_ : r.value < limit_;
-    if (beyond) {
-      if (!inRun_) {
-        ++result_.count;
-        if (!result_.firstStart) result_.firstStart = r.time;
-        runStart_ = r.time;
-        inRun_ = true;
-      }
-      runLast_ = r.time;
-    } else {
-      CloseRun();
-    }
-  }
-
-  Excursions Finish(std::optional<int> interval, const AlarmLimits& limits) {
-    CloseRun();  // a run that reaches the last reading ends there
-    if (interval) {
-      result_.totalMinutes = spanSum_ + result_.count * static_cast<std::int64_t>(*interval);
-      result_.longestMinutes = result_.count > 0 ? longestSpan_ + *interval : 0;
-    }
-    // Without an interval an excursion has no length; it still raises the
-    // alarm when any excursion is enough.
-    const auto reaches = [&](const std::optional<std::int64_t>& minutes, int delay) {
-      return result_.count > 0 && (delay <= 0 || minutes.value_or(0) >= delay);
-    };
-    result_.singleAlarm = reaches(result_.longestMinutes, limits.delayMinutes);
-    result_.totalAlarm = limits.totalDelayMinutes && reaches(result_.totalMinutes, *limits.totalDelayMinutes);
-    return result_;
-  }
-
- private:
-  void CloseRun() {
-    if (!inRun_) return;
-    const std::int64_t span = MinutesBetween(runStart_, runLast_);
-    spanSum_ += span;
-    longestSpan_ = std::max(longestSpan_, span);
-    inRun_ = false;
-  }
-
-  double limit_;
-  bool upper_;
-  bool inRun_ = false;
-  TDateTime runStart_ = 0, runLast_ = 0;
-  std::int64_t spanSum_ = 0, longestSpan_ = 0;
-  Excursions result_;
-};
-
-// Σ exp(a_i) kept as exp(shift) × sum, the shift being the largest a_i seen:
-// every term then lies in (0, 1], so nothing overflows, and terms far below
-// the largest vanish only where they could not change the result. The sum is
-// compensated (Kahan) in long double, so a million terms lose nothing.
-class LogSumExp {
- public:
-  void Add(double a) {
-    if (!started_) {
-      shift_ = a;
-      sum_ = 1;
-      started_ = true;
-      return;
-    }
-    if (a > shift_) {
-      const long double scale = std::exp(static_cast<long double>(shift_) - a);
-      sum_ *= scale;
-      compensation_ *= scale;
-      shift_ = a;
-      Accumulate(1);
-      return;
-    }
-    Accumulate(std::exp(a - shift_));
-  }
-
-  // ln Σ exp(a_i).
-  long double Log() const { return shift_ + std::log(sum_); }
-
- private:
-  void Accumulate(long double term) {
-    const long double y = term - compensation_;
-    const long double t = sum_ + y;
-    compensation_ = (t - sum_) - y;
-    sum_ = t;
-  }
-
-  bool started_ = false;
-  double shift_ = 0;
-  long double sum_ = 0, compensation_ = 0;
-};
-
-// −ΔH/R / T for a reading in °С; nullopt at or below absolute zero.
-std::optional<double> MktExponent(double celsius) {
-  const double kelvin = celsius + kKelvinOffset;
-  if (!(kelvin > 0)) return std::nullopt;
-  return -kMktActivationKelvin / kelvin;
-}
-
-double MktFromLogSum(long double logSum, std::size_t n) {
-  const long double logMean = logSum - std::log(static_cast<long double>(n));
-  return static_cast<double>(kMktActivationKelvin / -logMean - kKelvinOffset);
-}
-
 }  // namespace
 
 namespace {
@@ -221,9 +117,47 @@ void FloatingMeanAndDeviation(const std::vector<Reading>& readings, SeriesStatis
   }
 }
 
-// The figures of readings already in time order.
-SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits) {
+// Each reading beyond a zone's threshold, zone by zone, in runs.
+class ZoneRunSet {
+ public:
+  ZoneRunSet(const AlarmLimits& limits, std::optional<int> interval, const RangeNeighbours& neighbours) {
+    const std::vector<AlarmZone> zones = ZonesOf(limits);
+    runs_.reserve(zones.size());
+    for (const AlarmZone& zone : zones) {
+      const auto continues = [&](const std::optional<Reading>& r) {
+        return r && (zone.above ? r->value > zone.threshold : r->value < zone.threshold);
+      };
+      runs_.emplace_back(zone, interval, continues(neighbours.before), continues(neighbours.after), room_);
+    }
+  }
+
+  void Add(const Reading& r) {
+    for (ExcursionRuns& runs : runs_) runs.Add(r);
+  }
+
+  // The results in the order of ZonesOf: the upper limit, the lower, then
+  // the further zones.
+  void Finish(const AlarmLimits& limits, SeriesStatistics& s) {
+    size_t next = 0;
+    if (limits.upper) s.upper = runs_[next++].Finish();
+    if (limits.lower) s.lower = runs_[next++].Finish();
+    for (; next < runs_.size(); ++next) s.zones.push_back(runs_[next].Finish());
+    s.logFullFrom = room_.fullFrom;
+  }
+
+ private:
+  LogRoom room_;  // before the runs, which keep a reference to it
+  std::vector<ExcursionRuns> runs_;
+};
+
+// The figures of readings already in time order: the steps and extremes
+// first (the interval and the warmest reading are known before the
+// excursions' durations and the kinetic temperature's scale need them),
+// then the rest.
+SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits,
+                             const StatisticsOptions& options) {
   SeriesStatistics s;
+  s.mktActivationEnergy = options.mktActivationEnergy;
   if (readings.empty()) return s;
   s.readings = readings.size();
   s.first = readings.front().time;
@@ -231,18 +165,9 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   s.min = s.max = readings.front().value;
   s.minTime = s.maxTime = readings.front().time;
 
-  // Readings as the sheet holds them are summed exactly.
-  DecimalSums exact;
-  LogSumExp mkt;
-  bool mktValid = true;
   StepCounter steps;
-  std::optional<RunTracker> upper, lower;
-  if (limits.upper) upper.emplace(*limits.upper, true);
-  if (limits.lower) lower.emplace(*limits.lower, false);
-
-  TDateTime previous = readings.front().time;
-  bool firstReading = true;
-  for (const Reading& r : readings) {
+  for (size_t i = 0; i < readings.size(); ++i) {
+    const Reading& r = readings[i];
     if (r.value < s.min) {
       s.min = r.value;
       s.minTime = r.time;
@@ -251,17 +176,21 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
       s.max = r.value;
       s.maxTime = r.time;
     }
-    exact.Add(r.value);
-    if (mktValid) {
-      if (const auto a = MktExponent(r.value)) mkt.Add(*a);
-      else mktValid = false;
-    }
-    if (!firstReading) steps.Add(MinutesBetween(previous, r.time));
-    firstReading = false;
-    previous = r.time;
-    if (upper) upper->Add(r);
-    if (lower) lower->Add(r);
+    if (i > 0) steps.Add(MinutesBetween(readings[i - 1].time, r.time));
   }
+  if (const auto interval = steps.Interval()) {
+    s.intervalMinutes = static_cast<int>(*interval);
+    FindGaps(steps, *interval, s);
+  }
+
+  // Readings as the sheet holds them are summed exactly.
+  DecimalSums exact;
+  ZoneRunSet zones(limits, s.intervalMinutes, options.neighbours);
+  for (const Reading& r : readings) {
+    exact.Add(r.value);
+    zones.Add(r);
+  }
+  zones.Finish(limits, s);
 
   if (exact.Exact()) {
     s.mean = exact.Mean();
@@ -269,13 +198,10 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   } else {
     FloatingMeanAndDeviation(readings, s);
   }
-  if (mktValid) s.mkt = MktFromLogSum(mkt.Log(), s.readings);
-  if (const auto interval = steps.Interval()) {
-    s.intervalMinutes = static_cast<int>(*interval);
-    FindGaps(steps, *interval, s);
-  }
-  if (upper) s.upper = upper->Finish(s.intervalMinutes, limits);
-  if (lower) s.lower = lower->Finish(s.intervalMinutes, limits);
+  const KineticTemperature kinetic(readings, options.mktActivationEnergy, s.max, s.intervalMinutes);
+  s.mkt = kinetic.Whole();
+  s.mkt24h = kinetic.Highest(kMinutesOfDay);
+  s.mkt30d = kinetic.Highest(30 * kMinutesOfDay);
   return s;
 }
 
@@ -287,27 +213,41 @@ bool TimeOrdered(const std::vector<Reading>& readings) {
 
 }  // namespace
 
-SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits) {
-  if (TimeOrdered(readings)) return InTimeOrder(readings, limits);
-  return ComputeStatistics(std::vector<Reading>(readings), limits);
+bool SeriesStatistics::Alarm() const {
+  if ((upper && upper->Alarm()) || (lower && lower->Alarm())) return true;
+  return std::any_of(zones.begin(), zones.end(), [](const Excursions& e) { return e.Alarm(); });
 }
 
-SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits) {
+bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes) {
+  return delayMinutes <= 0 || minutes.value_or(0) >= delayMinutes;
+}
+
+SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits,
+                                   const StatisticsOptions& options) {
+  if (TimeOrdered(readings)) return InTimeOrder(readings, limits, options);
+  return ComputeStatistics(std::vector<Reading>(readings), limits, options);
+}
+
+SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits,
+                                   const StatisticsOptions& options) {
   // A record read out newest first, or two read-outs joined, is judged as
   // the time went, not as the lines stand.
   if (!TimeOrdered(readings)) std::stable_sort(readings.begin(), readings.end(), Earlier);
-  return InTimeOrder(readings, limits);
+  return InTimeOrder(readings, limits, options);
 }
 
-std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings) {
+std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings, double activationEnergy) {
   if (readings.empty()) return std::nullopt;
-  LogSumExp sum;
-  for (const Reading& r : readings) {
-    const auto a = MktExponent(r.value);
-    if (!a) return std::nullopt;
-    sum.Add(*a);
+  double warmest = readings.front().value;
+  StepCounter steps;
+  for (size_t i = 0; i < readings.size(); ++i) {
+    warmest = std::max(warmest, readings[i].value);
+    if (i > 0) steps.Add(MinutesBetween(readings[i - 1].time, readings[i].time));
   }
-  return MktFromLogSum(sum.Log(), readings.size());
+  const std::optional<std::int64_t> interval = steps.Interval();
+  return KineticTemperature(readings, activationEnergy, warmest,
+                            interval ? std::optional<int>(static_cast<int>(*interval)) : std::nullopt)
+      .Whole();
 }
 
 }  // namespace vx

@@ -142,7 +142,7 @@ TEST_F(ReportStatisticsTest, StatisticsSheetHoldsOneRowPerSeriesInGridOrder) {
   EXPECT_EQ(cells.count("A3"), 0u);
   EXPECT_EQ(Text(cells, "A4"), "Ряд");
   EXPECT_EQ(Text(cells, "F4"), "Пропусков");
-  EXPECT_EQ(Text(cells, "O4"), "Ср. кинетическая, °С");
+  EXPECT_EQ(Text(cells, "O4"), "СКТ (ΔH = 83,144 кДж/моль), °С");
   EXPECT_EQ(Text(cells, "P4"), "Верхний предел, °С");
   EXPECT_EQ(Text(cells, "Q4"), "Выходов выше верхнего предела");
   EXPECT_EQ(Text(cells, "U4"), "Тревога (верхний)");
