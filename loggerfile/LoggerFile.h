@@ -162,6 +162,12 @@ LabelBlock LabelBlockOf(std::string_view bytes);
 // text (from the last "." of the name on) removed: "/d/report.txt.txt" -> "report.txt".
 std::string SeriesNameFromPath(const std::string& path);
 
+// The logger a file was read out from, which the explanations of its
+// excursions are tied to: the serial number its device line states
+// ("Устройство - 21, серийный номер 10002" gives "10002"), so that a later
+// read-out of the same logger is known; else the file's name ("Камера 1.txt").
+std::string LoggerIdentity(const std::optional<std::string>& deviceLine, const std::string& path);
+
 // The grid's interval text: firstText + " - " + lastText,
 // e.g. "05/03/2014 09:00 - 12/03/2014 17:30".
 std::string MakeIntervalText(const FileSummary& summary);

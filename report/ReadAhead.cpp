@@ -56,6 +56,7 @@ void ReadAhead::ReadFile(const File& file) {
       item.bytes = item.batch.Bytes();
       if (!Push(std::move(item))) return;
     }
+    end.surroundings = reader.Surroundings();
   } catch (...) {
     end.error = std::current_exception();
   }
@@ -80,7 +81,7 @@ bool ReadAhead::Push(Item item) {
   return true;
 }
 
-bool ReadAhead::Next(int row, ReadingBatch& batch) {
+bool ReadAhead::Next(int row, ReadingBatch& batch, ReadingSurroundings* surroundings) {
   std::unique_lock lock(mutex_);
   if (row > askedRow_) {
     askedRow_ = row;
@@ -100,7 +101,10 @@ bool ReadAhead::Next(int row, ReadingBatch& batch) {
     changed_.notify_all();
     if (item.row < row) continue;  // left of a row passed over
     if (item.error) std::rethrow_exception(item.error);
-    if (item.end) return false;
+    if (item.end) {
+      if (surroundings) *surroundings = std::move(item.surroundings);
+      return false;
+    }
     batch = std::move(item.batch);
     return true;
   }

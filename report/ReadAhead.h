@@ -33,9 +33,10 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // The next batch of row `row`'s readings into `batch`; false once its file
-  // is read to its end (or the row was not among the files). Throws the
-  // file's failure. Asking for a row drops what is left of the rows before.
-  bool Next(int row, ReadingBatch& batch);
+  // is read to its end (or the row was not among the files), and then what
+  // was found beside the readings in `surroundings`. Throws the file's
+  // failure. Asking for a row drops what is left of the rows before.
+  bool Next(int row, ReadingBatch& batch, ReadingSurroundings* surroundings = nullptr);
 
   // The most bytes of readings that waited at one time.
   std::size_t PeakBytes() const;
@@ -46,6 +47,7 @@ class ReadAhead {
     ReadingBatch batch;
     std::size_t bytes = 0;
     bool end = false;
+    ReadingSurroundings surroundings;  // of the end
     std::exception_ptr error;
   };
   void Work();

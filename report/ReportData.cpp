@@ -256,6 +256,7 @@ bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
       coefficients_ = ParseCoefficientLine(ToUtf8(line));
       coefficientLine_ = lineNumber_;
     }
+    if (LineBeginsWith(line, kDeviceLineKey)) deviceLine_ = ToUtf8(line);
     if (LineBeginsWith(line, kTableStartKey)) {
       inTable_ = true;
       Correction();
@@ -309,7 +310,10 @@ void SheetReadingReader::Keep(std::string_view line, ReadingBatch& batch) {
   double days = 0;
   int minuteOfDay = -1;
   if (!ReadFixedLayout(line, t, days, minuteOfDay) && !TryReadingTime(line, t)) throw ReadingTimeError(line);
-  if (!(bounds_.from <= t && t <= bounds_.to)) return;
+  if (!(bounds_.from <= t && t <= bounds_.to)) {
+    NoteNeighbour(line, t);
+    return;
+  }
   if (++kept_ > maxReadings_)
     throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
                             std::to_string(maxReadings_));
@@ -329,6 +333,43 @@ void SheetReadingReader::Keep(std::string_view line, ReadingBatch& batch) {
   std::string text;
   reading.dateCell = SheetDateCell(line, lastDate_, reading.date, &text);
   if (reading.dateCell == DateCell::Text) batch.dateTexts.emplace_back(batch.readings.size() - 1, std::move(text));
+}
+
+// Of readings of one time the one in the file's order next to the range.
+void SheetReadingReader::NoteNeighbour(std::string_view line, TDateTime t) {
+  if (t < bounds_.from && (!beforeTime_ || t >= *beforeTime_)) {
+    beforeTime_ = t;
+    beforeLine_.assign(line);
+  } else if (t > bounds_.to && (!afterTime_ || t < *afterTime_)) {
+    afterTime_ = t;
+    afterLine_.assign(line);
+  }
+}
+
+std::optional<Reading> SheetReadingReader::Neighbour(const std::optional<TDateTime>& time,
+                                                     const std::string& line) const {
+  if (!time || !haveCorrection_) return std::nullopt;
+  try {
+    const double value = CorrectReading(ReadTemperature(line), multiplier_, addend_);
+    if (!std::isfinite(value)) return std::nullopt;
+    return Reading{*time, CorrectedValueAsSheetNumber(value)};
+  } catch (const ConversionError&) {
+    return std::nullopt;
+  }
+}
+
+ReadingSurroundings SheetReadingReader::Surroundings() const {
+  return {deviceLine_, {Neighbour(beforeTime_, beforeLine_), Neighbour(afterTime_, afterLine_)}};
+}
+
+ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds) {
+  SheetReadingReader reader(path, bounds);
+  ReadingBatch batch;
+  for (bool more = true; more;) {
+    batch.Clear();
+    more = reader.Read(batch, 1 << 16);
+  }
+  return reader.Surroundings();
 }
 
 std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds) {

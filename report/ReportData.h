@@ -75,6 +75,14 @@ struct ReadingDateMemo {
   double days = 0;
 };
 
+// What the report's reading of a file finds beside the readings it keeps:
+// the file's device line (the logger it came from), and the readings next
+// to the range outside it, which tell whether an excursion goes on past it.
+struct ReadingSurroundings {
+  std::optional<std::string> deviceLine;  // UTF-8, the last before the table
+  RangeNeighbours neighbours;
+};
+
 // The report's reading of one logger file, piece by piece: the readings
 // inside `bounds` (both ends inclusive) in file order, corrected by the file's
 // own coefficient line (none: × 1 + 0), as the data sheet's cells take them.
@@ -90,9 +98,14 @@ class SheetReadingReader {
   // read to its end.
   bool Read(ReadingBatch& batch, std::size_t count);
   std::size_t Kept() const { return kept_; }
+  // Once the file is read to its end. A neighbour whose temperature does not
+  // read is none: readings outside the range never fail a file.
+  ReadingSurroundings Surroundings() const;
 
  private:
   void Keep(std::string_view line, ReadingBatch& batch);
+  void NoteNeighbour(std::string_view line, TDateTime t);
+  std::optional<Reading> Neighbour(const std::optional<TDateTime>& time, const std::string& line) const;
   bool ReadFixedLayout(std::string_view line, TDateTime& t, double& days, int& minuteOfDay);
   void Correction();
   FileLineReader lines_;
@@ -103,7 +116,16 @@ class SheetReadingReader {
   CoefficientTexts coefficients_{"1", "0"};  // no coefficient line: the reading as it stands
   double multiplier_ = 1, addend_ = 0;
   ReadingDateMemo lastDate_;
+  std::optional<std::string> deviceLine_;
+  // The latest reading before the range and the earliest after it, kept as
+  // their times and lines until they are asked for.
+  std::optional<TDateTime> beforeTime_, afterTime_;
+  std::string beforeLine_, afterLine_;
 };
+
+// Surroundings of a file as the report's reading finds them, the file read
+// once for them alone.
+ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds);
 
 // Every reading of the file inside `bounds` as the numbers the data sheet's
 // two cells would hold, to the last bit, without making the cells' texts: the

@@ -152,7 +152,10 @@ class ReportRun {
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
     // The sheet "Сведения" comes after all of them.
-    const int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
+    // With the statistics, the excursion log follows on a sheet of its own.
+    const bool limits = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size()));
+    logSheet_ = limits && request_.statisticsSheet;
+    const int sheets = (limits ? 4 : 3) + (logSheet_ ? 1 : 0);
     app_.SetSheetsInNewWorkbook(request_.infoSheet ? sheets + 1 : sheets);
     // One moment names the file and is the time the report states.
     madeAt_ = std::time(nullptr);
@@ -252,8 +255,9 @@ class ReportRun {
     std::optional<SourceFacts> source;
     if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), {});
     std::vector<Reading> readings;
+    ReadingSurroundings around;
     const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr,
-                                           source ? &source->readings : nullptr);
+                                           source ? &source->readings : nullptr, around);
     chart_->AddRow(r, lastDataRow);
     result_.chartedRows.push_back(r);
     if (source) facts_.sources.push_back(std::move(*source));
@@ -261,8 +265,10 @@ class ReportRun {
     // all the same: it gets a row without figures, never a failure.
     if (collectStatistics_) {
       const AlarmLimits limits = state_.LimitsOfRow(r);
+      const StatisticsOptions options{state_.MktActivationEnergy, around.neighbours};
       result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
-                                    ComputeStatistics(std::move(readings), limits)});
+                                    ComputeStatistics(std::move(readings), limits, options),
+                                    LoggerIdentity(around.deviceLine, path)});
     }
     sheet_ = &app_.Sheets(2);
   }
@@ -309,13 +315,17 @@ class ReportRun {
   // read, the date and the corrected value of each as the cells take their
   // texts, and kept for the figures when `readings` is given. A file that
   // fails part way leaves no cell of its block. Returns the block's last row.
-  int WriteDataBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
+  int WriteDataBlock(int r, std::vector<Reading>* readings, SourceReadings* counted, ReadingSurroundings& around) {
     Worksheet& ws = *sheet_;
     const int dateColumn = 2 * r - 1;
-    if (request_.cellsFromTexts) return FormatDataBlock(ValueTableBlock(r, readings, counted));
+    if (request_.cellsFromTexts) {
+      const int last = FormatDataBlock(ValueTableBlock(r, readings, counted));
+      if (readings) around = ReadSurroundings(state_.SourceFiles[r - 1], ReadBounds(request_.range));
+      return last;
+    }
     CellStream cells(ws, kFirstDataRow, dateColumn, 2);
     ReadingBatch batch;
-    while (readAhead_->Next(r, batch)) {
+    while (readAhead_->Next(r, batch, &around)) {
       size_t text = 0;
       for (size_t i = 0; i < batch.readings.size(); ++i) {
         const SheetReading& reading = batch.readings[i];
@@ -382,9 +392,13 @@ class ReportRun {
     app_.ActiveWindow().SetZoom(130);
     app_.Sheets(1).SetName("График");
     app_.Sheets(2).SetName("Данные");
+    const RangeBounds bounds = ReadBounds(request_.range);
+    if (collectStatistics_) result_.excursions = BuildExcursionLog(result_.statistics, state_.Explanations, bounds.from, bounds.to);
     if (request_.statisticsSheet)
       WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
-                           StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics));
+                           StatisticsContext(RangeText(bounds), result_.statistics));
+    if (logSheet_ && workbook_->WorksheetCount() >= 5)
+      WriteExcursionSheet(app_.Sheets(5), result_.excursions, {"Визуализируемый диапазон: " + RangeText(bounds)});
     std::vector<ChartedSeries> charted;
     for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
@@ -417,6 +431,11 @@ class ReportRun {
     try {
       std::vector<PageDrawer> pages;
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
+      if (logSheet_)
+        for (PageDrawer& page : ExcursionPages({request_.title, {"Визуализируемый диапазон: " +
+                                                                 RangeText(ReadBounds(request_.range))},
+                                                result_.excursions}))
+          pages.push_back(std::move(page));
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
       sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()));
@@ -435,6 +454,7 @@ class ReportRun {
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
   bool finalSaveDone_ = false;
+  bool logSheet_ = false;  // the sheet "Отклонения" and its pages
   std::unique_ptr<ReportChartStep> chart_;
   std::unique_ptr<ReadAhead> readAhead_;
   bool collectStatistics_;

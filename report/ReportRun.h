@@ -8,6 +8,7 @@
 
 #include "state/ProgramState.h"
 #include "range/VisibleRange.h"
+#include "stats/ExcursionLog.h"
 #include "stats/StatisticsTable.h"
 
 namespace vx {
@@ -62,6 +63,9 @@ struct ReportResult {
   std::vector<int> notFoundRows;
   // Per charted series, in grid order, when the sheet or the figures were asked for.
   std::vector<NamedStatistics> statistics;
+  // Their excursions in time order with their explanations, as the sheet
+  // "Отклонения" and --excursions-csv show them.
+  ExcursionLog excursions;
   bool Alarm() const {
     for (const NamedStatistics& s : statistics)
       if (s.stats.Alarm()) return true;

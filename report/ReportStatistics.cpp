@@ -149,30 +149,91 @@ void WriteStatisticsSheet(Worksheet& ws, const std::vector<NamedStatistics>& ser
   ws.Range(ws.Cells(captionRow, 1), ws.Cells(row - 1, 1)).AutoFitRows();
 }
 
+namespace {
+
+// The further common zones' lines, dark and apart from the palette's row
+// colours and from each other (0x00BBGGRR): orange, purple, dark green,
+// brown, teal, dark magenta.
+constexpr Color kZoneLineColors[] = {0x0070D0, 0x800060, 0x206000, 0x204080, 0x707000, 0x700090};
+
+// What a row's own line is called: "<name>: верхний предел", "<name>: Действие".
+std::string OwnLineSuffix(const AlarmZone& zone) {
+  if (zone.name == kUpperZoneName) return ": верхний предел";
+  if (zone.name == kLowerZoneName) return ": нижний предел";
+  return ": " + zone.name;
+}
+
+}  // namespace
+
+void WriteExcursionSheet(Worksheet& ws, const ExcursionLog& log, const std::vector<std::string>& context) {
+  ws.SetName(kExcursionSheetName);
+  int row = 1;
+  const auto textLine = [&](const std::string& line) {
+    Range cell = ws.Cells(row++, 1);
+    cell.SetNumberFormat("@");
+    cell.SetValue2(line);
+  };
+  for (const std::string& line : context) textLine(line);
+  for (const std::string& note : log.notes) textLine(note);
+  if (row > 1) ++row;
+  ColumnFit fit;
+  const int firstTableRow = row;
+  const auto table = [&](const std::vector<StatisticsColumn>& columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      Range caption = ws.Cells(row, static_cast<int>(i) + 1);
+      caption.SetValue2(columns[i].caption);
+      SetWrappedCaptionStyle(caption);
+      fit.Caption(static_cast<int>(i) + 1, columns[i].caption);
+    }
+    ++row;
+  };
+  if (log.entries.empty()) {
+    textLine(EmptyLogText(log));
+  } else {
+    table(ExcursionColumns());
+    for (const ExcursionLogEntry& entry : log.entries) WriteLine(ws, row++, ExcursionRow(log, entry), true, fit);
+  }
+  if (!log.unmatched.empty()) {
+    ++row;
+    Range heading = ws.Cells(row++, 1);
+    heading.SetValue2(kUnmatchedHeading);
+    heading.Font().SetBold(true);
+    table(UnmatchedColumns());
+    for (const UnmatchedExplanation& u : log.unmatched) WriteLine(ws, row++, UnmatchedRow(log, u), true, fit);
+  }
+  fit.Apply(ws);
+  ws.Range(ws.Cells(firstTableRow, 1), ws.Cells(std::max(row - 1, firstTableRow), 1)).AutoFitRows();
+}
+
 std::vector<LimitLine> LimitLinesOf(const ProgramState& state, const std::vector<ChartedSeries>& charted) {
   std::vector<LimitLine> lines;
   const AlarmLimits common = state.CommonLimits();
   const bool commonInUse = std::any_of(charted.begin(), charted.end(), [&](const ChartedSeries& s) {
     return s.row < 1 || s.row > kStyleTableSize || !state.SeriesLimits[s.row];
   });
-  if (commonInUse && common.upper) lines.push_back({true, *common.upper, kUpperLimitName, kUpperLimitColor, 2});
-  if (commonInUse && common.lower) lines.push_back({false, *common.lower, kLowerLimitName, kLowerLimitColor, 3});
-  const size_t commonLines = lines.size();
   int column = 4;
+  if (commonInUse) {
+    if (common.upper) lines.push_back({true, *common.upper, kUpperLimitName, kUpperLimitColor, 2});
+    if (common.lower) lines.push_back({false, *common.lower, kLowerLimitName, kLowerLimitColor, 3});
+    for (size_t i = 0; i < common.zones.size(); ++i) {
+      const AlarmZone& zone = common.zones[i];
+      lines.push_back({zone.above, zone.threshold, zone.name, kZoneLineColors[i % std::size(kZoneLineColors)], column++});
+    }
+  }
+  const size_t commonLines = lines.size();
   for (const ChartedSeries& s : charted) {
     if (s.row < 1 || s.row > kStyleTableSize || !state.SeriesLimits[s.row]) continue;
-    const AlarmLimits& own = *state.SeriesLimits[s.row];
-    for (const bool upper : {true, false}) {
-      const std::optional<double>& value = upper ? own.upper : own.lower;
-      if (!value) continue;
-      const char* what = upper ? ": верхний предел" : ": нижний предел";
+    for (const AlarmZone& zone : ZonesOf(*state.SeriesLimits[s.row])) {
+      const std::string what = OwnLineSuffix(zone);
       const auto drawn = std::find_if(lines.begin(), lines.end(), [&](const LimitLine& l) {
-        return l.upper == upper && l.value == *value;
+        return l.upper == zone.above && l.value == zone.threshold;
       });
       if (drawn == lines.end()) {
-        lines.push_back({upper, *value, s.name + what, DarkerShade(state.SeriesColor[s.row]), column++});
-      } else if (drawn - lines.begin() >= static_cast<std::ptrdiff_t>(commonLines)) {
-        drawn->name.insert(drawn->name.size() - std::char_traits<char>::length(what), ", " + s.name);
+        lines.push_back({zone.above, zone.threshold, s.name + what, DarkerShade(state.SeriesColor[s.row]), column++});
+      } else if (drawn - lines.begin() >= static_cast<std::ptrdiff_t>(commonLines) &&
+                 drawn->name.size() > what.size() &&
+                 drawn->name.compare(drawn->name.size() - what.size(), what.size(), what) == 0) {
+        drawn->name.insert(drawn->name.size() - what.size(), ", " + s.name);
       }
     }
   }

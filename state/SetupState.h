@@ -36,7 +36,8 @@ struct SetupOpenResult {
 // caller's (they live in the window).
 SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state);
 
-// The chart settings, limits, organisation and the two report boxes of a
+// The chart settings, limits and zones, the energy of activation, the
+// explanations, organisation and the two report boxes of a
 // setup, as the settings dialog and the boxes would store them.
 void ApplySetupSettings(const ReportSetup& setup, ProgramState& state);
 
