@@ -44,8 +44,9 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
-// The CSV file is replaced only by a complete one.
-bool WriteCsvFile(const std::string& path, const std::string& csv, Console& console) {
+// The CSV file is replaced only by a complete one. `failure` names what
+// could not be written.
+bool WriteCsvFile(const std::string& path, const std::string& csv, const std::string& failure, Console& console) {
   const std::string temp = path + ".new";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -54,7 +55,7 @@ bool WriteCsvFile(const std::string& path, const std::string& csv, Console& cons
     if (out && std::rename(temp.c_str(), path.c_str()) == 0) return true;
   }
   std::remove(temp.c_str());
-  console.Message("Не удается записать файл статистики - " + path);
+  console.Message(failure + " - " + path);
   return false;
 }
 
@@ -204,7 +205,7 @@ int RunBatch(const CliOptions& options, Console& console) {
   request.showWhenDone = false;
   request.statisticsSheet = options.stats;
   request.infoSheet = options.info;
-  request.collectStatistics = options.statsCsv.has_value() || options.failOnAlarm;
+  request.collectStatistics = options.statsCsv.has_value() || options.excursionsCsv.has_value() || options.failOnAlarm;
   ReportProgress progress;
   progress.setRange = [&console](int maximum) { console.Progress(0, maximum); };
   progress.setPosition = [&console](int position) { console.Progress(position, 0); };
@@ -222,8 +223,9 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitUsage;
   }
 
-  // With the CSV on standard output, the paths step aside to standard error.
-  const bool csvToOutput = options.statsCsv && *options.statsCsv == "-";
+  // With a CSV on standard output, the paths step aside to standard error.
+  const bool csvToOutput = (options.statsCsv && *options.statsCsv == "-") ||
+                           (options.excursionsCsv && *options.excursionsCsv == "-");
   const auto path = [&](const std::string& p) {
     if (csvToOutput) console.Message(AbsolutePath(p));
     else console.Path(AbsolutePath(p));
@@ -231,15 +233,22 @@ int RunBatch(const CliOptions& options, Console& console) {
   path(result.workbookPath);
   if (!result.pdfPath.empty()) path(result.pdfPath);
   bool csvWritten = true;
-  if (options.statsCsv) {
-    const std::string csv = StatisticsCsv(result.statistics, bounds.from, bounds.to);
-    if (csvToOutput) {
+  // Both CSVs the one way: to standard output, or to a file named after.
+  const auto writeCsv = [&](const std::optional<std::string>& target, const std::string& csv, const char* failure) {
+    if (!target) return;
+    if (*target == "-") {
       console.Data(csv);
+    } else if (WriteCsvFile(*target, csv, failure, console)) {
+      path(*target);
     } else {
-      csvWritten = WriteCsvFile(*options.statsCsv, csv, console);
-      if (csvWritten) path(*options.statsCsv);
+      csvWritten = false;
     }
-  }
+  };
+  if (options.statsCsv)
+    writeCsv(options.statsCsv, StatisticsCsv(result.statistics, bounds.from, bounds.to),
+             "Не удается записать файл статистики");
+  if (options.excursionsCsv)
+    writeCsv(options.excursionsCsv, ExcursionsCsv(result.excursions), "Не удается записать журнал отклонений");
 
   if (options.failOnAlarm && result.Alarm()) {
     for (const NamedStatistics& s : result.statistics)

@@ -79,6 +79,19 @@ int ParseMinutes(const std::string& what, const std::string& text) {
 }  // namespace
 
 int ParseAlarmDelay(const std::string& text) { return ParseMinutes("задержка тревоги", text); }
+int ParseLimitDelay(const std::string& option, const std::string& text) {
+  return ParseMinutes("задержка " + option, text);
+}
+
+double ParseActivationEnergy(const std::string& text) {
+  double value = 0;
+  if (!TryStrToFloat(ReplaceAll(Trim(text), ".", ","), value) || !(value >= kLowestMktActivationEnergy) ||
+      !(value <= kHighestMktActivationEnergy))
+    throw UsageError("Неверная энергия активации --mkt-dh: " + Quoted(text) + " (ожидается число кДж/моль от " +
+                     FloatToStr(kLowestMktActivationEnergy) + " до " + FloatToStr(kHighestMktActivationEnergy) +
+                     ", например 83,144)");
+  return value;
+}
 int ParseTotalDelay(const std::string& text) { return ParseMinutes("суммарная задержка", text); }
 
 int ParseTempStep(const std::string& text) {

@@ -138,6 +138,8 @@ void ReadZone(const std::string& value, std::vector<AlarmZone>& zones) {
   zone.delayMinutes = OptionalMinutes(parts[2]);
   zone.totalMinutes = OptionalMinutes(parts[3]);
   if ((!parts[2].empty() && !zone.delayMinutes) || (!parts[3].empty() && !zone.totalMinutes)) return;
+  // No rule given: any excursion raises the alarm, as a delay of 0 does.
+  if (!zone.delayMinutes && !zone.totalMinutes) zone.delayMinutes = 0;
   zone.name = value.substr(at);
   zones.push_back(std::move(zone));
 }
