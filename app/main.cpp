@@ -9,8 +9,13 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/QtDialogLayer.h"
+#include "common/UnfinishedFiles.h"
 
 int main(int argc, char** argv) {
+  // Before any thread exists: a report interrupted by a signal leaves no
+  // unfinished workbook, and a write past the file-size limit fails with a
+  // message.
+  vx::InstallInterruptCleanup();
   QApplication app(argc, argv);
   // Qt sets the locale from the environment; numbers written into workbooks
   // must keep the '.' of the C locale.

@@ -9,22 +9,25 @@
 //     time at most 1.5 times that of the 20 files.
 //   bench_large_report_bench 52m [directory [rounds]]
 //     100 files of 520,000 readings (52 million readings, a data sheet of
-//     some 4.5 GB before compression), against 20 files of 50,000 readings.
-//     Targets: peak memory at most 100 MB, readings a second at least those
-//     of the 20 files. The workbook is then read back whole: every entry's
-//     local header against the central directory, every entry inflated and
-//     its CRC and size checked.
+//     some 4.5 GB before compression), beside 20 files of 50,000 readings.
+//     Targets: peak memory at most 100 MB, 10 million readings a second on
+//     a machine of 8 cores or more (on fewer, in proportion to its cores).
+//     The workbook is then read back whole: every entry's local header
+//     against the central directory, every entry inflated and its CRC and
+//     size checked.
 //
 // The files and the workbooks are written into a folder made in `directory`
 // (the temporary folder by default) and removed at the end. Each case runs
 // `rounds` (5 by default) interleaved rounds and gives the best of each.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "bench/LoggerFileMaker.h"
+#include "common/OnAllCores.h"
 #include "range/VisibleRange.h"
 #include "report/ReportRun.h"
 #include "spreadsheet/ZipReader.h"
@@ -99,6 +103,9 @@ struct Run {
 // The report of `files` as the report button runs it, in a child process.
 Run RunReport(const Files& files, bool pdf, const fs::path& saveDir) {
   fs::create_directories(saveDir);
+  // The files' texts were made in this process: what its heap still holds
+  // of them would count in the child's peak, which is the report's alone.
+  ::malloc_trim(0);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
@@ -310,14 +317,17 @@ int main(int argc, char** argv) {
     }
     base.ok = large.ok = ok;
     const double baseRate = 20 * 50000 / base.wall, largeRate = 100 * 520000 / large.wall;
-    std::printf("best of %d interleaved rounds\n", rounds);
+    // Ten million a second from 8 cores on; a machine of fewer is asked for its share.
+    const std::size_t cores = vx::CoreCount();
+    const double targetRate = 10e6 * static_cast<double>(std::min<std::size_t>(cores, 8)) / 8;
+    std::printf("best of %d interleaved rounds on %zu cores\n", rounds, cores);
     std::printf("20 files of 50,000 readings: %.2f s (%.2f s processor), %.0f readings/s, peak %.1f MB%s\n",
                 base.wall, base.cpu, baseRate, base.peakMb, base.ok ? "" : " (FAILED)");
     std::printf("100 files of 520,000 readings: %.2f s (%.2f s processor), %.0f readings/s (target >= %.0f) %s, "
                 "peak %.1f MB (target <= 100 MB) %s%s\n",
-                large.wall, large.cpu, largeRate, baseRate, Verdict(largeRate >= baseRate), large.peakMb,
+                large.wall, large.cpu, largeRate, targetRate, Verdict(largeRate >= targetRate), large.peakMb,
                 Verdict(large.peakMb <= 100), large.ok ? "" : " (FAILED)");
-    met = met && base.ok && large.ok && largeRate >= baseRate && large.peakMb <= 100;
+    met = met && base.ok && large.ok && largeRate >= targetRate && large.peakMb <= 100;
     if (large.ok) {
       std::printf("workbook %.1f MB; reading it back ...\n", fs::file_size(large.workbook) / 1048576.0);
       std::fflush(stdout);

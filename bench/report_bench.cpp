@@ -1,11 +1,15 @@
 // Times a whole report of 20 files × 50,000 readings (reading, correcting,
 // the workbook and its save, as the report button runs it, without a window)
 // against a bare libxlsxwriter program writing the same 2,000,000 cells
-// (constant-memory mode), and against the compressor alone deflating the
-// report's data sheet part at the level the save uses: the floor the save
-// can approach. Rounds of the three are interleaved and the best of each is
-// compared, since the machine is shared. Also reports the peak memory.
+// (constant-memory mode), against the compressor alone deflating the
+// report's data sheet part at the level the save uses on one thread, and
+// against pigz at level 1 on all the cores compressing the same part from a
+// file: the floor a report on every core can approach. Rounds are
+// interleaved and the best of each is compared, since the machine is
+// shared. Also reports the peak memory.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -15,10 +19,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "state/DialogLayer.h"
 #include "bench/LoggerFileMaker.h"
+#include "common/OnAllCores.h"
 #include "report/ReportRun.h"
 #include "spreadsheet/ParallelDeflate.h"
 #include "spreadsheet/ZipReader.h"
@@ -137,6 +144,27 @@ Timing CompressAlone(const std::string& xml) {
   return {Seconds(start), CpuSeconds() - cpuStart};
 }
 
+// `pigz -1 -p N -c` on the part's file, written beside it, as a process of
+// its own; nullopt when there is no pigz to run.
+std::optional<Timing> RunPigz(const std::string& part, std::size_t threads) {
+  const std::string out = part + ".gz", cores = std::to_string(threads);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+    ::execlp("pigz", "pigz", "-1", "-p", cores.c_str(), "-c", part.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return std::nullopt;
+  const double wall = Seconds(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return Timing{wall, usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
+}
+
 // Statistics of the same 1,000,000 readings, with both limits and both
 // delays set: alone
 // over readings already in memory, and as the report makes them beside its
@@ -202,8 +230,10 @@ int main() {
   // and the slowest rounds mostly measure the neighbours.
   constexpr int kRounds = 5;
   const long memoryBefore = PeakMemoryKb();
-  Timing report{1e300, 1e300}, bare{1e300, 1e300}, compressor{1e300, 1e300};
-  bool ok = true;
+  Timing report{1e300, 1e300}, bare{1e300, 1e300}, compressor{1e300, 1e300}, pigz{1e300, 1e300};
+  bool ok = true, havePigz = true;
+  const std::size_t cores = vx::CoreCount();
+  const std::string partFile = (dir / "sheet2.xml").string();
   long reportPeakKb = 0;
   std::string dataSheet;
   double compressedMb = 0;
@@ -225,14 +255,21 @@ int main() {
       const vx::sheet::ZipReader workbook(result.workbookPath);
       for (const auto& e : workbook.Entries())
         if (e.name == "xl/worksheets/sheet2.xml") compressedMb = e.compressedSize / 1048576.0;
+      std::ofstream(partFile, std::ios::binary) << dataSheet;
     }
     std::error_code removed;
     std::filesystem::remove(result.workbookPath, removed);
     best(bare, WriteBareWorkbook((dir / "bare.xlsx").string()));
     best(compressor, CompressAlone(dataSheet));
+    if (havePigz) {
+      const std::optional<Timing> run = RunPigz(partFile, cores);
+      havePigz = run.has_value();
+      if (run) best(pigz, *run);
+    }
   }
 
   const double readings = static_cast<double>(kFiles) * kReadings;
+  std::printf("best of %d interleaved rounds on %zu cores\n", kRounds, cores);
   std::printf("report: %d files x %lld readings in %.3f s (%.3f s processor): %.0f readings/s "
               "(%.0f per processor second)%s\n",
               kFiles, kReadings, report.wall, report.cpu, readings / report.wall,
@@ -246,6 +283,14 @@ int main() {
               report.cpu / bare.cpu, bareRatio <= 0.4 ? "ok" : "OVER");
   std::printf("ratio report / compressor alone: %.2f wall (target <= 1.2) %s\n", compressorRatio,
               compressorRatio <= 1.2 ? "ok" : "OVER");
+  if (havePigz) {
+    const double pigzRatio = report.wall / pigz.wall;
+    std::printf("pigz -1 -p %zu on the data sheet part: %.3f s (%.3f s processor); ratio report / pigz: %.2f wall "
+                "(target <= 2) %s\n",
+                cores, pigz.wall, pigz.cpu, pigzRatio, pigzRatio <= 2 ? "ok" : "OVER");
+  } else {
+    std::printf("pigz -1 -p %zu on the data sheet part: no pigz to run\n", cores);
+  }
   std::printf("peak memory: %.1f MB after the report (%.1f MB before it; target < 100 MB) %s\n",
               reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
 

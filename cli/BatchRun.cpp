@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 
 #include "state/Loader.h"
 #include "common/Convert.h"
 #include "common/DateTime.h"
+#include "common/OutputFile.h"
 #include "common/TextFile.h"
 #include "cli/SetupOptions.h"
 #include "report/ReportRun.h"
@@ -44,19 +44,17 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
-// The CSV file is replaced only by a complete one. `failure` names what
-// could not be written.
+// A CSV goes where the user points: a file is replaced only by a complete
+// one, a pipe or a device is written into. `failure` names what could not
+// be written.
 bool WriteCsvFile(const std::string& path, const std::string& csv, const std::string& failure, Console& console) {
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << csv;
-    out.close();
-    if (out && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  try {
+    WriteUserFile(path, csv, failure);
+    return true;
+  } catch (const FileError& error) {
+    console.Message(error.what());
+    return false;
   }
-  std::remove(temp.c_str());
-  console.Message(failure + " - " + path);
-  return false;
 }
 
 // "05/03/2014 09:00", as the reading lines and the grid's interval write it.

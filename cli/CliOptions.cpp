@@ -195,7 +195,16 @@ AlarmZone ParseZone(const std::string& option, const std::string& text) {
   for (size_t k = direction + 2; k < parts.size(); ++k) {
     const size_t eq = parts[k].find('=');
     const std::string key = Lower(Trim(parts[k].substr(0, eq)));
-    const int minutes = key == "delay" ? ParseAlarmDelay(parts[k].substr(eq + 1)) : ParseTotalDelay(parts[k].substr(eq + 1));
+    const std::string value = parts[k].substr(eq + 1);
+    int minutes = 0;
+    try {
+      minutes = key == "delay" ? ParseAlarmDelay(option, value) : ParseTotalDelay(option, value);
+    } catch (const UsageError&) {
+      // Named with the whole zone, not the number alone.
+      std::string refusal = key == "delay" ? kAlarmDelayInvalid : kTotalDelayInvalid;
+      refusal.pop_back();
+      throw UsageError(refusal + ": " + option + " " + text + " (ожидается целое число минут от 0, например 30)");
+    }
     (key == "delay" ? zone.delayMinutes : zone.totalMinutes) = minutes;
   }
   if (!zone.delayMinutes && !zone.totalMinutes) zone.delayMinutes = 0;
@@ -294,6 +303,11 @@ Parsed ParseOnto(const std::vector<OptionEntry>& table, const std::vector<std::s
       if (spelling.value) {
         value = *spelling.value;
       } else if (i + 1 < args.size()) {
+        // The next option is no value: taken as one, it would be lost and
+        // this option given a value nobody meant. A value that begins with
+        // "--" is given after "=".
+        if (StartsWith(args[i + 1], "--"))
+          throw UsageError("Параметру " + spelling.name + " нужно значение, а следом задан параметр " + args[i + 1]);
         value = args[++i];
       } else {
         throw UsageError("Параметру " + spelling.name + " нужно значение");

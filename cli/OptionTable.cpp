@@ -197,8 +197,8 @@ A series raises an alarm when one of its excursions beyond a limit lasts at
 least this long; with 0, any excursion raises it.
 An excursion lasts from its first reading to its last one plus one interval;
 the readings are taken in time order whatever their order in the file.)",
-       .read = [](const std::string&, const std::string& value,
-                  CliOptions& o) { o.alarmDelay = ParseAlarmDelay(value); }},
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.alarmDelay = ParseAlarmDelay(name, value); }},
       {.names = {"--alarm-total"},
        .argument = "MIN",
        .help = "суммарная задержка: тревога и тогда, когда все выходы\n"
@@ -206,8 +206,8 @@ the readings are taken in time order whatever their order in the file.)",
        .manual = R"(Total delay in whole minutes (default: none).
 A series also raises an alarm when its excursions beyond a limit inside the
 range last this long together.)",
-       .read = [](const std::string&, const std::string& value,
-                  CliOptions& o) { o.alarmTotal = ParseTotalDelay(value); }},
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.alarmTotal = ParseTotalDelay(name, value); }},
       {.names = {"--upper-delay"},
        .argument = "MIN",
        .help = "свои задержки верхнего и нижнего предела, целых минут\n"
@@ -221,11 +221,11 @@ for that limit alone: a fridge procedure \(lqabove 8 \(deC for 60 minutes, below
 .BR "\-\-upper 8 \-\-lower 2 \-\-upper\-delay 60 \-\-lower\-delay 15" .)",
        .manualTag = R"(.BI \-\-upper\-delay " MIN " \-\-lower\-delay " MIN")",
        .read = [](const std::string& name, const std::string& value,
-                  CliOptions& o) { o.upperDelay = ParseLimitDelay(name, value); }},
+                  CliOptions& o) { o.upperDelay = ParseAlarmDelay(name, value); }},
       {.names = {"--lower-delay"},
        .argument = "MIN",
        .read = [](const std::string& name, const std::string& value,
-                  CliOptions& o) { o.lowerDelay = ParseLimitDelay(name, value); }},
+                  CliOptions& o) { o.lowerDelay = ParseAlarmDelay(name, value); }},
       {.names = {"--upper-total"},
        .argument = "MIN",
        .help = "свои суммарные задержки верхнего и нижнего предела\n"
@@ -236,11 +236,11 @@ for that limit alone: a fridge procedure \(lqabove 8 \(deC for 60 minutes, below
 for that limit alone.)",
        .manualTag = R"(.BI \-\-upper\-total " MIN " \-\-lower\-total " MIN")",
        .read = [](const std::string& name, const std::string& value,
-                  CliOptions& o) { o.upperTotal = ParseLimitDelay(name, value); }},
+                  CliOptions& o) { o.upperTotal = ParseTotalDelay(name, value); }},
       {.names = {"--lower-total"},
        .argument = "MIN",
        .read = [](const std::string& name, const std::string& value,
-                  CliOptions& o) { o.lowerTotal = ParseLimitDelay(name, value); }},
+                  CliOptions& o) { o.lowerTotal = ParseTotalDelay(name, value); }},
       {.names = {"--zone"},
        .argument = "ИМЯ:above|below:T[:delay=МИН][:total=МИН]",
        .help = "еще одна зона тревоги (можно задать несколько, всего\n"
@@ -301,7 +301,11 @@ series\(aq names repeated on each.)",
 columns).
 With
 .B \-
-the CSV goes to standard output and the written paths to standard error.)",
+the CSV goes to standard output and the written paths to standard error.
+A file is replaced only by a complete one (through a symbolic link, its
+target), a FIFO or a device is written into, a directory is refused; so is the
+file of
+.BR \-\-save\-setup .)",
        .read = [](const std::string& name, const std::string& value,
                   CliOptions& o) { o.statsCsv = NonEmpty(name, value); }},
       {.names = {"--excursions-csv"},

@@ -7,6 +7,7 @@
 #include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "state/ReportSetup.h"
+#include "stats/AlarmLimits.h"
 
 namespace vx::cli {
 
@@ -69,18 +70,23 @@ double ParseLimit(const std::string& option, const std::string& text) {
 
 namespace {
 
-int ParseMinutes(const std::string& what, const std::string& text) {
+// A delay is refused in the words of the settings dialog, with what was given.
+int ParseMinutes(std::string refusal, const std::string& option, const std::string& text) {
   const std::string t = Trim(text);
-  if (!AllDigits(t) || t.size() > 9)
-    throw UsageError("Неверная " + what + ": " + Quoted(text) + " (ожидается целое число минут от 0, например 30)");
+  if (!AllDigits(t) || t.size() > 9) {
+    if (!refusal.empty() && refusal.back() == '.') refusal.pop_back();
+    throw UsageError(refusal + ": " + option + " " + text + " (ожидается целое число минут от 0, например 30)");
+  }
   return DigitsValue(t);
 }
 
 }  // namespace
 
-int ParseAlarmDelay(const std::string& text) { return ParseMinutes("задержка тревоги", text); }
-int ParseLimitDelay(const std::string& option, const std::string& text) {
-  return ParseMinutes("задержка " + option, text);
+int ParseAlarmDelay(const std::string& option, const std::string& text) {
+  return ParseMinutes(kAlarmDelayInvalid, option, text);
+}
+int ParseTotalDelay(const std::string& option, const std::string& text) {
+  return ParseMinutes(kTotalDelayInvalid, option, text);
 }
 
 double ParseActivationEnergy(const std::string& text) {
@@ -92,7 +98,6 @@ double ParseActivationEnergy(const std::string& text) {
                      ", например 83,144)");
   return value;
 }
-int ParseTotalDelay(const std::string& text) { return ParseMinutes("суммарная задержка", text); }
 
 int ParseTempStep(const std::string& text) {
   int value = 0;

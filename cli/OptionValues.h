@@ -27,11 +27,10 @@ const std::string& NonEmpty(const std::string& option, const std::string& value)
 
 double ParseTemperature(const std::string& option, const std::string& text);  // axis bound
 double ParseLimit(const std::string& option, const std::string& text);        // alarm limit
-int ParseAlarmDelay(const std::string& text);  // whole minutes
-int ParseTotalDelay(const std::string& text);  // whole minutes
+// Whole minutes; refused as the settings dialog refuses a delay.
+int ParseAlarmDelay(const std::string& option, const std::string& text);
+int ParseTotalDelay(const std::string& option, const std::string& text);
 int ParseTempStep(const std::string& text);
-// Minutes of a limit's own delay, named by its option in the message.
-int ParseLimitDelay(const std::string& option, const std::string& text);
 double ParseActivationEnergy(const std::string& text);  // kJ/mol, 10 to 500
 void ParseTimeStep(const std::string& text, CliOptions& options);  // "6h", "2d"
 int ParseMarkerSize(const std::string& text);

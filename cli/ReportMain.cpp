@@ -14,6 +14,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
 #include "cli/VerifyRun.h"
+#include "common/UnfinishedFiles.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ int UsageFailure(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread exists: an interrupted run leaves no unfinished file.
+  vx::InstallInterruptCleanup();
   // Taken before Qt sees the command line: it would take "-platform" or
   // "-style" and their values for itself.
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -7,17 +7,22 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vx {
 
-// Runs work(0) .. work(count - 1) on the machine's cores, the calling thread
-// among them, and returns when all of them are done. A failure of the work on
-// any thread is thrown here, on the calling thread, once every thread has
-// stopped; the work not yet started then is left undone.
+// The machine's cores, at least one.
+inline std::size_t CoreCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Runs work(0) .. work(count - 1) on up to `threads` threads, the calling
+// thread among them, each taking the next index in turn, and returns when
+// all of them are done. A failure of the work on any thread is thrown here,
+// on the calling thread, once every thread has stopped; the work not yet
+// started then is left undone.
 template <class Work>
-void OnAllCores(std::size_t count, Work work) {
-  const std::size_t threads = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+void OnThreads(std::size_t threads, std::size_t count, Work work) {
+  threads = std::max<std::size_t>(1, std::min(threads, count));
   std::atomic<std::size_t> next{0};
   std::mutex failureMutex;
   std::exception_ptr failure;
@@ -42,6 +47,12 @@ void OnAllCores(std::size_t count, Work work) {
     worker();
   }
   if (failure) std::rethrow_exception(failure);
+}
+
+// The same on the machine's cores.
+template <class Work>
+void OnAllCores(std::size_t count, Work work) {
+  OnThreads(CoreCount(), count, std::move(work));
 }
 
 }  // namespace vx

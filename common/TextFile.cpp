@@ -1,5 +1,7 @@
 #include "common/TextFile.h"
 
+#include "common/TextDecoding.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,33 +24,6 @@ const char16_t kCp1251High[128] = {
 char16_t HighCodePoint(unsigned char b) {
   if (b >= 0xC0) return static_cast<char16_t>(0x0410 + (b - 0xC0));
   return kCp1251High[b - 0x80];
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::string RussianReason(int err) {
-  switch (err) {
-    case ENOENT: return "Не удается найти указанный файл";
-    case EACCES:
-    case EPERM: return "Отказано в доступе";
-    case EISDIR: return "Указанный путь является каталогом";
-    case ENOTDIR: return "Неверно задан путь";
-    case ENOSPC: return "Недостаточно места на диске";
-    case EFBIG: return "Файл больше, чем допускает файловая система";
-    case EROFS: return "Диск доступен только для чтения";
-    default: return std::strerror(err);
-  }
 }
 
 }  // namespace
@@ -132,8 +107,51 @@ std::optional<std::string> Utf8ToCp1251(std::string_view s) {
   return out;
 }
 
+// The errors a user meets reading and writing files, as the system's own
+// dialogs word them in Russian.
+const char* KnownSystemErrorText(int error) {
+  switch (error) {
+    case ENOENT: return "Не удается найти указанный файл";
+    case EACCES:
+    case EPERM: return "Отказано в доступе";
+    case EISDIR: return "Указанный путь является каталогом";
+    case ENOTDIR: return "Неверно задан путь";
+    case ENOSPC: return "Недостаточно места на диске";
+    case EDQUOT: return "Превышена дисковая квота";
+    case EFBIG: return "Файл больше, чем допускает файловая система";
+    case EROFS: return "Диск доступен только для чтения";
+    case ELOOP: return "Слишком много уровней символических ссылок";
+    case EMFILE: return "Открыто слишком много файлов";
+    case ENFILE: return "Открыто слишком много файлов в системе";
+    case ENAMETOOLONG: return "Слишком длинное имя файла";
+    case EIO: return "Ошибка ввода-вывода";
+    case EEXIST: return "Файл уже существует";
+    case EBUSY: return "Устройство или ресурс занято";
+    case ETXTBSY: return "Файл занят";
+    case ENOTEMPTY: return "Каталог не пуст";
+    case EXDEV: return "Файл нельзя перенести на другой диск";
+    case ENXIO:
+    case ENODEV: return "Устройство не найдено";
+    case ENOMEM: return "Недостаточно памяти";
+    case EINVAL: return "Недопустимый параметр";
+    case EAGAIN: return "Ресурс временно недоступен";
+    case EPIPE: return "Канал закрыт";
+    case ESTALE: return "Файл на сетевом диске больше недоступен";
+    case EMLINK: return "Слишком много ссылок на файл";
+    case EINTR: return "Операция прервана";
+    default: return nullptr;
+  }
+}
+
+std::string SystemErrorText(int error) {
+  if (const char* text = KnownSystemErrorText(error)) return text;
+  return "Системная ошибка " + std::to_string(error);
+}
+
+std::string LineTooLongText() { return "Строка длиннее " + std::to_string(kMaxLineBytes) + " байт"; }
+
 FileError MakeFileError(const std::string& what, const std::string& path, int err) {
-  return FileError(what + " \"" + path + "\". " + RussianReason(err));
+  return FileError(what + " \"" + path + "\". " + SystemErrorText(err), err);
 }
 
 std::ifstream OpenFileBytes(const std::string& path) {
@@ -149,17 +167,25 @@ std::ifstream OpenFileBytes(const std::string& path) {
   return in;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path) { return ReadFileBytes(path, UINT64_MAX); }
+
+std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
   std::ifstream in = OpenFileBytes(path);
+  const auto tooLarge = [&] {
+    return FileTooLargeError("Файл \"" + path + "\" больше " + std::to_string(maxBytes) + " байт");
+  };
   std::string data;
   in.seekg(0, std::ios::end);
   const auto size = in.tellg();
   if (size > 0) {
+    if (static_cast<std::uint64_t>(size) > maxBytes) throw tooLarge();
     data.resize(static_cast<size_t>(size));
     in.seekg(0);
     in.read(data.data(), size);
     // A file that shrank while it was read ends where the reading ended.
     data.resize(static_cast<size_t>(in.gcount()));
+    // One that grew meanwhile is not read past its limit.
+    if (in && in.peek() != std::char_traits<char>::eof() && data.size() >= maxBytes) throw tooLarge();
   }
   if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
   return data;
@@ -193,12 +219,23 @@ void ForEachPiece(const std::string& path, const std::function<void(std::string_
   }
 }
 
-FileLineReader::FileLineReader(const std::string& path)
-    : path_(path), in_(OpenFileBytes(path)), capacity_(FirstPiece(path)) {
+FileLineReader::FileLineReader(const std::string& path, size_t piece)
+    : path_(path), in_(OpenFileBytes(path)), capacity_(std::min(FirstPiece(path), std::max<size_t>(piece, 4096))) {
   buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
 }
 
-// Moves the unread bytes to the front and reads after them.
+// Room for `bytes` more after the unread ones.
+void FileLineReader::MakeRoom(size_t bytes) {
+  if (capacity_ - end_ >= bytes) return;
+  const size_t capacity = std::max(capacity_ * 2, end_ + bytes + kLinePiece);
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+  std::memcpy(larger.get(), buffer_.get(), end_);
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
+}
+
+// Moves the unread bytes to the front and reads after them: the file's own
+// bytes where they need no decoding, the decoded text otherwise.
 bool FileLineReader::Fill() {
   if (atEnd_) return false;
   if (begin_ > 0) {
@@ -206,29 +243,40 @@ bool FileLineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (capacity_ - end_ < capacity_ / 2) {  // a long line kept whole
-    const size_t capacity = std::max(capacity_ * 2, end_ + kLinePiece);
-    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(larger.get(), buffer_.get(), end_);
-    buffer_ = std::move(larger);
-    capacity_ = capacity;
+  if (capacity_ - end_ < capacity_ / 2) MakeRoom(capacity_ / 2);  // a long line kept whole
+  const size_t before = end_;
+  size_t got = 0;
+  if (decoder_.PassesAsIs()) {
+    in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
+    got = static_cast<size_t>(in_.gcount());
+    end_ += got;
+  } else {
+    // Decoded text is at most half as long again as its bytes.
+    raw_.resize(std::max<size_t>((capacity_ - end_) / 2, 16));
+    in_.read(raw_.data(), static_cast<std::streamsize>(raw_.size()));
+    got = static_cast<size_t>(in_.gcount());
+    const TextDecoder::Emit append = [this](std::string_view text) {
+      MakeRoom(text.size());
+      std::memcpy(buffer_.get() + end_, text.data(), text.size());
+      end_ += text.size();
+    };
+    decoder_.Add(std::string_view(raw_.data(), got), append);
+    if (got == 0 || in_.eof()) decoder_.Finish(append);
   }
-  in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
   if (in_.bad()) throw MakeFileError("Ошибка чтения файла", path_, errno ? errno : EIO);
-  const auto got = static_cast<size_t>(in_.gcount());
   bytesRead_ += got;
-  if (atStart_) {
-    atStart_ = false;
-    if (got >= 3 && std::memcmp(buffer_.get() + end_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
-  }
-  end_ += got;
   if (got == 0 || in_.eof()) atEnd_ = true;
-  return got > 0;
+  if (atStart_ && (end_ >= 3 || atEnd_)) {
+    atStart_ = false;
+    if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
+  }
+  return got > 0 || end_ > before;
 }
 
 bool FileLineReader::Next(std::string_view& line, size_t keep) {
+  keep = std::min(keep, kMaxLineBytes);
   size_t scanned = 0;  // bytes of this line looked through, from begin_
-  bool dropped = false;
+  size_t dropped = 0;  // bytes of this line passed over past `keep`
   for (;;) {
     const void* nl = std::memchr(buffer_.get() + begin_ + scanned, '\n', end_ - begin_ - scanned);
     if (nl) {
@@ -236,6 +284,7 @@ bool FileLineReader::Next(std::string_view& line, size_t keep) {
       size_t length = stop - begin_;
       if (length > 0 && buffer_[stop - 1] == '\r') --length;
       line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
+      tooLong_ = length + dropped > kMaxLineBytes;
       begin_ = stop + 1;
       return true;
     }
@@ -243,15 +292,16 @@ bool FileLineReader::Next(std::string_view& line, size_t keep) {
     if (scanned > keep) {
       // Only the line's beginning is wanted: the rest is read through
       // without being held.
+      dropped += scanned - keep;
       end_ = begin_ + keep;
       scanned = keep;
-      dropped = true;
     }
     if (!Fill()) {
-      if (begin_ >= end_ && !dropped) return false;
+      if (begin_ >= end_ && dropped == 0) return false;
       size_t length = end_ - begin_;
-      if (!dropped && length > 0 && buffer_[end_ - 1] == '\r') --length;
+      if (dropped == 0 && length > 0 && buffer_[end_ - 1] == '\r') --length;
       line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
+      tooLong_ = length + dropped > kMaxLineBytes;
       begin_ = end_;
       return true;
     }
@@ -272,8 +322,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
-  return SplitLines(DecodeText(ReadFileBytes(path)));
+std::vector<std::string> ReadTextLines(const std::string& path, std::uint64_t maxBytes) {
+  return SplitLines(DecodeText(TextDecoder::Decode(ReadFileBytes(path, maxBytes))));
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {

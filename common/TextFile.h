@@ -13,13 +13,33 @@
 #include <string_view>
 #include <vector>
 
+#include "common/TextDecoding.h"
+
 namespace vx {
+
+// No line of a file the program reads is longer than this: a longer one is
+// a bad line, read past without being held, whatever its length.
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+// What is wrong with such a line: "Строка длиннее 65536 байт".
+std::string LineTooLongText();
 
 // A file that cannot be opened or read; the message names the file and the
 // system's reason, in the program's language.
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  FileError(const std::string& what, int error) : std::runtime_error(what), error_(error) {}
+  // The system's error (errno); 0 for a refusal of the program's own.
+  int Error() const { return error_; }
+
+ private:
+  int error_ = 0;
+};
+
+// A file larger than its reader takes.
+class FileTooLargeError : public FileError {
+ public:
+  using FileError::FileError;
 };
 
 bool IsValidUtf8(std::string_view bytes);
@@ -32,6 +52,9 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 
 // Whole file as bytes; throws FileError.
 std::string ReadFileBytes(const std::string& path);
+// The same for a file that may hold at most `maxBytes`: a larger one is
+// refused with FileTooLargeError before more than that is read.
+std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 // A regular file opened for reading its bytes piece by piece; throws
 // FileError as ReadFileBytes does (also for a pipe or a device).
 std::ifstream OpenFileBytes(const std::string& path);
@@ -41,9 +64,15 @@ std::ifstream OpenFileBytes(const std::string& path);
 void ForEachPiece(const std::string& path, const std::function<void(std::string_view)>& f);
 // The decoded lines of a file. CR LF and LF alone both end a line; a final
 // line end does not start another (empty) line.
-std::vector<std::string> ReadTextLines(const std::string& path);
+// A file larger than `maxBytes` is refused as ReadFileBytes refuses it.
+std::vector<std::string> ReadTextLines(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
 std::vector<std::string> SplitLines(std::string_view text);
 
+// A system error (errno) in the program's language; nullptr for one the
+// table does not hold. Safe in a signal handler.
+const char* KnownSystemErrorText(int error);
+// The same for any error: one the table does not hold is named by its code.
+std::string SystemErrorText(int error);
 // FileError for `path` from errno-style code, e.g. «Не удается открыть файл "x": Файл не найден».
 FileError MakeFileError(const std::string& what, const std::string& path, int errorNumber);
 
@@ -54,26 +83,34 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 bool IsAscii(std::string_view text);
 
 // The lines of a file read piece by piece, with ForEachLine's rules: a file
-// of any size is read in the memory of one piece (and of its longest line
-// whose whole text is asked for). Throws FileError as ReadFileBytes does.
+// of any size is read in the memory of one piece (and of the beginning kept
+// of its longest line). A file in UTF-16 or with lines ended by CR alone is
+// read decoded (TextDecoder). Throws FileError as ReadFileBytes does.
 class FileLineReader {
  public:
-  explicit FileLineReader(const std::string& path);
+  // `piece`: the most bytes read at a time, where many files are read at
+  // once (the usual piece otherwise).
+  explicit FileLineReader(const std::string& path, size_t piece = SIZE_MAX);
   // The next line, valid until the next call; false after the last. Of a
-  // line longer than `keep` bytes only its first `keep` come back: the rest
-  // is passed over without being held.
+  // line longer than `keep` bytes (or than kMaxLineBytes) only its first
+  // bytes come back: the rest is passed over without being held.
   bool Next(std::string_view& line, size_t keep = SIZE_MAX);
+  // The line Next gave last was longer than kMaxLineBytes.
+  bool LineTooLong() const { return tooLong_; }
   std::uint64_t BytesRead() const { return bytesRead_; }
 
  private:
   bool Fill();  // more of the file after the bytes kept; false at its end
+  void MakeRoom(size_t bytes);
   std::string path_;
   std::ifstream in_;
   std::unique_ptr<char[]> buffer_;  // never cleared: it is read into
   size_t capacity_ = 0;
   size_t begin_ = 0, end_ = 0;  // unread bytes
-  bool atEnd_ = false, atStart_ = true;
+  bool atEnd_ = false, atStart_ = true, tooLong_ = false;
   std::uint64_t bytesRead_ = 0;
+  TextDecoder decoder_;
+  std::string raw_;  // the file's bytes where they are decoded
 };
 
 // Calls f(line) for every line of a file's bytes without copying them: CR LF

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace vx {
 namespace {
@@ -165,60 +166,33 @@ bool LineBeginsWith(std::string_view line, std::string_view key) {
 
 // The file is read piece by piece, never whole: a large file of another kind
 // chosen by mistake (the open dialog lists every file) must not take its size
-// in memory only to be refused. Only the first bytes of each line matter, so
-// a line start near a piece's end carries that line's beginning over.
+// in memory only to be refused. Only the first bytes of each line matter, and
+// the reading stops at the first line that passes.
 bool PassesDeviceTest(const std::string& path) {
   std::ifstream in = OpenFileBytes(path);
   const KeyForms& key = FormsOf(kAcceptedDeviceKey);
-  const size_t keyBytes = std::max(key.utf8.size(), key.cp1251.size());
+  PieceLines lines(std::max(key.utf8.size(), key.cp1251.size()));
+  bool passes = false;
+  const auto line = [&](std::string_view text, bool) { passes = passes || BeginsWith(text, key); };
+  const auto beginning = [](std::string_view held) { return held.size(); };
   constexpr size_t kPiece = 64 * 1024;
-  std::string buffer(kPiece + keyBytes, '\0');
-  size_t carried = 0;        // bytes of a line's beginning kept at the buffer's front
-  bool atLineStart = true;   // the buffer's front begins a line
-  bool fileStart = true;
-  for (;;) {
-    in.read(buffer.data() + carried, static_cast<std::streamsize>(kPiece));
+  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+  while (!passes && in) {
+    in.read(piece.get(), static_cast<std::streamsize>(kPiece));
     if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
-    const size_t size = carried + static_cast<size_t>(in.gcount());
-    const bool end = in.eof() || size == carried;
-    std::string_view data(buffer.data(), size);
-    if (fileStart && StartsWith(data, "\xEF\xBB\xBF")) data.remove_prefix(3);
-    fileStart = false;
-
-    size_t start = 0;
-    if (!atLineStart) {
-      const size_t nl = data.find('\n');
-      start = nl == std::string_view::npos ? data.size() : nl + 1;
-      if (nl == std::string_view::npos) {
-        if (end) return false;
-        carried = 0;
-        continue;  // still inside the same long line
-      }
-    }
-    carried = 0;
-    atLineStart = true;
-    while (start < data.size()) {
-      const size_t nl = data.find('\n', start);
-      if (nl == std::string_view::npos && !end && data.size() - start < keyBytes) {
-        // Too little of this line to test: it goes to the front for the next piece.
-        carried = data.size() - start;
-        std::memmove(buffer.data(), data.data() + start, carried);
-        break;
-      }
-      const size_t stop = nl == std::string_view::npos ? data.size() : nl;
-      if (BeginsWith(data.substr(start, stop - start), key)) return true;
-      if (nl == std::string_view::npos) {
-        atLineStart = false;
-        break;
-      }
-      start = nl + 1;
-    }
-    if (end) return false;
+    lines.Add(std::string_view(piece.get(), static_cast<size_t>(in.gcount())), line, beginning);
   }
+  if (!passes) lines.Finish(line);
+  return passes;
 }
 
 template <class Line, class Wanted>
 void PieceLines::Add(std::string_view piece, Line&& line, Wanted&& wanted) {
+  decoder_.Add(piece, [&](std::string_view text) { AddText(text, line, wanted); });
+}
+
+template <class Line, class Wanted>
+void PieceLines::AddText(std::string_view piece, Line& line, Wanted& wanted) {
   CheckUtf8(piece);
   if (!started_) {
     piece = Start(piece);
@@ -232,11 +206,12 @@ template <class Line>
 void PieceLines::Finish(Line&& line) {
   // A file shorter than a byte-order mark: all of it is held.
   auto all = [](std::string_view) { return SIZE_MAX; };
+  decoder_.Finish([&](std::string_view text) { AddText(text, line, all); });
   if (!started_) {
     started_ = true;
     Take(start_, line, all);
   }
-  if (!line_.empty()) HandOver(line);
+  if (!line_.empty() || lineBytes_ > 0) HandOver(line);
   if (!utf8Tail_.empty()) utf8_ = false;  // the file ends inside a character
 }
 
@@ -250,10 +225,12 @@ void PieceLines::Take(std::string_view bytes, Line& line, Wanted& wanted) {
       Hold(bytes, wanted);
       return;
     }
-    if (line_.empty()) {
+    if (line_.empty() && lineBytes_ == 0) {
       std::string_view text = bytes.substr(0, nl);
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-      line(text, true);
+      tooLong_ = text.size() > kMaxLineBytes;
+      if (tooLong_) text = text.substr(0, kMaxLineBytes);
+      line(text, !tooLong_);
     } else {
       Hold(bytes.substr(0, nl), wanted);
       HandOver(line);
@@ -266,21 +243,29 @@ void PieceLines::Take(std::string_view bytes, Line& line, Wanted& wanted) {
 template <class Line>
 void PieceLines::HandOver(Line& line) {
   // A CR LF cut by a piece's end leaves the CR held.
-  if (!lineCut_ && line_.back() == '\r') line_.pop_back();
+  if (!lineCut_ && !line_.empty() && line_.back() == '\r') line_.pop_back();
+  tooLong_ = lineBytes_ - (lastCr_ ? 1 : 0) > kMaxLineBytes;
   line(std::string_view(line_), !lineCut_);
   line_.clear();
   lineCut_ = false;
+  lineBytes_ = 0;
+  lastCr_ = false;
 }
 
+// Of a line longer than any line of a logger file no more than that is held,
+// whatever its reader wants: its length is counted as it goes by.
 template <class Wanted>
 void PieceLines::Hold(std::string_view bytes, Wanted& wanted) {
+  if (bytes.empty()) return;
+  lineBytes_ += bytes.size();
+  lastCr_ = bytes.back() == '\r';
   const auto hold = [&](size_t upTo) {
     const size_t n = std::min(bytes.size(), upTo - std::min(upTo, line_.size()));
     line_.append(bytes.substr(0, n));
     bytes.remove_prefix(n);
   };
   hold(keyBytes_);
-  if (!bytes.empty()) hold(wanted(std::string_view(line_)));
+  if (!bytes.empty()) hold(std::min(wanted(std::string_view(line_)), kMaxLineBytes));
   if (!bytes.empty()) lineCut_ = true;
 }
 
@@ -364,6 +349,7 @@ void SummaryReader::Line(std::string_view line) {
   static const KeyForms& labelKey = FormsOf(kLabelLineKey);
   static const KeyForms& tableKey = FormsOf(kTableStartKey);
   ++lineNumber_;
+  if (lines_.TooLong()) throw ConversionError(LineTooLongText() + "\n" + WhereInFile(path_, lineNumber_));
   if (inTable_ && !line.empty()) {
     const std::string_view text = ReadingText(line);
     if (!summary_.extent) first_ = text;

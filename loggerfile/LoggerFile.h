@@ -80,8 +80,13 @@ class PieceLines {
   // True for a line handed over from what was held: its bytes go once the
   // call ends, where a line inside a piece stays until the piece goes.
   bool Holds(std::string_view line) const { return line.data() == line_.data(); }
+  // The line handed over is longer than kMaxLineBytes: no line of a logger
+  // file is, and only its first kMaxLineBytes were held.
+  bool TooLong() const { return tooLong_; }
 
  private:
+  template <class Line, class Wanted>
+  void AddText(std::string_view piece, Line& line, Wanted& wanted);
   template <class Line, class Wanted>
   void Take(std::string_view bytes, Line& line, Wanted& wanted);
   template <class Wanted>
@@ -94,8 +99,12 @@ class PieceLines {
   std::size_t keyBytes_;
   std::string start_;         // the file's first bytes, until a byte-order mark can be told
   bool started_ = false;
+  TextDecoder decoder_;
   std::string line_;          // the line going on at the last piece's end, as much as is wanted
   bool lineCut_ = false;      // more of it went by than was held
+  std::size_t lineBytes_ = 0; // all of it that went by, held or not
+  bool lastCr_ = false;       // the last byte of it that went by is a CR
+  bool tooLong_ = false;
   bool utf8_ = true;          // every byte so far is valid UTF-8
   std::string utf8Tail_;      // a character begun at the last piece's end
 };

@@ -1,6 +1,7 @@
 #include "preview/PreviewWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -25,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/OutputFile.h"
 #include "state/DialogLayer.h"
 #include "state/FileDrop.h"
 #include "preview/ChartImage.h"
@@ -725,8 +727,13 @@ void TForm7::SaveChart(const std::string& path) {
       sheet::WriteChartPdf(path, sheet::PagePicture{}, {chart}, {},
                            ReportDocumentProperties(state_.Organisation, chart.title.value_or(""),
                                                     RangeText(chart_.bounds), std::time(nullptr)));
-    } else if (!ShownImage().save(Q(path), "PNG")) {
-      failure = "Не удается записать файл";
+    } else {
+      // Written as any path a user names: whole or not at all, through a
+      // link to its target, into a pipe.
+      QByteArray png;
+      QBuffer buffer(&png);
+      if (!buffer.open(QIODevice::WriteOnly) || !ShownImage().save(&buffer, "PNG")) failure = "Не удается записать файл";
+      else WriteUserFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())), "Не удается записать файл");
     }
   } catch (const std::exception& e) {
     failure = e.what();

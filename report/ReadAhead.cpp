@@ -1,118 +1,97 @@
 #include "report/ReadAhead.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
+#include "common/OnAllCores.h"
+
 namespace vx {
 
-ReadAhead::ReadAhead(std::vector<File> files, RangeBounds bounds, std::size_t maxReadings, std::size_t budgetBytes)
-    : files_(std::move(files)), bounds_(bounds), maxReadings_(maxReadings), budget_(budgetBytes) {
-  worker_ = std::thread([this] { Work(); });
+void ReadingsBudget::Begin(std::size_t file) {
+  const std::lock_guard lock(mutex_);
+  taken_.emplace(file, 0);
 }
 
-ReadAhead::~ReadAhead() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  worker_.join();
-}
-
-void ReadAhead::Work() {
-  try {
-    for (const File& file : files_) {
-      {
-        std::lock_guard lock(mutex_);
-        if (stopping_) break;
-        if (Passed(file.row)) continue;
-      }
-      ReadFile(file);
-    }
-  } catch (...) {
-    // Nothing of the thread's own may end the program: whoever waits gets it.
-    std::lock_guard lock(mutex_);
-    broken_ = std::current_exception();
-  }
-  {
-    std::lock_guard lock(mutex_);
-    finished_ = true;
-  }
-  changed_.notify_all();
-}
-
-void ReadAhead::ReadFile(const File& file) {
-  Item end;
-  end.row = file.row;
-  end.end = true;
-  try {
-    SheetReadingReader reader(file.path, bounds_, maxReadings_);
-    for (bool more = true; more;) {
-      Item item;
-      item.row = file.row;
-      item.batch.readings.reserve(kBatchReadings);
-      more = reader.Read(item.batch, kBatchReadings);
-      if (item.batch.readings.empty()) continue;
-      item.bytes = item.batch.Bytes();
-      if (!Push(std::move(item))) return;
-    }
-    end.surroundings = reader.Surroundings();
-  } catch (...) {
-    end.error = std::current_exception();
-  }
-  Push(std::move(end));
-}
-
-bool ReadAhead::Passed(int row) const { return askedRow_ > row; }
-
-bool ReadAhead::Push(Item item) {
+bool ReadingsBudget::Take(std::size_t file, std::size_t bytes) {
   std::unique_lock lock(mutex_);
-  // One batch always fits, so that a batch larger than the budget (a file
-  // of long date texts) still goes through.
-  changed_.wait(lock, [&] {
-    return stopping_ || Passed(item.row) || waiting_.empty() || bytes_ + item.bytes <= budget_;
-  });
-  if (stopping_ || Passed(item.row)) return false;
-  bytes_ += item.bytes;
-  peakBytes_ = std::max(peakBytes_, bytes_);
-  waiting_.push_back(std::move(item));
-  lock.unlock();
-  changed_.notify_all();
+  changed_.wait(lock, [&] { return stopped_ || used_ + bytes <= limit_ || taken_.begin()->first == file; });
+  if (stopped_) return false;
+  used_ += bytes;
+  taken_[file] += bytes;
+  peak_ = std::max(peak_, used_);
   return true;
 }
 
-bool ReadAhead::Next(int row, ReadingBatch& batch, ReadingSurroundings* surroundings) {
-  std::unique_lock lock(mutex_);
-  if (row > askedRow_) {
-    askedRow_ = row;
-    changed_.notify_all();  // the thread stops reading a file passed over
+void ReadingsBudget::End(std::size_t file) {
+  {
+    const std::lock_guard lock(mutex_);
+    const auto found = taken_.find(file);
+    if (found == taken_.end()) return;
+    used_ -= found->second;
+    taken_.erase(found);
   }
-  for (;;) {
-    changed_.wait(lock, [&] { return !waiting_.empty() || finished_; });
-    if (waiting_.empty()) {
-      if (broken_) std::rethrow_exception(broken_);
-      return false;
-    }
-    Item& front = waiting_.front();
-    if (front.row > row) return false;  // the row was not read: not among the files
-    Item item = std::move(front);
-    waiting_.pop_front();
-    bytes_ -= item.bytes;
-    changed_.notify_all();
-    if (item.row < row) continue;  // left of a row passed over
-    if (item.error) std::rethrow_exception(item.error);
-    if (item.end) {
-      if (surroundings) *surroundings = std::move(item.surroundings);
-      return false;
-    }
-    batch = std::move(item.batch);
-    return true;
-  }
+  changed_.notify_all();
 }
 
-std::size_t ReadAhead::PeakBytes() const {
-  std::lock_guard lock(mutex_);
-  return peakBytes_;
+void ReadingsBudget::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool ReadingsBudget::Stopped() const {
+  const std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+std::size_t ReadingsBudget::Peak() const {
+  const std::lock_guard lock(mutex_);
+  return peak_;
+}
+
+ReadAhead::ReadAhead(std::size_t count, Reader read, std::size_t threads, std::size_t budgetBytes)
+    : count_(count), read_(std::move(read)), budget_(budgetBytes) {
+  if (threads == 0) threads = CoreCount();
+  // The threads read while this one takes the rows: all of them beside it.
+  worker_ = std::thread([this, threads] { OnThreads(threads, count_, [this](std::size_t i) { ReadOne(i); }); });
+}
+
+ReadAhead::~ReadAhead() {
+  budget_.Stop();
+  worker_.join();
+}
+
+void ReadAhead::ReadOne(std::size_t index) {
+  Done done;
+  if (budget_.Stopped()) return;  // nobody takes it any more
+  budget_.Begin(index);
+  try {
+    done.block = read_(index, budget_);
+  } catch (...) {
+    // Nothing of a file may end the program: its row gets it.
+    done.error = std::current_exception();
+  }
+  budget_.End(index);
+  {
+    const std::lock_guard lock(mutex_);
+    done_.emplace(index, std::move(done));
+  }
+  changed_.notify_all();
+}
+
+ReadBlock ReadAhead::Take(std::size_t index) {
+  if (index >= count_) throw std::out_of_range("ReadAhead: no such file");
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return done_.contains(index); });
+  const auto found = done_.find(index);
+  Done done = std::move(found->second);
+  done_.erase(found);
+  lock.unlock();
+  if (done.error) std::rethrow_exception(done.error);
+  return std::move(done.block);
 }
 
 }  // namespace vx

@@ -1,73 +1,95 @@
 #pragma once
-// The report's files read ahead on another thread while the rows before
-// them go onto the sheet: their readings wait in batches, never more than a
-// few MB of them in all, whatever the number and size of the files. A file's
-// failure (also one of the thread itself) comes out at its own turn, on the
-// thread that asks for that row, as the row's failure.
+// The report's files read on every core while the rows before them go onto
+// the sheet: each thread takes the next file in row order and reads it to
+// its end (into its row's block of cells, which waits on disk), and the rows
+// take what their files came to, in order. A file's failure comes out at
+// its own turn, on the thread that takes that row, as the row's failure.
+// What the files keep in memory for their figures counts against one budget
+// for all of them, so that the threads together hold a bounded amount
+// whatever the number and size of the files.
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
+#include <functional>
+#include <map>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <thread>
-#include <vector>
 
-#include "report/ReportData.h"
+#include "report/ReportInfo.h"
+#include "stats/Statistics.h"
 
 namespace vx {
 
+// Bytes that the files being read keep until their end, for all of them: a
+// file asks before it keeps more, and waits while the others hold the
+// budget; the earliest file being read never waits, so that the files
+// always come to their end in turn.
+class ReadingsBudget {
+ public:
+  explicit ReadingsBudget(std::size_t bytes) : limit_(bytes) {}
+  void Begin(std::size_t file);
+  // Waits for room unless `file` is the earliest being read; false when the
+  // reading was stopped meanwhile.
+  bool Take(std::size_t file, std::size_t bytes);
+  void End(std::size_t file);  // gives back what the file took
+  void Stop();
+  // True once the reading was told to stop: a file may end early.
+  bool Stopped() const;
+  std::size_t Peak() const;  // the most bytes taken at one time
+
+ private:
+  const std::size_t limit_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::size_t, std::size_t> taken_;  // by file being read
+  std::size_t used_ = 0, peak_ = 0;
+  bool stopped_ = false;
+};
+
+// What reading one file into its row's block came to.
+struct ReadBlock {
+  int rows = 0;                                // rows of cells streamed
+  std::optional<SourceFacts> source;           // for the sheet "Сведения"
+  std::optional<SeriesStatistics> statistics;  // when the figures are asked for
+  std::optional<std::string> deviceLine;       // the logger the file came from
+};
+
 class ReadAhead {
  public:
-  struct File {
-    int row = 0;  // grid row; rows are asked for in this order
-    std::string path;
-  };
-  static constexpr std::size_t kDefaultBudget = 4 << 20;   // bytes of readings waiting
+  // Reads file `index` to its end; what it throws is that file's failure.
+  using Reader = std::function<ReadBlock(std::size_t index, ReadingsBudget& budget)>;
+  static constexpr std::size_t kDefaultBudget = 32 << 20;
+  // Readings a reader takes from its file at a time.
   static constexpr std::size_t kBatchReadings = 1 << 13;
 
-  ReadAhead(std::vector<File> files, RangeBounds bounds, std::size_t maxReadings,
-            std::size_t budgetBytes = kDefaultBudget);
+  // Starts reading files 0 .. count - 1 on `threads` threads (0: one a
+  // core) beside the calling one.
+  ReadAhead(std::size_t count, Reader read, std::size_t threads = 0, std::size_t budgetBytes = kDefaultBudget);
+  // Stops: the files not started are left unread, and those being read
+  // end before it returns.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The next batch of row `row`'s readings into `batch`; false once its file
-  // is read to its end (or the row was not among the files), and then what
-  // was found beside the readings in `surroundings`. Throws the file's
-  // failure. Asking for a row drops what is left of the rows before.
-  bool Next(int row, ReadingBatch& batch, ReadingSurroundings* surroundings = nullptr);
-
-  // The most bytes of readings that waited at one time.
-  std::size_t PeakBytes() const;
+  // What file `index` came to, once it is read; throws its failure. Each
+  // file is taken once.
+  ReadBlock Take(std::size_t index);
+  std::size_t BudgetPeak() const { return budget_.Peak(); }
 
  private:
-  struct Item {
-    int row = 0;
-    ReadingBatch batch;
-    std::size_t bytes = 0;
-    bool end = false;
-    ReadingSurroundings surroundings;  // of the end
+  struct Done {
+    ReadBlock block;
     std::exception_ptr error;
   };
-  void Work();
-  void ReadFile(const File& file);
-  // Waits for room (or for the row to be passed over); false when the
-  // batch is no longer wanted.
-  bool Push(Item item);
-  bool Passed(int row) const;  // under the lock
+  void ReadOne(std::size_t index);
 
-  std::vector<File> files_;
-  RangeBounds bounds_;
-  std::size_t maxReadings_, budget_;
-
+  const std::size_t count_;
+  Reader read_;
+  ReadingsBudget budget_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Item> waiting_;
-  std::size_t bytes_ = 0, peakBytes_ = 0;
-  int askedRow_ = 0;
-  bool stopping_ = false, finished_ = false;
-  std::exception_ptr broken_;  // the thread itself failed
+  std::map<std::size_t, Done> done_;
   std::thread worker_;
 };
 

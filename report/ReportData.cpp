@@ -40,6 +40,7 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
   FileReadings readings;
   bool inTable = false;
   ForEachLine(bytes, [&](std::string_view line) {
+    if (line.size() > kMaxLineBytes) throw ConversionError(LineTooLongText());
     if (inTable) {
       // Every non-empty line of the table is a reading. A key line there has
       // no reading time and fails the file all the same, so keys need no
@@ -182,7 +183,7 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
 
 ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, size_t maxReadings,
                           std::vector<Reading>* sheetReadings) {
-  const std::string bytes = ReadFileBytes(path);
+  const std::string bytes = TextDecoder::Decode(ReadFileBytes(path));
   const FileReadings readings = KeepReadingsInRange(bytes, bounds);
   if (readings.kept.empty())
     throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
@@ -224,8 +225,12 @@ std::size_t ReadingBatch::Bytes() const {
   return bytes;
 }
 
+// The report reads its files on every core at once, each in pieces that
+// keep a thread's share of memory small and still few reads.
+constexpr std::size_t kReportFilePiece = 256 << 10;
+
 SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings)
-    : lines_(path), bounds_(bounds), maxReadings_(maxReadings) {}
+    : lines_(path, kReportFilePiece), bounds_(bounds), maxReadings_(maxReadings) {}
 
 bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
   // Only the first 27 characters of a reading line are read.
@@ -241,6 +246,7 @@ bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
       break;
     }
     ++lineNumber_;
+    if (lines_.LineTooLong()) throw AtLine(ConversionError(LineTooLongText()), lineNumber_);
     if (inTable_) {
       // Every non-empty line of the table is a reading; a key line there
       // has no reading time and fails the file all the same.

@@ -151,14 +151,18 @@ std::string MakeReportBaseName(const std::string& saveDir, const std::string& st
 }
 
 std::string UniqueReportBaseName(const std::string& base) {
+  int n = 1;
+  return UniqueReportBaseName(base, n);
+}
+
+std::string UniqueReportBaseName(const std::string& base, int& n) {
   auto taken = [](const std::string& candidate) {
     std::error_code ec;
     return std::filesystem::exists(candidate + ".xlsx", ec) ||
            std::filesystem::exists(candidate + ".pdf", ec);
   };
-  if (!taken(base)) return base;
-  for (int n = 2;; ++n) {
-    std::string candidate = base + "_" + std::to_string(n);
+  for (n = std::max(n, 1);; ++n) {
+    std::string candidate = n == 1 ? base : base + "_" + std::to_string(n);
     if (!taken(candidate)) return candidate;
   }
 }

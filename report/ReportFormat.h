@@ -31,8 +31,14 @@ std::string ReportTimeStampNow();
 std::string MakeReportBaseName(const std::string& saveDir, const std::string& stamp);
 
 // `base` itself unless a workbook or PDF of that name already exists; then
-// base + "_2", "_3", ... (the first whose .xlsx and .pdf are both free), so
-// that two reports started within one second never overwrite each other.
+// base + "_2", "_3", ... (the first whose .xlsx and .pdf are both free). A
+// free name is only the candidate: the run's first save takes it only where
+// no file has it, and another run that got there first sends it on to the
+// next, so that two reports started within one second never overwrite each
+// other.
 std::string UniqueReportBaseName(const std::string& base);
+// The same from the n-th name on (1: `base` itself, 2: base + "_2", ...);
+// `n` becomes the number of the name returned.
+std::string UniqueReportBaseName(const std::string& base, int& n);
 
 }  // namespace vx

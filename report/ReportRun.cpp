@@ -1,14 +1,18 @@
 #include "report/ReportRun.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "state/DialogLayer.h"
 #include "state/LoadFlow.h"
@@ -80,15 +84,18 @@ class ReportRun {
  public:
   ReportRun(const ReportRequest& request, const ReportProgress& progress)
       : request_(request), state_(*request.state), progress_(progress),
-        collectStatistics_(request.statisticsSheet || request.collectStatistics) {}
+        collectStatistics_(request.statisticsSheet || request.collectStatistics),
+        activationEnergy_(request.state->MktActivationEnergy) {}
 
   ReportResult Run() {
     if (!RangeReadable()) return std::move(result_);
-    if (!Guarded([&] { SetUp(); })) {
+    if (!Guarded([&] {
+          SetUp();
+          StartReading();
+        })) {
       RemoveUnfinishedWorkbook();
       return std::move(result_);
     }
-    StartReading();
     const int rows = static_cast<int>(state_.SourceFiles.size());
     for (int r = 1; r <= rows; ++r)
       if (!Guarded([&] { ProcessRowReportingFailure(r); })) {
@@ -126,10 +133,12 @@ class ReportRun {
   }
 
   // A run whose final save did not go through leaves no workbook: the one of
-  // its first save is empty, and no report.
+  // its first save is empty, and no report. One that cannot be removed (its
+  // folder became read-only) is named, so that nobody takes it for a report.
   void RemoveUnfinishedWorkbook() {
     if (finalSaveDone_ || result_.workbookPath.empty()) return;
-    std::remove(result_.workbookPath.c_str());
+    if (::unlink(result_.workbookPath.c_str()) != 0 && errno != ENOENT)
+      Dialogs().ShowMessage(MakeFileError("Не удается удалить незаконченный отчет", result_.workbookPath, errno).what());
     result_.workbookPath.clear();
   }
 
@@ -167,16 +176,33 @@ class ReportRun {
         ReportDocumentProperties(state_.Organisation, request_.title, RangeText(ReadBounds(request_.range)), madeAt_);
     if (request_.infoSheet) facts_ = StartReportFacts(state_, request_.title, request_.range, madeAt_);
     sheet_ = &app_.ActiveSheet();
-    // A name already taken (a report started in the same second) gets a
-    // suffix: an earlier report is never overwritten.
-    baseName_ = UniqueReportBaseName(MakeReportBaseName(request_.saveDir, stamp));
-    workbook_->SaveAs(baseName_);
-    result_.workbookPath = workbook_->FullName();
+    SaveUnderNewName(MakeReportBaseName(request_.saveDir, stamp));
     app_.SetVisible(false);
     chart_ = std::make_unique<ReportChartStep>(app_, *workbook_, state_, request_.range,
                                                request_.title);
     if (progress_.setRange) progress_.setRange(static_cast<int>(state_.SourceFiles.size()));
     if (progress_.setPosition) progress_.setPosition(0);
+  }
+
+  // The first save takes the report's name, only where no file has it: a
+  // name another report took first (one started in the same second, in this
+  // process or another) sends it on to the next suffix, and an earlier
+  // report is never overwritten. From then until the final save the
+  // workbook is unfinished: an interrupted run removes it (the workbook keeps
+  // it registered so from the moment it takes the name).
+  void SaveUnderNewName(const std::string& base) {
+    constexpr int kMostNames = 10000;
+    for (int n = 1; n <= kMostNames; ++n) {
+      baseName_ = UniqueReportBaseName(base, n);
+      try {
+        workbook_->SaveAs(baseName_, FilePlacing::NewName);
+      } catch (const FileTakenError&) {
+        continue;
+      }
+      result_.workbookPath = workbook_->FullName();
+      return;
+    }
+    throw std::runtime_error("Не удается выбрать имя отчета: заняты все имена от " + base);
   }
 
   // Each grid row is one unit of failure: its message, then the next row.
@@ -249,40 +275,112 @@ class ReportRun {
 
     sheet_ = &app_.Sheets(2);
     WriteHeaders(r);
-    // A source that cannot be described fails its row before its cells are
-    // written: no series without its record. Its readings are counted as
-    // they are written.
-    std::optional<SourceFacts> source;
-    if (request_.infoSheet) source = ReadSourceFacts(path, SeriesName(r), {});
-    std::vector<Reading> readings;
-    ReadingSurroundings around;
-    const int lastDataRow = WriteDataBlock(r, collectStatistics_ ? &readings : nullptr,
-                                           source ? &source->readings : nullptr, around);
-    chart_->AddRow(r, lastDataRow);
+    // The row's file as it was read: its cells, its record and its figures.
+    ReadBlock block = WriteDataBlock(r);
+    chart_->AddRow(r, kFirstDataRow + block.rows - 1);
     result_.chartedRows.push_back(r);
-    if (source) facts_.sources.push_back(std::move(*source));
+    if (block.source) facts_.sources.push_back(std::move(*block.source));
     // A series whose readings the sheet holds as texts only is on the chart
     // all the same: it gets a row without figures, never a failure.
-    if (collectStatistics_) {
+    if (block.statistics) {
       const AlarmLimits limits = state_.LimitsOfRow(r);
-      const StatisticsOptions options{state_.MktActivationEnergy, around.neighbours};
       result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
-                                    ComputeStatistics(std::move(readings), limits, options),
-                                    LoggerIdentity(around.deviceLine, path)});
+                                    std::move(*block.statistics), LoggerIdentity(block.deviceLine, path)});
     }
     sheet_ = &app_.Sheets(2);
   }
 
-  // The included rows' files, read ahead in order on another thread while
+  // An included row's file, read on a reading thread into its block of
+  // cells. The block is opened here, on the sheet's thread, before the
+  // reading starts; the reading touches nothing else of the workbook.
+  struct RowReading {
+    std::string path, seriesName;
+    AlarmLimits limits;
+    std::unique_ptr<CellStream> cells;
+    std::exception_ptr failure;  // the block could not be opened: the row's failure
+  };
+
+  // The included rows' files, read ahead in row order on every core while
   // the rows before them are written.
   void StartReading() {
     if (request_.cellsFromTexts) return;
-    std::vector<ReadAhead::File> files;
+    bounds_ = ReadBounds(request_.range);
+    Worksheet& data = app_.Sheets(2);
     const int rows = std::min(static_cast<int>(state_.SourceFiles.size()), kMaxFileRows);
-    for (int r = 1; r <= rows; ++r)
-      if (state_.SeriesInclude[r] == 1) files.push_back({r, state_.SourceFiles[r - 1]});
-    readAhead_ = std::make_unique<ReadAhead>(std::move(files), ReadBounds(request_.range),
-                                             kSheetRows - kFirstDataRow + 1);
+    readingOfRow_.assign(static_cast<size_t>(rows) + 1, -1);
+    for (int r = 1; r <= rows; ++r) {
+      // A file its setup found away has no turn to be read for.
+      if (state_.SeriesInclude[r] != 1 || state_.FileMissing(r)) continue;
+      readingOfRow_[r] = static_cast<int>(reading_.size());
+      RowReading& file = reading_.emplace_back();
+      file.path = state_.SourceFiles[r - 1];
+      file.seriesName = SeriesName(r);
+      if (collectStatistics_) file.limits = state_.LimitsOfRow(r);
+      try {
+        file.cells = std::make_unique<CellStream>(data, kFirstDataRow, 2 * r - 1, 2);
+      } catch (...) {
+        file.failure = std::current_exception();
+      }
+    }
+    readAhead_ = std::make_unique<ReadAhead>(
+        reading_.size(), [this](size_t i, ReadingsBudget& budget) { return ReadRow(i, budget); });
+  }
+
+  // On a reading thread: file `index`'s readings streamed into its row's
+  // two columns as they are read, the date and the corrected value of each
+  // as the cells take their texts, counted for its record and kept for its
+  // figures. Touches only the row's own block, its file and the request.
+  ReadBlock ReadRow(size_t index, ReadingsBudget& budget) const {
+    const RowReading& file = reading_[index];
+    if (file.failure) std::rethrow_exception(file.failure);
+    ReadBlock block;
+    // A source that cannot be described fails its row before its cells are
+    // written: no series without its record. Its readings are counted as
+    // they are written.
+    if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
+    SourceReadings* counted = block.source ? &block.source->readings : nullptr;
+    std::vector<Reading> readings;
+    CellStream& cells = *file.cells;
+    SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1);
+    ReadingBatch batch;
+    for (bool more = true; more && !budget.Stopped();) {
+      batch.Clear();
+      more = reader.Read(batch, ReadAhead::kBatchReadings);
+      size_t text = 0;
+      for (size_t i = 0; i < batch.readings.size(); ++i) {
+        const SheetReading& reading = batch.readings[i];
+        const std::string* dateText = nullptr;
+        switch (reading.dateCell) {
+          case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
+          case DateCell::Date: cells.AddDateTime(reading.date, false); break;
+          case DateCell::Number: cells.AddNumber(reading.date); break;
+          case DateCell::Text:
+            dateText = &batch.dateTexts.at(text++).second;
+            cells.AddText(*dateText);
+            break;
+          case DateCell::Empty: cells.Add(TypedInput{}); break;
+        }
+        cells.AddNumber(reading.value);
+        if (collectStatistics_ && reading.Timed()) {
+          // Kept until the file's end: the room is asked for first.
+          if (readings.size() == readings.capacity()) {
+            const size_t more = std::max<size_t>(readings.capacity(), ReadAhead::kBatchReadings);
+            if (!budget.Take(index, more * sizeof(Reading))) return block;
+            readings.reserve(readings.capacity() + more);
+          }
+          readings.push_back({reading.date, reading.value});
+        }
+        if (counted) CountReading(*counted, reading, dateText);
+      }
+    }
+    block.rows = cells.Rows();
+    if (collectStatistics_) {
+      // The readings next to the range tell whether an excursion goes on past it.
+      const ReadingSurroundings around = reader.Surroundings();
+      block.deviceLine = around.deviceLine;
+      block.statistics = ComputeStatistics(std::move(readings), file.limits, {activationEnergy_, around.neighbours});
+    }
+    return block;
   }
 
   std::string SeriesName(int r) const {
@@ -311,42 +409,15 @@ class ReportRun {
     SetCaptionStyle(temperature);
   }
 
-  // The file's readings streamed into the row's two columns as they are
-  // read, the date and the corrected value of each as the cells take their
-  // texts, and kept for the figures when `readings` is given. A file that
-  // fails part way leaves no cell of its block. Returns the block's last row.
-  int WriteDataBlock(int r, std::vector<Reading>* readings, SourceReadings* counted, ReadingSurroundings& around) {
-    Worksheet& ws = *sheet_;
-    const int dateColumn = 2 * r - 1;
-    if (request_.cellsFromTexts) {
-      const int last = FormatDataBlock(ValueTableBlock(r, readings, counted));
-      if (readings) around = ReadSurroundings(state_.SourceFiles[r - 1], ReadBounds(request_.range));
-      return last;
-    }
-    CellStream cells(ws, kFirstDataRow, dateColumn, 2);
-    ReadingBatch batch;
-    while (readAhead_->Next(r, batch, &around)) {
-      size_t text = 0;
-      for (size_t i = 0; i < batch.readings.size(); ++i) {
-        const SheetReading& reading = batch.readings[i];
-        const std::string* dateText = nullptr;
-        switch (reading.dateCell) {
-          case DateCell::DateTime: cells.AddDateTime(reading.date, true); break;
-          case DateCell::Date: cells.AddDateTime(reading.date, false); break;
-          case DateCell::Number: cells.AddNumber(reading.date); break;
-          case DateCell::Text:
-            dateText = &batch.dateTexts.at(text++).second;
-            cells.AddText(*dateText);
-            break;
-          case DateCell::Empty: cells.Add(TypedInput{}); break;
-        }
-        cells.AddNumber(reading.value);
-        if (readings && reading.Timed()) readings->push_back({reading.date, reading.value});
-        if (counted) CountReading(*counted, reading, dateText);
-      }
-    }
-    if (cells.Rows() == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
-    return FormatDataBlock(cells.Commit());
+  // The row's block of cells as its file came to on its reading thread; a
+  // file that failed part way leaves no cell of its block.
+  ReadBlock WriteDataBlock(int r) {
+    if (request_.cellsFromTexts) return ValueTableBlock(r);
+    RowReading& file = reading_.at(static_cast<size_t>(readingOfRow_.at(static_cast<size_t>(r))));
+    ReadBlock block = readAhead_->Take(static_cast<size_t>(readingOfRow_[r]));
+    if (block.rows == 0) throw std::runtime_error("В файле нет показаний внутри визуализируемого диапазона");
+    FormatDataBlock(file.cells->Commit());
+    return block;
   }
 
   // The sources table's count and its earliest and latest reading, as the
@@ -364,16 +435,28 @@ class ReportRun {
     CountSourceReading(counted, date, std::move(text));
   }
 
-  // The block as texts in one put (the reference form).
-  Range ValueTableBlock(int r, std::vector<Reading>* readings, SourceReadings* counted) {
+  // The block as texts in one put (the reference form), on this thread.
+  ReadBlock ValueTableBlock(int r) {
     Worksheet& ws = *sheet_;
-    const ValueTable table = ReadValueTable(state_.SourceFiles[r - 1], ReadBounds(request_.range),
-                                            kSheetRows - kFirstDataRow + 1, readings);
-    if (counted) *counted = ReadingsOf(table);
-    const int lastDataRow = kFirstDataRow + static_cast<int>(table.size()) - 1;
+    const std::string& path = state_.SourceFiles[r - 1];
+    ReadBlock read;
+    if (request_.infoSheet) read.source = ReadSourceFacts(path, SeriesName(r), {});
+    std::vector<Reading> readings;
+    const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1,
+                                            collectStatistics_ ? &readings : nullptr);
+    if (read.source) read.source->readings = ReadingsOf(table);
+    read.rows = static_cast<int>(table.size());
+    const int lastDataRow = kFirstDataRow + read.rows - 1;
     Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
     block.SetFormulaR1C1Local(table);
-    return block;
+    FormatDataBlock(block);
+    if (collectStatistics_) {
+      const ReadingSurroundings around = ReadSurroundings(path, ReadBounds(request_.range));
+      read.deviceLine = around.deviceLine;
+      read.statistics =
+          ComputeStatistics(std::move(readings), state_.LimitsOfRow(r), {activationEnergy_, around.neighbours});
+    }
+    return read;
   }
 
   // Borders, centring and the date column's format; returns the block's last row.
@@ -438,7 +521,9 @@ class ReportRun {
           pages.push_back(std::move(page));
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
-      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()));
+      // Under the workbook's name, never over a file of that name.
+      sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
+                                  FilePlacing::NewName);
       result_.pdfPath = baseName_ + ".pdf";
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
@@ -456,8 +541,13 @@ class ReportRun {
   bool finalSaveDone_ = false;
   bool logSheet_ = false;  // the sheet "Отклонения" and its pages
   std::unique_ptr<ReportChartStep> chart_;
+  RangeBounds bounds_{};
+  std::vector<RowReading> reading_;  // the included rows', in row order
+  std::vector<int> readingOfRow_;    // by grid row: its index there, or -1
+  // Gone before the rows' blocks, which its threads fill.
   std::unique_ptr<ReadAhead> readAhead_;
   bool collectStatistics_;
+  double activationEnergy_ = kDefaultMktActivationEnergy;  // read by the reading threads
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
   // Rows meant for the report that are not in it, in grid order.

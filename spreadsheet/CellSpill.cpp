@@ -15,10 +15,13 @@
 namespace vx::sheet {
 namespace {
 
-// A piece is read whole to find one of its cells, and one piece of each
-// column is held while the sheet is saved: a hundred files' columns then
-// take a few MB.
+// A piece is read whole to find one of its cells. The sheet is saved in
+// bands of rows on every core at once, each band reading every column from
+// its own first row: a piece of a few hundred cells keeps that start short
+// (and a band's hundred files' columns in well under a MB), at a few bytes
+// per piece where the packing starts afresh.
 constexpr size_t kPieceBytes = 16 * 1024;
+constexpr int kPieceCells = 512;
 constexpr size_t kMaxCellText = 32767;  // characters, as the library counts them
 
 // The forms a cell is packed in (the header byte's two low bits).
@@ -100,15 +103,20 @@ void SpillFile::Fail(const char* what, int error) const {
 }
 
 std::uint64_t SpillFile::Append(const char* data, size_t size) {
-  const std::uint64_t at = size_;
+  std::uint64_t at = 0;
+  {
+    // The space is taken at once; writers then fill theirs side by side.
+    const std::lock_guard lock(mutex_);
+    at = size_;
+    size_ += size;
+    ++appends_;
+  }
   for (size_t done = 0; done < size;) {
     const ssize_t n = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail("Ошибка записи временного файла в папке", n < 0 ? errno : ENOSPC);
     done += static_cast<size_t>(n);
   }
-  size_ += size;
-  ++appends_;
   return at;
 }
 
@@ -121,9 +129,20 @@ void SpillFile::Read(std::uint64_t offset, char* data, size_t size) const {
   }
 }
 
-void SpillFile::Truncate(std::uint64_t size) {
-  if (size >= size_) return;
+void SpillFile::Truncate(std::uint64_t size, std::uint64_t appends) {
+  const std::lock_guard lock(mutex_);
+  if (appends != appends_ || size >= size_) return;
   if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) size_ = size;
+}
+
+std::uint64_t SpillFile::Size() const {
+  const std::lock_guard lock(mutex_);
+  return size_;
+}
+
+std::uint64_t SpillFile::Appends() const {
+  const std::lock_guard lock(mutex_);
+  return appends_;
 }
 
 // ---------------------------------------------------------------------------
@@ -137,7 +156,7 @@ void SpillFile::Truncate(std::uint64_t size) {
 
 SpilledCellWriter::SpilledCellWriter(SpillFile& file, int firstRow) : file_(file), pieceFirstRow_(firstRow) {
   cells_.firstRow = firstRow;
-  buffer_.reserve(kPieceBytes + 64);
+  buffer_.reserve(4 * kPieceCells);
 }
 
 void SpilledCellWriter::PutVarint(std::uint64_t value) {
@@ -206,7 +225,7 @@ void SpilledCellWriter::Empty() {
 
 void SpilledCellWriter::End() {
   ++cells_.rows;
-  if (buffer_.size() >= kPieceBytes) EndPiece();
+  if (buffer_.size() >= kPieceBytes || cells_.firstRow + cells_.rows - pieceFirstRow_ >= kPieceCells) EndPiece();
 }
 
 void SpilledCellWriter::EndPiece() {
@@ -244,8 +263,7 @@ SpilledCellReader::SpilledCellReader(const SpillFile& file, const SpilledCells& 
   piece_ = static_cast<size_t>(found - cells.pieces.begin()) - 1;
   const int wanted = row_;
   LoadPiece(piece_);
-  SpilledCell skipped;
-  while (row_ < wanted) Next(skipped);
+  while (row_ < wanted) Decode(nullptr);
 }
 
 void SpilledCellReader::LoadPiece(size_t index) {
@@ -274,48 +292,50 @@ bool SpilledCellReader::Next(SpilledCell& cell) {
     if (++piece_ >= cells_.pieces.size()) return false;
     LoadPiece(piece_);
   }
+  Decode(&cell);
+  return true;
+}
+
+// The cell at `at_`, into `cell`, or only passed over (the running values
+// kept, no value made) without one: a band of the sheet starts its columns
+// inside their pieces.
+void SpilledCellReader::Decode(SpilledCell* cell) {
   if (at_ >= buffer_.size()) throw SheetError("Временный файл данных листа поврежден");
   const auto header = static_cast<unsigned char>(buffer_[at_++]);
   const int form = header & 3;
-  cell.cls = static_cast<SpilledClass>((header >> 2) & 3);
+  const auto cls = static_cast<SpilledClass>((header >> 2) & 3);
   std::uint64_t small = header >> 4;
   if (small == kSmallLimit && form != kRaw) small = Varint();
-  cell.text = {};
+  ++row_;
   switch (form) {
-    case kMinute: {
+    case kMinute:
       lastStep_ += UnZigZag(small);
       lastMinute_ += lastStep_;
-      cell.kind = CellValue::Kind::Number;
-      cell.number = FromMinute(lastMinute_);
-      break;
-    }
+      if (cell) *cell = {CellValue::Kind::Number, cls, FromMinute(lastMinute_), {}};
+      return;
     case kScaled:
       lastScaled_ += UnZigZag(small);
-      cell.kind = CellValue::Kind::Number;
-      cell.number = static_cast<double>(lastScaled_) / kScale;
-      break;
+      if (cell) *cell = {CellValue::Kind::Number, cls, static_cast<double>(lastScaled_) / kScale, {}};
+      return;
     case kRaw:
       if (at_ + 8 > buffer_.size()) throw SheetError("Временный файл данных листа поврежден");
-      std::memcpy(&cell.number, buffer_.data() + at_, 8);
+      if (cell) {
+        *cell = {CellValue::Kind::Number, cls, 0, {}};
+        std::memcpy(&cell->number, buffer_.data() + at_, 8);
+      }
       at_ += 8;
-      cell.kind = CellValue::Kind::Number;
-      break;
+      return;
     default:
       if (small == 0) {
-        cell.kind = CellValue::Kind::Empty;
-        cell.number = 0;
-        break;
+        if (cell) *cell = {CellValue::Kind::Empty, cls, 0, {}};
+        return;
       }
       const std::uint64_t length = Varint();
       if (length > buffer_.size() - at_) throw SheetError("Временный файл данных листа поврежден");
-      cell.kind = CellValue::Kind::Text;
-      cell.number = 0;
-      cell.text = std::string_view(buffer_.data() + at_, length);
+      if (cell) *cell = {CellValue::Kind::Text, cls, 0, std::string_view(buffer_.data() + at_, length)};
       at_ += length;
-      break;
+      return;
   }
-  ++row_;
-  return true;
 }
 
 }  // namespace vx::sheet

@@ -8,6 +8,7 @@
 // of five decimals become small differences from the cell before.
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,9 @@ namespace vx::sheet {
 
 // The temporary file itself: unnamed where the file system allows it (so
 // that nothing is left behind whatever way the program ends), else removed
-// from its folder at once. Throws WorkbookStorageError naming the folder.
+// from its folder at once. The report's files are read on several threads
+// at once, so every member may be called from any thread. Throws
+// WorkbookStorageError naming the folder.
 class SpillFile {
  public:
   explicit SpillFile(const std::string& directory);
@@ -28,15 +31,17 @@ class SpillFile {
 
   std::uint64_t Append(const char* data, size_t size);  // where the data begins
   void Read(std::uint64_t offset, char* data, size_t size) const;
-  // Gives back the space after `size` (a stream that was dropped).
-  void Truncate(std::uint64_t size);
-  std::uint64_t Size() const { return size_; }
-  std::uint64_t Appends() const { return appends_; }  // calls of Append so far
+  // Gives back the space after `size` (a stream that was dropped) when the
+  // file has had `appends` appends in all: none since of another writer.
+  void Truncate(std::uint64_t size, std::uint64_t appends);
+  std::uint64_t Size() const;
+  std::uint64_t Appends() const;  // calls of Append so far
 
  private:
   [[noreturn]] void Fail(const char* what, int error) const;
   std::string directory_;
   int fd_ = -1;
+  mutable std::mutex mutex_;  // over the two counts; the data go in and out unlocked
   std::uint64_t size_ = 0, appends_ = 0;
 };
 
@@ -119,6 +124,7 @@ class SpilledCellReader {
 
  private:
   void LoadPiece(size_t index);
+  void Decode(SpilledCell* cell);
   std::uint64_t Varint();
 
   const SpillFile& file_;

@@ -30,15 +30,14 @@ SpillFile& Workbook::CellSpill() {
 // CellStream
 
 CellStream::CellStream(Worksheet& sheet, int row, int column, int columns)
-    : sheet_(sheet), row_(row), column_(column), columns_(columns) {
+    : sheet_(sheet), spill_(sheet.Parent().CellSpill()), row_(row), column_(column), columns_(columns) {
   if (columns < 1) throw SheetError("Поток ячеек без столбцов");
   sheet_.Cells(row, column);  // refuses a cell outside the sheet
   sheet_.Cells(row, column + columns - 1);
   CheckFree();
-  SpillFile& spill = sheet_.Parent().CellSpill();
-  spillStart_ = spill.Size();
-  appendsAtStart_ = spill.Appends();
-  for (int c = 0; c < columns; ++c) writers_.push_back(std::make_unique<SpilledCellWriter>(spill, row));
+  spillStart_ = spill_.Size();
+  appendsAtStart_ = spill_.Appends();
+  for (int c = 0; c < columns; ++c) writers_.push_back(std::make_unique<SpilledCellWriter>(spill_, row));
   dateWidths_.assign(static_cast<size_t>(columns), 0.0);
 }
 
@@ -46,10 +45,9 @@ CellStream::~CellStream() {
   if (committed_) return;
   // Space of a stream that was dropped goes back, unless another stream
   // wrote after it.
-  SpillFile& spill = sheet_.Parent().CellSpill();
   std::uint64_t appends = 0;
   for (const auto& writer : writers_) appends += writer->Pieces();
-  if (spill.Appends() == appendsAtStart_ + appends) spill.Truncate(spillStart_);
+  spill_.Truncate(spillStart_, appendsAtStart_ + appends);
 }
 
 // The block's cells must be free: a streamed block sits below every cell

@@ -258,6 +258,11 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName) {
 
 void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
                                     const std::vector<PageDrawer>& followingPages) {
+  ExportAsFixedFormat(type, fileName, followingPages, FilePlacing::Replace);
+}
+
+void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
+                                    const std::vector<PageDrawer>& followingPages, FilePlacing placing) {
   if (type != xlTypePDF) throw SheetError("Формат экспорта " + std::to_string(type) + " не поддерживается");
   if (fileName.empty()) throw SheetError("Не задано имя файла PDF");
   const bool hasExtension = fileName.size() >= 4 && LowerAscii(fileName.substr(fileName.size() - 4)) == ".pdf";
@@ -280,9 +285,11 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
     const NumericLocaleGuard numbersInC;
     // The document's properties go with it, as an export that includes them does.
     WriteChartPdf(path, ToPagePicture(pageSetup_, fitToOne), charts, followingPages,
-                  workbook_->BuiltinDocumentProperties());
+                  workbook_->BuiltinDocumentProperties(), placing);
   } catch (const SheetError&) {
     throw;
+  } catch (const FileExistsError& e) {
+    throw FileTakenError(e.what());
   } catch (const std::exception& e) {
     throw SheetError("Не удается создать файл PDF \"" + path + "\". " + e.what());
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/OutputFile.h"
+
 class QPainter;
 
 namespace vx::sheet {
@@ -111,10 +113,13 @@ using PageDrawer = std::function<void(QPainter& painter, double paperWidth, doub
 // Draws the page with its charts into a PDF file, then the following pages;
 // throws std::runtime_error with a message naming the file when it cannot be
 // written. An empty title gives the first chart's title or the file's name,
-// an empty creator the program's name.
+// an empty creator the program's name. The file takes its name as
+// `placing` says; with ReplaceTarget the path is written as a path a user
+// names (WriteUserFile: a pipe into, a link's target).
 void WriteChartPdf(const std::string& path, const PagePicture& page,
                    const std::vector<ChartPicture>& charts,
                    const std::vector<PageDrawer>& followingPages = {},
-                   const DocumentProperties& properties = {});
+                   const DocumentProperties& properties = {},
+                   FilePlacing placing = FilePlacing::ReplaceTarget);
 
 }  // namespace vx::sheet

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -133,33 +134,27 @@ class NumericLocaleGuard {
   void* previous_ = nullptr;
 };
 
-// A new file written beside its target and moved over it only when complete:
-// a failure at any point, a kill included, leaves the earlier file as it was
-// and no partial file behind. The new file has no name until it is complete
-// (it goes with the process otherwise); where the file system cannot make
-// such files, or with `named`, it is hidden under a name of its own from the
-// start. `what` starts the error text ("Не удается сохранить книгу"); errors
+// A new file written beside its target and given its name only when
+// complete (PendingFile), with the engine's errors: a failure at any point, a
+// kill included, leaves the earlier file as it was and no partial file
+// behind. `what` starts the error text ("Не удается сохранить книгу"); errors
 // name the target, the only file the user knows.
 class FileReplacement {
  public:
-  FileReplacement(std::string target, std::string what, bool named = false);
-  ~FileReplacement();
-  FileReplacement(const FileReplacement&) = delete;
-  FileReplacement& operator=(const FileReplacement&) = delete;
+  FileReplacement(std::string target, std::string what, FilePlacing placing = FilePlacing::Replace,
+                  bool named = false);
   // Where the new file is opened for writing and reading ("/proc/self/fd/N"
   // while it has no name).
-  const std::string& TempPath() const { return temp_; }
-  const std::string& Target() const { return target_; }
-  void Commit();  // flushes the new file to disk and moves it over the target
+  const std::string& TempPath() const { return file_->TempPath(); }
+  const std::string& Target() const { return file_->Target(); }
+  // Flushes the new file to disk and gives it the target's name; with
+  // FilePlacing::NewName, FileTakenError when the name was taken first.
+  void Commit();
+  std::unique_ptr<UnfinishedFile> TakeUnfinished() { return file_->TakeUnfinished(); }
   [[noreturn]] void Fail(const std::string& reason) const;
   [[noreturn]] void FailErrno(int error) const;
  private:
-  bool OpenUnnamed();
-  void CreateNamed();
-  std::string HiddenName() const;
-  std::string target_, what_, temp_;
-  int unnamed_ = -1;  // the file without a name, held open until it gets one
-  bool committed_ = false;
+  std::unique_ptr<PendingFile> file_;
 };
 
 // How a save writes the cells: by default our sheet data writer; the
@@ -172,10 +167,14 @@ struct SaveOptions {
   // The new file under a hidden name from the start, as where the file
   // system cannot make unnamed files (tests).
   bool namedTemporary = false;
+  // Over an earlier file of the name, or only under a name nobody has.
+  FilePlacing placing = FilePlacing::Replace;
 };
 
 // Writes `workbook` to `path` as .xlsx, replacing the file only when the new
-// one is complete. Throws SheetError.
-void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOptions& options = {});
+// one is complete. Throws SheetError (FileTakenError for a name taken first).
+// Under a new name, returns the file's registration as unfinished.
+std::unique_ptr<UnfinishedFile> SaveWorkbookFile(Workbook& workbook, const std::string& path,
+                                                 const SaveOptions& options = {});
 
 }  // namespace vx::sheet

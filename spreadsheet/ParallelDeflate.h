@@ -1,71 +1,54 @@
 #pragma once
-// One raw deflate stream (a zip entry's data) made from contents handed over
-// in pieces: the pieces are compressed on worker threads while the caller
-// goes on producing the next ones, and joined in order, each ending on a
-// byte boundary with a sync marker and compressed with the end of the piece
-// before it as its dictionary, as parallel gzip tools do. The CRC and sizes
-// of the whole are kept. Output goes to `sink` in order, on the caller's
-// thread. Throws SheetError.
-#include <condition_variable>
+// One raw deflate stream (a zip entry's data) made on every core, in runs of
+// pieces: each thread takes the next run, makes its pieces one after the
+// other (bands of the sheet's rows, say) and compresses them as it goes, as
+// one deflate with a sync marker after each piece, so that every piece ends
+// on a byte boundary and the runs join into one stream. A run starts afresh,
+// without the history of the run before: the threads never wait for each
+// other's data, at the cost of a few bytes a run. The pieces go to the sink
+// in order, one at a time; the compressed pieces waiting for their turn are
+// bounded. The CRC and sizes of the whole are kept.
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace vx::sheet {
 
-class ParallelDeflate {
- public:
+struct DeflatedStream {
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0, compressedSize = 0;
+};
+
+struct ParallelDeflate {
   using Sink = std::function<void(const char* data, size_t size)>;
+  // Makes a run's pieces in order: each call appends the next piece to its
+  // argument, which comes empty (with the room of a piece before it).
+  using PieceMaker = std::function<void(std::string& piece)>;
+  // The maker of the run of pieces `first` to `last`.
+  using RunMaker = std::function<PieceMaker(size_t first, size_t last)>;
   // zlib level 1: measured the best time for the data sheet with the file
   // not much larger than at higher levels (see bench/report_bench.cpp).
   static constexpr int kLevel = 1;
-  static constexpr size_t kPieceSize = 1 << 20;
+  // What a piece should hold: the unit handed to the sink, small enough
+  // that one per thread takes little memory.
+  static constexpr size_t kPieceSize = 256 << 10;
+  // Runs long enough that starting one (a band's columns found in their
+  // pieces) costs little, and enough of them that the threads end together.
+  static constexpr size_t kMaxPiecesPerRun = 16;
+  static constexpr size_t kRunsPerThread = 4;
+  // Compressed pieces waiting for their turn: a thread makes no more while
+  // they pass this, unless its piece is the sink's next.
+  static constexpr size_t kWaitingBytes = 8 << 20;
 
-  ParallelDeflate(Sink sink, int level = kLevel, int workers = -1);  // -1: one less than the cores, at least 1
-  ~ParallelDeflate();
-  ParallelDeflate(const ParallelDeflate&) = delete;
-  ParallelDeflate& operator=(const ParallelDeflate&) = delete;
-
-  void Add(std::string piece);  // may compress or wait while too many pieces are under way
-  // A piece already compressed, emptied, to be filled and added again: new
-  // memory for every megabyte costs more than filling it.
-  std::string SparePiece();
-  void Finish();                // ends the stream; everything is in the sink after it
-
-  std::uint32_t Crc() const { return crc_; }
-  std::uint64_t Size() const { return size_; }
-  std::uint64_t CompressedSize() const { return compressedSize_; }
-
- private:
-  struct Job;
-  void Dispatch(bool last);
-  void WorkerLoop();
-  bool RunOneQueued(std::unique_lock<std::mutex>& lock);
-  void WriteDone(std::unique_lock<std::mutex>& lock, bool all);
-  static void Compress(Job& job, int level);
-
-  Sink sink_;
-  int level_;
-  std::string held_;           // the newest piece, dispatched once it is known whether it is the last
-  std::string dictionary_;     // the end of the piece before
-  bool haveHeld_ = false, finished_ = false;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::shared_ptr<Job>> inFlight_;  // in stream order
-  std::deque<std::shared_ptr<Job>> queued_;    // not started yet
-  std::vector<std::string> spareInputs_;
-  std::vector<std::unique_ptr<char[]>> spareOutputs_;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
-
-  std::uint32_t crc_ = 0;
-  std::uint64_t size_ = 0, compressedSize_ = 0;
+  // Makes and deflates pieces 0 .. count - 1 on `threads` threads (0: one
+  // a core; the calling thread is one of them), the last one ending the
+  // stream (no piece at all makes an empty stream). A failure of a maker,
+  // of compressing or of `sink` stops the pieces not yet started and is
+  // thrown here once every thread has stopped; nothing more reaches the
+  // sink after it. Throws SheetError when compressing fails.
+  static DeflatedStream Run(size_t count, const RunMaker& makeRun, const Sink& sink, int level = kLevel,
+                            size_t threads = 0);
 };
 
 }  // namespace vx::sheet

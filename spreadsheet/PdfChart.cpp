@@ -7,7 +7,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -86,28 +85,21 @@ QByteArray RenderPdf(const DocumentProperties& properties, std::time_t created, 
   return buffer.data();
 }
 
-// The file is replaced only once the whole PDF is written: a failure leaves
-// an earlier file of that name as it was.
-void SaveWhole(const std::string& path, const QByteArray& bytes) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored))
-    throw MakeFileError("Не удается создать файл", path, EISDIR);
-  QSaveFile file(QString::fromStdString(path));
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly)) throw MakeFileError("Не удается создать файл", path, errno ? errno : EACCES);
-  if (file.write(bytes) != bytes.size()) {
-    const int error = errno ? errno : EIO;
-    file.cancelWriting();
-    throw MakeFileError("Ошибка записи файла", path, error);
-  }
-  errno = 0;
-  if (!file.commit()) throw MakeFileError("Ошибка записи файла", path, errno ? errno : EIO);
+// The file takes its name only once the whole PDF is written: a failure
+// leaves an earlier file of that name as it was.
+void SaveWhole(const std::string& path, const QByteArray& bytes, FilePlacing placing) {
+  const std::string_view pdf(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (placing == FilePlacing::ReplaceTarget) return WriteUserFile(path, pdf, "Не удается создать файл");
+  PendingFile file(path, "Не удается создать файл", placing);
+  file.Write(pdf);
+  file.Commit();
 }
 
 }  // namespace
 
 void WriteChartPdf(const std::string& path, const PagePicture& page, const std::vector<ChartPicture>& charts,
-                   const std::vector<PageDrawer>& followingPages, const DocumentProperties& given) {
+                   const std::vector<PageDrawer>& followingPages, const DocumentProperties& given,
+                   FilePlacing placing) {
   // Text is laid out with the fonts of the Qt GUI application; without one
   // Qt would abort the process instead of failing.
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -131,7 +123,7 @@ void WriteChartPdf(const std::string& path, const PagePicture& page, const std::
     pdf = RenderPdf(properties, created, page, charts, followingPages, nullptr);
     forms.emplace();
   }
-  SaveWhole(path, WithDocumentInformation(pdf, properties, created, *forms));
+  SaveWhole(path, WithDocumentInformation(pdf, properties, created, *forms), placing);
 }
 
 }  // namespace vx::sheet

@@ -1,9 +1,9 @@
 // Saving a workbook as .xlsx: the library writes the workbook without the
 // cells, our sheet data writer writes the cells, and the parts are joined
-// into the archive, the large sheet parts compressed on a second thread as
-// they are written.
-#include <map>
+// into the archive, the large sheet parts made and compressed on every core.
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/ParallelDeflate.h"
@@ -59,37 +59,39 @@ SheetFrame SplitSheetPart(const std::string& xml, const std::string& dimension, 
   return frame;
 }
 
+// The part's rows are made and compressed in runs of bands on every core,
+// the library's head before the first band and its tail after the last.
 void WriteOwnSheetPart(ZipReader& in, const ZipEntryInfo& entry, ZipWriter& out, const OwnSheet& own) {
   const SheetDataWriter cells(*own.sheet, own.formatIndexes);
   const SheetFrame frame = SplitSheetPart(in.Read(entry), cells.Dimension(), entry.name);
   const std::uint64_t rawBound = frame.head.size() + frame.tail.size() + cells.SizeBound();
   // Deflate's worst case adds a few bytes per block and per piece.
   out.BeginStreamedEntry(entry, rawBound + rawBound / 64 + 4096);
-  ParallelDeflate deflate([&](const char* data, size_t size) { out.Write(data, size); });
-  std::string first = frame.head;
-  cells.Write(
-      [&](std::string&& piece) {
-        if (first.empty()) {
-          deflate.Add(std::move(piece));
-          piece = deflate.SparePiece();
-          return;
-        }
-        first += piece;
-        deflate.Add(std::move(first));
-        first.clear();
+  const std::vector<SheetDataWriter::Band> bands = cells.Bands(ParallelDeflate::kPieceSize);
+  const DeflatedStream stream = ParallelDeflate::Run(
+      bands.size(),
+      [&](size_t first, size_t) -> ParallelDeflate::PieceMaker {
+        auto rows = std::make_shared<SheetDataWriter::Rows>(cells, bands[first].first);
+        return [&, rows, i = first](std::string& piece) mutable {
+          // Room for the band at once: growing a piece copies it.
+          piece.reserve(ParallelDeflate::kPieceSize + ParallelDeflate::kPieceSize / 4);
+          if (i == 0) piece += frame.head;
+          rows->WriteTo(bands[i].last, piece);
+          if (i + 1 == bands.size()) piece += frame.tail;
+          ++i;
+        };
       },
-      ParallelDeflate::kPieceSize);
-  deflate.Add(first + frame.tail);
-  deflate.Finish();
-  out.EndStreamedEntry(deflate.Crc(), deflate.CompressedSize(), deflate.Size());
+      [&](const char* data, size_t size) { out.Write(data, size); });
+  out.EndStreamedEntry(stream.crc, stream.compressedSize, stream.size);
 }
 
 }  // namespace
 
-void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOptions& options) {
+std::unique_ptr<UnfinishedFile> SaveWorkbookFile(Workbook& workbook, const std::string& path,
+                                                 const SaveOptions& options) {
   const NumericLocaleGuard numbersInC;
-  FileReplacement file(path, "Не удается сохранить книгу", options.namedTemporary);
-  FileReplacement library(path, "Не удается сохранить книгу", options.namedTemporary);
+  FileReplacement file(path, "Не удается сохранить книгу", options.placing, options.namedTemporary);
+  FileReplacement library(path, "Не удается сохранить книгу", options.placing, options.namedTemporary);
   const bool ourCells = !options.cellsThroughLibrary;
   std::map<std::string, OwnSheet> ownSheets;
   // Drawings are numbered over the sheets that hold charts, in sheet order;
@@ -139,17 +141,25 @@ void SaveWorkbookFile(Workbook& workbook, const std::string& path, const SaveOpt
     out.Close();
   }
   file.Commit();  // `library` removes its temporary
+  return file.TakeUnfinished();
 }
 
-void Workbook::WriteFile(const std::string& path) { SaveWorkbookFile(*this, path); }
+void Workbook::WriteFile(const std::string& path, FilePlacing placing) {
+  SaveOptions options;
+  options.placing = placing;
+  std::unique_ptr<UnfinishedFile> unfinished = SaveWorkbookFile(*this, path, options);
+  // A file saved under a new name is unfinished until a save replaces it.
+  if (placing == FilePlacing::NewName) unfinished_ = std::move(unfinished);
+  else unfinished_.reset();
+}
 
-void Workbook::SaveAs(const std::string& fileName) {
+void Workbook::SaveAs(const std::string& fileName, FilePlacing placing) {
   if (fileName.empty()) throw SheetError("Не задано имя файла книги");
   std::string name = EndsWithXlsx(fileName) ? fileName : fileName + ".xlsx";
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(name, ec);
   if (!ec) name = absolute.lexically_normal().string();
-  WriteFile(name);
+  WriteFile(name, placing);
   fullName_ = name;
 }
 

@@ -22,8 +22,7 @@ bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 
 // Longest cell XML apart from text: <c r="XFD1048576" s="4294967295" t="inlineStr"><v>-1.2345678901234567e-308</v></c>
 constexpr std::uint64_t kMaxCellBytes = 96;
-// <row r="1048576" ht="409.00000000000006" customHeight="1"></row>
-constexpr std::uint64_t kMaxRowTagBytes = 64;
+constexpr std::uint64_t kMaxRowTagBytes = 32;
 
 // Appends to a std::string through a raw pointer, with room made per row:
 // the cells are most of the save's work.
@@ -38,8 +37,9 @@ class Output {
   template <size_t N>
   void Literal(const char (&text)[N]) { s_.append(text, N - 1); }
   // The shortest text that reads back as `v`. The same numbers come again
-  // and again (the date of a row in every file's column, a temperature that
-  // holds), so the texts of the last ones are kept.
+  // and again (the date of a row in every file's column, the temperatures a
+  // logger keeps to), so the texts of the last ones are kept, for all the
+  // bands a thread writes.
   void Number(double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
     NumberText& kept = numbers_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kNumberBits)];
@@ -51,14 +51,18 @@ class Output {
     s_.append(kept.text, kept.length);
   }
  private:
-  static constexpr int kNumberBits = 8;
+  static constexpr int kNumberBits = 12;
   struct NumberText {
     std::uint64_t bits = 0;
     std::uint8_t length = 0;
     char text[31];
   };
+  static std::vector<NumberText>& ThreadNumbers() {
+    thread_local std::vector<NumberText> numbers(size_t{1} << kNumberBits);
+    return numbers;
+  }
   std::string& s_;
-  std::vector<NumberText> numbers_ = std::vector<NumberText>(size_t{1} << kNumberBits);
+  std::vector<NumberText>& numbers_ = ThreadNumbers();
 };
 
 }  // namespace
@@ -129,6 +133,14 @@ SheetDataWriter::SheetDataWriter(const Worksheet& sheet, std::vector<std::uint32
     firstRowTag_ = std::min(firstRowTag_, heights.begin()->first);
     lastRowTag_ = std::max(lastRowTag_, heights.rbegin()->first);
   }
+  cellStarts_.resize(columns.size() + 1);
+  for (int col = 1; col <= static_cast<int>(columns.size()); ++col) {
+    cellStarts_[col] = "<c r=\"" + ColumnLetters(col);
+    if (columns[col - 1].LastRow() >= firstRow_) liveColumns_.push_back(col);
+  }
+  styleAttributes_.resize(xfIndexes_.size());
+  for (size_t i = 0; i < xfIndexes_.size(); ++i)
+    styleAttributes_[i] = xfIndexes_[i] ? "\" s=\"" + std::to_string(xfIndexes_[i]) + "\"" : "\"";
 }
 
 std::string SheetDataWriter::Dimension() const {
@@ -144,32 +156,37 @@ std::uint64_t SheetDataWriter::SizeBound() const {
   return cells_ * kMaxCellBytes + static_cast<std::uint64_t>(lastRowTag_) * kMaxRowTagBytes + textBytes_ * 7 + 64;
 }
 
-void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit, size_t pieceSize) const {
-  const auto& columns = sheet_.Storage().columns;
-  const int columnCount = static_cast<int>(columns.size());
-  // Per column: `<c r="AB`; per style: `" s="12"`.
-  std::vector<std::string> cellStarts(columnCount + 1);
-  for (int col = 1; col <= columnCount; ++col) cellStarts[col] = "<c r=\"" + ColumnLetters(col);
-  std::vector<std::string> styleAttributes(xfIndexes_.size());
-  for (size_t i = 0; i < xfIndexes_.size(); ++i)
-    styleAttributes[i] = xfIndexes_[i] ? "\" s=\"" + std::to_string(xfIndexes_[i]) + "\"" : "\"";
-  // The columns that hold cells, each read from the first written row on.
-  std::vector<int> liveColumns;
-  std::vector<ColumnCells> cursors;
-  for (int col = 1; col <= columnCount; ++col)
-    if (columns[col - 1].LastRow() >= firstRow_) {
-      liveColumns.push_back(col);
-      cursors.emplace_back(sheet_, col, firstRow_);
-    }
+std::vector<SheetDataWriter::Band> SheetDataWriter::Bands(size_t pieceSize) const {
+  std::vector<Band> bands;
+  if (lastRow_ == 0) return bands;
+  // Rows differ little in a report: the average row's bytes, as a cell of
+  // the data sheet takes them, say how many rows fill a piece.
+  constexpr std::uint64_t kTypicalCellBytes = 40;
+  const auto rows = static_cast<std::uint64_t>(lastRowTag_ - firstRowTag_ + 1);
+  const std::uint64_t bytes = cells_ * kTypicalCellBytes + textBytes_ + rows * 16;
+  const auto rowsPerBand = static_cast<int>(std::clamp<std::uint64_t>(pieceSize * rows / std::max<std::uint64_t>(bytes, 1),
+                                                                      1, static_cast<std::uint64_t>(kMaxRows)));
+  for (int first = firstRowTag_; first <= lastRowTag_; first += rowsPerBand)
+    bands.push_back({first, static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + rowsPerBand - 1, lastRowTag_))});
+  return bands;
+}
 
-  std::string piece;
-  piece.reserve(pieceSize + 4096);
-  Output out(piece);
+SheetDataWriter::Rows::Rows(const SheetDataWriter& writer, int first) : writer_(writer), next_(first) {
+  cursors_.reserve(writer.liveColumns_.size());
+  for (const int col : writer.liveColumns_) cursors_.emplace_back(writer.sheet_, col, first);
+}
+
+void SheetDataWriter::Rows::WriteTo(int last, std::string& out) {
+  const std::vector<int>& columns = writer_.liveColumns_;
+  const int first = next_;
+  next_ = std::max(next_, last + 1);
+
+  Output o(out);
   char rowText[16];
   std::string text;
-  const auto& heights = sheet_.Storage().rowHeights;
-  auto height = heights.lower_bound(firstRowTag_);
-  for (int row = firstRowTag_; row <= lastRowTag_; ++row) {
+  const auto& heights = writer_.sheet_.Storage().rowHeights;
+  auto height = heights.lower_bound(first);
+  for (int row = first; row <= last; ++row) {
     const auto rowEnd = std::to_chars(rowText, rowText + sizeof rowText, row).ptr;
     const std::string_view rowNumber(rowText, static_cast<size_t>(rowEnd - rowText));
     bool open = false;
@@ -181,15 +198,15 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
       ++height;
     }
     const auto openRow = [&] {
-      out.Literal("<row r=\"");
-      out.Append(rowNumber);
-      out.Append(heightAttributes);
-      out.Literal("\">");
+      o.Literal("<row r=\"");
+      o.Append(rowNumber);
+      o.Append(heightAttributes);
+      o.Literal("\">");
       open = true;
     };
-    out.Reserve(liveColumns.size() * kMaxCellBytes + kMaxRowTagBytes);
-    for (size_t i = 0; i < liveColumns.size(); ++i) {
-      ColumnCells& cell = cursors[i];
+    o.Reserve(columns.size() * kMaxCellBytes + kMaxRowTagBytes);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      ColumnCells& cell = cursors_[i];
       if (cell.AtEnd() || cell.Row() > row) continue;  // above the cells: a row of its height only
       const bool written = cell.Written();
       const Kind kind = cell.Kind();
@@ -199,41 +216,34 @@ void SheetDataWriter::Write(const std::function<void(std::string&& piece)>& emit
       cell.Next();
       if (!written) continue;
       if (!open) openRow();
-      out.Append(cellStarts[liveColumns[i]]);
-      out.Append(rowNumber);
-      out.Append(styleAttributes[style]);
+      o.Append(writer_.cellStarts_[columns[i]]);
+      o.Append(rowNumber);
+      o.Append(writer_.styleAttributes_[style]);
       switch (kind) {
         case Kind::Number:
-          out.Literal("><v>");
-          out.Number(number);
-          out.Literal("</v></c>");
+          o.Literal("><v>");
+          o.Number(number);
+          o.Literal("</v></c>");
           break;
         case Kind::Text: {
           bool preserve = false;
           const std::string escaped = EscapeCellText(text, preserve);
-          if (preserve) out.Literal(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
-          else out.Literal(" t=\"inlineStr\"><is><t>");
-          out.Append(escaped);
-          out.Literal("</t></is></c>");
-          out.Reserve(liveColumns.size() * kMaxCellBytes);
+          if (preserve) o.Literal(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+          else o.Literal(" t=\"inlineStr\"><is><t>");
+          o.Append(escaped);
+          o.Literal("</t></is></c>");
+          o.Reserve(columns.size() * kMaxCellBytes);
           break;
         }
         case Kind::Empty:
-          out.Literal("/>");
+          o.Literal("/>");
           break;
       }
     }
     // A row of its own height holds it without cells too.
     if (!open && !heightAttributes.empty()) openRow();
-    if (open) out.Literal("</row>");
-    if (piece.size() >= pieceSize) {
-      emit(std::move(piece));
-      // The receiver may hand back a spent piece to fill again.
-      piece.clear();
-      if (piece.capacity() < pieceSize + 4096) piece.reserve(pieceSize + 4096);
-    }
+    if (open) o.Literal("</row>");
   }
-  if (!piece.empty()) emit(std::move(piece));
 }
 
 std::vector<std::uint16_t> SheetDataWriter::StylesInWritingOrder(const Worksheet& sheet) {

@@ -7,10 +7,10 @@
 // writing reads the same as this: the same cells, types, texts and format
 // indexes.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/Spreadsheet.h"
 
 namespace vx::sheet {
@@ -26,12 +26,33 @@ class SheetDataWriter {
   // "A1" for a sheet without cells.
   std::string Dimension() const;
   bool HasCells() const { return lastRow_ > 0; }
-  // Upper bound of the bytes Write() produces.
+  // Upper bound of the bytes the rows make.
   std::uint64_t SizeBound() const;
 
-  // The rows, handed to `emit` in pieces of about `pieceSize` bytes; `emit`
-  // may leave a spent piece in its argument, which is filled next.
-  void Write(const std::function<void(std::string&& piece)>& emit, size_t pieceSize) const;
+  // The rows written (of the cells and of their own height), in bands of about
+  // `pieceSize` bytes each (at least a row), top down.
+  struct Band {
+    int first = 0, last = 0;
+  };
+  std::vector<Band> Bands(size_t pieceSize) const;
+
+  // Rows written band after band from `first` on, every column read on
+  // from where the band before left it. Bands are written on several
+  // threads at once, each with rows of its own: they read the sheet and
+  // change nothing.
+  class Rows {
+   public:
+    Rows(const SheetDataWriter& writer, int first);
+    // The rows after those written so far, to `last`, appended to `out`.
+    void WriteTo(int last, std::string& out);
+
+   private:
+    const SheetDataWriter& writer_;
+    std::vector<ColumnCells> cursors_;  // of the live columns
+    int next_;
+  };
+  // Rows `first` to `last` appended to `out`.
+  void WriteRows(int first, int last, std::string& out) const { Rows(*this, first).WriteTo(last, out); }
 
   // Styles in the order the library meets them when it writes the cells
   // row by row: its format indexes are given in that order.
@@ -44,6 +65,10 @@ class SheetDataWriter {
   // The rows written: those of the cells and those of their own height.
   int firstRowTag_ = 0, lastRowTag_ = 0;
   std::uint64_t textBytes_ = 0, cells_ = 0;
+  // The columns that hold cells from the first written row on; per
+  // column `<c r="AB`, per style `" s="12"`.
+  std::vector<int> liveColumns_;
+  std::vector<std::string> cellStarts_, styleAttributes_;
 };
 
 // A cell text as the sheet part writes it inside <t>: characters XML forbids

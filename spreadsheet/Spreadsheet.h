@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/OutputFile.h"
 #include "spreadsheet/ChartPicture.h"
 
 namespace vx::sheet {
@@ -51,6 +52,12 @@ namespace vx::sheet {
 class SheetError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A save or an export told to take a name nobody has found it taken.
+class FileTakenError : public SheetError {
+ public:
+  using SheetError::SheetError;
 };
 
 // The workbook's own storage beside it (the cells kept aside until the
@@ -250,7 +257,10 @@ class RangeFont {
 // temporary file beside the workbook instead of in memory. The block's cells
 // must be empty, without format and outside merged areas. Nothing shows on
 // the sheet until Commit; a stream dropped without it leaves the sheet as it
-// was. Throws SheetError.
+// was. A stream is opened and committed on the thread that owns the sheet;
+// in between, its cells may be added on another thread (one at a time),
+// which touches only the stream and the workbook's spill file: files are
+// read into their blocks side by side. Throws SheetError.
 class CellStream {
  public:
   // The block's top-left cell and its number of columns.
@@ -274,6 +284,7 @@ class CellStream {
   SpilledCellWriter& Next();
   void CheckFree() const;
   Worksheet& sheet_;
+  SpillFile& spill_;
   int row_, column_, columns_;
   std::vector<std::unique_ptr<SpilledCellWriter>> writers_;
   std::vector<double> dateWidths_;  // per column, 0 without dates
@@ -642,6 +653,10 @@ class Worksheet {
   // The same, with further pages of the same paper drawn after the sheet's.
   void ExportAsFixedFormat(int type, const std::string& fileName,
                            const std::vector<PageDrawer>& followingPages);
+  // The same under a name nobody has (FilePlacing::NewName): FileTakenError
+  // when a file has it, which is left as it is.
+  void ExportAsFixedFormat(int type, const std::string& fileName,
+                           const std::vector<PageDrawer>& followingPages, FilePlacing placing);
 
   Workbook& Parent() const { return *workbook_; }
   double Zoom() const { return zoom_; }
@@ -707,8 +722,12 @@ class Workbook {
 
   // ".xlsx" is added unless the name already ends with it. The file is
   // replaced only once the new one is complete; a failure throws SheetError
-  // and leaves an earlier file as it was.
-  void SaveAs(const std::string& fileName);
+  // and leaves an earlier file as it was. With FilePlacing::NewName the
+  // name is taken only where no file has it (FileTakenError otherwise): a
+  // name reserved against every other run at the moment it is written; the
+  // file then counts as unfinished until the next Save replaces it, and a
+  // process interrupted meanwhile removes it (UnfinishedFile).
+  void SaveAs(const std::string& fileName, FilePlacing placing = FilePlacing::Replace);
   void Save();  // under the name of the last SaveAs
   const std::string& FullName() const { return fullName_; }  // absolute; empty before SaveAs
   ChartsCollection Charts() { return ChartsCollection(*this); }
@@ -736,12 +755,13 @@ class Workbook {
   friend class ChartsCollection;
   friend class Chart;
   friend class Worksheet;
-  void WriteFile(const std::string& path);
+  void WriteFile(const std::string& path, FilePlacing placing = FilePlacing::Replace);
   Application* app_;
   std::vector<std::unique_ptr<Worksheet>> sheets_;
   std::vector<std::unique_ptr<Chart>> charts_;  // embedded and on chart sheets
   Worksheet* active_ = nullptr;
   std::string fullName_;
+  std::unique_ptr<UnfinishedFile> unfinished_;  // saved under a new name, not yet again
   std::unique_ptr<SpillFile> spill_;
   DocumentProperties properties_;
 };

@@ -49,7 +49,11 @@ void XlsxBridge::Close() {
   const lxw_error error = workbook_close(workbook_);
   workbook_ = nullptr;
   if (error != LXW_NO_ERROR) {
-    if (error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE) file_.FailErrno(errno ? errno : EIO);
+    // A file that could not be written (a full disk, the size limit) is said
+    // with the system's reason, in the program's language.
+    if (error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
+        error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE)
+      file_.FailErrno(errno ? errno : EIO);
     file_.Fail(std::string("Ошибка записи: ") + lxw_strerror(error));
   }
 }

@@ -18,6 +18,7 @@ void Put(std::string& out, std::uint64_t v, int bytes) {
 
 constexpr std::uint16_t kVersionClassic = 20, kVersionZip64 = 45;
 constexpr size_t kBufferSize = 1 << 20;
+constexpr std::uint64_t kToDiskStep = 8 << 20;
 
 }  // namespace
 
@@ -43,7 +44,15 @@ void ZipWriter::Flush() {
     if (n <= 0) FailWrite(errno);
     done += static_cast<size_t>(n);
   }
+  flushed_ += buffer_.size();
   buffer_.clear();
+  // The finished archive is flushed to disk before it replaces the old one:
+  // what is written goes to disk meanwhile, so that the last wait is short.
+  // Only a hint; a failure shows at that flush.
+  if (flushed_ - toDisk_ >= kToDiskStep) {
+    ::sync_file_range(fd_, static_cast<off_t>(toDisk_), static_cast<off_t>(flushed_ - toDisk_), SYNC_FILE_RANGE_WRITE);
+    toDisk_ = flushed_;
+  }
 }
 
 void ZipWriter::Write(const char* data, size_t size) {

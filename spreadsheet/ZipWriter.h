@@ -58,6 +58,7 @@ class ZipWriter {
   int fd_ = -1;
   std::uint64_t zip64From_;
   std::uint64_t offset_ = 0;  // bytes of the archive so far, buffered ones included
+  std::uint64_t flushed_ = 0, toDisk_ = 0;  // written to the file; sent on to disk from the start
   std::string buffer_;
   std::vector<Written> entries_;
 };

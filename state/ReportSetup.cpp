@@ -1,13 +1,11 @@
 #include "state/ReportSetup.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QString>
 
 #include <cmath>
@@ -16,6 +14,7 @@
 #include <set>
 
 #include "common/Convert.h"
+#include "common/OutputFile.h"
 #include "common/TextFile.h"
 #include "loggerfile/LoggerFile.h"
 
@@ -543,26 +542,23 @@ ReportSetup ParseSetup(const std::string& text, const std::string& setupDir) {
 
 ReportSetup ReadSetupFile(const std::string& path) {
   const std::string prefix = "Неверный файл настройки - " + path + ": ";
-  // A pipe or a device would hold the program on opening or never end.
-  std::error_code ec;
-  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec))
-    throw SetupError("Не удается открыть файл настройки - " + path +
-                     ": указанный путь не является обычным файлом");
-  QFile file(Q(path));
-  if (!file.open(QIODevice::ReadOnly))
-    throw SetupError("Не удается открыть файл настройки - " + path + ": " +
-                     S(file.errorString()));
-  if (file.size() > kMaxSetupFileSize)
+  std::string bytes;
+  try {
+    // A pipe or a device would hold the program on opening or never end:
+    // only a regular file is read.
+    bytes = ReadFileBytes(path, kMaxSetupFileSize);
+  } catch (const FileTooLargeError&) {
     throw SetupError(prefix + "файл слишком велик для настройки");
-  const QByteArray bytes = file.read(kMaxSetupFileSize + 1);
-  if (bytes.size() > kMaxSetupFileSize) throw SetupError(prefix + "файл слишком велик для настройки");
+  } catch (const FileError& e) {
+    throw SetupError("Не удается открыть файл настройки - " + path + ": " +
+                     (e.Error() ? SystemErrorText(e.Error()) : std::string("указанный путь не является обычным файлом")));
+  }
   try {
     // Relative paths of the setup are taken from its folder, wherever the
     // program was started.
     std::error_code ec;
     const fs::path absolute = fs::absolute(path, ec);
-    return ParseSetup(bytes.toStdString(),
-                      (ec ? fs::path(path) : absolute).lexically_normal().parent_path().string());
+    return ParseSetup(bytes, (ec ? fs::path(path) : absolute).lexically_normal().parent_path().string());
   } catch (const SetupError& e) {
     throw SetupError(prefix + e.what());
   }
@@ -589,17 +585,21 @@ std::string SetupJson(const ReportSetup& setup, const std::string& setupDir) {
 }
 
 void WriteSetupFile(const std::string& path, const ReportSetup& setup) {
-  const std::string dir = fs::absolute(fs::path(path)).parent_path().lexically_normal().string();
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(path), ec);
+  const std::string dir = (ec ? fs::path(path) : absolute).parent_path().lexically_normal().string();
   for (const ProgramState::RowSetup& row : setup.rows)
     if (!IsValidUtf8(row.path))
       throw SetupError("Настройка не сохранена - " + path + ": путь " + Cp1251ToUtf8(row.path) +
                        " нельзя записать в настройку без искажения");
   const std::string text = SetupJson(setup, dir);
-  QSaveFile file(Q(path));
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !file.commit())
-    throw SetupError("Не удается записать файл настройки - " + path + ": " + S(file.errorString()));
+  // Where the user points: a file is replaced only by a complete one, a
+  // symbolic link's target replaced, a pipe or a device written into.
+  try {
+    WriteUserFile(path, text, "Не удается записать файл настройки");
+  } catch (const FileError& e) {
+    throw SetupError(e.what());
+  }
 }
 
 bool IsSetupFileName(const std::string& path) {

@@ -1,6 +1,5 @@
 #include "state/SettingsFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "common/Convert.h"
+#include "common/OutputFile.h"
 #include "common/TextFile.h"
 
 namespace vx {
@@ -165,32 +165,6 @@ std::vector<std::string> RememberedFiles(const ProgramState& state) {
                          [](const ProgramState::RememberedFile& f) { return f.path; });
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Writes a complete new file beside `path` and only then puts it in its
-// place, so that a full disk or a crash never leaves a cut-off settings file.
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
-  const std::string temp = path + ".new-" + std::to_string(::getpid());
-  ::unlink(temp.c_str());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::string SettingsFilePath(const std::string& programDir) {
@@ -241,10 +215,15 @@ void ReadSettingsFile(const std::string& programDir, std::string& saveDir, Progr
 
 void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramState& state) {
   std::vector<std::string> lines;
+  const std::string path = place.FilePath();
   try {
-    const std::string path = place.FilePath();
     if (path.empty()) return;
-    lines = ReadTextLines(path);
+    lines = ReadTextLines(path, kMaxSettingsFileBytes);
+  } catch (const FileTooLargeError&) {
+    // Not a file the program wrote: it is not read at all, and said so.
+    throw FileTooLargeError("Файл настроек \"" + path + "\" больше " +
+                            std::to_string(kMaxSettingsFileBytes / (1024 * 1024)) +
+                            " МБ и не прочитан: приняты настройки по умолчанию");
   } catch (const std::exception&) {
     return;  // no settings yet, or unreadable: the defaults stay
   }
@@ -342,7 +321,11 @@ std::string WriteSettingsFile(const SettingsPlace& place, const std::string& sav
       std::error_code ec;
       fs::create_directories(fs::path(path).parent_path(), ec);
     }
-    if (ReplaceFile(path, bytes)) return path;
+    // Replaced only by a complete new file, so that a full disk or a crash
+    // never leaves a cut-off settings file; a symbolic link (a settings
+    // file kept with the user's other ones) stays a link.
+    WriteUserFile(path, bytes, "Не удается записать файл настроек");
+    return path;
   } catch (...) {
     // The program ends all the same; the settings of this run are not kept.
   }

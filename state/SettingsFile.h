@@ -2,6 +2,7 @@
 // The settings file "Vexplot.ini": save directory, start directory of the open
 // dialog and the remembered data files. Windows-1251 with CR LF as long as
 // every path fits that code page, UTF-8 otherwise; both are read.
+#include <cstdint>
 #include <string>
 
 #include "state/ProgramState.h"
@@ -9,6 +10,9 @@
 namespace vx {
 
 inline constexpr const char* kSettingsFileName = "Vexplot.ini";
+// A settings file the program writes holds a few hundred paths at most; a
+// larger file is none of its own and is not read.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
 
 // The file beside the program: programDir + "/Vexplot.ini".
 std::string SettingsFilePath(const std::string& programDir);
@@ -39,7 +43,9 @@ SettingsPlace PlaceOfSettings(const std::string& programDir);
 
 // Reads the settings into saveDir, state.StartupDir and state.SourceFiles
 // (appended). The caller sets the defaults first; a missing or unreadable
-// file changes nothing and shows nothing. Only the place's own file is read:
+// file changes nothing and shows nothing. A file larger than
+// kMaxSettingsFileBytes changes nothing either and throws FileTooLargeError,
+// whose message says so. Only the place's own file is read:
 // a copy of the program in a writable directory never takes up the settings
 // another copy left in the user's configuration directory.
 void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramState& state);

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "bench/LoggerFileMaker.h"
-#include "tests/support/TempDir.h"
+#include "tests/cli/ExeRun.h"
 
 #ifdef VX_REPORT_EXE
 
@@ -20,48 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ReportRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Output(const QString& program, const QStringList& args, QString* err = nullptr) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  process.setProcessEnvironment(env);
-  process.start(program, args);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-  }
-  if (err) *err = QString::fromUtf8(process.readAllStandardError());
-  return process.readAllStandardOutput().toStdString();
-}
-
-ReportRun Report(const std::vector<std::string>& args) {
-  QStringList list;
-  for (const std::string& a : args) list << QString::fromStdString(a);
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  process.setProcessEnvironment(env);
-  process.start(VX_REPORT_EXE, list);
-  process.closeWriteChannel();
-  ReportRun run;
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "vexplot-report did not finish";
-    return run;
-  }
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -69,18 +27,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The names of the package's parts, in its order.
 std::vector<std::string> PartNames(const std::string& workbook) {
-  return Lines(Output("unzip", {"-Z1", QString::fromStdString(workbook)}));
+  QProcess unzip;
+  unzip.start("unzip", {"-Z1", QString::fromStdString(workbook)});
+  if (!unzip.waitForFinished(30000)) return {};
+  return Lines(unzip.readAllStandardOutput().toStdString());
 }
-
-// One part, or every part one after the other.
-std::string Part(const std::string& workbook, const std::string& part = "") {
-  QStringList args{"-p", QString::fromStdString(workbook)};
-  if (!part.empty()) args << QString::fromStdString(part);
-  return Output("unzip", args);
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -96,12 +49,8 @@ void WriteAll(const std::string& path, const std::string& text) {
 
 const std::string kOldSetup = std::string(VX_TEST_DATA_DIR) + "/cli/old-setup";
 
-class AlarmRulesExe : public ::testing::Test {
+class AlarmRulesExe : public ReportExe {
  protected:
-  void SetUp() override {
-    out = in.path() + "/out";
-    fs::create_directory(out);
-  }
   // The old setup's folder copied: its setup, its two logger files (the
   // fridge of serial number 10001 freezes from 05:00 to 05:40 on the 5th
   // and is warm from 16:40 to 17:30, and from 09:20 to 10:30 on the 6th).
@@ -110,8 +59,6 @@ class AlarmRulesExe : public ::testing::Test {
       fs::copy_file(kOldSetup + "/" + name, in.file(name));
     return in.file("old.vxsetup");
   }
-  test::TempDir in;
-  std::string out;
 };
 
 // Above 8 °С for 60 minutes, below 2 °С for 15: a record with a 40-minute
@@ -130,7 +77,7 @@ TEST_F(AlarmRulesExe, TheFridgeProcedureGivesItsAlarmAndTheLogListsBothExcursion
   const std::string fridge = in.file("fridge.txt");
   bench::WriteLoggerFile(fridge, recipe);
   const std::string log = out + "/log.csv";
-  const ReportRun run = Report({"-q", "-o", out, "--upper", "8", "--lower", "2", "--upper-delay", "60", "--lower-delay",
+  const ExeRun run = RunReportExe({"-q", "-o", out, "--upper", "8", "--lower", "2", "--upper-delay", "60", "--lower-delay",
                           "15", "--fail-on-alarm", "--excursions-csv", log, fridge});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_TRUE(Has(run.err, "Тревога - fridge")) << run.err;
@@ -143,7 +90,7 @@ TEST_F(AlarmRulesExe, TheFridgeProcedureGivesItsAlarmAndTheLogListsBothExcursion
             "fridge,10001,Верхний предел,above,8.00,2014-03-05 11:40,2014-03-05 12:30,50,9.00,2014-03-05 11:40,no,,,,,"
             "excursion\n");
   // One delay of 60 minutes for both: no alarm at all.
-  EXPECT_EQ(Report({"-q", "-o", out, "--upper", "8", "--lower", "2", "--alarm-delay", "60", "--fail-on-alarm", fridge})
+  EXPECT_EQ(RunReportExe({"-q", "-o", out, "--upper", "8", "--lower", "2", "--alarm-delay", "60", "--fail-on-alarm", fridge})
                 .status,
             0);
 }
@@ -152,7 +99,7 @@ TEST_F(AlarmRulesExe, TheFridgeProcedureGivesItsAlarmAndTheLogListsBothExcursion
 // workbook, part for part, but for the time it was made.
 TEST_F(AlarmRulesExe, AnOldSetupReportsByteForByteAsBefore) {
   const std::string setup = CopyOldSetup();
-  const ReportRun run = Report({"-q", "--setup", setup, "-o", out});
+  const ExeRun run = RunReportExe({"-q", "--setup", setup, "-o", out});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string made = Lines(run.out).at(0);
   const std::string before = kOldSetup + "/report.xlsx";
@@ -162,11 +109,11 @@ TEST_F(AlarmRulesExe, AnOldSetupReportsByteForByteAsBefore) {
   for (const std::string& part : parts) {
     if (part == "docProps/core.xml") continue;  // the time of the report
     SCOPED_TRACE(part);
-    EXPECT_EQ(Part(made, part), Part(before, part));
+    EXPECT_EQ(WorkbookXml(made, part), WorkbookXml(before, part));
   }
   // Saved again, it says what it said.
   const std::string again = in.file("again.vxsetup");
-  ASSERT_EQ(Report({"--setup", setup, "--save-setup", again}).status, 0);
+  ASSERT_EQ(RunReportExe({"--setup", setup, "--save-setup", again}).status, 0);
   const auto json = [](const std::string& path) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(path))).object();
   };
@@ -190,15 +137,15 @@ TEST_F(AlarmRulesExe, ExplanationsFromTheSetupInTheLogAndApartOnceTheFileChanged
   const std::string line = "fridge,10001,Нижний предел,below,2.00,2014-03-05 05:00,2014-03-05 05:40,40,1.50,"
                            "2014-03-05 05:00,yes,,\"Разморозка, дверь открыта\",Товар перенесен,Иванов И. И.,"
                            "excursion\n";
-  ReportRun run = Report({"-q", "--setup", path, "--stats", "--excursions-csv", "-", "-o", out});
+  ExeRun run = RunReportExe({"-q", "--setup", path, "--stats", "--excursions-csv", "-", "-o", out});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Has(run.out, line)) << run.out;
   std::string workbook = Lines(run.err).back();
-  EXPECT_TRUE(Has(Part(workbook), "Товар перенесен"));
+  EXPECT_TRUE(Has(WorkbookXml(workbook), "Товар перенесен"));
 
   // A later read-out of the same logger under another name.
   fs::copy_file(in.file("fridge.txt"), in.file("fridge-later.txt"));
-  run = Report({"-q", "--setup", path, "--excursions-csv", "-", "-o", out, in.file("fridge-later.txt")});
+  run = RunReportExe({"-q", "--setup", path, "--excursions-csv", "-", "-o", out, in.file("fridge-later.txt")});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Has(run.out, "fridge-later,10001,Нижний предел,below,2.00,2014-03-05 05:00,")) << run.out;
   EXPECT_TRUE(Has(run.out, "Иванов И. И.,excursion\n")) << run.out;
@@ -211,14 +158,14 @@ TEST_F(AlarmRulesExe, ExplanationsFromTheSetupInTheLogAndApartOnceTheFileChanged
     fridge.replace(at + 18, 8, "    5.00");
   }
   WriteAll(in.file("fridge.txt"), fridge);
-  run = Report({"-q", "--setup", path, "--stats", "--excursions-csv", "-", "-o", out});
+  run = RunReportExe({"-q", "--setup", path, "--stats", "--excursions-csv", "-", "-o", out});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(Has(run.out, line)) << run.out;
   EXPECT_TRUE(Has(run.out, "fridge,10001,Нижний предел,below,2.00,2014-03-05 05:00,,,,,,,\"Разморозка, дверь "
                            "открыта\",Товар перенесен,Иванов И. И.,explanation_not_in_record\n"))
       << run.out;
   workbook = Lines(run.err).back();
-  EXPECT_TRUE(Has(Part(workbook), "Пояснения к отклонениям, которых нет в записи"));
+  EXPECT_TRUE(Has(WorkbookXml(workbook), "Пояснения к отклонениям, которых нет в записи"));
 }
 
 }  // namespace

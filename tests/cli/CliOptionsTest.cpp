@@ -176,10 +176,16 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--upper", "5", "--lower", "5", "a"}, "Нижний предел должен быть меньше верхнего"},
       {{"--upper", "99999999999", "a"}, "Предел тревоги задан неверно: --upper 99999999999 (допустимо от -273,15 до 1000 °С)"},
       {{"--lower", "-300", "a"}, "Предел тревоги задан неверно: --lower -300"},
-      {{"--alarm-delay", "-5", "a"}, "Неверная задержка тревоги"},
-      {{"--alarm-delay", "1.5", "a"}, "Неверная задержка тревоги"},
-      {{"--alarm-total", "-5", "a"}, "Неверная суммарная задержка: \"-5\""},
-      {{"--alarm-total", "", "a"}, "Неверная суммарная задержка"},
+      {{"--alarm-delay", "-5", "a"}, "Задержка тревоги задана не верно: --alarm-delay -5 (ожидается"},
+      {{"--alarm-delay", "1.5", "a"}, "Задержка тревоги задана не верно: --alarm-delay 1.5"},
+      {{"--alarm-total", "-5", "a"}, "Суммарная задержка задана не верно: --alarm-total -5"},
+      {{"--alarm-total", "", "a"}, "Суммарная задержка задана не верно"},
+      // The next option is no value: it would be lost, and the option given
+      // a value nobody meant.
+      {{"--alarm-total", "--fail-on-alarm", "a"}, "Параметру --alarm-total нужно значение, а следом задан параметр --fail-on-alarm"},
+      {{"--title", "--pdf", "a"}, "Параметру --title нужно значение, а следом задан параметр --pdf"},
+      {{"-o", "--stats", "a"}, "Параметру -o нужно значение"},
+      {{"--stats-csv", "--", "a"}, "Параметру --stats-csv нужно значение"},
       {{"--upper", "8", "--series", "1:lower=9", "a"},
        "Нижний предел должен быть меньше верхнего: --series 1:lower=9"},
       {{"--series", "1:upper=5000", "a"}, "Предел тревоги задан неверно: --series 1:upper=5000"},
@@ -201,6 +207,19 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A value may begin with a dash (a negative number, "-" for standard
+// output); one that begins with two is given after "=".
+TEST(CliOptions, AValueMayBeginWithADash) {
+  const CliOptions o = ParseArguments({"--temp-min", "-5", "--temp-max", "-0,5", "--lower", "-2", "--stats-csv", "-",
+                                       "--title=--Склад--", "a"});
+  EXPECT_EQ(o.tempMin, -5);
+  EXPECT_EQ(o.tempMax, -0.5);
+  EXPECT_EQ(o.lower, -2);
+  EXPECT_EQ(o.statsCsv, "-");
+  EXPECT_EQ(o.title, "--Склад--");
+  EXPECT_EQ(o.files, std::vector<std::string>{"a"});
 }
 
 // A delay past the largest whole number the program keeps is refused in
@@ -343,7 +362,8 @@ TEST(CliOptions, ZonesEachLimitsDelaysAndTheEnergy) {
       {{"--zone", "Действие:above", "a"}, "Неверная зона тревоги --zone"},
       {{"--zone", "Действие:above:30:after=5", "a"}, "Неверная зона тревоги --zone"},
       {{"--zone", "Действие:above:тепло", "a"}, "Неверный порог зоны тревоги --zone"},
-      {{"--zone", "Действие:above:30:delay=-1", "a"}, "Неверная задержка тревоги"},
+      {{"--zone", "Действие:above:30:delay=-1", "a"},
+       "Задержка тревоги задана не верно: --zone Действие:above:30:delay=-1 (ожидается целое число минут"},
       {{"--zone", ":above:30", "a"}, "Имя зоны тревоги не задано: --zone"},
       {{"--zone", "Жар:above:2000", "a"}, "Предел тревоги задан неверно: --zone Жар (допустимо от -273,15 до 1000 °С)"},
       {{"--upper", "8", "--zone", "Действие:above:8", "a"},
@@ -354,7 +374,8 @@ TEST(CliOptions, ZonesEachLimitsDelaysAndTheEnergy) {
       {{"--series", "1:zone=Жар:above", "a"}, "Неверная зона тревоги --series 1:zone"},
       {{"--upper", "8", "--series", "1:zone=Жар:above:8", "a"}, "заданы выше одного порога: --series 1:zone=Жар"},
       {{"--series", "1:upper-delay=час", "a"}, "Задержка тревоги задана не верно: --series 1:upper-delay=час"},
-      {{"--upper-delay", "-1", "a"}, "Неверная задержка --upper-delay"},
+      {{"--upper-delay", "-1", "a"}, "Задержка тревоги задана не верно: --upper-delay -1"},
+      {{"--lower-total", "час", "a"}, "Суммарная задержка задана не верно: --lower-total час"},
       {{"--mkt-dh", "5", "a"}, "Неверная энергия активации --mkt-dh: \"5\" (ожидается число кДж/моль от 10 до 500"},
       {{"--mkt-dh", "тепло", "a"}, "Неверная энергия активации"},
       {{"--stats-csv", "-", "--excursions-csv", "-", "a"}, "В стандартный вывод идет только один CSV"},

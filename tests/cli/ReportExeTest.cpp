@@ -12,6 +12,7 @@
 
 #include "bench/LoggerFileMaker.h"
 #include "spreadsheet/ZipWriter.h"
+#include "tests/cli/ExeRun.h"
 #include "tests/support/TempDir.h"
 
 #ifdef VX_REPORT_EXE
@@ -21,109 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::LoggerFileRecipe;
-
-constexpr TDateTime k05March0900 = 41703.375;
-
-struct ExeRun {
-  int status = -1;
-  std::string out, err;
-  std::vector<std::string> OutLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-};
-
-// With `fileSizeLimit` (KiB), run under a shell that caps the size of the
-// files the program may write, so that a save fails part-way as on a full
-// disk; the signal such a write raises is ignored, so the write just fails.
-// With `killedAtTheLimit`, the signal is left to kill the program there, as
-// a kill in the middle of a save would.
-ExeRun RunReportExe(const std::vector<std::string>& args, const std::string& workingDir = "",
-                    int fileSizeLimit = 0, bool killedAtTheLimit = false) {
-  QProcess process;
-  if (!workingDir.empty()) process.setWorkingDirectory(QString::fromStdString(workingDir));
-  QStringList list;
-  for (const auto& a : args) list << QString::fromStdString(a);
-  QString program = VX_REPORT_EXE;
-  if (fileSizeLimit > 0) {
-    list.prepend(program);
-    list.prepend(QStringLiteral("%1ulimit -f %2; exec \"$0\" \"$@\"")
-                     .arg(killedAtTheLimit ? "" : "trap '' XFSZ; ")
-                     .arg(fileSizeLimit));
-    list.prepend(QStringLiteral("-c"));
-    program = QStringLiteral("bash");
-  }
-  // The program must find its own way without a display, whatever platform
-  // the desktop set.
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  // Under a decimal-comma locale the workbook's numbers must still be written
-  // with a point (where the machine has that locale).
-  env.insert("LC_ALL", "ru_RU.UTF-8");
-  process.setProcessEnvironment(env);
-  process.start(program, list);
-  process.closeWriteChannel();
-  ExeRun run;
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "vexplot-report did not finish";
-    return run;
-  }
-  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
-}
-
-// Every part of the package, one after the other: enough to find a text or a
-// value wherever the workbook keeps it.
-std::string WorkbookXml(const std::string& path, const std::string& part = "") {
-  QProcess unzip;
-  QStringList args{"-p", QString::fromStdString(path)};
-  if (!part.empty()) args << QString::fromStdString(part);
-  unzip.start("unzip", args);
-  if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) return {};
-  return unzip.readAllStandardOutput().toStdString();
-}
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Quarter-hour readings 100.25, 101.25, ... from `first`: each value tells
-// which reading it was.
-std::string WriteNumbered(const test::TempDir& dir, const std::string& name, TDateTime first,
-                          double base = 100.25) {
-  LoggerFileRecipe recipe;
-  recipe.firstReading = first;
-  recipe.count = 12;
-  recipe.temperature = [base](long long i) { return base + static_cast<double>(i); };
-  const std::string path = dir.file(name);
-  bench::WriteLoggerFile(path, recipe);
-  return path;
-}
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class ReportExe : public ::testing::Test {
- protected:
-  void SetUp() override {
-    out = in.path() + "/out";
-    fs::create_directory(out);
-  }
-  test::TempDir in;
-  std::string out;
-};
 
 TEST_F(ReportExe, TwoFilesGiveOneWorkbookWithBothSeries) {
   const std::string a = WriteNumbered(in, "камера-1.txt", k05March0900);
@@ -255,26 +153,6 @@ TEST_F(ReportExe, AReportThatCannotBeWrittenLeavesNothing) {
   EXPECT_TRUE(Has(run.err, "Отчет не записан")) << run.err;
   EXPECT_TRUE(run.out.empty()) << run.out;
   EXPECT_TRUE(FilesIn(out).empty());
-}
-
-// A run killed in the middle of its final save leaves no hidden file beside
-// the report: the new workbook has no name until it is complete. What stays
-// is the workbook as the run's first save wrote it.
-TEST_F(ReportExe, AKillDuringTheFinalSaveLeavesNoHiddenFile) {
-  LoggerFileRecipe recipe;
-  recipe.firstReading = k05March0900;
-  recipe.stepMinutes = 1;
-  recipe.count = 30000;
-  const std::string a = in.file("a.txt");
-  bench::WriteLoggerFile(a, recipe);
-  const ExeRun run = RunReportExe({"-q", "-o", out, a}, "", 64, true);
-
-  EXPECT_EQ(run.status, -1) << "not killed: " << run.err;
-  const std::vector<std::string> files = FilesIn(out);
-  ASSERT_EQ(files.size(), 1u) << ::testing::PrintToString(files);
-  EXPECT_TRUE(files[0].starts_with("Vexplot-") && files[0].ends_with(".xlsx")) << files[0];
-  EXPECT_TRUE(WorkbookXml(out + "/" + files[0], "xl/worksheets/sheet2.xml").find("<c r=\"A3\"") == std::string::npos)
-      << "the first save's workbook has no readings";
 }
 
 // With --pdf and no file that reached the chart, the chart sheet is empty:

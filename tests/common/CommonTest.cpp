@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -101,6 +104,36 @@ TEST(TextFile, DecodesYoFromWindows1251) {
   test::TempDir dir;
   EXPECT_EQ(ReadTextLines(dir.write("yo.txt", "\xD1\xF7\xB8\xF2\r\n\xA8\xEC\xEA\xEE\xF1\xF2\xFC\r\n")),
             (std::vector<std::string>{"Счёт", "Ёмкость"}));
+}
+
+// The system's reasons a user meets with files are given in the program's
+// language, never as the system's English; one the table does not know is
+// named by its number.
+TEST(TextFile, SystemErrorsAreSaidInRussian) {
+  const struct {
+    int error;
+    const char* text;
+  } known[] = {
+      {ENOENT, "Не удается найти указанный файл"}, {EACCES, "Отказано в доступе"},
+      {ELOOP, "Слишком много уровней символических ссылок"}, {ENOSPC, "Недостаточно места на диске"},
+      {EISDIR, "Указанный путь является каталогом"}, {ENOTDIR, "Неверно задан путь"},
+      {EROFS, "Диск доступен только для чтения"}, {EMFILE, "Открыто слишком много файлов"},
+      {ENAMETOOLONG, "Слишком длинное имя файла"}, {EFBIG, "Файл больше, чем допускает файловая система"},
+      {EIO, "Ошибка ввода-вывода"}, {EEXIST, "Файл уже существует"}, {EBUSY, "Устройство или ресурс занято"},
+      {EDQUOT, "Превышена дисковая квота"}, {ENXIO, "Устройство не найдено"},
+  };
+  for (const auto& k : known) EXPECT_EQ(MakeFileError("Не удается открыть файл", "f", k.error).what(),
+                                        std::string("Не удается открыть файл \"f\". ") + k.text);
+  EXPECT_EQ(SystemErrorText(4095), "Системная ошибка 4095");
+  test::TempDir dir;
+  ::symlink("loop-b", dir.file("loop-a").c_str());
+  ::symlink("loop-a", dir.file("loop-b").c_str());
+  try {
+    ReadFileBytes(dir.file("loop-a"));
+    ADD_FAILURE() << "read";
+  } catch (const FileError& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with("Слишком много уровней символических ссылок")) << e.what();
+  }
 }
 
 TEST(TextFile, APipeIsRefusedInsteadOfWaitedOn) {

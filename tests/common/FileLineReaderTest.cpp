@@ -1,6 +1,6 @@
 // A file read line by line in pieces gives the lines of the whole file read
 // at once, also across the pieces' edges, and only the beginnings of lines
-// too long to be wanted.
+// too long to be wanted or longer than any line may be.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,17 +11,23 @@
 namespace vx {
 namespace {
 
-std::vector<std::string> WholeFileLines(const std::string& bytes, size_t keep) {
-  std::vector<std::string> lines;
-  ForEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line.substr(0, keep)); });
+// Each line as much of it as is kept (never more than kMaxLineBytes), and
+// whether it was longer than any line may be.
+using Lines = std::vector<std::pair<std::string, bool>>;
+
+Lines WholeFileLines(const std::string& bytes, size_t keep) {
+  Lines lines;
+  ForEachLine(bytes, [&](std::string_view line) {
+    lines.emplace_back(line.substr(0, std::min(keep, kMaxLineBytes)), line.size() > kMaxLineBytes);
+  });
   return lines;
 }
 
-std::vector<std::string> PieceLines(const std::string& path, size_t keep) {
-  std::vector<std::string> lines;
+Lines PieceLines(const std::string& path, size_t keep) {
+  Lines lines;
   FileLineReader reader(path);
   std::string_view line;
-  while (reader.Next(line, keep)) lines.emplace_back(line);
+  while (reader.Next(line, keep)) lines.emplace_back(line, reader.LineTooLong());
   return lines;
 }
 
@@ -47,12 +53,14 @@ TEST(FileLineReader, GivesTheLinesOfTheWholeFile) {
       {"empty", ""},
       {"one empty line", "\n"},
       {"a line a piece long", std::string(1 << 20, 'q') + "\r\nz"},
+      {"lines of the longest length and one byte more", std::string(kMaxLineBytes, 'm') + "\r\n" +
+                                                              std::string(kMaxLineBytes + 1, 'n') + "\n"},
   };
   for (const auto& file : files)
     for (size_t keep : {SIZE_MAX, size_t{32}}) {
       SCOPED_TRACE(std::string(file.name) + ", keep " + std::to_string(keep));
       const std::string path = dir.write("f.txt", file.bytes);
-      EXPECT_EQ(PieceLines(path, keep), WholeFileLines(file.bytes, keep));
+      EXPECT_TRUE(PieceLines(path, keep) == WholeFileLines(file.bytes, keep));
     }
   EXPECT_THROW(FileLineReader(dir.file("gone.txt")), FileError);
 }

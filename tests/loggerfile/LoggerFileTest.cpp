@@ -295,8 +295,8 @@ TEST(SummaryReader, PiecesEndingAnywhereGiveWhatTheWholeFileGives) {
   }
 }
 
-// A file of many pieces is read in the memory of a piece, a line not needed
-// longer than that included, and gives what its whole bytes give.
+// A file of many pieces is read in the memory of a piece, and gives what its
+// whole bytes give.
 TEST(SummaryReader, AFileOfManyPiecesGivesWhatItsWholeBytesGive) {
   TempDir dir;
   bench::LoggerFileRecipe recipe;
@@ -304,7 +304,14 @@ TEST(SummaryReader, AFileOfManyPiecesGivesWhatItsWholeBytesGive) {
   const std::string logger = bench::MakeLoggerFileText(recipe);
   // The label line crosses the end of the third piece.
   const size_t label = logger.find(*Utf8ToCp1251("Ярлык\r\n")) + 7;
-  const std::string path = dir.write("big.txt", std::string((3u << 20) - 7 - label, 'x') + "\r\n" + logger);
+  // Before it, lines nearly as long as a line may be, which no reader needs.
+  std::string filler;
+  for (size_t left = (3u << 20) - 7 - label + 2; left > 0;) {
+    const size_t line = left <= 60002 ? left : left < 60004 ? 30000 : 60002;  // every line at least its CR LF
+    filler += std::string(line - 2, 'x') + "\r\n";
+    left -= line;
+  }
+  const std::string path = dir.write("big.txt", filler + logger);
   const std::string bytes = ReadFileBytes(path);
 
   std::string inPieces;

@@ -400,7 +400,7 @@ TEST_F(ReportRunTest, AFailureWhileReadingAheadFailsOnlyItsRow) {
   const int failing = AddRow("large", large);
   AddRow("c", Readings({5, 6}));
   std::optional<test::AllocationLimit> limit;
-  progress.setRange = [&](int) { limit.emplace(1 << 20); };
+  progress.setRange = [&](int) { limit.emplace(128 << 10); };
   progress.setPosition = [&](int position) {
     if (position == 3) limit.reset();
   };

@@ -4,8 +4,12 @@
 // at a rounding's half-way point.
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -145,6 +149,36 @@ TEST_F(ReportStreamTest, OddFilesGiveTheWorkbookOfTexts) {
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Ошибка файла - " + state.SourceFiles[3]});
 }
 
+// A read-out saved again in UTF-16 or with lines ended by CR alone is
+// reported as the read-out itself: the same readings, corrected alike.
+TEST_F(ReportStreamTest, FilesInUtf16OrWithCrAloneGiveTheReadingsOfTheirUsualTwin) {
+  bench::LoggerFileRecipe recipe;
+  recipe.count = 300;
+  recipe.utf8 = true;
+  recipe.multiplier = "1.02";
+  recipe.addend = "-0.3";
+  const std::string text = bench::MakeLoggerFileText(recipe);
+  std::string crAlone = text;
+  for (size_t at; (at = crAlone.find("\r\n")) != std::string::npos;) crAlone.erase(at + 1, 1);
+  const QString wide = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  std::string utf16 = "\xFE\xFF";  // big-endian, with its mark
+  for (const QChar c : wide) utf16 += {static_cast<char>(c.unicode() >> 8), static_cast<char>(c.unicode() & 0xFF)};
+  Add("usual.txt", text);
+  Add("utf16.txt", utf16);
+  Add("cr.txt", crAlone);
+  request.range = TextsForLoadedRange(kNine, kNine + 4);
+  request.collectStatistics = true;
+  ExpectTheWorkbookOfTexts();
+  const ReportResult result = RunReport(request);
+  ASSERT_EQ(result.statistics.size(), 3u);
+  for (const NamedStatistics& row : result.statistics) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.stats.readings, 300);
+    EXPECT_EQ(row.stats.mean, result.statistics[0].stats.mean);
+    EXPECT_EQ(row.stats.maxTime, result.statistics[0].stats.maxTime);
+  }
+}
+
 // Corrected values at and next to the half-way point of their last
 // decimal, where the number and the text's rounding part ways unless the
 // text's way is taken; and random values and coefficients besides.
@@ -178,46 +212,108 @@ TEST_F(ReportStreamTest, HalfWayValuesGiveTheWorkbookOfTexts) {
   ExpectTheWorkbookOfTexts();
 }
 
-// However many and however large the files, the readings waiting for their
-// turn stay within the budget, and each file comes out whole in its turn.
-TEST(ReadAhead, HoldsNoMoreThanItsBudgetAndKeepsEveryFilesTurn) {
-  test::TempDir dir;
-  std::vector<ReadAhead::File> files;
-  for (int f = 0; f < 6; ++f) {
+// Many files read side by side, failing in every way a row can (a file gone
+// since loading, a bad line after many readings, no reading in the range,
+// a name no cell holds), fail their own rows in row order, and the run goes
+// on with the progress in order.
+TEST_F(ReportStreamTest, FilesFailingAnywhereKeepTheirTurn) {
+  std::vector<std::string> expected;
+  for (int f = 0; f < 24; ++f) {
     bench::LoggerFileRecipe recipe;
-    recipe.count = 40000 + f;
+    recipe.count = 3000 + 500 * (f % 5);
     recipe.stepMinutes = 1;
     recipe.base = f;
-    const std::string path = dir.file("f" + std::to_string(f) + ".txt");
-    bench::WriteLoggerFile(path, recipe);
-    files.push_back({2 * f + 1, path});
+    std::string text = bench::MakeLoggerFileText(recipe);
+    if (f % 6 == 1) text += " 35/03/2014 09:00 -    1.00\r\n";
+    if (f % 6 == 3) recipe.firstReading = kNine + 400, text = bench::MakeLoggerFileText(recipe);
+    const std::string path = Add("f" + std::to_string(f) + ".txt", text);
+    if (f % 6 == 4) std::remove(path.c_str());
+    if (f % 6 == 5) request.seriesNames.back() = std::string(40000, 'x');
+    if (f % 6 == 1 || f % 6 == 3 || f % 6 == 4 || f % 6 == 5) expected.push_back("Ошибка файла - " + path);
   }
-  files.push_back({13, dir.file("gone.txt")});
-  files.push_back({14, files.front().path});
-  constexpr size_t kBudget = 1 << 20;
-  ReadAhead ahead(files, {0, 1e6}, SIZE_MAX, kBudget);
-  // Nothing taken yet: the thread reads until the budget is full, and waits.
-  for (int wait = 0; wait < 1000 && ahead.PeakBytes() < kBudget / 2; ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ReadingBatch batch;
-  for (int f = 0; f < 6; ++f) {
-    const int row = 2 * f + 1;
-    if (f == 2) continue;  // a row failed before its readings were asked for
-    size_t readings = 0;
-    double last = 0;
-    while (ahead.Next(row, batch)) {
-      readings += batch.readings.size();
-      ASSERT_GT(batch.readings.front().date, last);
-      last = batch.readings.back().date;
+  state.SeriesInclude[3] = 0;  // left out: f2 reads fine, so nothing is said
+  request.range = TextsForLoadedRange(kNine, kNine + 300);
+  request.collectStatistics = true;
+  std::vector<int> progress;
+  const ReportResult result = RunReport(request, {[](int) {}, [&](int at) { progress.push_back(at); }});
+  ASSERT_TRUE(result.completed);
+  EXPECT_EQ(dialogs.Messages(), expected);
+  // Every row in turn, but those whose file is gone.
+  std::vector<int> inOrder{0};
+  for (int r = 1; r <= 24; ++r)
+    if ((r - 1) % 6 != 4) inOrder.push_back(r);
+  EXPECT_EQ(progress, inOrder);
+  EXPECT_EQ(result.chartedRows.size(), 24u - expected.size() - 1);
+  dialogs.log.clear();
+  ExpectTheWorkbookOfTexts();
+}
+
+// Files read on one thread and on several come out in their turn, each
+// failure at its own file's.
+TEST(ReadAhead, GivesEveryFileInItsTurnWithItsFailure) {
+  for (const size_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    ReadAhead ahead(
+        40,
+        [](size_t i, ReadingsBudget&) {
+          // Later files done sooner, so that they wait for their turn.
+          std::this_thread::sleep_for(std::chrono::microseconds(200 * (40 - i) % 3000));
+          if (i % 7 == 3) throw std::runtime_error("file " + std::to_string(i));
+          ReadBlock block;
+          block.rows = static_cast<int>(i) * 10;
+          return block;
+        },
+        threads);
+    for (size_t i = 0; i < 40; ++i) {
+      if (i % 7 == 3) {
+        try {
+          ahead.Take(i);
+          ADD_FAILURE() << i << " did not fail";
+        } catch (const std::runtime_error& e) {
+          EXPECT_EQ(std::string(e.what()), "file " + std::to_string(i));
+        }
+        continue;
+      }
+      EXPECT_EQ(ahead.Take(i).rows, static_cast<int>(i) * 10);
     }
-    EXPECT_EQ(readings, 40000u + f) << row;
-    EXPECT_FALSE(ahead.Next(row + 1, batch));  // a row that is not among the files
   }
-  EXPECT_THROW(ahead.Next(13, batch), FileError);
-  EXPECT_TRUE(ahead.Next(14, batch));
-  const size_t oneBatch = ReadAhead::kBatchReadings * sizeof(SheetReading) + 4096;
-  EXPECT_LE(ahead.PeakBytes(), kBudget + oneBatch);
-  EXPECT_GE(ahead.PeakBytes(), kBudget / 2);
+}
+
+// The files being read hold no more than the budget beyond the earliest
+// one, which never waits: every file comes to its end, in any order of
+// their sizes; and a reading dropped half way stops its files.
+TEST(ReadAhead, KeepsWithinItsBudgetAndAlwaysGoesOn) {
+  constexpr size_t kBudget = 1 << 20, kPiece = 64 << 10;
+  const auto bytesOf = [](size_t i) { return (i % 5 + 1) * 300 * 1024; };
+  size_t largest = 0;
+  for (size_t i = 0; i < 30; ++i) largest = std::max(largest, bytesOf(i));
+  ReadAhead ahead(
+      30,
+      [&](size_t i, ReadingsBudget& budget) {
+        for (size_t taken = 0; taken < bytesOf(i); taken += kPiece) {
+          if (!budget.Take(i, kPiece)) break;
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return ReadBlock{};
+      },
+      8, kBudget);
+  for (size_t i = 0; i < 30; ++i) ahead.Take(i);
+  EXPECT_LE(ahead.BudgetPeak(), kBudget + largest);
+  EXPECT_GE(ahead.BudgetPeak(), kBudget / 2);
+
+  std::atomic<int> started{0};
+  {
+    ReadAhead dropped(
+        1000,
+        [&](size_t i, ReadingsBudget& budget) {
+          ++started;
+          while (budget.Take(i, kPiece)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+          return ReadBlock{};
+        },
+        4, kBudget);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LT(started.load(), 1000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -192,32 +193,49 @@ TEST(SheetData, AWorkbookPastTheClassicZipLimitsIsWrittenInTheZip64Form) {
   }
 }
 
-// A stream made of many pieces, some tiny, inflates to the pieces joined;
-// the CRC and sizes in the archive are those of the whole.
+namespace {
+
+// The maker of a run of `pieces` from `first` on.
+ParallelDeflate::PieceMaker PiecesFrom(std::vector<std::string>& pieces, size_t first) {
+  return [&pieces, i = first](std::string& piece) mutable { piece += pieces[i++]; };
+}
+
+}  // namespace
+
+// Pieces made and compressed on several threads, some tiny, some empty,
+// inflate to the pieces joined; the CRC and sizes in the archive are those
+// of the whole, on one thread and on many.
 TEST(SheetData, DeflatedPiecesJoinIntoOneStream) {
-  vx::test::TempDir dir;
-  const std::string path = dir.file("pieces.zip");
-  std::string whole;
-  {
-    ZipWriter zip(path);
-    ZipEntryInfo entry;
-    entry.name = "pieces.xml";
-    zip.BeginStreamedEntry(entry, 1 << 24);
-    ParallelDeflate deflate([&](const char* data, size_t size) { zip.Write(data, size); }, ParallelDeflate::kLevel, 2);
-    for (int i = 0; i < 300; ++i) {
-      std::string piece;
-      const int length = i % 7 == 0 ? 1 : 1000 + i * 97;
-      for (int k = 0; k < length; ++k) piece += static_cast<char>('0' + (k * 31 + i * 7) % 43);
-      whole += piece;
-      deflate.Add(piece);
-    }
-    deflate.Finish();
-    EXPECT_EQ(deflate.Size(), whole.size());
-    zip.EndStreamedEntry(deflate.Crc(), deflate.CompressedSize(), deflate.Size());
-    zip.Close();
+  std::vector<std::string> pieces;
+  for (int i = 0; i < 300; ++i) {
+    std::string piece;
+    const int length = i % 11 == 5 ? 0 : i % 7 == 0 ? 1 : 1000 + i * 97;
+    for (int k = 0; k < length; ++k) piece += static_cast<char>('0' + (k * 31 + i * 7) % 43);
+    pieces.push_back(piece);
   }
-  EXPECT_EQ(ReadZipEntry(path, "pieces.xml"), whole);
-  EXPECT_EQ(vx::test::ZipPart(path, "pieces.xml"), whole);
+  std::string whole;
+  for (const std::string& piece : pieces) whole += piece;
+  for (const size_t count : {size_t{0}, size_t{1}, pieces.size()})
+    for (const size_t threads : {1, 2, 0}) {
+      SCOPED_TRACE(::testing::Message() << count << " pieces on " << threads << " threads");
+      vx::test::TempDir dir;
+      const std::string path = dir.file("pieces.zip");
+      const std::string expected = count == 0 ? "" : count == 1 ? pieces[0] : whole;
+      {
+        ZipWriter zip(path);
+        ZipEntryInfo entry;
+        entry.name = "pieces.xml";
+        zip.BeginStreamedEntry(entry, 1 << 24);
+        const DeflatedStream stream = ParallelDeflate::Run(
+            count, [&](size_t first, size_t) { return PiecesFrom(pieces, first); },
+            [&](const char* data, size_t size) { zip.Write(data, size); }, ParallelDeflate::kLevel, threads);
+        EXPECT_EQ(stream.size, expected.size());
+        zip.EndStreamedEntry(stream.crc, stream.compressedSize, stream.size);
+        zip.Close();
+      }
+      EXPECT_EQ(ReadZipEntry(path, "pieces.xml"), expected);
+      EXPECT_EQ(vx::test::ZipPart(path, "pieces.xml"), expected);
+    }
 }
 
 // A streamed entry that turns out larger than its header has room for is
@@ -245,8 +263,13 @@ TEST(SheetData, WritesRowsOfNumbersTextsAndFormattedBlanks) {
   const auto& styles = sheet.Storage().styles;
   ASSERT_EQ(styles.size(), 3u);
   const SheetDataWriter writer(sheet, {0, 7, 9});
-  std::string rows;
-  writer.Write([&](std::string&& piece) { rows += piece; }, 16);
+  // Bands of a row each join into the rows written at once.
+  std::string rows, banded;
+  writer.WriteRows(1, 4, rows);
+  const std::vector<SheetDataWriter::Band> bands = writer.Bands(16);
+  ASSERT_EQ(bands.size(), 4u);
+  for (const SheetDataWriter::Band& band : bands) writer.WriteRows(band.first, band.last, banded);
+  EXPECT_EQ(banded, rows);
   EXPECT_EQ(rows,
             "<row r=\"1\"><c r=\"A1\" s=\"7\"><v>1.5</v></c>"
             "<c r=\"AB1\" t=\"inlineStr\"><is><t>a &lt; b</t></is></c></row>"
@@ -279,7 +302,7 @@ TEST(SheetData, ATextBeginningOrEndingInABlankKeepsItsBlanks) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) sheet.Cells(1, static_cast<int>(i) + 1).SetValue2(cases[i].first);
   std::string rows;
-  SheetDataWriter(sheet, {0}).Write([&](std::string&& piece) { rows += piece; }, 1 << 16);
+  SheetDataWriter(sheet, {0}).WriteRows(1, 1, rows);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(::testing::PrintToString(std::string(cases[i].first)));
     const std::string cell = "<c r=\"" + ColumnLetters(static_cast<int>(i) + 1) + "1\" t=\"inlineStr\"><is>" +
@@ -317,25 +340,40 @@ TEST(SheetData, CharactersXmlForbidsAreEscapedAndEveryTextReadsBackAsItWas) {
   }
 }
 
-// Memory running out while a piece is compressed on a worker thread fails
-// the stream on the caller's thread, as it would there.
-TEST(SheetData, AFailureOnACompressingThreadReachesTheCaller) {
-  std::vector<std::string> pieces(6, std::string(4 << 20, 'x'));
-  std::string written;
-  bool failed = false;
-  {
-    const vx::test::AllocationLimit limit(1 << 20);
-    ParallelDeflate deflate([&](const char* data, size_t size) { written.append(data, size); },
-                            ParallelDeflate::kLevel, 2);
+// A failure while a piece is made, compressed (memory running out) or
+// written fails the stream on the caller's thread, as it would there, and
+// nothing after the failed piece reaches the sink.
+TEST(SheetData, AFailureOnAnyThreadReachesTheCaller) {
+  constexpr size_t kPieces = 40, kFailing = 9;
+  enum class Where { Making, Compressing, Writing };
+  for (const Where where : {Where::Making, Where::Compressing, Where::Writing}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    std::vector<std::string> pieces(kPieces, std::string(where == Where::Compressing ? 4 << 20 : 64 << 10, 'x'));
+    std::vector<size_t> written;
+    bool failed = false;
     try {
-      for (std::string& piece : pieces) deflate.Add(std::move(piece));
-      // The pieces handed over are the workers' alone until the end.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      deflate.Finish();
-    } catch (const std::bad_alloc&) {
+      std::optional<vx::test::AllocationLimit> limit;
+      if (where == Where::Compressing) limit.emplace(1 << 20);
+      ParallelDeflate::Run(
+          kPieces,
+          [&](size_t first, size_t) -> ParallelDeflate::PieceMaker {
+            return [&, i = first](std::string& piece) mutable {
+              if (where == Where::Making && i == kFailing) throw std::runtime_error("making");
+              piece.swap(pieces[i++]);  // no new memory: the compressor's is refused
+            };
+          },
+          [&](const char*, size_t size) {
+            if (where == Where::Writing && written.size() == kFailing) throw std::runtime_error("writing");
+            written.push_back(size);
+          },
+          ParallelDeflate::kLevel, 4);
+    } catch (const std::exception&) {
       failed = true;
     }
+    EXPECT_TRUE(failed);
+    EXPECT_LE(written.size(), kFailing);
+    if (where == Where::Compressing) {
+      EXPECT_TRUE(written.empty());
+    }
   }
-  EXPECT_TRUE(failed);
-  EXPECT_TRUE(written.empty());
 }

@@ -250,10 +250,10 @@ std::string WriteEdgeArchive(const vx::test::TempDir& dir, const EdgeCase& c) {
       while (contents.size() < c.size) contents += "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
       contents.resize(c.size);
       zip.BeginStreamedEntry(Named("entry.xml"), c.bound);
-      ParallelDeflate deflate([&](const char* data, size_t size) { zip.Write(data, size); });
-      deflate.Add(contents);
-      deflate.Finish();
-      zip.EndStreamedEntry(deflate.Crc(), deflate.CompressedSize(), deflate.Size());
+      const DeflatedStream stream = ParallelDeflate::Run(
+          1, [&](size_t, size_t) -> ParallelDeflate::PieceMaker { return [&](std::string& piece) { piece = contents; }; },
+          [&](const char* data, size_t size) { zip.Write(data, size); });
+      zip.EndStreamedEntry(stream.crc, stream.compressedSize, stream.size);
       break;
     }
   }

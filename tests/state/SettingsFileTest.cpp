@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "state/Session.h"
 #include "state/SettingsFile.h"
 #include "common/TextFile.h"
 #include "tests/support/TempDir.h"
@@ -143,6 +144,29 @@ TEST(SettingsFile, MissingFileLeavesTheDefaults) {
   EXPECT_EQ(s.saveDir, "/default/");
   EXPECT_EQ(s.state.StartupDir, "/default/");
   EXPECT_TRUE(s.state.SourceFiles.empty());
+}
+
+// A file past 16 MB is none the program wrote: it is not read at all (not
+// even its first lines), the message says so, and the defaults stay.
+TEST(SettingsFile, AFileTooLargeIsRefusedWithAMessageKeepingTheDefaults) {
+  TempDir dir, config;
+  ConfigHome home(config.path());
+  const std::string path = dir.write("Vexplot.ini", Cp1251Lines({"Директория сохранения=/big", "Исходный файл=/a.txt"}));
+  ASSERT_EQ(::truncate(path.c_str(), kMaxSettingsFileBytes + 1), 0);
+  try {
+    Read(dir.path());
+    ADD_FAILURE() << "read";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Файл настроек \"" + path + "\" больше 16 МБ и не прочитан: приняты настройки по умолчанию");
+  }
+  ProgramState state;
+  const RememberedSettings remembered = ReadRememberedSettings(state, PlaceOfSettings(dir.path()), "/default/");
+  EXPECT_EQ(remembered.saveDir, "/default/");
+  EXPECT_TRUE(state.SourceFiles.empty());
+  EXPECT_NE(remembered.error.find("больше 16 МБ"), std::string::npos) << remembered.error;
+
+  ASSERT_EQ(::truncate(path.c_str(), kMaxSettingsFileBytes), 0);  // one that fits is read
+  EXPECT_EQ(Read(dir.path()).saveDir, "/big");
 }
 
 TEST(SettingsFile, ReplacesTheOldFileWholeAndLeavesNoTemporaryFile) {
