@@ -281,14 +281,19 @@ it (\(lqСКТ (\(*DH = 83,144 кДж/моль)\(rq).)",
        .read = [](const std::string&, const std::string& value,
                   CliOptions& o) { o.mktActivationEnergy = ParseActivationEnergy(value); }},
       {.names = {"--stats"},
-       .help = "лист \"Статистика\" в книге и лист статистики в PDF",
+       .help = "лист \"Статистика\" в книге и лист статистики в PDF; при\n"
+               "пределах тревоги - и журнал отклонений (лист\n"
+               "\"Отклонения\")",
        .manual = R"(Add the sheet \(lqСтатистика\(rq to the workbook (readings, first and last
 time, interval, minimum, maximum, mean, standard deviation, mean kinetic
-temperature, the gaps in the record, the limits and the excursions of each
-series, the range and the limits above the table and a summary across series
-under it) and, with
+temperature with its energy of activation and the highest over any 24 hours
+and any 30 days the record covers wholly, the gaps in the record, the limits
+and zones and the excursions of each series, the range and the limits above
+the table and a summary across series under it), where some series is judged
+by a limit or zone the sheet \(lqОтклонения\(rq with the excursion log, and,
+with
 .BR \-\-pdf ,
-the same table on the pages after the chart, never set smaller than 7 points:
+the same tables on the pages after the chart, never set smaller than 7 points:
 columns that do not fit the page\(aqs width go on pages of their own, the
 series\(aq names repeated on each.)",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.stats = true; }},
@@ -297,8 +302,9 @@ series\(aq names repeated on each.)",
        .help = "статистика рядов в файл CSV (UTF-8, через запятую,\n"
                "десятичная точка); \"-\" - в стандартный вывод",
        .manual = R"(Write the same figures as CSV (UTF-8, comma-separated, decimal point, times as
-\(lqyyyy-mm-dd hh:mm\(rq, a header row of keys, the range in the last two
-columns).
+\(lqyyyy-mm-dd hh:mm\(rq, a header row of keys, the range after the fixed
+figures, then the further zones and the highest day\(aqs and month\(aqs kinetic
+temperature with the energy of activation).
 With
 .B \-
 the CSV goes to standard output and the written paths to standard error.
@@ -317,7 +323,8 @@ file of
 all series and zones, the same form as
 .BR \-\-stats\-csv ),
 each with its explanation from the setup, then each explanation whose
-excursion the record no longer holds; see \(lqThe excursion log\(rq below.
+excursion the record no longer holds; see ALARM ZONES AND THE EXCURSION LOG
+below.
 With
 .B \-
 the log goes to standard output; it cannot share it with
