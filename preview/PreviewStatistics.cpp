@@ -27,7 +27,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
     const AlarmLimits limits = state.LimitsOfRow(chart.seriesRows[s]);
     const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
       return e.source == source && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
-             e.limits == limits;
+             e.limits == limits && e.stats.mktActivationEnergy == state.MktActivationEnergy;
     });
     if (known != entries_.end()) {
       kept.push_back(*known);
@@ -39,7 +39,8 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   }
   OnAllCores(missing.size(), [&](std::size_t i) {
     const std::size_t entry = missing[i];
-    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), kept[entry].limits);
+    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), kept[entry].limits,
+                                          {state.MktActivationEnergy});
   });
   computed_ += missing.size();
 

@@ -375,8 +375,6 @@ class ReportRun {
     }
     block.rows = cells.Rows();
     if (collectStatistics_) {
-      // The figures' own room is asked for as the readings' was.
-      if (!budget.Take(index, readings.size() * kStatisticsBytesPerReading)) return block;
       // The readings next to the range tell whether an excursion goes on past it.
       const ReadingSurroundings around = reader.Surroundings();
       block.deviceLine = around.deviceLine;

@@ -9,16 +9,13 @@
 #include "stats/DecimalSums.h"
 #include "stats/ExcursionRuns.h"
 #include "stats/KineticTemperature.h"
+#include "stats/ReadingMinutes.h"
 
 namespace vx {
 namespace {
 
 constexpr std::int64_t kMinutesOfDay = 1440;
 
-// Whole minutes between two reading times (minute resolution in the program).
-std::int64_t MinutesBetween(TDateTime from, TDateTime to) {
-  return std::llround((to - from) * 1440.0);
-}
 
 // Counts how often each step between readings occurs. Loggers record at one
 // interval, so a short list searched from the last hit answers almost every
@@ -117,38 +114,43 @@ void FloatingMeanAndDeviation(const std::vector<Reading>& readings, SeriesStatis
   }
 }
 
-// Each reading beyond a zone's threshold, zone by zone, in runs.
-class ZoneRunSet {
- public:
-  ZoneRunSet(const AlarmLimits& limits, std::optional<int> interval, const RangeNeighbours& neighbours) {
-    const std::vector<AlarmZone> zones = ZonesOf(limits);
-    runs_.reserve(zones.size());
-    for (const AlarmZone& zone : zones) {
-      const auto continues = [&](const std::optional<Reading>& r) {
-        return r && (zone.above ? r->value > zone.threshold : r->value < zone.threshold);
-      };
-      runs_.emplace_back(zone, interval, continues(neighbours.before), continues(neighbours.after), room_);
-    }
+// The excursions beyond every zone, zone by zone, into `s` in the order of
+// ZonesOf: the upper limit, the lower, then the further zones. The series'
+// log keeps the first kMaxLoggedExcursions excursions by their start (of
+// one start, the earlier zone's first), whichever their zones: each zone
+// keeps its own first ones, and the log is cut across them after.
+void FindZoneExcursions(const std::vector<Reading>& readings, const AlarmLimits& limits, const RangeNeighbours& neighbours,
+                        SeriesStatistics& s) {
+  const std::vector<AlarmZone> zones = ZonesOf(limits);
+  std::vector<std::optional<TDateTime>> unlogged;
+  std::vector<Excursions> found =
+      FindExcursions(readings, zones, s.intervalMinutes, neighbours, kMaxLoggedExcursions, unlogged);
+  std::optional<TDateTime> fullFrom;
+  for (const std::optional<TDateTime>& start : unlogged)
+    if (start && (!fullFrom || *start < *fullFrom)) fullFrom = start;
+  std::size_t logged = 0;
+  for (const Excursions& e : found) logged += e.log.size();
+  if (logged > kMaxLoggedExcursions) {
+    struct Place {
+      TDateTime start;
+      std::size_t zone, index;
+    };
+    std::vector<Place> places;
+    for (std::size_t z = 0; z < found.size(); ++z)
+      for (std::size_t i = 0; i < found[z].log.size(); ++i) places.push_back({found[z].log[i].start, z, i});
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.start < b.start; });
+    const TDateTime cut = places[kMaxLoggedExcursions].start;
+    if (!fullFrom || cut < *fullFrom) fullFrom = cut;
+    std::vector<std::size_t> keep(found.size(), 0);
+    for (std::size_t k = 0; k < kMaxLoggedExcursions; ++k) keep[places[k].zone] = std::max(keep[places[k].zone], places[k].index + 1);
+    for (std::size_t z = 0; z < found.size(); ++z) found[z].log.resize(keep[z]);
   }
-
-  void Add(const Reading& r) {
-    for (ExcursionRuns& runs : runs_) runs.Add(r);
-  }
-
-  // The results in the order of ZonesOf: the upper limit, the lower, then
-  // the further zones.
-  void Finish(const AlarmLimits& limits, SeriesStatistics& s) {
-    size_t next = 0;
-    if (limits.upper) s.upper = runs_[next++].Finish();
-    if (limits.lower) s.lower = runs_[next++].Finish();
-    for (; next < runs_.size(); ++next) s.zones.push_back(runs_[next].Finish());
-    s.logFullFrom = room_.fullFrom;
-  }
-
- private:
-  LogRoom room_;  // before the runs, which keep a reference to it
-  std::vector<ExcursionRuns> runs_;
-};
+  std::size_t next = 0;
+  if (limits.upper) s.upper = std::move(found[next++]);
+  if (limits.lower) s.lower = std::move(found[next++]);
+  for (; next < found.size(); ++next) s.zones.push_back(std::move(found[next]));
+  s.logFullFrom = fullFrom;
+}
 
 // The figures of readings already in time order: the steps and extremes
 // first (the interval and the warmest reading are known before the
@@ -166,8 +168,11 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   s.minTime = s.maxTime = readings.front().time;
 
   StepCounter steps;
+  // Readings as the sheet holds them are summed exactly.
+  DecimalSums exact;
   for (size_t i = 0; i < readings.size(); ++i) {
     const Reading& r = readings[i];
+    exact.Add(r.value);
     if (r.value < s.min) {
       s.min = r.value;
       s.minTime = r.time;
@@ -183,14 +188,7 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
     FindGaps(steps, *interval, s);
   }
 
-  // Readings as the sheet holds them are summed exactly.
-  DecimalSums exact;
-  ZoneRunSet zones(limits, s.intervalMinutes, options.neighbours);
-  for (const Reading& r : readings) {
-    exact.Add(r.value);
-    zones.Add(r);
-  }
-  zones.Finish(limits, s);
+  FindZoneExcursions(readings, limits, options.neighbours, s);
 
   if (exact.Exact()) {
     s.mean = exact.Mean();
@@ -198,10 +196,11 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   } else {
     FloatingMeanAndDeviation(readings, s);
   }
-  const KineticTemperature kinetic(readings, options.mktActivationEnergy, s.max, s.intervalMinutes);
+  const KineticTemperature kinetic(readings, options.mktActivationEnergy, s.max, s.intervalMinutes,
+                                   {kMinutesOfDay, 30 * kMinutesOfDay});
   s.mkt = kinetic.Whole();
-  s.mkt24h = kinetic.Highest(kMinutesOfDay);
-  s.mkt30d = kinetic.Highest(30 * kMinutesOfDay);
+  s.mkt24h = kinetic.Highest(0);
+  s.mkt30d = kinetic.Highest(1);
   return s;
 }
 

@@ -115,10 +115,6 @@ struct RangeNeighbours {
   std::optional<Reading> before, after;
 };
 
-// The memory the figures take beside the readings while they are made, per
-// reading: the kinetic temperature's terms and the sums of its stretches.
-inline constexpr std::size_t kStatisticsBytesPerReading = 2 * sizeof(double);
-
 struct StatisticsOptions {
   double mktActivationEnergy = kDefaultMktActivationEnergy;  // kJ/mol
   RangeNeighbours neighbours = {};
