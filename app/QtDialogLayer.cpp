@@ -4,11 +4,17 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <openssl/crypto.h>
 
 namespace vx {
 namespace {
@@ -142,6 +148,40 @@ std::optional<std::string> QtDialogLayer::SaveFile(const SaveFileRequest& reques
     }
   }
   return path.toStdString();
+}
+
+bool QtDialogLayer::AskPassword(const std::string& prompt, SecretText& password) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(Title());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(Q(prompt), &dialog);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  auto* field = new QLineEdit(&dialog);
+  field->setEchoMode(QLineEdit::Password);
+  field->setMinimumWidth(320);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(label);
+  layout->addWidget(field);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  field->setFocus();
+  const bool taken = dialog.exec() == QDialog::Accepted;
+  // The text leaves the field for the secret buffer, and its copies here
+  // are wiped; the field is emptied before it goes.
+  QString text = field->text();
+  QByteArray bytes = text.toUtf8();
+  const bool fits = !taken || password.Append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+  OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+  field->clear();
+  if (!fits) {
+    password.Clear();
+    ShowMessage("Пароль длиннее допустимого");
+    return false;
+  }
+  return taken;
 }
 
 void QtDialogLayer::ShowModal(QWidget& window) {

@@ -34,6 +34,7 @@ class QtDialogLayer : public DialogLayer {
   std::optional<std::string> ChooseFolder(const std::string& caption,
                                           const std::string& startDir) override;
   std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
+  bool AskPassword(const std::string& prompt, SecretText& password) override;
   void ShowModal(QWidget& window) override;
   void OpenUrl(const std::string& url) override;
   bool OpenDocument(const std::string& path) override;

@@ -6,7 +6,8 @@
 // against pigz at level 1 on all the cores compressing the same part from a
 // file: the floor a report on every core can approach. Rounds are
 // interleaved and the best of each is compared, since the machine is
-// shared. Also reports the peak memory.
+// shared. Also reports the peak memory, and what signing the PDF and
+// entering the report in the register add.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,10 +15,14 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -29,7 +34,10 @@
 #include "report/ReportRun.h"
 #include "spreadsheet/ParallelDeflate.h"
 #include "spreadsheet/ZipReader.h"
+#include "common/TextFile.h"
+#include "pdf/PdfFile.h"
 #include "stats/Statistics.h"
+#include "tests/support/TestCertificates.h"
 
 namespace {
 
@@ -231,9 +239,74 @@ vx::AlarmLimits EightZones() {
   return limits;
 }
 
+// The report with its PDF and facts, signed (an RSA key of 2048 bits) and
+// not, in interleaved rounds, best of each (target: signing adds at most
+// 50 ms); and the report without its facts entered in the register and in
+// none: its sources hashed once more for the register.
+void TimeSigningAndRegister(const vx::ReportRequest& plain, const std::filesystem::path& dir) {
+  vx::test::TestAuthority authority;
+  vx::test::CertificateSpec spec;
+  spec.rsa = true;
+  const std::string p12 = authority.WriteSigner((dir / "signer.p12").string(), spec);
+  vx::SecretText password;
+  password.Append(spec.password);
+  vx::ReportRequest unsignedPdf = plain;
+  unsignedPdf.pdf = true;
+  unsignedPdf.infoSheet = true;
+  vx::ReportRequest signedPdf = unsignedPdf;
+  const auto opening = std::chrono::steady_clock::now();
+  signedPdf.signature = vx::ReportSignature{vx::pdf::SigningCredentials::FromPkcs12(p12, password), "составил"};
+  const double opened = Seconds(opening);
+  vx::ReportRequest entered = plain;
+  entered.registerPath = (dir / "register.jsonl").string();
+  const vx::ReportRequest* requests[] = {&unsignedPdf, &signedPdf, &plain, &entered};
+  double best[4] = {1e300, 1e300, 1e300, 1e300}, cpu[4] = {1e300, 1e300, 1e300, 1e300};
+  bool ok = true;
+  for (int round = 0; round < 5; ++round)
+    for (int i = 0; i < 4; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = CpuSeconds();
+      const vx::ReportResult result = vx::RunReport(*requests[i]);
+      best[i] = std::min(best[i], Seconds(start));
+      cpu[i] = std::min(cpu[i], CpuSeconds() - cpuStart);
+      ok = ok && result.completed && (i != 1 || result.signature);
+      std::error_code ec;
+      for (const std::string& path : {result.workbookPath, result.pdfPath})
+        if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+  // The signature alone on the report's PDF, out of the noise of the whole run.
+  const vx::ReportResult one = vx::RunReport(unsignedPdf);
+  const std::string pdfBytes = vx::ReadFileBytes(one.pdfPath);
+  vx::pdf::SignatureRequest alone;
+  alone.credentials = signedPdf.signature->credentials;
+  alone.fieldName = "Составил";
+  alone.reason = "составил";
+  alone.time = std::time(nullptr);
+  alone.places = {{"Составил", vx::pdf::PdfFile(pdfBytes).Pages().size() - 1, 100, 100, 300, 33}};
+  double signOnly = 1e300;
+  for (int round = 0; round < 20; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    ok = ok && !vx::pdf::SignPdf(pdfBytes, alone).empty();
+    signOnly = std::min(signOnly, Seconds(start));
+  }
+  std::printf("opening the certificate file (first time, with OpenSSL's providers): %.1f ms; signing the report's "
+              "PDF (%.1f MB) alone: %.1f ms\n",
+              opened * 1000, pdfBytes.size() / 1048576.0, signOnly * 1000);
+  const double signing = (best[1] - best[0]) * 1000;
+  std::printf("report with PDF and facts: %.3f s, signed: %.3f s: signing adds %.1f ms (target <= 50 ms) %s%s\n",
+              best[0], best[1], signing, signing <= 50 ? "ok" : "OVER", ok ? "" : " (RUN FAILED)");
+  std::printf("report without facts: %.3f s, entered in the register: %.3f s: the register adds %.1f ms wall, "
+              "%.1f ms processor (its %d sources hashed once more, beside the rows)\n",
+              best[2], best[3], (best[3] - best[2]) * 1000, (cpu[3] - cpu[2]) * 1000, kFiles);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The PDF of the signed report is drawn with the fonts of the GUI library.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vexplot-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -316,6 +389,7 @@ int main() {
 
   TimeStatistics(request, report, "both limits and both delays", vx::AlarmLimits{7.0, 0.0, 60, 240});
   TimeStatistics(request, report, "8 zones", EightZones());
+  TimeSigningAndRegister(request, dir);
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

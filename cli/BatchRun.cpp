@@ -12,7 +12,9 @@
 #include "common/DateTime.h"
 #include "common/OutputFile.h"
 #include "common/TextFile.h"
+#include "cli/RegisterRun.h"
 #include "cli/SetupOptions.h"
+#include "cli/SigningRun.h"
 #include "report/ReportRun.h"
 #include "state/ReportSetup.h"
 
@@ -153,7 +155,20 @@ int RunBatch(const CliOptions& options, Console& console) {
   // run goes on past midnight.
   const CalendarDay today = LocalToday();
   if (options.saveSetupFile) return SaveSetup(options, console);
+  if (options.countersign) return RunCountersign(options, console);
   CheckOutputDir(options.outputDir);
+  // The certificate and its password are checked before any file is read:
+  // a wrong one leaves nothing behind.
+  std::optional<ReportSignature> signature;
+  if (options.signCertificate) {
+    try {
+      signature = SignatureOfOptions(options, kMakerMeaning);
+    } catch (const pdf::SigningError& error) {
+      console.Message(error.what());
+      console.Message("Отчет не записан");
+      return kExitUsage;
+    }
+  }
   ConsoleDialogs dialogs(console);
   ScopedDialogs installed(dialogs);
 
@@ -204,6 +219,8 @@ int RunBatch(const CliOptions& options, Console& console) {
   request.statisticsSheet = options.stats;
   request.infoSheet = options.info;
   request.collectStatistics = options.statsCsv.has_value() || options.excursionsCsv.has_value() || options.failOnAlarm;
+  request.signature = signature;
+  request.registerPath = RegisterPathOfProgram();
   ReportProgress progress;
   progress.setRange = [&console](int maximum) { console.Progress(0, maximum); };
   progress.setPosition = [&console](int position) { console.Progress(position, 0); };
@@ -230,6 +247,7 @@ int RunBatch(const CliOptions& options, Console& console) {
   };
   path(result.workbookPath);
   if (!result.pdfPath.empty()) path(result.pdfPath);
+  if (result.signature) console.Message("Подпись: " + SignatureText(*result.signature));
   bool csvWritten = true;
   // Both CSVs the one way: to standard output, or to a file named after.
   const auto writeCsv = [&](const std::optional<std::string>& target, const std::string& csv, const char* failure) {
@@ -254,7 +272,7 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitAlarm;
   }
   bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty()) &&
-               csvWritten;
+               csvWritten && result.registerFault.empty();
   for (const BatchRow& row : loaded.rows)
     if (!Contains(untickedBySetup, row.row) &&
         (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row)))

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
 #include <QString>
 #include <QSysInfo>
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include <fstream>
 
 #include "common/Convert.h"
+#include "common/Sha256.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
 #include "report/ReportStatistics.h"
@@ -49,9 +48,6 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string HexOf(const QByteArray& digest) { return digest.toHex().toStdString(); }
-
-QByteArrayView Bytes(std::string_view bytes) { return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 // A text cut at a character boundary, with the mark that it goes on.
 std::string CutText(const std::string& text, std::size_t bytes) {
@@ -165,21 +161,17 @@ ReportFacts StartReportFacts(const ProgramState& state, const std::string& title
   return facts;
 }
 
-std::string FileSha256(const std::string& path) {
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  ForEachPiece(path, [&](std::string_view piece) { hash.addData(Bytes(piece)); });
-  return HexOf(hash.result());
-}
+std::string FileSha256(const std::string& path) { return FileSha256Hex(path); }
 
 SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings) {
   // One read serves the hash, the size and the header, so that they all
   // describe the same bytes; it goes in pieces, so that a file of any size
   // takes no more memory than one of them.
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+  Sha256 hash;
   StatedFactsReader header({kMaxLabelLines, kMaxLabelText});
   SourceFacts source;
   ForEachPiece(path, [&](std::string_view piece) {
-    hash.addData(Bytes(piece));
+    hash.Add(piece);
     header.Add(piece);
     source.size += piece.size();
   });
@@ -189,7 +181,7 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   source.path = DecodeText(AbsolutePath(path));
   source.fileName = FileNameOf(source.path);
   source.readings = readings;
-  source.sha256 = HexOf(hash.result());
+  source.sha256 = hash.Hex();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) source.modified = LocalDateTime(st.st_mtim.tv_sec);
 

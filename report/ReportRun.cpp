@@ -27,6 +27,7 @@
 #include "report/InfoPage.h"
 #include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
+#include "report/RunRecords.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
 
@@ -324,6 +325,7 @@ class ReportRun {
     }
     readAhead_ = std::make_unique<ReadAhead>(
         reading_.size(), [this](size_t i, ReadingsBudget& budget) { return ReadRow(i, budget); });
+    sourceHashes_.Start(request_);
   }
 
   // On a reading thread: file `index`'s readings streamed into its row's
@@ -492,6 +494,7 @@ class ReportRun {
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
+    EnterInRegister();
     NameRowsLeftOut();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
@@ -519,14 +522,37 @@ class ReportRun {
                                                                  RangeText(ReadBounds(request_.range))},
                                                 result_.excursions}))
           pages.push_back(std::move(page));
+      const size_t pagesBefore = pages.size() + 1;  // the chart's page first
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
-      // Under the workbook's name, never over a file of that name.
+      // Under the workbook's name, never over a file of that name; its
+      // facts and signature go in before it takes the name.
       sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
-                                  FilePlacing::NewName);
+                                  FilePlacing::NewName,
+                                  [&](std::string pdf) {
+                                    return FinishedReportPdf(std::move(pdf), request_, facts_, madeAt_, pagesBefore,
+                                                             result_.signature);
+                                  });
       result_.pdfPath = baseName_ + ".pdf";
+    } catch (const std::exception& e) {
+      // A signature asked for and not made says why.
+      result_.signature.reset();
+      Dialogs().ShowMessage(request_.signature ? std::string("Ошибка создания PDF\n") + e.what()
+                                               : std::string("Ошибка создания PDF"));
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
+    }
+  }
+
+  // One line in the register, after every file of the report is written.
+  void EnterInRegister() {
+    if (request_.registerPath.empty()) return;
+    try {
+      AppendToRegister(request_.registerPath,
+                       RunRegisterRecord(request_, result_, facts_, madeAt_, sourceHashes_.Take()));
+    } catch (const std::exception& e) {
+      result_.registerFault = e.what();
+      Dialogs().ShowMessage(std::string("Отчет не внесен в реестр отчетов: ") + e.what());
     }
   }
 
@@ -546,6 +572,7 @@ class ReportRun {
   std::vector<int> readingOfRow_;    // by grid row: its index there, or -1
   // Gone before the rows' blocks, which its threads fill.
   std::unique_ptr<ReadAhead> readAhead_;
+  SourceHashes sourceHashes_;
   bool collectStatistics_;
   double activationEnergy_ = kDefaultMktActivationEnergy;  // read by the reading threads
   std::time_t madeAt_ = 0;
@@ -573,6 +600,8 @@ class ReportRun {
 
 ReportResult RunReport(const ReportRequest& request, const ReportProgress& progress) {
   if (!request.state) throw std::invalid_argument("RunReport: no program state");
+  if (request.signature && (!request.pdf || !request.infoSheet))
+    throw std::invalid_argument("RunReport: a signed PDF needs the facts' pages");
   return ReportRun(request, progress).Run();
 }
 

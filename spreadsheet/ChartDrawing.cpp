@@ -262,7 +262,8 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
 }
 
 void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
-                                    const std::vector<PageDrawer>& followingPages, FilePlacing placing) {
+                                    const std::vector<PageDrawer>& followingPages, FilePlacing placing,
+                                    const PdfFinisher& finish) {
   if (type != xlTypePDF) throw SheetError("Формат экспорта " + std::to_string(type) + " не поддерживается");
   if (fileName.empty()) throw SheetError("Не задано имя файла PDF");
   const bool hasExtension = fileName.size() >= 4 && LowerAscii(fileName.substr(fileName.size() - 4)) == ".pdf";
@@ -285,7 +286,7 @@ void Worksheet::ExportAsFixedFormat(int type, const std::string& fileName,
     const NumericLocaleGuard numbersInC;
     // The document's properties go with it, as an export that includes them does.
     WriteChartPdf(path, ToPagePicture(pageSetup_, fitToOne), charts, followingPages,
-                  workbook_->BuiltinDocumentProperties(), placing);
+                  workbook_->BuiltinDocumentProperties(), placing, finish);
   } catch (const SheetError&) {
     throw;
   } catch (const FileExistsError& e) {

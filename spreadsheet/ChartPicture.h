@@ -110,6 +110,10 @@ struct DocumentProperties {
 // works in points from the paper's top-left corner.
 using PageDrawer = std::function<void(QPainter& painter, double paperWidth, double paperHeight)>;
 
+// The finished PDF's bytes turned into those saved (a file embedded, a
+// signature added) before anything is written; when it throws, nothing is.
+using PdfFinisher = std::function<std::string(std::string pdf)>;
+
 // Draws the page with its charts into a PDF file, then the following pages;
 // throws std::runtime_error with a message naming the file when it cannot be
 // written. An empty title gives the first chart's title or the file's name,
@@ -120,6 +124,6 @@ void WriteChartPdf(const std::string& path, const PagePicture& page,
                    const std::vector<ChartPicture>& charts,
                    const std::vector<PageDrawer>& followingPages = {},
                    const DocumentProperties& properties = {},
-                   FilePlacing placing = FilePlacing::ReplaceTarget);
+                   FilePlacing placing = FilePlacing::ReplaceTarget, const PdfFinisher& finish = {});
 
 }  // namespace vx::sheet

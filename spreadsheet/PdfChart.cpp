@@ -99,7 +99,7 @@ void SaveWhole(const std::string& path, const QByteArray& bytes, FilePlacing pla
 
 void WriteChartPdf(const std::string& path, const PagePicture& page, const std::vector<ChartPicture>& charts,
                    const std::vector<PageDrawer>& followingPages, const DocumentProperties& given,
-                   FilePlacing placing) {
+                   FilePlacing placing, const PdfFinisher& finish) {
   // Text is laid out with the fonts of the Qt GUI application; without one
   // Qt would abort the process instead of failing.
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -123,7 +123,9 @@ void WriteChartPdf(const std::string& path, const PagePicture& page, const std::
     pdf = RenderPdf(properties, created, page, charts, followingPages, nullptr);
     forms.emplace();
   }
-  SaveWhole(path, WithDocumentInformation(pdf, properties, created, *forms), placing);
+  QByteArray whole = WithDocumentInformation(pdf, properties, created, *forms);
+  if (finish) whole = QByteArray::fromStdString(finish(whole.toStdString()));
+  SaveWhole(path, whole, placing);
 }
 
 }  // namespace vx::sheet

@@ -5,104 +5,24 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 
+#include "common/DateTime.h"
+#include "pdf/PdfText.h"
+#include "pdf/PdfUpdate.h"
 #include "spreadsheet/XmlText.h"
 
 namespace vx::sheet {
 namespace {
 
-std::tm LocalTime(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  return local;
-}
-
-// Hours and minutes east of UTC.
-void ZoneOffset(const std::tm& local, char& sign, int& hours, int& minutes) {
-  long offset = local.tm_gmtoff;
-  sign = offset < 0 ? '-' : '+';
-  if (offset < 0) offset = -offset;
-  hours = static_cast<int>(offset / 3600);
-  minutes = static_cast<int>(offset % 3600 / 60);
-}
-
-// "D:20141225090507+03'00'".
-std::string PdfDate(std::time_t t) {
-  const std::tm local = LocalTime(t);
-  char sign;
-  int hours, minutes;
-  ZoneOffset(local, sign, hours, minutes);
-  char text[96];
-  std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d%c%02d'%02d'", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign, hours,
-                minutes);
-  return text;
-}
-
 // "2014-12-25T09:05:07+03:00".
-QString XmpDate(std::time_t t) {
-  const std::tm local = LocalTime(t);
-  char sign;
-  int hours, minutes;
-  ZoneOffset(local, sign, hours, minutes);
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign, hours,
-                minutes);
-  return QString::fromLatin1(text);
-}
-
-// A text string as the PDF's UTF-16 form in hexadecimal: no character of
-// the text can end the string early.
-std::string PdfText(const std::string& utf8) {
-  const QString text = QString::fromStdString(utf8);
-  std::string hex = "<FEFF";
-  char unit[5];
-  for (const QChar c : text) {
-    std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c.unicode()));
-    hex += unit;
-  }
-  return hex + ">";
-}
+QString XmpDate(std::time_t t) { return QString::fromStdString(IsoMoment(t)); }
 
 QString Producer() { return QStringLiteral("Qt ") + QString::fromLatin1(qVersion()); }
 
-struct Trailer {
-  long long size = 0;
-  std::string root;  // "2 0"
-  std::string info;  // "1 0", empty when the file has none
-  std::string id;    // "[<...> <...>]", empty when none
-  long long xref = 0;
-};
-
 [[noreturn]] void Unreadable() {
   throw std::runtime_error("Не удается дописать свойства документа в PDF: конец файла записан не так, как ожидалось");
-}
-
-Trailer ReadTrailer(const QByteArray& pdf) {
-  const qsizetype trailerAt = pdf.lastIndexOf("trailer");
-  const qsizetype startxrefAt = pdf.lastIndexOf("startxref");
-  if (trailerAt < 0 || startxrefAt < trailerAt) Unreadable();
-  const std::string dictionary = pdf.mid(trailerAt, startxrefAt - trailerAt).toStdString();
-  const std::string tail = pdf.mid(startxrefAt).toStdString();
-  std::smatch match;
-  Trailer trailer;
-  if (!std::regex_search(dictionary, match, std::regex(R"(/Size\s+(\d{1,9}))"))) Unreadable();
-  trailer.size = std::stoll(match[1]);
-  if (!std::regex_search(dictionary, match, std::regex(R"(/Root\s+(\d{1,9})\s+(\d{1,5})\s+R)"))) Unreadable();
-  trailer.root = match[1].str() + " " + match[2].str();
-  if (std::regex_search(dictionary, match, std::regex(R"(/Info\s+(\d{1,9})\s+(\d{1,5})\s+R)")))
-    trailer.info = match[1].str() + " " + match[2].str();
-  if (std::regex_search(dictionary, match, std::regex(R"(/ID\s*(\[[^\]]*\]))"))) trailer.id = match[1];
-  if (!std::regex_search(tail, match, std::regex(R"(^startxref\s+(\d{1,15}))"))) Unreadable();
-  trailer.xref = std::stoll(match[1]);
-  // Only a cross-reference table can be followed by a table of our own.
-  if (trailer.xref >= pdf.size() || pdf.mid(trailer.xref, 4) != "xref") Unreadable();
-  return trailer;
 }
 
 }  // namespace
@@ -159,55 +79,32 @@ QByteArray XmpMetadata(const DocumentProperties& properties, std::time_t created
 
 QByteArray WithDocumentInformation(const QByteArray& pdf, const DocumentProperties& properties,
                                    std::time_t created, const std::vector<PdfObjectText>& objects) {
-  const Trailer trailer = ReadTrailer(pdf);
-  long long size = trailer.size;
-  std::string info = trailer.info;
-  if (info.empty()) info = std::to_string(size++) + " 0";
-  const std::string number = info.substr(0, info.find(' '));
-  const std::string generation = info.substr(info.find(' ') + 1);
-  for (const PdfObjectText& object : objects)
-    if (object.number <= 0 || object.number >= trailer.size || std::to_string(object.number) == number) Unreadable();
-
-  QByteArray out = pdf;
-  if (!out.endsWith('\n') && !out.endsWith('\r')) out += '\n';
-  std::string update;
-  // Where each object of the update begins: (number, generation, offset).
-  std::vector<std::tuple<long long, int, long long>> entries;
-  const auto entry = [&](long long objectNumber, int objectGeneration) {
-    entries.emplace_back(objectNumber, objectGeneration,
-                         static_cast<long long>(out.size()) + static_cast<long long>(update.size()));
-  };
-  for (const PdfObjectText& object : objects) {
-    entry(object.number, 0);
-    update += std::to_string(object.number) + " 0 obj\n" + object.body + "endobj\n";
+  try {
+    const std::string_view bytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+    const pdf::PdfFile file(bytes);
+    pdf::PdfUpdate update(file);
+    const pdf::Object* info = file.Trailer().Find("Info");
+    const pdf::Ref infoRef = info && info->IsRef() ? info->AsRef() : update.NewObject();
+    for (const PdfObjectText& object : objects) {
+      if (object.number <= 0 || object.number >= file.Size() || object.number == infoRef.number) Unreadable();
+      update.PutText({object.number, 0}, object.body);
+    }
+    pdf::Dict dict;
+    const auto text = [&](const char* key, const std::string& value) {
+      if (!value.empty()) dict.Set(key, pdf::TextString(value));
+    };
+    text("Title", properties.title);
+    text("Author", properties.author);
+    text("Subject", properties.subject);
+    text("Creator", properties.creator);
+    text("Producer", Producer().toStdString());
+    dict.Set("CreationDate", pdf::Object::String(pdf::PdfDate(created)));
+    update.Put(infoRef, pdf::Object::Of(std::move(dict)));
+    update.SetTrailer("Info", pdf::Object::Reference(infoRef));
+    return QByteArray::fromStdString(update.AppendTo(bytes));
+  } catch (const pdf::PdfError&) {
+    Unreadable();
   }
-  entry(std::stoll(number), std::stoi(generation));
-  update += info + " obj\n<<\n";
-  const auto field = [&](const char* key, const std::string& value) {
-    if (!value.empty()) update += std::string("/") + key + " " + value + "\n";
-  };
-  const auto text = [](const std::string& value) { return value.empty() ? std::string() : PdfText(value); };
-  field("Title", text(properties.title));
-  field("Author", text(properties.author));
-  field("Subject", text(properties.subject));
-  field("Creator", text(properties.creator));
-  field("Producer", PdfText(Producer().toStdString()));
-  field("CreationDate", "(" + PdfDate(created) + ")");
-  update += ">>\nendobj\n";
-  const long long xrefAt = static_cast<long long>(out.size()) + static_cast<long long>(update.size());
-  // One subsection of the cross-reference table per object, in their order.
-  std::sort(entries.begin(), entries.end());
-  update += "xref\n";
-  for (const auto& [objectNumber, objectGeneration, offset] : entries) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%010lld %05d n \n", offset, objectGeneration);
-    update += std::to_string(objectNumber) + " 1\n" + line;
-  }
-  update += "trailer\n<<\n/Size " + std::to_string(size) + "\n/Root " + trailer.root + " R\n/Info " + info + " R\n";
-  if (!trailer.id.empty()) update += "/ID " + trailer.id + "\n";
-  update += "/Prev " + std::to_string(trailer.xref) + "\n>>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
-  out += QByteArray::fromStdString(update);
-  return out;
 }
 
 }  // namespace vx::sheet

@@ -650,13 +650,15 @@ class Worksheet {
   // type xlTypePDF; ".pdf" is added to a name without it. The page and the
   // embedded charts are drawn; a failure throws SheetError naming the file.
   void ExportAsFixedFormat(int type, const std::string& fileName);
-  // The same, with further pages of the same paper drawn after the sheet's.
+  // The same, with further pages of the same paper drawn after the sheet's,
+  // and the finished bytes handed to `finish` before they are saved.
   void ExportAsFixedFormat(int type, const std::string& fileName,
                            const std::vector<PageDrawer>& followingPages);
   // The same under a name nobody has (FilePlacing::NewName): FileTakenError
   // when a file has it, which is left as it is.
   void ExportAsFixedFormat(int type, const std::string& fileName,
-                           const std::vector<PageDrawer>& followingPages, FilePlacing placing);
+                           const std::vector<PageDrawer>& followingPages, FilePlacing placing,
+                           const PdfFinisher& finish = {});
 
   Workbook& Parent() const { return *workbook_; }
   double Zoom() const { return zoom_; }

@@ -132,6 +132,9 @@ struct ProgramState {
   // limits are.
   bool ReportInfo = false;
   std::string Organisation;
+  // The signer's certificate file (PKCS#12) the box "Подписать PDF" signs
+  // with, chosen once; remembered and kept by Reset. Its password never is.
+  std::string SigningCertificate;
 
   // Texts exchanged between the grid and the label dialogs.
   std::string EditedSeriesName;

@@ -42,6 +42,7 @@ constexpr std::string_view kLowerTotalKey = "Общая задержка ниж�
 // total delay, each may be empty, then the name, which may hold ";").
 constexpr std::string_view kAlarmZoneKey = "Зона тревоги";
 constexpr std::string_view kActivationEnergyKey = "Энергия активации";
+constexpr std::string_view kSigningCertificateKey = "Сертификат подписи";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
   if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
@@ -254,6 +255,7 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     if (ValueOf(line, kActivationEnergyKey, value) && TryStrToFloat(ReplaceAll(value, ".", ","), energy) &&
         energy >= kLowestMktActivationEnergy && energy <= kHighestMktActivationEnergy)
       state.MktActivationEnergy = energy;
+    if (ValueOf(line, kSigningCertificateKey, value)) state.SigningCertificate = value;
   }
   // Zones that do not go together (a hand-edited file) are dropped
   // together, and then limits that form no band.
@@ -301,6 +303,7 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
                             OneLine(zone.name));
   if (state.MktActivationEnergy != kDefaultMktActivationEnergy)
     line(kActivationEnergyKey, FloatToStr(state.MktActivationEnergy));
+  if (!state.SigningCertificate.empty()) line(kSigningCertificateKey, OneLine(state.SigningCertificate));
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.
   return Utf8ToCp1251(text).value_or(text);

@@ -195,6 +195,19 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--series", "1:upper", "a"}, "Ключу upper в --series нужно значение"},
       {{"--stats-csv", "", "a"}, "Параметру --stats-csv нужно значение"},
       {{"--stats=1", "a"}, "не принимает значения"},
+      // Signing and the register.
+      {{"--sign-as", "проверил", "a"}, "--sign-as задается вместе с --sign"},
+      {{"--sign-password-file", "p", "a"}, "--sign-password-file задается вместе с --sign"},
+      {{"--sign", "k.p12", "--sign-as", "утвердил", "a"}, "Неверное значение --sign-as: \"утвердил\""},
+      {{"--sign", "k.p12", "--save-setup", "s.vxsetup", "a"}, "не сохраняется в настройке"},
+      {{"--countersign", "r.pdf"}, "Для --countersign нужен сертификат подписи"},
+      {{"--countersign", "r.pdf", "--sign", "k.p12", "--title", "x"}, "не сочетается с --title"},
+      {{"--countersign", "r.pdf", "--sign", "k.p12", "a.txt"}, "файлы данных не задаются"},
+      {{"--countersign", "r.pdf", "--verify", "r.pdf"}, "не задаются вместе"},
+      {{"--csv", "a"}, "--csv задается вместе с --register"},
+      {{"--register-check", "--csv"}, "не сочетается с --csv"},
+      {{"--register", "--pdf"}, "не сочетается с --pdf"},
+      {{"--register", "a.txt"}, "файлы не задаются"},
   };
   for (const BadCase& c : cases) {
     std::string shown;
@@ -207,6 +220,21 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A signed PDF is made with its facts, whatever else is given.
+TEST(CliOptions, SigningBringsThePdfAndTheFacts) {
+  CliOptions o = ParseArguments({"--sign", "k.p12", "--sign-as", "Проверил", "--sign-password-file", "p", "a"});
+  EXPECT_EQ(o.signCertificate, "k.p12");
+  EXPECT_EQ(o.signAs, "проверил");
+  EXPECT_EQ(o.signPasswordFile, "p");
+  EXPECT_TRUE(o.pdf && o.info);
+  o = ParseArguments({"--countersign", "r.pdf", "--sign", "k.p12", "-q"});
+  EXPECT_EQ(o.countersign, "r.pdf");
+  o = ParseArguments({"--register", "--from", "01.12.2014", "--csv"});
+  EXPECT_TRUE(o.registerList && o.csv);
+  ASSERT_TRUE(o.from);
+  EXPECT_EQ(o.from->day, 1);
 }
 
 // A value may begin with a dash (a negative number, "-" for standard

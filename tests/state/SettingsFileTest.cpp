@@ -404,6 +404,15 @@ TEST(SettingsFile, ReportInfoAndOrganisationAreOurOwnLines) {
   s = Read(dir.path());
   EXPECT_FALSE(s.state.ReportInfo);
   EXPECT_EQ(s.state.Organisation, "");
+
+  // The signer's certificate file, once chosen, follows them.
+  state.SigningCertificate = "/home/u/Иванов.p12";
+  EXPECT_EQ(SettingsFileBytes("/s/", state),
+            test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                               "#################################", " ", "Директория сохранения=/s/",
+                               "Директория запуска=/d/", "Сертификат подписи=/home/u/Иванов.p12"}));
+  ASSERT_FALSE(WriteSettingsFile(dir.path(), "/s/", state).empty());
+  EXPECT_EQ(Read(dir.path()).state.SigningCertificate, "/home/u/Иванов.p12");
 }
 
 }  // namespace
