@@ -499,5 +499,32 @@ TEST(StatisticsTable, RowsAndTextsForTheSheetAndThePage) {
   EXPECT_EQ(huge.substr(huge.size() - 3), ",00");
 }
 
+// The places a record breaks for the chart window are the steps the figures
+// count as gaps: longer than one and a half intervals; a step back in time
+// (a second read-out) is none.
+TEST(Statistics, GapsOfARecordAreTheStepsItsFiguresCountAsGaps) {
+  const struct {
+    const char* name;
+    std::vector<int> minutes;
+    std::vector<std::size_t> gaps;
+  } cases[] = {
+      {"regular", {0, 10, 20, 30}, {}},
+      {"a step of exactly one and a half", {0, 10, 20, 35, 45}, {}},
+      {"a minute more", {0, 10, 20, 36, 46}, {2}},
+      {"two holes", {0, 10, 40, 50, 60, 120}, {1, 4}},
+      {"one minute only", {5, 5, 5}, {}},
+      {"read out twice", {0, 10, 20, 30, 0, 10, 20, 30}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TDateTime> times;
+    for (const int m : c.minutes) times.push_back(kStart + m * kMinute);
+    EXPECT_EQ(GapsInRecord(times.data(), times.size()), c.gaps);
+    if (!std::is_sorted(c.minutes.begin(), c.minutes.end())) continue;
+    const SeriesStatistics s = ComputeStatistics(At(c.minutes, std::vector<double>(c.minutes.size(), 5)), {});
+    EXPECT_EQ(static_cast<std::size_t>(s.gaps.value_or(0)), c.gaps.size());
+  }
+}
+
 }  // namespace
 }  // namespace vx
