@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -757,6 +758,51 @@ void PreviewWindowTest::DragAcross(double fromShare, double toShare) {
   QApplication::processEvents();
 }
 
+// The plot's context menu does what is picked in it, and nothing when it is
+// dismissed with Escape: the range chosen, the clipboard and the files stay.
+TEST_F(PreviewWindowTest, ThePlotsMenuDoesWhatIsPickedAndNothingWhenDismissed) {
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 96)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  const std::vector<std::string> whole = Selectors();
+  DragAcross(0.1, 0.9);
+  const std::vector<std::string> wide = Selectors();
+  DragAcross(0.3, 0.6);
+  const std::vector<std::string> narrow = Selectors();
+  ASSERT_NE(wide, whole);
+  ASSERT_NE(narrow, wide);
+  const auto menu = [&](const char* pick) {
+    const QPoint at = Plot().center().toPoint();
+    QTimer::singleShot(0, [pick] {
+      auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_TRUE(shown);
+      for (QAction* action : shown->actions())
+        if (pick && action->text() == QString::fromUtf8(pick)) shown->setActiveAction(action);
+      QTest::keyClick(shown, pick ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.PaintBox1->mapToGlobal(at));
+    QApplication::sendEvent(form.PaintBox1, &event);
+    QApplication::processEvents();
+  };
+  QApplication::clipboard()->setText("kept");
+
+  menu(nullptr);
+  EXPECT_EQ(Selectors(), narrow);
+  EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+  EXPECT_TRUE(dialogs.log.empty());
+
+  menu(kCopyChartText);
+  EXPECT_EQ(QApplication::clipboard()->image().size(), form.PaintBox1->size());
+  dialogs.saveAnswers.push_back(std::nullopt);
+  menu(kSaveAsText);
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"save: Сохранить график"}));
+  EXPECT_EQ(Selectors(), narrow);
+  menu(kBackText);
+  EXPECT_EQ(Selectors(), wide);
+  menu(kWholeRangeText);
+  EXPECT_EQ(Selectors(), whole);
+}
+
 TEST_F(PreviewWindowTest, ZoomGivesBackTheRowsTheRangeRuleTook) {
   // Row 1 over the first two days, row 2 over four days, row 3 over the
   // last two, row 4 over all four (unticked by hand below).
@@ -1179,6 +1225,30 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   window->Button4Click();
   Shown();
   EXPECT_EQ(table.columnCount(), 25);
+}
+
+// Until the user moves the splitter, the table opens as tall as its rows
+// need, up to four, and the plot has the rest: no empty band under the last
+// row, no row cut off.
+TEST_F(PreviewWindowTest, TheTableOpensFittedToItsRows) {
+  for (const int files : {1, 4, 6}) {
+    SCOPED_TRACE(files);
+    window->Button6Click();
+    std::vector<std::string> paths;
+    for (int i = 1; i <= files; ++i) paths.push_back(Logger("f" + std::to_string(i) + ".txt", i));
+    window->LoadFiles(paths);
+    TForm7& form = OpenChart();
+    Shown();
+    StatisticsGrid& table = *form.StringGrid1;
+    ASSERT_TRUE(table.isVisible());
+    ASSERT_EQ(table.rowCount(), files);
+    const int row = table.verticalHeader()->defaultSectionSize();
+    const int rowsRoom = table.viewport()->height();
+    const int shown = std::min(files, 4);
+    EXPECT_GE(rowsRoom, shown * row);
+    EXPECT_LT(rowsRoom, (shown + 1) * row);
+    EXPECT_EQ(table.verticalScrollBar()->maximum() > 0, files > 4);
+  }
 }
 
 TEST_F(PreviewWindowTest, AnAbsurdReadingIsCutOffInItsCellAndShownWholeWhenPointedAt) {

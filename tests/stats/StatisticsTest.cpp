@@ -209,6 +209,24 @@ TEST(Statistics, AGapIsAStepLongerThanOneAndAHalfIntervals) {
   }
 }
 
+// A record with many different steps (a logger stopped now and then for
+// longer each time) counts each step once: 10-minute readings with 17 gaps
+// of 20 to 36 minutes miss 10 to 26 minutes each.
+TEST(Statistics, ManyDifferentStepsAreEachCountedOnce) {
+  std::vector<int> minutes{0};
+  std::int64_t missing = 0;
+  for (int gap = 0; gap < 17; ++gap) {
+    for (int k = 0; k < 5; ++k) minutes.push_back(minutes.back() + 10);
+    minutes.push_back(minutes.back() + 20 + gap);
+    missing += 10 + gap;
+  }
+  const SeriesStatistics s = ComputeStatistics(At(minutes, std::vector<double>(minutes.size(), 5)), {});
+  EXPECT_EQ(s.intervalMinutes, 10);
+  EXPECT_EQ(s.gaps, 17);
+  EXPECT_EQ(s.gapMinutes, missing);
+  EXPECT_EQ(s.longestGapMinutes, 26);
+}
+
 // Equal times keep the order they came in, also when the rest is put in
 // order: 09:00 9 °С, 09:00 5 °С is an excursion that ends at once.
 TEST(Statistics, EqualTimesKeepTheirOrder) {
