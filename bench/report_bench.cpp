@@ -28,16 +28,16 @@
 #include <optional>
 #include <string>
 
-#include "state/DialogLayer.h"
 #include "bench/LoggerFileMaker.h"
 #include "common/OnAllCores.h"
-#include "report/ReportRun.h"
-#include "spreadsheet/ParallelDeflate.h"
-#include "spreadsheet/ZipReader.h"
 #include "common/TextFile.h"
 #include "pdf/PdfFile.h"
+#include "report/ReportRun.h"
+#include "state/DialogLayer.h"
 #include "stats/Statistics.h"
 #include "tests/support/TestCertificates.h"
+#include "zip/ParallelDeflate.h"
+#include "zip/ZipReader.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <string>
 
+#include "chartdraw/AxisNumberFormat.h"
 #include "report/SheetFit.h"
-#include "spreadsheet/PdfNumberFormat.h"
 
 namespace vx {
 namespace {

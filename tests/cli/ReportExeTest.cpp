@@ -11,9 +11,9 @@
 #include <regex>
 
 #include "bench/LoggerFileMaker.h"
-#include "spreadsheet/ZipWriter.h"
 #include "tests/cli/ExeRun.h"
 #include "tests/support/TempDir.h"
+#include "zip/ZipWriter.h"
 
 #ifdef VX_REPORT_EXE
 
