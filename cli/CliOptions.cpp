@@ -11,7 +11,7 @@
 #include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/ReadingLine.h"
 #include "state/ReportSetup.h"
 
 namespace vx::cli {
@@ -376,6 +376,8 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
   state.StatisticsSheet = options.stats;
   state.ReportInfo = options.info;
   state.Organisation = options.organisation;
+  state.Journal = options.journal;
+  state.JournalTimes = options.journalTimes;
 }
 
 void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,

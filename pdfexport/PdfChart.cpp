@@ -24,11 +24,11 @@ namespace vx::sheet {
 
 namespace {
 
-QPageLayout PageLayoutOf(const PagePicture& page) {
+QPageLayout PageLayoutOf(const PagePicture& page, bool portrait = false) {
   // A4 given in points is recognised as A4, so viewers and printers see the
   // paper by its name; the margins are applied by the drawing itself.
   const QPageSize paper(QSizeF(page.paperWidth, page.paperHeight), QPageSize::Point);
-  return QPageLayout(paper, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+  return QPageLayout(paper, page.landscape && !portrait ? QPageLayout::Landscape : QPageLayout::Portrait,
                      QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
@@ -77,9 +77,12 @@ QByteArray RenderPdf(const DocumentProperties& properties, std::time_t created, 
       painter.restore();
     }
     for (const PageDrawer& draw : followingPages) {
+      // A new layout takes effect with the next page.
+      writer.setPageLayout(PageLayoutOf(page, draw.Portrait()));
       writer.newPage();
       painter.resetTransform();
-      draw(painter, paper.width(), paper.height());
+      const QSizeF size = writer.pageLayout().fullRect(QPageLayout::Point).size();
+      draw(painter, size.width(), size.height());
     }
     painter.end();
   }

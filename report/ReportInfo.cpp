@@ -16,6 +16,7 @@
 #include "common/Sha256.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
+#include "loggerfile/StatedFacts.h"
 #include "report/ReportStatistics.h"
 #include "report/SheetFit.h"
 #include "stats/StatisticsTable.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/CoefficientLine.h"
 #include "range/VisibleRange.h"
 #include "spreadsheet/Spreadsheet.h"
 #include "state/ProgramState.h"

@@ -43,6 +43,13 @@ struct ReportRequest {
   // not enter the report, before it is opened: the window's run. The
   // command line tells them by its exit status.
   bool nameRowsLeftOut = false;
+  // The sheet "Журнал" and, with the PDF, the journal pages after the
+  // statistics: the journal of every charted series, day by day, at the
+  // state's JournalTimes.
+  bool journal = false;
+  // Grid rows 1..n: the label shown in the row's label cell, which the
+  // journal names.
+  std::vector<std::string> seriesLabels;
   // The PDF signed in the field of the signature's meaning; needs `pdf` and
   // `infoSheet` (the lines to sign are on the facts' last page).
   std::optional<ReportSignature> signature;
@@ -78,6 +85,10 @@ struct ReportResult {
   // Their excursions in time order with their explanations, as the sheet
   // "Отклонения" and --excursions-csv show them.
   ExcursionLog excursions;
+
+  // The journal was asked for, but its range is too long for one: told
+  // with JournalRangeFault, the rest of the report made.
+  bool journalLeftOut = false;
   bool Alarm() const {
     for (const NamedStatistics& s : statistics)
       if (s.stats.Alarm()) return true;

@@ -90,8 +90,8 @@ class Worksheet {
   // type xlTypePDF; ".pdf" is added to a name without it. The page and the
   // embedded charts are drawn; a failure throws SheetError naming the file.
   void ExportAsFixedFormat(int type, const std::string& fileName);
-  // The same, with further pages of the same paper drawn after the sheet's,
-  // and the finished bytes handed to `finish` before they are saved.
+  // The same, with further pages drawn after the sheet's, of its paper or
+  // upright, and the finished bytes handed to `finish` before they are saved.
   void ExportAsFixedFormat(int type, const std::string& fileName,
                            const std::vector<PageDrawer>& followingPages);
   // The same under a name nobody has (FilePlacing::NewName): FileTakenError

@@ -34,6 +34,8 @@ constexpr std::string_view kTotalDelayKey = "Суммарная задержка
 constexpr std::string_view kStatisticsSheetKey = "Лист статистики";
 constexpr std::string_view kReportInfoKey = "Сведения об отчете";
 constexpr std::string_view kOrganisationKey = "Организация";
+constexpr std::string_view kJournalKey = "Журнал температуры";
+constexpr std::string_view kJournalTimesKey = "Время журнала";
 constexpr std::string_view kUpperDelayKey = "Задержка верхнего предела";
 constexpr std::string_view kLowerDelayKey = "Задержка нижнего предела";
 constexpr std::string_view kUpperTotalKey = "Общая задержка верхнего предела";
@@ -246,6 +248,14 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     if (ValueOf(line, kReportInfoKey, value) && (value == "true" || value == "false"))
       state.ReportInfo = value == "true";
     if (ValueOf(line, kOrganisationKey, value)) state.Organisation = value;
+    if (ValueOf(line, kJournalKey, value) && (value == "true" || value == "false")) state.Journal = value == "true";
+    if (ValueOf(line, kJournalTimesKey, value)) {
+      try {
+        state.JournalTimes = ReadJournalTimes(value);
+      } catch (const JournalTimesError&) {
+        // A hand-edited time that cannot be used keeps the default ones.
+      }
+    }
     if (ValueOf(line, kUpperDelayKey, value)) ReadMinutes(value, state.UpperAlarmDelay);
     if (ValueOf(line, kLowerDelayKey, value)) ReadMinutes(value, state.LowerAlarmDelay);
     if (ValueOf(line, kUpperTotalKey, value)) ReadMinutes(value, state.UpperTotalDelay);
@@ -293,6 +303,8 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (state.StatisticsSheet) line(kStatisticsSheetKey, "true");
   if (state.ReportInfo) line(kReportInfoKey, "true");
   if (!state.Organisation.empty()) line(kOrganisationKey, OneLine(state.Organisation));
+  if (state.Journal) line(kJournalKey, "true");
+  if (state.JournalTimes != kDefaultJournalTimes) line(kJournalTimesKey, JournalTimesText(state.JournalTimes));
   if (state.UpperAlarmDelay) line(kUpperDelayKey, MinutesText(state.UpperAlarmDelay));
   if (state.LowerAlarmDelay) line(kLowerDelayKey, MinutesText(state.LowerAlarmDelay));
   if (state.UpperTotalDelay) line(kUpperTotalKey, MinutesText(state.UpperTotalDelay));

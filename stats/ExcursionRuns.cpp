@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stats/ReadingMinutes.h"
+#include "stats/StepCounter.h"
 
 namespace vx {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 // day and its clock, so that it shows that minute and no second before it.
 TDateTime MinutesAfter(TDateTime from, std::int64_t minutes) {
   if (from < 0) return from + static_cast<double>(minutes) / 1440.0;
-  const std::int64_t at = RoundedMinutes(from * 1440.0) + minutes;
+  const std::int64_t at = RoundedWhole(from * 1440.0) + minutes;
   const std::int64_t day = at / 1440;
   return static_cast<double>(day) + static_cast<double>((at - day * 1440) * 60) / 86400.0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stats/ReadingMinutes.h"
+#include "stats/StepCounter.h"
 
 namespace vx {
 namespace {

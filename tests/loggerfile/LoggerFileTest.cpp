@@ -7,7 +7,16 @@
 #include <vector>
 
 #include "bench/LoggerFileMaker.h"
-#include "loggerfile/LoggerFile.h"
+#include "common/Convert.h"
+#include "common/TextFile.h"
+#include "loggerfile/CoefficientLine.h"
+#include "loggerfile/DeviceTest.h"
+#include "loggerfile/LabelBlock.h"
+#include "loggerfile/LineKinds.h"
+#include "loggerfile/ReadingLine.h"
+#include "loggerfile/SeriesName.h"
+#include "loggerfile/StatedFacts.h"
+#include "loggerfile/SummaryReader.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
 

@@ -14,6 +14,8 @@
 #include "bench/LoggerFileMaker.h"
 #include "common/DateTime.h"
 #include "common/Version.h"
+#include "loggerfile/LabelBlock.h"
+#include "loggerfile/StatedFacts.h"
 #include "report/InfoPage.h"
 #include "report/ReportInfo.h"
 #include "report/ReportRun.h"

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "common/PieceLines.h"
 #include "common/TextFile.h"
 #include "tests/support/TempDir.h"
 
@@ -15,23 +16,31 @@ namespace {
 // whether it was longer than any line may be.
 using Lines = std::vector<std::pair<std::string, bool>>;
 
-Lines WholeFileLines(const std::string& bytes, size_t keep) {
+Lines WholeFileLines(const std::string& bytes, size_t keep, std::vector<size_t>* sizes = nullptr) {
   Lines lines;
   ForEachLine(bytes, [&](std::string_view line) {
     lines.emplace_back(line.substr(0, std::min(keep, kMaxLineBytes)), line.size() > kMaxLineBytes);
+    if (sizes) sizes->push_back(line.size());
   });
   return lines;
 }
 
-Lines PieceLines(const std::string& path, size_t keep) {
+// The lines as PieceLines hands them over from the file's pieces, with the
+// length of each one it calls whole (SIZE_MAX for the others).
+Lines LinesInPieces(const std::string& path, size_t keep, std::vector<size_t>& wholeSizes) {
   Lines lines;
-  FileLineReader reader(path);
-  std::string_view line;
-  while (reader.Next(line, keep)) lines.emplace_back(line, reader.LineTooLong());
+  FilePieces pieces(path);
+  PieceLines split(0);
+  const auto line = [&](std::string_view text, bool whole) {
+    lines.emplace_back(text.substr(0, std::min(keep, kMaxLineBytes)), split.TooLong());
+    wholeSizes.push_back(whole ? text.size() : SIZE_MAX);
+  };
+  for (std::string_view piece; pieces.Next(piece);) split.Add(piece, line, [&](std::string_view) { return keep; });
+  split.Finish(line);
   return lines;
 }
 
-TEST(FileLineReader, GivesTheLinesOfTheWholeFile) {
+TEST(PieceLines, GivesTheLinesOfTheWholeFile) {
   test::TempDir dir;
   // Lines of every length up to several pieces, CR LF and LF alone, CRs
   // that fall on a piece's edge, empty lines, and the file's last line with
@@ -60,9 +69,17 @@ TEST(FileLineReader, GivesTheLinesOfTheWholeFile) {
     for (size_t keep : {SIZE_MAX, size_t{32}}) {
       SCOPED_TRACE(std::string(file.name) + ", keep " + std::to_string(keep));
       const std::string path = dir.write("f.txt", file.bytes);
-      EXPECT_TRUE(PieceLines(path, keep) == WholeFileLines(file.bytes, keep));
+      std::vector<size_t> sizes, wholeSizes;
+      const Lines whole = WholeFileLines(file.bytes, keep, &sizes);
+      EXPECT_TRUE(LinesInPieces(path, keep, wholeSizes) == whole);
+      // A line handed over as whole is all of its line.
+      ASSERT_EQ(wholeSizes.size(), sizes.size());
+      for (size_t i = 0; i < sizes.size(); ++i)
+        if (wholeSizes[i] != SIZE_MAX) {
+          EXPECT_EQ(wholeSizes[i], sizes[i]) << "line " << i + 1;
+        }
     }
-  EXPECT_THROW(FileLineReader(dir.file("gone.txt")), FileError);
+  EXPECT_THROW(FilePieces(dir.file("gone.txt")), FileError);
 }
 
 }  // namespace
