@@ -89,6 +89,16 @@ int ParseTotalDelay(const std::string& option, const std::string& text) {
   return ParseMinutes(kTotalDelayInvalid, option, text);
 }
 
+double ParseActivationEnergy(const std::string& text) {
+  double value = 0;
+  if (!TryStrToFloat(ReplaceAll(Trim(text), ".", ","), value) || !(value >= kLowestMktActivationEnergy) ||
+      !(value <= kHighestMktActivationEnergy))
+    throw UsageError("Неверная энергия активации --mkt-dh: " + Quoted(text) + " (ожидается число кДж/моль от " +
+                     FloatToStr(kLowestMktActivationEnergy) + " до " + FloatToStr(kHighestMktActivationEnergy) +
+                     ", например 83,144)");
+  return value;
+}
+
 int ParseTempStep(const std::string& text) {
   int value = 0;
   if (!TryStrToInt(Trim(text), value) || value < 1)

@@ -76,8 +76,15 @@ void TForm8::Button1Click() {
   if (row_ < 1 || row_ > kStyleTableSize) return;
   AlarmLimitsReading reading;
   try {
-    reading = ReadAlarmLimits({Edit1->text().toStdString(), Edit2->text().toStdString(),
-                               Edit3->text().toStdString(), Edit4->text().toStdString()});
+    // What the dialog has no field for (each limit's own delays, the
+    // further zones) the row keeps.
+    const AlarmLimits kept = state_.LimitsOfRow(row_);
+    AlarmLimitsTexts texts = AlarmLimitsFieldTexts(kept);
+    texts.upper = Edit1->text().toStdString();
+    texts.lower = Edit2->text().toStdString();
+    texts.delay = Edit3->text().toStdString();
+    texts.totalDelay = Edit4->text().toStdString();
+    reading = ReadAlarmLimits(texts, kept.zones);
   } catch (const ConversionError& e) {
     Dialogs().ShowError(e.what());
     return;

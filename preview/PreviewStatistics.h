@@ -57,7 +57,8 @@ class PreviewStatistics {
     SeriesStatistics stats;
   };
   // The entry of series `s` of `chart` among the figures of the last table.
-  const Entry* Known(const PreviewChart& chart, std::size_t s, const AlarmLimits& limits) const;
+  const Entry* Known(const PreviewChart& chart, std::size_t s, const AlarmLimits& limits,
+                     double activationEnergy) const;
 
   std::vector<Entry> entries_;  // of the last table
   std::size_t computed_ = 0;

@@ -226,8 +226,13 @@ void TForm4::ShowAlarmLimits() {
 }
 
 AlarmLimitsTexts TForm4::LimitsChoice() const {
-  return {Edit5->text().toStdString(), Edit6->text().toStdString(), Edit7->text().toStdString(),
-          Edit8->text().toStdString()};
+  // Each limit's own delays, which the dialog has no fields for, stay.
+  AlarmLimitsTexts texts = AlarmLimitsFieldTexts(state_.CommonLimits());
+  texts.upper = Edit5->text().toStdString();
+  texts.lower = Edit6->text().toStdString();
+  texts.delay = Edit7->text().toStdString();
+  texts.totalDelay = Edit8->text().toStdString();
+  return texts;
 }
 
 ChartSettingsChoice TForm4::Choice() const {

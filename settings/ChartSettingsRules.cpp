@@ -73,15 +73,14 @@ bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state) 
 }
 
 bool StoreAlarmLimits(const AlarmLimitsTexts& texts, ProgramState& state) {
-  const AlarmLimitsReading reading = ReadAlarmLimits(texts);
+  // Checked with the zones beside the limits: a limit may not take a
+  // zone's threshold.
+  const AlarmLimitsReading reading = ReadAlarmLimits(texts, state.AlarmZones);
   if (!reading.fault.empty()) {
     Dialogs().ShowWarning(reading.fault);
     return false;
   }
-  state.UpperLimit = reading.limits.upper;
-  state.LowerLimit = reading.limits.lower;
-  state.AlarmDelay = reading.limits.delayMinutes;
-  state.AlarmTotalDelay = reading.limits.totalDelayMinutes;
+  state.SetCommonLimits(reading.limits);
   return true;
 }
 
