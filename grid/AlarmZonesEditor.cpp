@@ -18,7 +18,8 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kRowHeight = 22;
-constexpr int kTableHeight = 2 + 2 * kRowHeight + static_cast<int>(kMaxAlarmZones) * kRowHeight;
+constexpr int kHeaderHeight = 34;  // two lines of captions
+constexpr int kTableHeight = 2 + kHeaderHeight + static_cast<int>(kMaxAlarmZones) * kRowHeight;
 
 // выше/ниже picked from a list, so that no other word can be typed; a
 // letter typed on the cell picks the word it begins.
@@ -54,8 +55,8 @@ AlarmZonesEditor::AlarmZonesEditor(QWidget* parent) : QWidget(parent) {
   resize(kWidth, kHeight);
   Table = new QTableWidget(0, kColumns, this);
   Table->setGeometry(0, 0, kWidth, kTableHeight);
-  Table->setHorizontalHeaderLabels({QStringLiteral("Зона"), QStringLiteral("Где"), QStringLiteral("Порог, °С"),
-                                    QStringLiteral("Задержка, мин"), QStringLiteral("Суммарная, мин")});
+  Table->setHorizontalHeaderLabels({QStringLiteral("Зона"), QStringLiteral("Где"), QStringLiteral("Порог,\n°С"),
+                                    QStringLiteral("Задержка,\nмин"), QStringLiteral("Суммарная,\nмин")});
   Table->horizontalHeaderItem(kDirectionColumn)->setToolTip(QStringLiteral("выше или ниже порога"));
   Table->horizontalHeaderItem(kDelayColumn)
       ->setToolTip(QStringLiteral("Тревога, когда одно отклонение длится столько минут"));
@@ -63,10 +64,13 @@ AlarmZonesEditor::AlarmZonesEditor(QWidget* parent) : QWidget(parent) {
       ->setToolTip(QStringLiteral("Тревога, когда все отклонения вместе длятся столько минут"));
   Table->verticalHeader()->hide();
   Table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-  Table->horizontalHeader()->setFixedHeight(kRowHeight);
-  const int widths[kColumns] = {104, 44, 64, 78, 0};
+  Table->horizontalHeader()->setFixedHeight(kHeaderHeight);
+  // The columns fill the table's width, which holds them all.
+  const int widths[kColumns] = {110, 44, 60, 72, 0};
   for (int column = 0; column < kTotalColumn; ++column) Table->setColumnWidth(column, widths[column]);
+  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   Table->horizontalHeader()->setStretchLastSection(true);
+  Table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
   // Tab leaves the table for the buttons; the arrows move inside it.
   Table->setTabKeyNavigation(false);

@@ -27,7 +27,7 @@ class AlarmZonesEditor : public QWidget {
   // Columns of the table.
   enum Column { kNameColumn, kDirectionColumn, kThresholdColumn, kDelayColumn, kTotalColumn, kColumns };
   static constexpr int kWidth = 372;
-  static constexpr int kHeight = 270;
+  static constexpr int kHeight = 280;
 
   explicit AlarmZonesEditor(QWidget* parent = nullptr);
 

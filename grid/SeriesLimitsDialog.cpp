@@ -22,7 +22,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 TForm8::TForm8(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setWindowTitle(QString::fromUtf8(kSeriesLimitsCaption));
-  setFixedSize(394, 492);
+  setFixedSize(394, 502);
   QFont font("Tahoma");
   font.setPixelSize(11);
   setFont(font);
@@ -56,12 +56,12 @@ TForm8::TForm8(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   Zones->FollowLimitFields(Edit1, Edit2);
 
   Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setGeometry(11, 456, 75, 25);
+  Button1->setGeometry(11, 466, 75, 25);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Как для всех"), this);
-  Button2->setGeometry(94, 456, 120, 25);
+  Button2->setGeometry(94, 466, 120, 25);
   Button3 = new QPushButton(QStringLiteral("Отмена"), this);
-  Button3->setGeometry(222, 456, 97, 25);
+  Button3->setGeometry(222, 466, 97, 25);
   for (QPushButton* b : {Button2, Button3}) b->setAutoDefault(false);
 
   connect(Button1, &QPushButton::clicked, this, &TForm8::Button1Click);

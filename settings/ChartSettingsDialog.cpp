@@ -127,18 +127,21 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   // The zones and the energy of activation beside the specified controls,
   // which keep their places; the dialog grows to the right for them.
   GroupBox4 = new QGroupBox(QStringLiteral("Зоны тревоги"), this);
-  GroupBox4->setGeometry(290, 8, 394, 300);
+  GroupBox4->setGeometry(290, 8, 394, 310);
   GroupBox4->setFont(BoldSerif());
   Zones = new AlarmZonesEditor(GroupBox4);
-  Zones->setFont(font);
+  // The table in the dialog's own font, not the group's caption's.
+  QFont plain = font;
+  plain.setWeight(QFont::Normal);
+  Zones->setFont(plain);
   Zones->move(11, 22);
   Zones->FollowLimitFields(Edit5, Edit6);
   Label10 = new QLabel(QStringLiteral("Энергия активации, кДж/моль"), this);
   Label10->setFont(BoldSerif());
-  Label10->move(290, 320);
+  Label10->move(290, 330);
   Label10->adjustSize();
   Edit10 = new QLineEdit(this);
-  Edit10->setGeometry(624, 317, 60, 23);
+  Edit10->setGeometry(624, 327, 60, 23);
   KeepLabelsLeftOfFields({{Label10, Edit10}});
 
   Button1 = new QPushButton(QStringLiteral("OK"), this);
