@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/OnAllCores.h"
+#include "preview/ExcursionList.h"
 
 namespace vx {
 namespace {
@@ -25,21 +26,27 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
     if (chart.PointsOf(s).count == 0) continue;
     const std::shared_ptr<const FileReadings>& source = chart.sources[s];
     const AlarmLimits limits = state.LimitsOfRow(chart.seriesRows[s]);
+    const double energy = state.MktActivationEnergy;
     const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
       return e.source == source && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
-             e.limits == limits;
+             e.limits == limits && e.activationEnergy == energy;
     });
     if (known != entries_.end()) {
       kept.push_back(*known);
     } else {
       missing.push_back(kept.size());
-      kept.push_back({source, chart.bounds, limits, {}});
+      kept.push_back({source, chart.bounds, limits, energy, {}});
     }
     series.push_back(s);
   }
   OnAllCores(missing.size(), [&](std::size_t i) {
     const std::size_t entry = missing[i];
-    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), kept[entry].limits);
+    // As the report makes them: with the energy stated and the readings
+    // next to the range, which tell an excursion cut by it.
+    const Entry& e = kept[entry];
+    const RangeNeighbours around = e.source ? NeighboursOf(*e.source, e.bounds) : RangeNeighbours{};
+    kept[entry].stats =
+        ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), e.limits, {e.activationEnergy, around});
   });
   computed_ += missing.size();
 
@@ -47,7 +54,8 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   for (std::size_t i = 0; i < series.size(); ++i) {
     const int row = chart.seriesRows[series[i]];
     named.push_back({row, chart.chart->series[series[i]].name, kept[i].limits,
-                     row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats});
+                     row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats,
+                     kept[i].source ? kept[i].source->logger : std::string()});
   }
   const LimitColumns columns = CompactLimitColumnsFor(named);
   if (chart.chart) table.columns = StatisticsColumns(columns);
@@ -64,6 +72,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   // Only what this table used is kept: figures of rows unticked or of an
   // earlier range go.
   entries_ = std::move(kept);
+  named_ = std::move(named);
   return table;
 }
 

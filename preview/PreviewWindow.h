@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "state/ProgramState.h"
+#include "preview/ExcursionList.h"
 #include "preview/LiveUpdates.h"
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
@@ -44,6 +45,8 @@ constexpr int kPreviewMinimumHeight = 420;
 constexpr double kPlotShare = 0.6;
 
 class TForm7;
+class TForm9;
+class ExcursionGrid;
 class StatisticsGrid;
 
 // The drawing surface: the chart, the span being dragged, the text instead
@@ -86,6 +89,8 @@ class TForm7 : public QWidget {
 
   ChartPanel* PaintBox1;
   StatisticsGrid* StringGrid1;  // the statistics of the series, under the chart
+  ExcursionGrid* StringGrid2;   // the excursions, under the statistics
+  TForm9* Form9;                // "Пояснение к отклонению"
   QLabel* Label1;               // the summary across series, under the table
   QSplitter* Splitter1;         // between the chart and the table
   QPushButton* Button1;  // "Весь диапазон"
@@ -137,6 +142,18 @@ class TForm7 : public QWidget {
   double PixelsPerPoint() const;
   const ZoomHistory& Zoom() const { return zoom_; }
 
+  // The excursion log of the series shown, as the report writes it.
+  const ExcursionLog& Excursions() const { return log_; }
+  // The chart zoomed to an entry of the log, as a range dragged is set (a
+  // step back gives the view before).
+  void ShowExcursion(std::size_t entry);
+  // "Пояснение...": the dialog for an entry of the log; what it stores
+  // shows in the list at once.
+  void ExplainExcursion(std::size_t entry);
+  // The excursion at a place of the panel: of the series whose reading is
+  // nearest, the one that holds that reading's time.
+  std::optional<std::size_t> ExcursionAtPoint(QPointF at);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -153,6 +170,9 @@ class TForm7 : public QWidget {
   void PaintPanel(QPainter& painter);
   void ForgetPicture();
   void ShowStatistics(PreviewStatisticsTable table);
+  // The log of the figures just shown, into the list; empty where the
+  // figures failed.
+  void ShowExcursions(bool figuresMade);
   // The table's height to its series, until the user chose one.
   void FitStatistics();
   // The table never takes the plot below its share of the window's height.
@@ -197,6 +217,9 @@ class TForm7 : public QWidget {
   ThinnedChartMemo thinning_;
   PreviewStatistics statistics_;
   PreviewStatisticsTable table_;  // as the table shows it
+  ExcursionLog log_;
+  // The excursion last chosen, kept chosen while the log is made again.
+  std::optional<ExcursionLogEntry> chosenExcursion_;
   bool splitterMoved_ = false;
   sheet::PlotGeometry geometry_;
   std::optional<double> dragFrom_, dragTo_;  // panel x of the span being dragged

@@ -21,6 +21,9 @@ struct FileReadings {
   // of the readings, found by halving, and thinned from `extremes`.
   bool inTimeOrder = true;
   ExtremesPyramid extremes;  // of `value`, for readings in time order
+  // The logger the file was read out from (LoggerIdentity), which the
+  // explanations of its excursions are tied to.
+  std::string logger;
   // Why the file's readings could not be read (a reading time or temperature
   // that does not convert, a bad coefficient line); empty when they could.
   std::string error;
