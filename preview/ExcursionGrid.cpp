@@ -19,6 +19,8 @@ ExcursionGrid::ExcursionGrid(QWidget* parent) : QTableWidget(parent) {
   setTabKeyNavigation(false);
   setWordWrap(false);
   verticalHeader()->hide();
+  // Rows of one line, so that a few of them show in a small window.
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setStretchLastSection(true);
   horizontalHeader()->setHighlightSections(false);
   connect(this, &QTableWidget::cellClicked, this, [this](int, int) {
