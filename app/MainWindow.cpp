@@ -279,12 +279,21 @@ void TForm1::CreateControls() {
   CheckBox8 = new QCheckBox(QStringLiteral("Сделать копию в формате PDF"), this);
   CheckBox8->setFont(CaptionFont());
   CheckBox8->setGeometry(9, 423, 233, 17);
+  // Our boxes follow it in one row, each as wide as its caption, the one
+  // that signs the PDF first, over the blank end of the PDF box's place.
+  CheckBox11 = new QCheckBox(QStringLiteral("Подписать PDF"), this);
   CheckBox9 = new QCheckBox(QStringLiteral("Лист статистики"), this);
-  CheckBox9->setFont(CaptionFont());
-  CheckBox9->setGeometry(260, 423, std::max(150, CheckBox9->sizeHint().width()), 17);
   CheckBox10 = new QCheckBox(QStringLiteral("Сведения об отчете"), this);
-  CheckBox10->setFont(CaptionFont());
-  CheckBox10->setGeometry(430, 423, std::max(170, CheckBox10->sizeHint().width()), 17);
+  int boxLeft = CheckBox8->x() + CheckBox8->sizeHint().width() + 12;
+  for (QCheckBox* box : {CheckBox11, CheckBox9, CheckBox10}) {
+    box->setFont(CaptionFont());
+    box->setGeometry(boxLeft, 423, box->sizeHint().width(), 17);
+    boxLeft = box->geometry().right() + 12;
+  }
+  CheckBox11->raise();
+  CheckBox12 = new QCheckBox(QStringLiteral("Журнал температуры"), this);
+  CheckBox12->setFont(CaptionFont());
+  CheckBox12->setGeometry(480, 395, std::max(170, CheckBox12->sizeHint().width()), 17);
 
   Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448, 184);
   ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
@@ -334,7 +343,12 @@ void TForm1::ConnectHandlers() {
     connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBoxChange(); });
   }
   connect(CheckBox9, &QCheckBox::toggled, this, [this](bool on) { state_.StatisticsSheet = on; });
-  connect(CheckBox10, &QCheckBox::toggled, this, [this](bool on) { state_.ReportInfo = on; });
+  connect(CheckBox10, &QCheckBox::toggled, this, [this](bool on) {
+    state_.ReportInfo = on;
+    if (!on) CheckBox11->setChecked(false);  // the lines to sign go with the facts
+  });
+  ConnectSigningBox();
+  connect(CheckBox12, &QCheckBox::toggled, this, [this](bool on) { state_.Journal = on; });
   ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
   ComboBox1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -422,6 +436,8 @@ void TForm1::FormShow() {
   Edit3->setText(Q(state_.StartupDir));
   CheckBox9->setChecked(state_.StatisticsSheet);
   CheckBox10->setChecked(state_.ReportInfo);
+  ShowSigningCertificate();
+  ShowJournalBox();
   // The chart window takes its remembered place from the state when it opens.
   ReloadRememberedFiles();
 }
@@ -445,8 +461,10 @@ void TForm1::OpenFiles(const std::vector<std::string>& files) { drop_.Open(files
 
 ReportControls TForm1::ReadReportControls() const {
   ReportControls controls;
-  for (int r = 1; r < StringGrid1->RowCount(); ++r)
+  for (int r = 1; r < StringGrid1->RowCount(); ++r) {
     controls.seriesNames.push_back(StringGrid1->Cells(1, r));
+    controls.seriesLabels.push_back(StringGrid1->Cells(2, r));
+  }
   controls.range = RangeSelectorTexts();
   controls.rangeRule = range_.Rule();
   controls.saveDir = S(Edit2->text());
@@ -454,16 +472,19 @@ ReportControls TForm1::ReadReportControls() const {
   controls.pdf = CheckBox8->isChecked();
   controls.statisticsSheet = CheckBox9->isChecked();
   controls.infoSheet = CheckBox10->isChecked();
+  controls.journal = CheckBox12->isChecked();
   return controls;
 }
 
 void TForm1::Button3Click() {
   ReportRunScope scope(Button3, ProgressBar1);
-  const PreparedReport prepared = PrepareReport(state_, ReadReportControls(), ShowReportWhenDone);
+  PreparedReport prepared = PrepareReport(state_, ReadReportControls(), ShowReportWhenDone);
   if (!prepared.message.empty()) {
     Dialogs().ShowMessage(prepared.message);
     return;
   }
+  if (!AddSignature(prepared.request)) return;
+  prepared.request.registerPath = Folders().RegisterPath();
   RunReportWithProgress(prepared.request);
 }
 

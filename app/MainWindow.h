@@ -50,6 +50,9 @@ inline constexpr const char* kSaveSetupTitle = "Сохранить настро�
 inline constexpr const char* kOpenSetupTitle = "Открыть настройку";
 inline constexpr const char* kSetupFilter = "Настройка Vexplot|*.vxsetup|Все файлы|*.*";
 inline constexpr const char* kSetupDefaultName = "Настройка.vxsetup";
+inline constexpr const char* kCertificateDialogTitle = "Сертификат подписи";
+inline constexpr const char* kCertificateFilter = "Сертификат PKCS#12|*.p12;*.pfx|Все файлы|*.*";
+inline constexpr const char* kChooseCertificateItem = "Выбрать сертификат...";
 constexpr int kMainClientWidth = 776;
 constexpr int kMainClientHeight = 497;
 
@@ -78,6 +81,13 @@ class TForm1 : public QWidget {
   QCheckBox* CheckBox8;
   QCheckBox* CheckBox9;  // "Лист статистики", remembered in the program state
   QCheckBox* CheckBox10;  // "Сведения об отчете", remembered in the program state
+  // "Подписать PDF": the PDF signed with the certificate file chosen once
+  // (remembered in the program state), its password asked for each report.
+  QCheckBox* CheckBox11;
+  // "Журнал температуры", remembered in the program state; in the button
+  // row's free space between "Настройка вида графика" and "Excel", above
+  // the boxes.
+  QCheckBox* CheckBox12;
   // From-date, to-date, from-hour, from-minute, to-hour, to-minute.
   QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6;
   QProgressBar* ProgressBar1;
@@ -120,6 +130,13 @@ class TForm1 : public QWidget {
   void Button2Click();
   void Button8Click();
   void Button9Click();
+  // The user ticked or unticked "Подписать PDF": ticked, it asks for the
+  // certificate file where none is remembered (or it is gone) and ticks the
+  // PDF and facts boxes, on which the lines to sign stand.
+  void CheckBox11Click(bool checked);
+  // The certificate file chosen in the open dialog and remembered; false
+  // when cancelled.
+  bool ChooseSigningCertificate();
   // Opens the setup at `path`: refused whole with a message when it is
   // wrong; otherwise its files are loaded into an emptied grid as "Ввести
   // файлы" loads them, then the rows' looks, the settings, the range, the
@@ -172,12 +189,22 @@ class TForm1 : public QWidget {
   ProgramFolders Folders() const;
   // What the controls hold for a report.
   ReportControls ReadReportControls() const;
+  // The box that signs follows the PDF and facts boxes, and its menu
+  // chooses another certificate.
+  void ConnectSigningBox();
+  // The box's tip names the certificate it signs with.
+  void ShowSigningCertificate();
+  // The signature the report is to carry, its password asked; false when
+  // the report is not to be made.
+  bool AddSignature(ReportRequest& request);
   void RunReportWithProgress(const ReportRequest& request);
   // The first of the setups given opens; the others are named as not opened.
   void OpenSetups(const std::vector<std::string>& paths);
   // Where the setup dialogs start: the setup opened or saved last, or
   // kSetupDefaultName in the open dialog's folder.
   std::string SetupDialogStart() const;
+  // The journal's box as the state has it, its set times in its tip.
+  void ShowJournalBox();
 
   ProgramState& state_;
   std::string programDir_;  // without trailing "/"

@@ -4,11 +4,17 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QUrl>
+
+#include <openssl/crypto.h>
 
 namespace vx {
 namespace {
@@ -37,6 +43,15 @@ QStringList FileDialogNameFilters(const std::string& filter) {
     filters << parts[i] + " (" + patterns.join(' ') + ")";
   }
   return filters;
+}
+
+QString WithChosenExtension(const QString& path, const QString& nameFilter) {
+  if (!QFileInfo(path).suffix().isEmpty()) return path;
+  const qsizetype dot = nameFilter.lastIndexOf(QStringLiteral("*."));
+  const qsizetype end = nameFilter.indexOf(')', dot);
+  if (dot < 0 || end <= dot + 2) return path;
+  const QString extension = nameFilter.mid(dot + 1, end - dot - 1);
+  return extension == QStringLiteral(".*") ? path : path + extension;
 }
 
 namespace {
@@ -130,18 +145,41 @@ std::optional<std::string> QtDialogLayer::SaveFile(const SaveFileRequest& reques
   dialog.selectFile(Q(request.startPath));
   dialog.setSizeGripEnabled(true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  QString path = dialog.selectedFiles().front();
-  if (QFileInfo(path).suffix().isEmpty()) {
-    // "PNG (*.png)": the pattern's extension.
-    const QString chosen = dialog.selectedNameFilter();
-    const qsizetype dot = chosen.lastIndexOf("*.");
-    const qsizetype end = chosen.indexOf(')', dot);
-    if (dot >= 0 && end > dot + 2) {
-      const QString extension = chosen.mid(dot + 1, end - dot - 1);
-      if (extension != ".*") path += extension;
-    }
+  return WithChosenExtension(dialog.selectedFiles().front(), dialog.selectedNameFilter()).toStdString();
+}
+
+bool QtDialogLayer::AskPassword(const std::string& prompt, SecretText& password) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(Title());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(Q(prompt), &dialog);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  auto* field = new QLineEdit(&dialog);
+  field->setEchoMode(QLineEdit::Password);
+  field->setMinimumWidth(320);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(label);
+  layout->addWidget(field);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  field->setFocus();
+  const bool taken = dialog.exec() == QDialog::Accepted;
+  // The text leaves the field for the secret buffer, and its copies here
+  // are wiped; the field is emptied before it goes.
+  QString text = field->text();
+  QByteArray bytes = text.toUtf8();
+  const bool fits = !taken || password.Append(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+  OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+  field->clear();
+  if (!fits) {
+    password.Clear();
+    ShowMessage("Пароль длиннее допустимого");
+    return false;
   }
-  return path.toStdString();
+  return taken;
 }
 
 void QtDialogLayer::ShowModal(QWidget& window) {

@@ -6,7 +6,9 @@
 // against pigz at level 1 on all the cores compressing the same part from a
 // file: the floor a report on every core can approach. Rounds are
 // interleaved and the best of each is compared, since the machine is
-// shared. Also reports the peak memory.
+// shared. Also reports the peak memory, what the statistics and the daily
+// journal add to the report, and what signing the PDF and entering the
+// report in the register add.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,22 +16,30 @@
 #include <xlsxwriter.h>
 #include <zlib.h>
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "state/DialogLayer.h"
 #include "bench/LoggerFileMaker.h"
 #include "common/OnAllCores.h"
+#include "common/TextFile.h"
+#include "pdf/PdfFile.h"
 #include "report/ReportRun.h"
-#include "spreadsheet/ParallelDeflate.h"
-#include "spreadsheet/ZipReader.h"
+#include "state/DialogLayer.h"
 #include "stats/Statistics.h"
+#include "tests/support/TestCertificates.h"
+#include "zip/ParallelDeflate.h"
+#include "zip/ZipReader.h"
 
 namespace {
 
@@ -165,35 +175,40 @@ std::optional<Timing> RunPigz(const std::string& part, std::size_t threads) {
                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
 }
 
-// Statistics of the same 1,000,000 readings, with both limits and both
-// delays set: alone
-// over readings already in memory, and as the report makes them beside its
-// sheets, with their sheet and the limit lines; each against the report's
-// own time (target: at most 5 % more).
-void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
+// Statistics of the same 1,000,000 readings judged by `limits`: alone over
+// readings already in memory, and as the report makes them beside its
+// sheets, with the sheets "Статистика" and "Отклонения" and the limit lines;
+// each against the report's own time (target: at most 5 % more).
+void TimeStatistics(const vx::ReportRequest& plain, const Timing& report, const char* what,
+                    const vx::AlarmLimits& limits) {
   std::vector<std::vector<vx::Reading>> series(kFiles);
   for (int f = 0; f < kFiles; ++f)
     for (long long i = 0; i < kReadings; ++i)
       series[f].push_back({kFirstReading + i * kStepMinutes / 1440.0, 2.0 + f + 3.0 * std::sin(i / 48.0)});
-  const vx::AlarmLimits limits{7.0, 0.0, 60, 240};
   double alone = 1e300;
   int alarms = 0;
+  std::size_t logged = 0;
   for (int round = 0; round < 3; ++round) {
     const double cpuStart = CpuSeconds();
     alarms = 0;
-    for (const auto& readings : series) alarms += vx::ComputeStatistics(readings, limits).Alarm();
+    logged = 0;
+    for (const auto& readings : series) {
+      const vx::SeriesStatistics s = vx::ComputeStatistics(readings, limits);
+      alarms += s.Alarm();
+      for (const vx::Excursions* e : {s.upper ? &*s.upper : nullptr, s.lower ? &*s.lower : nullptr})
+        if (e) logged += e->log.size();
+      for (const vx::Excursions& e : s.zones) logged += e.log.size();
+    }
     alone = std::min(alone, CpuSeconds() - cpuStart);
   }
   vx::ProgramState state = *plain.state;
-  state.UpperLimit = limits.upper;
-  state.LowerLimit = limits.lower;
-  state.AlarmDelay = limits.delayMinutes;
-  state.AlarmTotalDelay = limits.totalDelayMinutes;
+  state.SetCommonLimits(limits);
   vx::ReportRequest request = plain;
   request.state = &state;
   request.collectStatistics = true;
   request.statisticsSheet = true;
   Timing withStats{1e300, 1e300};
+  std::size_t inLog = 0;
   for (int round = 0; round < 5; ++round) {  // as many rounds as the report without, best of each
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
@@ -201,19 +216,173 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
     withStats.wall = std::min(withStats.wall, Seconds(start));
     withStats.cpu = std::min(withStats.cpu, CpuSeconds() - cpuStart);
     if (result.statistics.size() != kFiles) std::printf("statistics: RUN FAILED\n");
+    inLog = result.excursions.entries.size();
+    std::error_code removed;
+    std::filesystem::remove(result.workbookPath, removed);
   }
-  std::printf("statistics of %lld readings from memory: %.3f s processor (%d alarms), %.1f %% of the "
-              "report's processor time (target <= 5 %%)\n",
-              kFiles * kReadings, alone, alarms, 100 * alone / report.cpu);
+  std::printf("statistics (%s) of %lld readings from memory: %.3f s processor (%d alarms, %zu excursions "
+              "logged), %.1f %% of the report's processor time (target <= 5 %%)\n",
+              what, kFiles * kReadings, alone, alarms, logged, 100 * alone / report.cpu);
   const double extra = (withStats.cpu - report.cpu) / report.cpu;
-  std::printf("report with statistics and limit lines: %.3f s (%.3f s processor), %+.1f %% processor "
-              "against the report without (target <= +5 %%) %s\n",
-              withStats.wall, withStats.cpu, 100 * extra, extra <= 0.05 ? "ok" : "OVER");
+  std::printf("report with statistics, excursion log and limit lines (%s): %.3f s (%.3f s processor), %zu "
+              "excursions on the log's sheet, %+.1f %% processor against the report without (target <= +5 %%) %s\n",
+              what, withStats.wall, withStats.cpu, inLog, 100 * extra, extra <= 0.05 ? "ok" : "OVER");
+}
+
+// Eight zones: the fridge procedure's two limits, each with its own delay,
+// and six zones above and below, of each rule, across the readings' swing.
+vx::AlarmLimits EightZones() {
+  vx::AlarmLimits limits{7.0, 0.0, 60, 240};
+  limits.upperDelayMinutes = 60;
+  limits.lowerDelayMinutes = 15;
+  limits.zones = {{"Предупреждение", true, 5, std::nullopt, 600}, {"Действие", true, 6, 30, std::nullopt},
+                  {"Жара", true, 8, 0, std::nullopt},            {"Холод", false, 1, 10, std::nullopt},
+                  {"Мороз", false, -0.5, std::nullopt, 120},     {"Край", false, -1, 60, 240}};
+  return limits;
+}
+
+Timing BestOfRounds(const vx::ReportRequest& request, int rounds, size_t statistics = 0) {
+  Timing best{1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    const vx::ReportResult result = vx::RunReport(request);
+    best.wall = std::min(best.wall, Seconds(start));
+    best.cpu = std::min(best.cpu, CpuSeconds() - cpuStart);
+    if (!result.completed || result.statistics.size() != statistics || result.journalLeftOut)
+      std::printf("RUN FAILED\n");
+    std::error_code removed;
+    std::filesystem::remove(result.workbookPath, removed);
+    if (!result.pdfPath.empty()) std::filesystem::remove(result.pdfPath, removed);
+  }
+  return best;
+}
+
+void PrintExtra(const char* what, const Timing& with, const Timing& without, const char* against) {
+  const double extra = (with.cpu - without.cpu) / without.cpu;
+  std::printf("%s: %.3f s (%.3f s processor), %+.1f %% processor against %s (target <= +5 %%) %s\n", what, with.wall,
+              with.cpu, 100 * extra, against, extra <= 0.05 ? "ok" : "OVER");
+}
+
+// Rounds of `a` and `b` interleaved, best of each: the neighbours on a
+// shared machine slow both alike.
+std::pair<Timing, Timing> BestOfInterleaved(const vx::ReportRequest& a, const vx::ReportRequest& b, int rounds,
+                                            size_t statistics = 0) {
+  Timing bestA{1e300, 1e300}, bestB{1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    for (auto [request, best] : {std::pair{&a, &bestA}, std::pair{&b, &bestB}}) {
+      const Timing t = BestOfRounds(*request, 1, statistics);
+      best->wall = std::min(best->wall, t.wall);
+      best->cpu = std::min(best->cpu, t.cpu);
+    }
+  }
+  return {bestA, bestB};
+}
+
+// The journal of the same series (521 days each, at two set times): on the
+// plain report, on the report with the statistics and both limits, and
+// its pages on the report's PDF; each against the same report without it,
+// their rounds interleaved.
+void TimeJournal(const vx::ReportRequest& plain) {
+  constexpr int kRounds = 7;
+  vx::ReportRequest request = plain;
+  request.journal = true;
+  const auto [without, with] = BestOfInterleaved(plain, request, kRounds);
+  PrintExtra("report with the journal sheet", with, without, "the report without");
+
+  vx::ProgramState state = *plain.state;
+  state.UpperLimit = 7.0;
+  state.LowerLimit = 0.0;
+  state.AlarmDelay = 60;
+  state.AlarmTotalDelay = 240;
+  vx::ReportRequest judged = plain;
+  judged.state = &state;
+  judged.collectStatistics = true;
+  judged.statisticsSheet = true;
+  vx::ReportRequest judgedJournal = judged;
+  judgedJournal.journal = true;
+  const auto [judgedWithout, judgedWith] = BestOfInterleaved(judged, judgedJournal, kRounds, kFiles);
+  PrintExtra("report with statistics, limit lines and the journal", judgedWith, judgedWithout,
+             "the same without the journal");
+
+  vx::ReportRequest pdf = plain;
+  pdf.pdf = true;
+  vx::ReportRequest pages = pdf;
+  pages.journal = true;
+  const auto [withPdf, withPages] = BestOfInterleaved(pdf, pages, 3);
+  std::printf("report with the PDF: %.3f s (%.3f s processor); with the journal and its %d pages: %.3f s "
+              "(%.3f s processor)\n",
+              withPdf.wall, withPdf.cpu, kFiles * 18, withPages.wall, withPages.cpu);
+}
+
+// The report with its PDF and facts, signed (an RSA key of 2048 bits) and
+// not, in interleaved rounds, best of each (target: signing adds at most
+// 50 ms); and the report without its facts entered in the register and in
+// none: its sources hashed once more for the register.
+void TimeSigningAndRegister(const vx::ReportRequest& plain, const std::filesystem::path& dir) {
+  vx::test::TestAuthority authority;
+  vx::test::CertificateSpec spec;
+  spec.rsa = true;
+  const std::string p12 = authority.WriteSigner((dir / "signer.p12").string(), spec);
+  vx::SecretText password;
+  password.Append(spec.password);
+  vx::ReportRequest unsignedPdf = plain;
+  unsignedPdf.pdf = true;
+  unsignedPdf.infoSheet = true;
+  vx::ReportRequest signedPdf = unsignedPdf;
+  const auto opening = std::chrono::steady_clock::now();
+  signedPdf.signature = vx::ReportSignature{vx::pdf::SigningCredentials::FromPkcs12(p12, password), "составил"};
+  const double opened = Seconds(opening);
+  vx::ReportRequest entered = plain;
+  entered.registerPath = (dir / "register.jsonl").string();
+  const vx::ReportRequest* requests[] = {&unsignedPdf, &signedPdf, &plain, &entered};
+  double best[4] = {1e300, 1e300, 1e300, 1e300}, cpu[4] = {1e300, 1e300, 1e300, 1e300};
+  bool ok = true;
+  for (int round = 0; round < 5; ++round)
+    for (int i = 0; i < 4; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = CpuSeconds();
+      const vx::ReportResult result = vx::RunReport(*requests[i]);
+      best[i] = std::min(best[i], Seconds(start));
+      cpu[i] = std::min(cpu[i], CpuSeconds() - cpuStart);
+      ok = ok && result.completed && (i != 1 || result.signature);
+      std::error_code ec;
+      for (const std::string& path : {result.workbookPath, result.pdfPath})
+        if (!path.empty()) std::filesystem::remove(path, ec);
+    }
+  // The signature alone on the report's PDF, out of the noise of the whole run.
+  const vx::ReportResult one = vx::RunReport(unsignedPdf);
+  const std::string pdfBytes = vx::ReadFileBytes(one.pdfPath);
+  vx::pdf::SignatureRequest alone;
+  alone.credentials = signedPdf.signature->credentials;
+  alone.fieldName = "Составил";
+  alone.reason = "составил";
+  alone.time = std::time(nullptr);
+  alone.places = {{"Составил", vx::pdf::PdfFile(pdfBytes).Pages().size() - 1, 100, 100, 300, 33}};
+  double signOnly = 1e300;
+  for (int round = 0; round < 20; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    ok = ok && !vx::pdf::SignPdf(pdfBytes, alone).empty();
+    signOnly = std::min(signOnly, Seconds(start));
+  }
+  std::printf("opening the certificate file (first time, with OpenSSL's providers): %.1f ms; signing the report's "
+              "PDF (%.1f MB) alone: %.1f ms\n",
+              opened * 1000, pdfBytes.size() / 1048576.0, signOnly * 1000);
+  const double signing = (best[1] - best[0]) * 1000;
+  std::printf("report with PDF and facts: %.3f s, signed: %.3f s: signing adds %.1f ms (target <= 50 ms) %s%s\n",
+              best[0], best[1], signing, signing <= 50 ? "ok" : "OVER", ok ? "" : " (RUN FAILED)");
+  std::printf("report without facts: %.3f s, entered in the register: %.3f s: the register adds %.1f ms wall, "
+              "%.1f ms processor (its %d sources hashed once more, beside the rows)\n",
+              best[2], best[3], (best[3] - best[2]) * 1000, (cpu[3] - cpu[2]) * 1000, kFiles);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The PDF of the signed report is drawn with the fonts of the GUI library.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vexplot-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
@@ -294,7 +463,10 @@ int main() {
   std::printf("peak memory: %.1f MB after the report (%.1f MB before it; target < 100 MB) %s\n",
               reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
 
-  TimeStatistics(request, report);
+  TimeStatistics(request, report, "both limits and both delays", vx::AlarmLimits{7.0, 0.0, 60, 240});
+  TimeStatistics(request, report, "8 zones", EightZones());
+  TimeJournal(request);
+  TimeSigningAndRegister(request, dir);
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

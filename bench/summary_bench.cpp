@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/LoggerFileMaker.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/SummaryReader.h"
 
 namespace {
 

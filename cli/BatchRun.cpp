@@ -12,7 +12,9 @@
 #include "common/DateTime.h"
 #include "common/OutputFile.h"
 #include "common/TextFile.h"
+#include "cli/RegisterRun.h"
 #include "cli/SetupOptions.h"
+#include "cli/SigningRun.h"
 #include "report/ReportRun.h"
 #include "state/ReportSetup.h"
 
@@ -96,6 +98,7 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
     // The name goes into the workbook, which holds UTF-8 only; a name in
     // another code page is read as the Cyrillic one.
     row.seriesName = DecodeText(file.row->name);
+    row.label = file.row->label;
     row.interval = file.row->interval;
     outcome.rows.push_back(std::move(row));
   }
@@ -153,7 +156,20 @@ int RunBatch(const CliOptions& options, Console& console) {
   // run goes on past midnight.
   const CalendarDay today = LocalToday();
   if (options.saveSetupFile) return SaveSetup(options, console);
+  if (options.countersign) return RunCountersign(options, console);
   CheckOutputDir(options.outputDir);
+  // The certificate and its password are checked before any file is read:
+  // a wrong one leaves nothing behind.
+  std::optional<ReportSignature> signature;
+  if (options.signCertificate) {
+    try {
+      signature = SignatureOfOptions(options, kMakerMeaning);
+    } catch (const pdf::SigningError& error) {
+      console.Message(error.what());
+      console.Message("Отчет не записан");
+      return kExitUsage;
+    }
+  }
   ConsoleDialogs dialogs(console);
   ScopedDialogs installed(dialogs);
 
@@ -194,7 +210,10 @@ int RunBatch(const CliOptions& options, Console& console) {
   }
 
   ReportRequest request;
-  for (const BatchRow& row : loaded.rows) request.seriesNames.push_back(row.seriesName);
+  for (const BatchRow& row : loaded.rows) {
+    request.seriesNames.push_back(row.seriesName);
+    request.seriesLabels.push_back(row.label);
+  }
   request.state = &state;
   request.range = range;
   request.saveDir = options.outputDir;
@@ -203,7 +222,10 @@ int RunBatch(const CliOptions& options, Console& console) {
   request.showWhenDone = false;
   request.statisticsSheet = options.stats;
   request.infoSheet = options.info;
+  request.journal = options.journal;
   request.collectStatistics = options.statsCsv.has_value() || options.excursionsCsv.has_value() || options.failOnAlarm;
+  request.signature = signature;
+  request.registerPath = RegisterPathOfProgram();
   ReportProgress progress;
   progress.setRange = [&console](int maximum) { console.Progress(0, maximum); };
   progress.setPosition = [&console](int position) { console.Progress(position, 0); };
@@ -230,6 +252,7 @@ int RunBatch(const CliOptions& options, Console& console) {
   };
   path(result.workbookPath);
   if (!result.pdfPath.empty()) path(result.pdfPath);
+  if (result.signature) console.Message("Подпись: " + SignatureText(*result.signature));
   bool csvWritten = true;
   // Both CSVs the one way: to standard output, or to a file named after.
   const auto writeCsv = [&](const std::optional<std::string>& target, const std::string& csv, const char* failure) {
@@ -254,7 +277,7 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitAlarm;
   }
   bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty()) &&
-               csvWritten;
+               csvWritten && result.registerFault.empty() && !result.journalLeftOut;
   for (const BatchRow& row : loaded.rows)
     if (!Contains(untickedBySetup, row.row) &&
         (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row)))

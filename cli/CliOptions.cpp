@@ -6,11 +6,12 @@
 #include "cli/OptionTable.h"
 #include "cli/OptionValues.h"
 #include "cli/SetupOptions.h"
+#include "cli/SigningRun.h"
 #include "common/Convert.h"
 #include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/ReadingLine.h"
 #include "state/ReportSetup.h"
 
 namespace vx::cli {
@@ -111,6 +112,8 @@ void CheckReportOptions(const CliOptions& options) {
                          " относится к построению отчета и не сохраняется в настройке "
                          "(--save-setup)");
   }
+  CheckSigningOptions(options);
+  if (options.csv) throw UsageError("--csv задается вместе с --register");
   if (options.tempMin.has_value() != options.tempMax.has_value())
     throw UsageError("--temp-min и --temp-max задаются только вместе");
   if (options.tempMin && *options.tempMin >= *options.tempMax)
@@ -373,6 +376,8 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
   state.StatisticsSheet = options.stats;
   state.ReportInfo = options.info;
   state.Organisation = options.organisation;
+  state.Journal = options.journal;
+  state.JournalTimes = options.journalTimes;
 }
 
 void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,
@@ -411,7 +416,9 @@ std::string VersionText() { return std::string("vexplot-report ") + kProgramVers
 
 std::string UsageText() {
   return "Использование: vexplot-report [параметры] ФАЙЛ...\n"
-         "               vexplot-report --verify ОТЧЕТ.xlsx [DIR]\n"
+         "               vexplot-report --verify ОТЧЕТ.xlsx|ОТЧЕТ.pdf [DIR]\n"
+         "               vexplot-report --countersign ОТЧЕТ.pdf --sign CERT.p12 [--sign-as проверил]\n"
+         "               vexplot-report --register [--from ДАТА] [--csv] | --register-check\n"
          "               vexplot-report --setup НАСТРОЙКА.vxsetup [параметры] [ФАЙЛ...]\n"
          "               vexplot-report --save-setup НАСТРОЙКА.vxsetup [параметры] [ФАЙЛ...]\n"
          "Строит отчет Vexplot (книгу .xlsx с листами \"График\" и \"Данные\" и, по желанию, PDF)\n"
@@ -425,8 +432,12 @@ std::string UsageText() {
          "Код завершения: 0 - все файлы в отчете; 1 - какой-то файл пропущен или не вошел\n"
          "в отчет, или не записан PDF или CSV; 2 - ошибка в параметрах или отчет не записан;\n"
          "3 - при --fail-on-alarm у какого-то ряда тревога (все файлы уже записаны).\n"
-         "С --verify: 0 - все источники совпадают; 1 - какой-то изменен или не найден;\n"
-         "2 - файл не является книгой или в ней нет листа \"Сведения\".\n";
+         "С --verify: 0 - все подписи верны и все источники совпадают; 1 - какая-то подпись\n"
+         "неверна или какой-то источник изменен или не найден; 2 - файл не является книгой\n"
+         "или PDF, или в нем нет сведений об отчете.\n"
+         "С --countersign: 0 - подпись поставлена; 2 - не поставлена (причина в потоке ошибок).\n"
+         "С --register и --register-check: 0 - все строки целы (и все файлы совпадают);\n"
+         "1 - что-то нарушено; 2 - реестра нет.\n";
 }
 
 }  // namespace vx::cli

@@ -90,10 +90,28 @@ struct CliOptions {
   // The sheet "Сведения" and the PDF's last pages; the organisation they name.
   bool info = false;
   std::string organisation;
+  // The sheet "Журнал" and the PDF's journal pages, at these set times.
+  bool journal = false;
+  std::vector<JournalTime> journalTimes = kDefaultJournalTimes;
   // Check the sources of a filed report instead of making one: the
   // positional arguments are then the report and, if given, the folder to
   // look for moved files in.
   bool verify = false;
+  // --sign: the signer's PKCS#12 file; the PDF is then signed, and made
+  // with its facts (--pdf and --info are implied).
+  std::optional<std::string> signCertificate;
+  // --sign-as: the signature's meaning as typed ("составил", "проверил").
+  std::optional<std::string> signAs;
+  // --sign-password-file: the certificate's password in a file only its
+  // owner may read; without it the terminal is asked.
+  std::optional<std::string> signPasswordFile;
+  // --countersign: add a signature to this signed report instead of making one.
+  std::optional<std::string> countersign;
+  // --register and --register-check: list or check the register of
+  // reports instead of making one; --csv lists it as CSV.
+  bool registerList = false;
+  bool registerCheck = false;
+  bool csv = false;
   // Keyed by the file's position among the FILE arguments, from 1.
   std::map<int, SeriesStyle> series;
   // The positional arguments: the FILEs of a report.

@@ -1,6 +1,8 @@
 #include "cli/OptionTable.h"
 
 #include "cli/OptionValues.h"
+#include "cli/RegisterRun.h"
+#include "cli/SigningRun.h"
 #include "cli/VerifyRun.h"
 
 namespace vx::cli {
@@ -366,34 +368,198 @@ Every report names its title, range, creation time and
 with its version in the document properties of both files.)",
        .read = [](const std::string&, const std::string& value,
                   CliOptions& o) { o.organisation = OrganisationName(AsUtf8(value)); }},
+      {.names = {"--journal"},
+       .help = "журнал температуры: лист \"Журнал\" по дням и, с --pdf,\n"
+               "страницы журнала для подписи",
+       .manual = R"(Add the daily temperature journal: the sheet \(lqЖурнал\(rq after the other sheets
+(before \(lqСведения\(rq), one table per series and calendar month, one line per day
+in the logger\(aqs own times (a day from 00:00 to 23:59): the reading at each set
+time (that of the minute, else the nearest within one interval before or after,
+the earlier on a tie, else \(lqнет показания\(rq), the day\(aqs lowest and highest
+reading with their times, its mean, the minutes beyond the upper and the lower limit and a note
+(\(lqтревога\(rq, \(lqнеполный день\(rq, \(lqнет показаний\(rq) and an empty
+column to sign; and, with
+.BR \-\-pdf ,
+upright A4 pages after the chart, the statistics and the excursion log, one month of one series a
+page, with the organisation, the series, its label, the month and the limits
+above the table and the line
+\(lqОтветственный: ______________ (Ф.И.О., подпись)\(rq under it.
+A day has \(lqтревога\(rq when an excursion beyond a limit or a zone that lasts
+that limit\(aqs or zone\(aqs own delay falls on it, or when the time beyond the
+threshold summed from the range\(aqs start reaches its total delay on it or before
+it and the day has time beyond the threshold.
+A range of more than 3660 days gets no journal (exit status 1).)",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.journal = true; }},
+      {.names = {"--journal-times"},
+       .argument = "чч:мм[,чч:мм...]",
+       .help = "время показаний в журнале, до четырех\n(по умолчанию 08:00,20:00); включает --journal",
+       .manual = R"(The set times of the journal, up to four, each
+.IR hh : mm
+(default 08:00,20:00); implies
+.BR \-\-journal .
+A time that is not one, or one given twice, is refused (exit status 2).)",
+       .manualTag = R"(.BI \-\-journal\-times " hh" : mm\fR[\fB,\fIhh\fB:\fImm\fR...])",
+       .read = [](const std::string& name, const std::string& value, CliOptions& o) {
+         o.journalTimes = ParseJournalTimes(name, value);
+         o.journal = true;
+       }},
+      {.names = {"--sign"},
+       .argument = "CERT.p12",
+       .help = "подписать PDF ключом и сертификатом из файла PKCS#12\n"
+               "(вместе с --pdf и --info: подпись стоит на строке\n"
+               "\"Составил\" последней страницы сведений); пароль - из\n"
+               "файла --sign-password-file или с терминала",
+       .manual = R"(Sign the PDF with the key and certificate of the PKCS#12 file
+.I CERT.p12
+(implies
+.B \-\-pdf
+and
+.BR \-\-info ):
+a PDF signature (PAdES baseline B\-B, SHA\-256, the signer\(aqs certificate
+and chain in it) over the whole file, added as an incremental update, with the
+signer\(aqs name from the certificate, the time and the meaning
+.RB ( \-\-sign\-as )
+as its reason.
+The line \(lqСоставил\(rq of the facts\(aq last page shows the name, the time
+and \(lqподписано электронной подписью\(rq.
+The password is never taken from the command line: from
+.B \-\-sign\-password\-file
+or typed at the terminal, which does not show it.
+A certificate that has expired, is not yet valid or does not allow its key to
+sign, and a wrong password, are refused before any file is read (exit status
+2).)",
+       .read = [](const std::string& name, const std::string& value, CliOptions& o) {
+         o.signCertificate = NonEmpty(name, value);
+         o.pdf = true;
+         o.info = true;
+       }},
+      {.names = {"--sign-as"},
+       .argument = "составил | проверил",
+       .help = "смысл подписи: \"составил\" (по умолчанию) или \"проверил\";\n"
+               "подпись ставится на строке с этим словом",
+       .manual = R"(The meaning of the signature, its reason, and the line it is shown on:
+\(lqсоставил\(rq (the default for
+.BR \-\-sign )
+or \(lqпроверил\(rq (the default for
+.BR \-\-countersign ).)",
+       .manualTag = R"(.BR \-\-sign\-as " " составил " | " проверил)",
+       .read = [](const std::string& name, const std::string& value, CliOptions& o) {
+         o.signAs = ParseSignatureMeaning(name, value);
+       }},
+      {.names = {"--sign-password-file"},
+       .argument = "FILE",
+       .help = "пароль файла сертификата - первая строка FILE\n"
+               "(читать FILE может только владелец)",
+       .manual = R"(Take the certificate file\(aqs password from the first line of
+.IR FILE ,
+which only its owner may read: a file that its group or others can read is
+refused.)",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.signPasswordFile = NonEmpty(name, value); }},
+      {.names = {"--countersign"},
+       .argument = "ОТЧЕТ.pdf",
+       .help = "поставить вторую подпись (--sign, --sign-as проверил)\n"
+               "на подписанный отчет вместо построения нового",
+       .manual = R"(Add a second signature to the signed report
+.I REPORT.pdf
+instead of making a report, with the key of
+.B \-\-sign
+and the meaning of
+.B \-\-sign\-as
+(default \(lqпроверил\(rq), in that line\(aqs field, as a further
+incremental update: the first signature stays valid.
+A report changed after a signature, whose signature does not hold, or whose
+field of that meaning is signed already, is refused with a message (exit
+status 2).
+The report is written beside itself and put in its place whole.
+Only
+.BR \-\-sign ,
+.BR \-\-sign\-as ,
+.B \-\-sign\-password\-file
+and
+.B \-\-quiet
+go with it.)",
+       .manualTag = R"(.BI \-\-countersign " REPORT.pdf")",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.countersign = NonEmpty(name, value); },
+       .checkMode = CheckCountersignOptions},
       {.names = {"--verify"},
-       .argument = "ОТЧЕТ.xlsx [DIR]",
+       .argument = "ОТЧЕТ.xlsx|ОТЧЕТ.pdf [DIR]",
        .positionalArgument = true,
        .help = "проверить источники готового отчета: для каждого файла\n"
                "с листа \"Сведения\" - \"совпадает\", \"изменен\" или\n"
                "\"не найден\" (файл ищется по его пути, затем по имени\n"
-               "в папке DIR)",
-       .manual = R"(Check the sources of a report made with
-.BR \-\-info :
-read its sheet \(lqСведения\(rq and print one line per source on standard
-output: \(lqсовпадает\(rq (the file\(aqs SHA\-256 is the recorded one),
-\(lqизменен\(rq (it differs) or \(lqне найден\(rq, with the series name and
-the file looked at.
+               "в папке DIR); у PDF - сначала каждую подпись",
+       .manual = R"(Check a report made with
+.B \-\-info
+instead of making one.
+For a workbook, read its sheet \(lqСведения\(rq; for a PDF, first check each
+signature (one line each: \(lqподпись верна\(rq or \(lqподпись неверна\(rq,
+its meaning, the signer, the time, and whether the document was changed after
+it), then read the facts it carries as its file
+.BR vexplot\-facts.json .
+Then print one line per source on standard output: \(lqсовпадает\(rq (the
+file\(aqs SHA\-256 is the recorded one), \(lqизменен\(rq (it differs) or
+\(lqне найден\(rq, with the series name and the file looked at.
 A file is looked for at its recorded path (a relative one from the
-workbook\(aqs folder), then by its name in
+report\(aqs folder), then by its name in
 .IR DIR ;
 only files stored on a disk are read, a file whose size differs from the
 recorded one is \(lqизменен\(rq without being read, and each file is read
 once.
 A workbook that holds what no report does (elements nested deeper than 32
 levels, tags of more than 64 attributes, a single text longer than 2 MB, a
-document type, more than 8 MB of text) is refused with the reason.
+document type, more than 8 MB of text) is refused with the reason; so is a PDF
+larger than 256 MB, written with cross\-reference streams, or whose objects
+nest deeper than 32 levels.
 No other option goes with it.
-Exit status 0 when every source matches, 1 otherwise, 2 when the file is no
-workbook or has no sheet \(lqСведения\(rq.)",
-       .manualTag = R"(.BI \-\-verify " REPORT.xlsx \fR[\fIDIR\fR]")",
+Exit status 0 when every signature holds and every source matches, 1
+otherwise, 2 when the file is no workbook or PDF or carries no facts.)",
+       .manualTag = R"(.BI \-\-verify " REPORT.xlsx\fR|\fIREPORT.pdf \fR[\fIDIR\fR]")",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.verify = true; },
        .checkMode = CheckVerifyOptions},
+      {.names = {"--register"},
+       .help = "показать реестр отчетов: каждый построенный отчет\n"
+               "и каждую подпись (с --from ДАТА - с этой даты, с --csv -\n"
+               "в виде CSV)",
+       .manual = R"(List the register of reports instead of making one: one line per report made
+(in the window or from the command line) and per signature added later, with
+its time, the user and the computer, the program, the sources and the files
+written with their SHA\-256, and the signers.
+With
+.B \-\-from
+only the entries from that date on, with
+.B \-\-csv
+as CSV.
+The register is
+.B register.jsonl
+in
+.B $XDG_DATA_HOME/Vexplot/
+.RB ( ~/.local/share/Vexplot/ )
+for the installed program, beside the program run from its build folder, or
+the file
+.B $VEXPLOT_REGISTER
+names.)",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.registerList = true; },
+       .checkMode = CheckRegisterOptions},
+      {.names = {"--register-check"},
+       .help = "проверить реестр отчетов: цепочку его строк и каждый\n"
+               "записанный в нем файл (\"совпадает\", \"изменен\",\n"
+               "\"не найден\")",
+       .manual = R"(Check the register instead of making a report: each line holds the SHA\-256
+of the line before, so a line edited or taken out is named; a line cut short
+by a run that was killed is named; then each file the register lists (the
+newest entry of each) is compared with its recorded SHA\-256: \(lqсовпадает\(rq,
+\(lqизменен\(rq or \(lqне найден\(rq.
+Exit status 0 when all hold, 1 otherwise, 2 without a register.)",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.registerCheck = true; },
+       .checkMode = CheckRegisterOptions},
+      {.names = {"--csv"},
+       .help = "с --register: реестр в виде CSV",
+       .manual = R"(With
+.BR \-\-register :
+write the register as CSV (UTF\-8, comma\-separated, a header row).)",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.csv = true; }},
       {.names = {"-q", "--quiet"},
        .help = "не показывать ход работы",
        .manual = "No progress line.",

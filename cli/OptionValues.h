@@ -34,6 +34,8 @@ int ParseTempStep(const std::string& text);
 double ParseActivationEnergy(const std::string& text);  // kJ/mol, 10 to 500
 void ParseTimeStep(const std::string& text, CliOptions& options);  // "6h", "2d"
 int ParseMarkerSize(const std::string& text);
+// "08:00,20:00": up to four set times of the journal.
+std::vector<JournalTime> ParseJournalTimes(const std::string& option, const std::string& text);
 
 // The marker styles by the names the command line uses, in the order of the
 // marker dialog's list.

@@ -13,6 +13,7 @@
 #include "cli/BatchRun.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
+#include "cli/RegisterRun.h"
 #include "cli/VerifyRun.h"
 #include "common/UnfinishedFiles.h"
 
@@ -56,11 +57,11 @@ int main(int argc, char** argv) {
     return vx::cli::kExitAllIn;
   }
 
-  if (options.verify) {
-    // Reading a workbook and hashing files needs no GUI.
+  if (options.verify || options.registerList || options.registerCheck) {
+    // Reading a workbook, a PDF or the register and hashing files needs no GUI.
     vx::cli::Console console(std::cout, std::cerr, false);
     try {
-      return vx::cli::RunVerify(options, console);
+      return options.verify ? vx::cli::RunVerify(options, console) : vx::cli::RunRegister(options, console);
     } catch (const vx::cli::UsageError& error) {
       return UsageFailure(error.what());
     } catch (const std::exception& error) {

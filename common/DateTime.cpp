@@ -1,5 +1,7 @@
 #include "common/DateTime.h"
 
+#include <cstdio>
+
 #include <cmath>
 
 #include "common/Convert.h"
@@ -148,6 +150,32 @@ std::string FormatDate(TDateTime value, char separator) {
   std::string year = std::to_string(p.year);
   if (year.size() < 4) year = std::string(4 - year.size(), '0') + year;
   return TwoDigits(p.day) + separator + TwoDigits(p.month) + separator + year;
+}
+
+LocalMoment LocalMomentOf(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  LocalMoment moment;
+  moment.year = local.tm_year + 1900;
+  moment.month = local.tm_mon + 1;
+  moment.day = local.tm_mday;
+  moment.hour = local.tm_hour;
+  moment.minute = local.tm_min;
+  moment.second = local.tm_sec;
+  long offset = local.tm_gmtoff;
+  moment.sign = offset < 0 ? '-' : '+';
+  if (offset < 0) offset = -offset;
+  moment.offsetHours = static_cast<int>(offset / 3600);
+  moment.offsetMinutes = static_cast<int>(offset % 3600 / 60);
+  return moment;
+}
+
+std::string IsoMoment(std::time_t t) {
+  const LocalMoment m = LocalMomentOf(t);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", m.year, m.month, m.day, m.hour,
+                m.minute, m.second, m.sign, m.offsetHours, m.offsetMinutes);
+  return text;
 }
 
 }  // namespace vx

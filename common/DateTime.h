@@ -1,6 +1,7 @@
 #pragma once
 // Date-times as the program keeps them: days since 30 December 1899, the time
 // of day as the fraction.
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,15 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value, char dateSeparato
 std::string FormatDate(TDateTime value, char separator = '.');
 // Two-digit zero-padded number, "05".
 std::string TwoDigits(int value);
+
+// A moment as the local clock shows it, with its offset east of UTC.
+struct LocalMoment {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  char sign = '+';  // of the offset
+  int offsetHours = 0, offsetMinutes = 0;
+};
+LocalMoment LocalMomentOf(std::time_t t);
+// "2014-12-25T09:05:07+03:00", as XMP and JSON write a moment.
+std::string IsoMoment(std::time_t t);
 
 }  // namespace vx

@@ -57,6 +57,13 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+std::size_t Utf8SequenceLength(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
 std::string Cp1251ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
@@ -139,6 +146,7 @@ const char* KnownSystemErrorText(int error) {
     case ESTALE: return "Файл на сетевом диске больше недоступен";
     case EMLINK: return "Слишком много ссылок на файл";
     case EINTR: return "Операция прервана";
+    case EBADF: return "Неверный дескриптор файла";
     default: return nullptr;
   }
 }
@@ -193,119 +201,33 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes) {
 
 namespace {
 
-// A file is read in pieces of this size, a smaller file in one piece of its
-// own size: reading many small files holds no more than they need.
-constexpr size_t kLinePiece = 2 << 20;
-
-size_t FirstPiece(const std::string& path) {
+// A smaller file is read in one piece of its own size: reading many small
+// files holds no more than they need.
+std::size_t PieceSize(const std::string& path, std::size_t most) {
+  most = std::max<std::size_t>(most, 1);
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return kLinePiece;
-  return static_cast<size_t>(std::clamp<std::uintmax_t>(size + 1, 4096, kLinePiece));
+  if (error) return most;
+  return static_cast<std::size_t>(std::min<std::uintmax_t>(std::max<std::uintmax_t>(size + 1, 4096), most));
 }
-
-constexpr size_t kPiece = 1 << 20;
 
 }  // namespace
 
-void ForEachPiece(const std::string& path, const std::function<void(std::string_view)>& f) {
-  std::ifstream in = OpenFileBytes(path);
-  const size_t size = std::min(FirstPiece(path), kPiece);
-  const auto piece = std::make_unique_for_overwrite<char[]>(size);
-  while (in) {
-    in.read(piece.get(), static_cast<std::streamsize>(size));
-    if (in.bad()) throw MakeFileError("Ошибка чтения файла", path, errno ? errno : EIO);
-    f(std::string_view(piece.get(), static_cast<size_t>(in.gcount())));
-  }
-}
+FilePieces::FilePieces(const std::string& path, std::size_t pieceBytes)
+    : path_(path), in_(OpenFileBytes(path)), size_(PieceSize(path, pieceBytes)),
+      buffer_(std::make_unique_for_overwrite<char[]>(size_)) {}
 
-FileLineReader::FileLineReader(const std::string& path, size_t piece)
-    : path_(path), in_(OpenFileBytes(path)), capacity_(std::min(FirstPiece(path), std::max<size_t>(piece, 4096))) {
-  buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
-}
-
-// Room for `bytes` more after the unread ones.
-void FileLineReader::MakeRoom(size_t bytes) {
-  if (capacity_ - end_ >= bytes) return;
-  const size_t capacity = std::max(capacity_ * 2, end_ + bytes + kLinePiece);
-  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-  std::memcpy(larger.get(), buffer_.get(), end_);
-  buffer_ = std::move(larger);
-  capacity_ = capacity;
-}
-
-// Moves the unread bytes to the front and reads after them: the file's own
-// bytes where they need no decoding, the decoded text otherwise.
-bool FileLineReader::Fill() {
-  if (atEnd_) return false;
-  if (begin_ > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-  }
-  if (capacity_ - end_ < capacity_ / 2) MakeRoom(capacity_ / 2);  // a long line kept whole
-  const size_t before = end_;
-  size_t got = 0;
-  if (decoder_.PassesAsIs()) {
-    in_.read(buffer_.get() + end_, static_cast<std::streamsize>(capacity_ - end_));
-    got = static_cast<size_t>(in_.gcount());
-    end_ += got;
-  } else {
-    // Decoded text is at most half as long again as its bytes.
-    raw_.resize(std::max<size_t>((capacity_ - end_) / 2, 16));
-    in_.read(raw_.data(), static_cast<std::streamsize>(raw_.size()));
-    got = static_cast<size_t>(in_.gcount());
-    const TextDecoder::Emit append = [this](std::string_view text) {
-      MakeRoom(text.size());
-      std::memcpy(buffer_.get() + end_, text.data(), text.size());
-      end_ += text.size();
-    };
-    decoder_.Add(std::string_view(raw_.data(), got), append);
-    if (got == 0 || in_.eof()) decoder_.Finish(append);
-  }
+bool FilePieces::Next(std::string_view& piece) {
+  if (!in_) return false;
+  in_.read(buffer_.get(), static_cast<std::streamsize>(size_));
   if (in_.bad()) throw MakeFileError("Ошибка чтения файла", path_, errno ? errno : EIO);
-  bytesRead_ += got;
-  if (got == 0 || in_.eof()) atEnd_ = true;
-  if (atStart_ && (end_ >= 3 || atEnd_)) {
-    atStart_ = false;
-    if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
-  }
-  return got > 0 || end_ > before;
+  piece = std::string_view(buffer_.get(), static_cast<std::size_t>(in_.gcount()));
+  return true;
 }
 
-bool FileLineReader::Next(std::string_view& line, size_t keep) {
-  keep = std::min(keep, kMaxLineBytes);
-  size_t scanned = 0;  // bytes of this line looked through, from begin_
-  size_t dropped = 0;  // bytes of this line passed over past `keep`
-  for (;;) {
-    const void* nl = std::memchr(buffer_.get() + begin_ + scanned, '\n', end_ - begin_ - scanned);
-    if (nl) {
-      const size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.get());
-      size_t length = stop - begin_;
-      if (length > 0 && buffer_[stop - 1] == '\r') --length;
-      line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
-      tooLong_ = length + dropped > kMaxLineBytes;
-      begin_ = stop + 1;
-      return true;
-    }
-    scanned = end_ - begin_;
-    if (scanned > keep) {
-      // Only the line's beginning is wanted: the rest is read through
-      // without being held.
-      dropped += scanned - keep;
-      end_ = begin_ + keep;
-      scanned = keep;
-    }
-    if (!Fill()) {
-      if (begin_ >= end_ && dropped == 0) return false;
-      size_t length = end_ - begin_;
-      if (dropped == 0 && length > 0 && buffer_[end_ - 1] == '\r') --length;
-      line = std::string_view(buffer_.get() + begin_, std::min(length, keep));
-      tooLong_ = length + dropped > kMaxLineBytes;
-      begin_ = end_;
-      return true;
-    }
-  }
+void ForEachPiece(const std::string& path, const std::function<void(std::string_view)>& f) {
+  FilePieces pieces(path);
+  for (std::string_view piece; pieces.Next(piece);) f(piece);
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

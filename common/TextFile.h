@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/TextDecoding.h"
 
 namespace vx {
 
@@ -43,6 +42,9 @@ class FileTooLargeError : public FileError {
 };
 
 bool IsValidUtf8(std::string_view bytes);
+// Byte length of the UTF-8 character that starts with `lead` (1 for a byte
+// that starts none).
+std::size_t Utf8SequenceLength(unsigned char lead);
 // UTF-8 input is kept as it is (minus a leading byte-order mark); anything else
 // is taken as Windows-1251.
 std::string DecodeText(std::string_view bytes);
@@ -58,9 +60,29 @@ std::string ReadFileBytes(const std::string& path, std::uint64_t maxBytes);
 // A regular file opened for reading its bytes piece by piece; throws
 // FileError as ReadFileBytes does (also for a pipe or a device).
 std::ifstream OpenFileBytes(const std::string& path);
-// Calls f with a file's bytes in pieces of at most 1 MB (a smaller file in one
-// piece of its own size), from its beginning to its end: a file of any size
-// is read in the memory of one piece. Throws FileError as ReadFileBytes does.
+
+// The bytes of a regular file in pieces, from its beginning to its end: a
+// file of any size is read in the memory of one piece. PieceLines cuts them
+// into lines.
+class FilePieces {
+ public:
+  static constexpr std::size_t kPieceBytes = 1 << 20;
+  // Pieces of at most `pieceBytes` (a smaller file in one piece of its own
+  // size). Throws FileError as ReadFileBytes does.
+  explicit FilePieces(const std::string& path, std::size_t pieceBytes = kPieceBytes);
+  // The next piece, valid until the next call (the last one may be empty);
+  // false once the file is read to its end. Throws FileError.
+  bool Next(std::string_view& piece);
+
+ private:
+  std::string path_;
+  std::ifstream in_;
+  std::size_t size_;
+  std::unique_ptr<char[]> buffer_;  // never cleared: it is read into
+};
+
+// Calls f with a file's bytes in pieces of at most 1 MB (FilePieces). Throws
+// FileError as ReadFileBytes does.
 void ForEachPiece(const std::string& path, const std::function<void(std::string_view)>& f);
 // The decoded lines of a file. CR LF and LF alone both end a line; a final
 // line end does not start another (empty) line.
@@ -81,37 +103,6 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 // True when every byte is below 0x80: such text reads the same in every
 // code page the program meets, so it needs no decoding.
 bool IsAscii(std::string_view text);
-
-// The lines of a file read piece by piece, with ForEachLine's rules: a file
-// of any size is read in the memory of one piece (and of the beginning kept
-// of its longest line). A file in UTF-16 or with lines ended by CR alone is
-// read decoded (TextDecoder). Throws FileError as ReadFileBytes does.
-class FileLineReader {
- public:
-  // `piece`: the most bytes read at a time, where many files are read at
-  // once (the usual piece otherwise).
-  explicit FileLineReader(const std::string& path, size_t piece = SIZE_MAX);
-  // The next line, valid until the next call; false after the last. Of a
-  // line longer than `keep` bytes (or than kMaxLineBytes) only its first
-  // bytes come back: the rest is passed over without being held.
-  bool Next(std::string_view& line, size_t keep = SIZE_MAX);
-  // The line Next gave last was longer than kMaxLineBytes.
-  bool LineTooLong() const { return tooLong_; }
-  std::uint64_t BytesRead() const { return bytesRead_; }
-
- private:
-  bool Fill();  // more of the file after the bytes kept; false at its end
-  void MakeRoom(size_t bytes);
-  std::string path_;
-  std::ifstream in_;
-  std::unique_ptr<char[]> buffer_;  // never cleared: it is read into
-  size_t capacity_ = 0;
-  size_t begin_ = 0, end_ = 0;  // unread bytes
-  bool atEnd_ = false, atStart_ = true, tooLong_ = false;
-  std::uint64_t bytesRead_ = 0;
-  TextDecoder decoder_;
-  std::string raw_;  // the file's bytes where they are decoded
-};
 
 // Calls f(line) for every line of a file's bytes without copying them: CR LF
 // and LF alone end a line, a final line end starts no further line, and a

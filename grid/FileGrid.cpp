@@ -10,7 +10,8 @@
 #include <QStyledItemDelegate>
 
 #include "common/Convert.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/FileSummary.h"
+#include "loggerfile/LabelBlock.h"
 
 #include "grid/SeriesLimitsDialog.h"
 #include "state/DialogLayer.h"

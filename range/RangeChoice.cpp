@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/ReadingLine.h"
 
 namespace vx {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/Convert.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/ReadingLine.h"
 
 namespace vx {
 namespace {

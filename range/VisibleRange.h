@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "common/DateTime.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/FileSummary.h"
+#include "loggerfile/ReadingLine.h"
 
 namespace vx {
 

@@ -21,6 +21,10 @@ constexpr double kHeadingHeight = 26;
 constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;  // at blanks, a path or hash anywhere
 // Lines of the facts that go with the signature lines to their page.
 constexpr size_t kLinesKeptWithSignatures = 2;
+// The room after a signature line, to sign by hand or to show a signature in.
+constexpr double kSignatureRoom = 22;
+// A signature shown over its line is at least this wide.
+constexpr double kLeastSignatureWidth = 280;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -139,7 +143,7 @@ Block SignatureBlock(double width) {
   std::vector<Paragraph> lines;
   for (const char* line : kSignatureLines) {
     Paragraph p = Line(Style::Text, line);
-    p.gapAfter = 22;  // room to write by hand
+    p.gapAfter = kSignatureRoom;
     lines.push_back(p);
   }
   Block block = OneColumn(std::move(lines), width);
@@ -286,6 +290,26 @@ std::vector<sheet::PageDrawer> InfoPages(const ReportFacts& facts, double paperW
   for (size_t page = 0; page < layout->pages.size(); ++page)
     drawers.push_back([layout, page](QPainter& painter, double, double) { DrawPage(painter, *layout, page); });
   return drawers;
+}
+
+std::vector<SignatureLinePlace> SignatureLinePlaces(const ReportFacts& facts, double paperWidth, double paperHeight) {
+  const Layout layout = LayOut(facts, paperWidth, paperHeight);
+  const PageMeasure measure;
+  std::vector<SignatureLinePlace> places;
+  for (size_t page = 0; page < layout.pages.size(); ++page)
+    for (const PlacedParagraph& placed : layout.pages[page])
+      for (const char* line : kSignatureLines) {
+        const Paragraph& p = placed.paragraph;
+        if (p.text != Q(line)) continue;
+        const QString caption = p.text.left(p.text.indexOf(':') + 1) + ' ';
+        const QFontMetricsF metrics(FontOf(p.style), measure.Device());
+        // A little to the left, so that no stroke of the blank shows beside it.
+        const double left = kPageMargin + placed.x + p.indent + metrics.horizontalAdvance(caption) - 2;
+        const double width = std::max(kLeastSignatureWidth, metrics.horizontalAdvance(p.text.mid(caption.size())));
+        places.push_back({caption.left(caption.size() - 2).toStdString(), page, left, placed.y - 2,
+                          std::min(width, paperWidth - kPageMargin - left), p.height + kSignatureRoom - 2});
+      }
+  return places;
 }
 
 std::vector<std::vector<std::string>> InfoPageTexts(const ReportFacts& facts, double paperWidth, double paperHeight) {

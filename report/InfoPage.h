@@ -9,7 +9,7 @@
 
 #include "report/ReportInfo.h"
 #include "report/ReportPages.h"
-#include "spreadsheet/ChartPicture.h"
+#include "spreadsheet/ExportPages.h"
 
 namespace vx {
 
@@ -18,6 +18,18 @@ namespace vx {
 // std::runtime_error without one.
 std::vector<sheet::PageDrawer> InfoPages(const ReportFacts& facts, double paperWidth = kReportPaperWidth,
                                          double paperHeight = kReportPaperHeight);
+
+// Where a signature line stands for a signature shown over it: the page
+// among those pages (from 0) and the box after the line's caption
+// ("Составил:"), down over the room left to write by hand, in points from
+// the paper's top left corner.
+struct SignatureLinePlace {
+  std::string caption;  // "Составил"
+  std::size_t page = 0;
+  double left = 0, top = 0, width = 0, height = 0;
+};
+std::vector<SignatureLinePlace> SignatureLinePlaces(const ReportFacts& facts, double paperWidth = kReportPaperWidth,
+                                                    double paperHeight = kReportPaperHeight);
 
 // The texts each of those pages holds under its heading, in order.
 std::vector<std::vector<std::string>> InfoPageTexts(const ReportFacts& facts, double paperWidth = kReportPaperWidth,

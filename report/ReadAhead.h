@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "report/ReportInfo.h"
+#include "stats/Journal.h"
 #include "stats/Statistics.h"
 
 namespace vx {
@@ -53,6 +54,7 @@ struct ReadBlock {
   std::optional<SourceFacts> source;           // for the sheet "Сведения"
   std::optional<SeriesStatistics> statistics;  // when the figures are asked for
   std::optional<std::string> deviceLine;       // the logger the file came from
+  std::optional<SeriesJournal> journal;        // when the journal is
 };
 
 class ReadAhead {

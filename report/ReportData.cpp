@@ -10,30 +10,24 @@
 #include <string_view>
 
 #include "common/Convert.h"
+#include "common/TextDecoding.h"
 #include "common/TextFile.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/CoefficientLine.h"
+#include "loggerfile/LineKinds.h"
+#include "loggerfile/ReadingLine.h"
 #include "report/ReportFormat.h"
 #include "spreadsheet/Spreadsheet.h"
 
 namespace vx {
 namespace {
 
-std::string ToUtf8(std::string_view raw) {
-  return IsAscii(raw) ? std::string(raw) : DecodeText(raw);
-}
-
 struct FileReadings {
   CoefficientTexts coefficients{"1", "0"};  // no coefficient line: the reading as it stands
   std::vector<std::string_view> kept;       // views into the file's bytes
 };
 
-// Where in the file a text could not be read, after the reason.
-ConversionError AtLine(const ConversionError& error, std::size_t lineNumber) {
-  return ConversionError(std::string(error.what()) + " (строка " + std::to_string(lineNumber) + ")");
-}
-
 ConversionError ReadingTimeError(std::string_view line) {
-  return ConversionError("\"" + ToUtf8(ReadingTimeField(line)) + "\" не является допустимой датой и временем");
+  return ConversionError("\"" + LineText(ReadingTimeField(line)) + "\" не является допустимой датой и временем");
 }
 
 FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& bounds) {
@@ -52,52 +46,16 @@ FileReadings KeepReadingsInRange(std::string_view bytes, const RangeBounds& boun
       return;
     }
     if (LineBeginsWith(line, kCoefficientLineKey))
-      readings.coefficients = ParseCoefficientLine(ToUtf8(line));
+      readings.coefficients = ParseCoefficientLine(LineText(line));
     if (LineBeginsWith(line, kTableStartKey)) inTable = true;
   });
   return readings;
 }
 
-// The temperature field (positions 20 to 27) with "." read as the decimal
-// comma and blanks left out. A plain decimal ("-3.5", "20", " ,25") is read
-// as its digits over a power of ten: both exact, their quotient is the
-// double nearest the decimal, which is what reading its text gives. Any
-// other text goes the text's way.
-double ReadTemperature(std::string_view line) {
-  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-  const std::string_view field = TemperatureField(line);
-  std::int64_t digits = 0;
-  int count = 0, decimals = -1;
-  bool negative = false, plain = true;
-  for (const char c : field) {
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + (c - '0');
-      ++count;
-      decimals += decimals >= 0;
-    } else if ((c == '.' || c == ',') && decimals < 0) {
-      decimals = 0;
-    } else if (c == '-' && count == 0 && decimals < 0 && !negative) {
-      negative = true;
-    } else if (c != ' ') {
-      plain = false;
-      break;
-    }
-  }
-  if (plain && count > 0) {
-    const double magnitude = static_cast<double>(digits) / kPowers[std::max(decimals, 0)];
-    return negative ? -magnitude : magnitude;
-  }
-  char text[8];
-  size_t n = 0;
-  for (char c : field) {
-    if (c == ' ') continue;
-    text[n++] = c == '.' ? ',' : c;
-  }
-  return StrToFloat(std::string_view(text, n));
-}
-
-std::string DataSheetDateText(std::string_view line) {
-  std::string text = ToUtf8(ReadingDateTimeText(line));
+// The date text of a reading (ReadingDateTimeText) as the data sheet takes
+// it: in UTF-8, with "." for its "/".
+std::string DataSheetDateText(std::string_view field) {
+  std::string text = LineText(field);
   for (char& c : text)
     if (c == '/') c = '.';
   return text;
@@ -113,13 +71,13 @@ double SheetNumber(std::string_view text) {
   return value;
 }
 
-// How the data sheet's date cell takes the reading line's date text, and
-// its number. A line in the loggers' own shape "dd/mm/yyyy hh:mm" is read
-// here digit by digit, `lastDate` keeping the day of the line before; any
-// other goes the text's way through the sheet's reading of typed input
-// (`text` then receives the text when the cell keeps it as text).
-DateCell SheetDateCell(std::string_view line, ReadingDateMemo& lastDate, double& number, std::string* text) {
-  const std::string_view field = ReadingDateTimeText(line);
+// How the data sheet's date cell takes a reading's date text (positions 2
+// to 18 of its line), and its number. A text in the loggers' own shape
+// "dd/mm/yyyy hh:mm" is read here digit by digit, `lastDate` keeping the day
+// of the reading before; any other goes the text's way through the sheet's
+// reading of typed input (`text` then receives the text when the cell keeps
+// it as text).
+DateCell SheetDateCell(std::string_view field, ReadingDateMemo& lastDate, double& number, std::string* text) {
   const auto digit = [&](size_t i) { return field[i] >= '0' && field[i] <= '9'; };
   const auto value = [&](size_t i, size_t n) {
     int v = 0;
@@ -148,7 +106,7 @@ DateCell SheetDateCell(std::string_view line, ReadingDateMemo& lastDate, double&
       return DateCell::DateTime;
     }
   }
-  sheet::TypedInput input = sheet::ReadTypedInput(DataSheetDateText(line));
+  sheet::TypedInput input = sheet::ReadTypedInput(DataSheetDateText(field));
   switch (input.value.kind) {
     case sheet::CellValue::Kind::Number:
       number = input.value.number;
@@ -166,7 +124,7 @@ DateCell SheetDateCell(std::string_view line, ReadingDateMemo& lastDate, double&
 // not read the text as a number.
 std::optional<double> SheetTime(std::string_view line, ReadingDateMemo& lastDate) {
   double number = 0;
-  const DateCell cell = SheetDateCell(line, lastDate, number, nullptr);
+  const DateCell cell = SheetDateCell(ReadingDateTimeText(line), lastDate, number, nullptr);
   if (cell == DateCell::Text || cell == DateCell::Empty) return std::nullopt;
   return number;
 }
@@ -202,7 +160,7 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
   ReadingDateMemo lastDate;
   for (size_t i = 0; i < readings.kept.size(); ++i) {
     const std::string_view line = readings.kept[i];
-    const double value = CorrectReading(ReadTemperature(line), multiplier, addend);
+    const double value = CorrectReading(ReadTemperature(TemperatureField(line)), multiplier, addend);
     // An overflowing correction would reach the sheet as text; refuse it like
     // any other value that cannot be written as a number.
     if (!std::isfinite(value))
@@ -210,7 +168,7 @@ ValueTable ReadValueTable(const std::string& path, const RangeBounds& bounds, si
     // Built in place: a braced list would copy both texts once more.
     std::vector<std::string>& row = table.emplace_back();
     row.reserve(2);
-    row.push_back(DataSheetDateText(line));
+    row.push_back(DataSheetDateText(ReadingDateTimeText(line)));
     row.push_back(FormatCorrectedValue(value));
     if (!sheetReadings) continue;
     if (const std::optional<double> time = SheetTime(line, lastDate))
@@ -226,137 +184,110 @@ std::size_t ReadingBatch::Bytes() const {
 }
 
 // The report reads its files on every core at once, each in pieces that
-// keep a thread's share of memory small and still few reads.
+// keep a thread's share of memory small and still few reads (a smaller file
+// in one piece of its own size). A piece goes to the file's reader a slice
+// at a time: a batch of readings goes out as soon as it is full, the
+// readings of the slice after it waiting for the next batch.
 constexpr std::size_t kReportFilePiece = 256 << 10;
+constexpr std::size_t kReportFileSlice = 16 << 10;
 
 SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings)
-    : lines_(path, kReportFilePiece), bounds_(bounds), maxReadings_(maxReadings) {}
+    : pieces_(path, kReportFilePiece), readings_(LoggerFiles().Readings({})), bounds_(bounds),
+      maxReadings_(maxReadings) {}
 
 bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
-  // Only the first 27 characters of a reading line are read.
-  constexpr std::size_t kReadingLineBytes = 32;
   const std::size_t target = batch.readings.size() + count;
-  std::string_view line;
-  while (!done_ && batch.readings.size() < target) {
-    if (!lines_.Next(line, inTable_ ? kReadingLineBytes : SIZE_MAX)) {
-      done_ = true;
-      // A coefficient that does not convert fails the file also when it
-      // has no table.
-      Correction();
+  TakeLeftOver(batch, target);
+  if (batch.readings.size() < target && failure_) std::rethrow_exception(failure_);
+  batch_ = &batch;
+  target_ = target;
+  while (batch.readings.size() < target && !ended_) {
+    try {
+      if (piece_.empty() && !pieces_.Next(piece_)) {
+        ended_ = true;
+        ScanHeader({}, true);
+        readings_->Finish(*this);
+        break;
+      }
+      const std::string_view slice = piece_.substr(0, kReportFileSlice);
+      piece_.remove_prefix(slice.size());
+      ScanHeader(slice, false);
+      readings_->Add(slice, *this);
+    } catch (...) {
+      if (batch.readings.size() < target) throw;
+      failure_ = std::current_exception();
       break;
     }
-    ++lineNumber_;
-    if (lines_.LineTooLong()) throw AtLine(ConversionError(LineTooLongText()), lineNumber_);
-    if (inTable_) {
-      // Every non-empty line of the table is a reading; a key line there
-      // has no reading time and fails the file all the same.
-      if (line.empty()) continue;
-      try {
-        Keep(line, batch);
-      } catch (const ConversionError& e) {
-        throw AtLine(e, lineNumber_);
-      }
-      continue;
-    }
-    if (LineBeginsWith(line, kCoefficientLineKey)) {
-      coefficients_ = ParseCoefficientLine(ToUtf8(line));
-      coefficientLine_ = lineNumber_;
-    }
-    if (LineBeginsWith(line, kDeviceLineKey)) deviceLine_ = ToUtf8(line);
-    if (LineBeginsWith(line, kTableStartKey)) {
-      inTable_ = true;
-      Correction();
-    }
   }
-  return !done_;
+  batch_ = nullptr;
+  return !ended_ || !leftOver_.readings.empty() || failure_;
 }
 
-// The coefficient lines all come before the table: they are final once it
-// begins. One that does not convert fails the file, also when no reading
-// needed it.
-void SheetReadingReader::Correction() {
-  if (haveCorrection_) return;
-  try {
-    multiplier_ = StrToFloat(coefficients_.multiplier);
-    addend_ = StrToFloat(coefficients_.addend);
-  } catch (const ConversionError& e) {
-    if (coefficientLine_ == 0) throw;
-    throw AtLine(e, coefficientLine_);
-  }
-  haveCorrection_ = true;
+// The readings of the slice before that did not fit the batch before.
+void SheetReadingReader::TakeLeftOver(ReadingBatch& batch, std::size_t target) {
+  if (leftOver_.readings.empty()) return;
+  const std::size_t start = batch.readings.size();
+  const std::size_t n = std::min(leftOver_.readings.size(), target - std::min(target, start));
+  batch.readings.insert(batch.readings.end(), leftOver_.readings.begin(), leftOver_.readings.begin() + n);
+  leftOver_.readings.erase(leftOver_.readings.begin(), leftOver_.readings.begin() + n);
+  auto text = leftOver_.dateTexts.begin();
+  for (; text != leftOver_.dateTexts.end() && text->first < n; ++text)
+    batch.dateTexts.emplace_back(start + text->first, std::move(text->second));
+  leftOver_.dateTexts.erase(leftOver_.dateTexts.begin(), text);
+  for (auto& [at, dateText] : leftOver_.dateTexts) at -= n;
 }
 
-// The loggers' own layout " dd/mm/yyyy hh:mm" (positions 2 to 17), read
-// once for the range's test and the date cell; false for any other.
-bool SheetReadingReader::ReadFixedLayout(std::string_view line, TDateTime& t, double& days, int& minuteOfDay) {
-  if (line.size() < 17) return false;
-  const char* p = line.data() + 1;
-  const auto digit = [&](int i) { return p[i] >= '0' && p[i] <= '9'; };
-  if (p[2] != '/' || p[5] != '/' || p[10] != ' ' || p[13] != ':') return false;
-  for (int i : {0, 1, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15})
-    if (!digit(i)) return false;
-  const auto two = [&](int i) { return (p[i] - '0') * 10 + (p[i + 1] - '0'); };
-  const int day = two(0), month = two(3), year = two(6) * 100 + two(8), hour = two(11), minute = two(14);
-  if (day != lastDate_.day || month != lastDate_.month || year != lastDate_.year) {
-    lastDate_ = {};
-    if (!TryEncodeDate(year, month, day, lastDate_.days)) throw ReadingTimeError(line);
-    lastDate_.year = year;
-    lastDate_.month = month;
-    lastDate_.day = day;
-  }
-  if (hour > 23 || minute > 59) throw ReadingTimeError(line);
-  days = lastDate_.days;
-  minuteOfDay = hour * 60 + minute;
-  t = ComposeDateTime(days, hour, minute);
-  return true;
-}
-
-void SheetReadingReader::Keep(std::string_view line, ReadingBatch& batch) {
-  TDateTime t = 0;
-  double days = 0;
-  int minuteOfDay = -1;
-  if (!ReadFixedLayout(line, t, days, minuteOfDay) && !TryReadingTime(line, t)) throw ReadingTimeError(line);
-  if (!(bounds_.from <= t && t <= bounds_.to)) {
-    NoteNeighbour(line, t);
+void SheetReadingReader::Take(const FileReading& r) {
+  tableReached_ = true;
+  if (!(bounds_.from <= r.time && r.time <= bounds_.to)) {
+    NoteNeighbour(r);
     return;
   }
   if (++kept_ > maxReadings_)
     throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
                             std::to_string(maxReadings_));
-  const double value = CorrectReading(ReadTemperature(line), multiplier_, addend_);
-  // An overflowing correction would reach the sheet as text; refuse it like
-  // any other value that cannot be written as a number.
-  if (!std::isfinite(value)) throw ConversionError("Исправленное показание вне допустимого диапазона");
-  SheetReading& reading = batch.readings.emplace_back();
-  reading.value = CorrectedValueAsSheetNumber(value);
-  // The sheet reads the date text as it reads the time unless a character
-  // follows the time (then the text's own way).
-  if (minuteOfDay >= 0 && (line.size() == 17 || line[17] == ' ')) {
-    reading.date = sheet::DateTimeValue(days, minuteOfDay / 60, minuteOfDay % 60);
-    reading.dateCell = DateCell::DateTime;
-    return;
+  ReadingBatch& batch = batch_ && batch_->readings.size() < target_ ? *batch_ : leftOver_;
+  try {
+    const Correction correction = readings_->FileCorrection();
+    const double value = CorrectReading(readings_->ValueOf(r), correction.multiplier, correction.addend);
+    // An overflowing correction would reach the sheet as text; refuse it like
+    // any other value that cannot be written as a number.
+    if (!std::isfinite(value)) throw ConversionError("Исправленное показание вне допустимого диапазона");
+    SheetReading& reading = batch.readings.emplace_back();
+    reading.value = CorrectedValueAsSheetNumber(value);
+    if (r.minuteOfDay >= 0) {
+      reading.date = sheet::DateTimeValue(r.days, r.minuteOfDay / 60, r.minuteOfDay % 60);
+      reading.dateCell = DateCell::DateTime;
+      return;
+    }
+    std::string text;
+    reading.dateCell = SheetDateCell(r.dateText, lastDate_, reading.date, &text);
+    if (reading.dateCell == DateCell::Text) batch.dateTexts.emplace_back(batch.readings.size() - 1, std::move(text));
+  } catch (const ConversionError& e) {
+    throw AtLine(e, r.line);
   }
-  std::string text;
-  reading.dateCell = SheetDateCell(line, lastDate_, reading.date, &text);
-  if (reading.dateCell == DateCell::Text) batch.dateTexts.emplace_back(batch.readings.size() - 1, std::move(text));
 }
 
 // Of readings of one time the one in the file's order next to the range.
-void SheetReadingReader::NoteNeighbour(std::string_view line, TDateTime t) {
-  if (t < bounds_.from && (!beforeTime_ || t >= *beforeTime_)) {
-    beforeTime_ = t;
-    beforeLine_.assign(line);
-  } else if (t > bounds_.to && (!afterTime_ || t < *afterTime_)) {
-    afterTime_ = t;
-    afterLine_.assign(line);
+void SheetReadingReader::NoteNeighbour(const FileReading& r) {
+  if (r.time < bounds_.from && (!beforeTime_ || r.time >= *beforeTime_)) {
+    beforeTime_ = r.time;
+    beforeValue_.assign(r.valueText);
+  } else if (r.time > bounds_.to && (!afterTime_ || r.time < *afterTime_)) {
+    afterTime_ = r.time;
+    afterValue_.assign(r.valueText);
   }
 }
 
 std::optional<Reading> SheetReadingReader::Neighbour(const std::optional<TDateTime>& time,
-                                                     const std::string& line) const {
-  if (!time || !haveCorrection_) return std::nullopt;
+                                                     const std::string& valueText) const {
+  if (!time) return std::nullopt;
   try {
-    const double value = CorrectReading(ReadTemperature(line), multiplier_, addend_);
+    FileReading r;
+    r.time = *time;
+    r.valueText = valueText;
+    const Correction correction = readings_->FileCorrection();
+    const double value = CorrectReading(readings_->ValueOf(r), correction.multiplier, correction.addend);
     if (!std::isfinite(value)) return std::nullopt;
     return Reading{*time, CorrectedValueAsSheetNumber(value)};
   } catch (const ConversionError&) {
@@ -364,8 +295,24 @@ std::optional<Reading> SheetReadingReader::Neighbour(const std::optional<TDateTi
   }
 }
 
+// The lines before the table, for the device line: the readings' reader
+// keeps none of them, and this one stops at the first reading.
+void SheetReadingReader::ScanHeader(std::string_view slice, bool last) {
+  if (tableReached_) return;
+  const auto line = [this](std::string_view text, bool) {
+    if (LineBeginsWith(text, kDeviceLineKey)) deviceLine_ = LineText(text);
+  };
+  if (last) {
+    header_.Finish(line);
+    return;
+  }
+  header_.Add(slice, line, [](std::string_view beginning) {
+    return LineBeginsWith(beginning, kDeviceLineKey) ? SIZE_MAX : beginning.size();
+  });
+}
+
 ReadingSurroundings SheetReadingReader::Surroundings() const {
-  return {deviceLine_, {Neighbour(beforeTime_, beforeLine_), Neighbour(afterTime_, afterLine_)}};
+  return {deviceLine_, {Neighbour(beforeTime_, beforeValue_), Neighbour(afterTime_, afterValue_)}};
 }
 
 ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds) {

@@ -4,12 +4,17 @@
 // type into the two cells.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/TextFile.h"
-#include "loggerfile/LoggerFile.h"
+#include "common/PieceLines.h"
+#include "loggerfile/FileReader.h"
+#include "loggerfile/LineKinds.h"
 
 #include "range/VisibleRange.h"
 #include "stats/Statistics.h"
@@ -91,7 +96,7 @@ struct ReadingSurroundings {
 // after readings were handed out, its text ending in the line's number:
 // " (строка 12)"), std::length_error past `maxReadings` readings in the
 // range; no reading in the range is no error here.
-class SheetReadingReader {
+class SheetReadingReader : private ReadingsReader::Sink {
  public:
   SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings = SIZE_MAX);
   // Appends up to `count` more readings to `batch`; false once the file is
@@ -103,24 +108,34 @@ class SheetReadingReader {
   ReadingSurroundings Surroundings() const;
 
  private:
-  void Keep(std::string_view line, ReadingBatch& batch);
-  void NoteNeighbour(std::string_view line, TDateTime t);
-  std::optional<Reading> Neighbour(const std::optional<TDateTime>& time, const std::string& line) const;
-  bool ReadFixedLayout(std::string_view line, TDateTime& t, double& days, int& minuteOfDay);
-  void Correction();
-  FileLineReader lines_;
+  void Take(const FileReading& reading) override;
+  void TakeLeftOver(ReadingBatch& batch, std::size_t target);
+  void NoteNeighbour(const FileReading& reading);
+  std::optional<Reading> Neighbour(const std::optional<TDateTime>& time, const std::string& valueText) const;
+  void ScanHeader(std::string_view slice, bool last);
+
+  FilePieces pieces_;
+  std::string_view piece_;  // what is left of the piece being read
+  std::unique_ptr<ReadingsReader> readings_;
   RangeBounds bounds_;
   std::size_t maxReadings_, kept_ = 0;
-  std::size_t lineNumber_ = 0, coefficientLine_ = 0;
-  bool inTable_ = false, done_ = false, haveCorrection_ = false;
-  CoefficientTexts coefficients_{"1", "0"};  // no coefficient line: the reading as it stands
-  double multiplier_ = 1, addend_ = 0;
+  // Where readings go while a batch is read: into it up to its count, then
+  // into `leftOver_`, which the next batch begins with. A failure after the
+  // count is reached waits for the batch after them.
+  ReadingBatch* batch_ = nullptr;
+  std::size_t target_ = 0;
+  ReadingBatch leftOver_;
+  std::exception_ptr failure_;
+  bool ended_ = false;
   ReadingDateMemo lastDate_;
+  // The lines before the table, until the first reading, for the device line.
+  PieceLines header_{KeyBytes({kDeviceLineKey}), false};
+  bool tableReached_ = false;
   std::optional<std::string> deviceLine_;
   // The latest reading before the range and the earliest after it, kept as
-  // their times and lines until they are asked for.
+  // their times and value texts until they are asked for.
   std::optional<TDateTime> beforeTime_, afterTime_;
-  std::string beforeLine_, afterLine_;
+  std::string beforeValue_, afterValue_;
 };
 
 // Surroundings of a file as the report's reading finds them, the file read

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
 #include <QString>
 #include <QSysInfo>
 #include <algorithm>
@@ -15,8 +13,10 @@
 #include <fstream>
 
 #include "common/Convert.h"
+#include "common/Sha256.h"
 #include "common/TextFile.h"
 #include "common/Version.h"
+#include "loggerfile/StatedFacts.h"
 #include "report/ReportStatistics.h"
 #include "report/SheetFit.h"
 #include "stats/StatisticsTable.h"
@@ -49,9 +49,6 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string HexOf(const QByteArray& digest) { return digest.toHex().toStdString(); }
-
-QByteArrayView Bytes(std::string_view bytes) { return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 // A text cut at a character boundary, with the mark that it goes on.
 std::string CutText(const std::string& text, std::size_t bytes) {
@@ -161,24 +158,21 @@ ReportFacts StartReportFacts(const ProgramState& state, const std::string& title
   facts.user = LoginName();
   facts.computer = ComputerName();
   facts.limits = state.CommonLimits();
+  facts.mktActivationEnergy = state.MktActivationEnergy;
   return facts;
 }
 
-std::string FileSha256(const std::string& path) {
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  ForEachPiece(path, [&](std::string_view piece) { hash.addData(Bytes(piece)); });
-  return HexOf(hash.result());
-}
+std::string FileSha256(const std::string& path) { return FileSha256Hex(path); }
 
 SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings) {
   // One read serves the hash, the size and the header, so that they all
   // describe the same bytes; it goes in pieces, so that a file of any size
   // takes no more memory than one of them.
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+  Sha256 hash;
   StatedFactsReader header({kMaxLabelLines, kMaxLabelText});
   SourceFacts source;
   ForEachPiece(path, [&](std::string_view piece) {
-    hash.addData(Bytes(piece));
+    hash.Add(piece);
     header.Add(piece);
     source.size += piece.size();
   });
@@ -188,7 +182,7 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   source.path = DecodeText(AbsolutePath(path));
   source.fileName = FileNameOf(source.path);
   source.readings = readings;
-  source.sha256 = HexOf(hash.result());
+  source.sha256 = hash.Hex();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) source.modified = LocalDateTime(st.st_mtim.tv_sec);
 
@@ -224,7 +218,7 @@ LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seri
 
 std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
   using Kind = InfoCell::Kind;
-  return {
+  std::vector<InfoFact> general = {
       {"Организация", Text(facts.organisation)},
       {"Заголовок графика", Text(facts.title)},
       {"Визуализируемый диапазон", Text(facts.range)},
@@ -239,6 +233,24 @@ std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
                                       ? Number(Kind::Count, *facts.limits.totalDelayMinutes)
                                       : Text("не задана")},
   };
+  // What the settings add beyond the one band, only where it is used: the
+  // facts of a report that uses none of it stay as they were.
+  const AlarmLimits& l = facts.limits;
+  const auto minutes = [&](const char* caption, const std::optional<int>& value) {
+    if (value) general.push_back({caption, Number(Kind::Count, *value)});
+  };
+  minutes("Задержка верхнего предела, мин", l.upperDelayMinutes);
+  minutes("Задержка нижнего предела, мин", l.lowerDelayMinutes);
+  minutes("Суммарная задержка верхнего предела, мин", l.upperTotalMinutes);
+  minutes("Суммарная задержка нижнего предела, мин", l.lowerTotalMinutes);
+  for (const AlarmZone& zone : l.zones) {
+    AlarmLimits alone;
+    alone.zones = {zone};
+    general.push_back({"Зона тревоги", Text(LimitsText(alone))});
+  }
+  if (facts.mktActivationEnergy != kDefaultMktActivationEnergy)
+    general.push_back({"Энергия активации СКТ, кДж/моль", Text(FloatToStr(facts.mktActivationEnergy))});
+  return general;
 }
 
 std::vector<std::string> SourceCaptions() {

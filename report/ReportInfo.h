@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/CoefficientLine.h"
 #include "range/VisibleRange.h"
 #include "spreadsheet/Spreadsheet.h"
 #include "state/ProgramState.h"
@@ -80,6 +80,7 @@ struct ReportFacts {
   std::string program;     // "Vexplot 1.0"
   std::string user, computer;
   AlarmLimits limits;
+  double mktActivationEnergy = kDefaultMktActivationEnergy;  // kJ/mol
   std::vector<SourceFacts> sources;  // charted series in grid order
   std::vector<LeftOutSource> leftOut;  // in grid order
 };

@@ -18,15 +18,19 @@
 #include "state/LoadFlow.h"
 #include "common/Convert.h"
 #include "common/TextFile.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/SeriesName.h"
 #include "report/ReadAhead.h"
 #include "report/ReportChart.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
 #include "report/InfoPage.h"
+#include "report/JournalPage.h"
+#include "report/JournalSheet.h"
 #include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
+#include "report/RowFigures.h"
+#include "report/RunRecords.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
 
@@ -161,10 +165,20 @@ class ReportRun {
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
     // The sheet "Сведения" comes after all of them.
+    int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
+    if (sheets == 4) limitsSheet_ = 4;
     // With the statistics, the excursion log follows on a sheet of its own.
-    const bool limits = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size()));
-    logSheet_ = limits && request_.statisticsSheet;
-    const int sheets = (limits ? 4 : 3) + (logSheet_ ? 1 : 0);
+    if (limitsSheet_ > 0 && request_.statisticsSheet) logSheet_ = ++sheets;
+    // The journal after them, if its range allows one.
+    if (request_.journal) {
+      const RangeBounds bounds = ReadBounds(request_.range);
+      if (const std::string fault = JournalRangeFault(bounds.from, bounds.to); fault.empty()) {
+        journalSheet_ = ++sheets;
+      } else {
+        result_.journalLeftOut = true;
+        Dialogs().ShowMessage(fault);
+      }
+    }
     app_.SetSheetsInNewWorkbook(request_.infoSheet ? sheets + 1 : sheets);
     // One moment names the file and is the time the report states.
     madeAt_ = std::time(nullptr);
@@ -282,12 +296,16 @@ class ReportRun {
     if (block.source) facts_.sources.push_back(std::move(*block.source));
     // A series whose readings the sheet holds as texts only is on the chart
     // all the same: it gets a row without figures, never a failure.
-    if (block.statistics) {
-      const AlarmLimits limits = state_.LimitsOfRow(r);
-      result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
-                                    std::move(*block.statistics), LoggerIdentity(block.deviceLine, path)});
-    }
+    const bool own = state_.SeriesLimits[r].has_value();
+    if (block.statistics)
+      result_.statistics.push_back({r, SeriesName(r), state_.LimitsOfRow(r), own, std::move(*block.statistics),
+                                    LoggerIdentity(block.deviceLine, path)});
+    if (block.journal) journals_.push_back({r, SeriesName(r), SeriesLabel(r), own, std::move(*block.journal)});
     sheet_ = &app_.Sheets(2);
+  }
+
+  std::string SeriesLabel(int r) const {
+    return static_cast<size_t>(r) <= request_.seriesLabels.size() ? request_.seriesLabels[r - 1] : std::string();
   }
 
   // An included row's file, read on a reading thread into its block of
@@ -315,7 +333,7 @@ class ReportRun {
       RowReading& file = reading_.emplace_back();
       file.path = state_.SourceFiles[r - 1];
       file.seriesName = SeriesName(r);
-      if (collectStatistics_) file.limits = state_.LimitsOfRow(r);
+      if (collectStatistics_ || journalSheet_ > 0) file.limits = state_.LimitsOfRow(r);
       try {
         file.cells = std::make_unique<CellStream>(data, kFirstDataRow, 2 * r - 1, 2);
       } catch (...) {
@@ -324,6 +342,7 @@ class ReportRun {
     }
     readAhead_ = std::make_unique<ReadAhead>(
         reading_.size(), [this](size_t i, ReadingsBudget& budget) { return ReadRow(i, budget); });
+    sourceHashes_.Start(request_);
   }
 
   // On a reading thread: file `index`'s readings streamed into its row's
@@ -339,7 +358,7 @@ class ReportRun {
     // they are written.
     if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
     SourceReadings* counted = block.source ? &block.source->readings : nullptr;
-    std::vector<Reading> readings;
+    RowFigures figures(FiguresWanted(), file.limits);
     CellStream& cells = *file.cells;
     SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1);
     ReadingBatch batch;
@@ -361,29 +380,31 @@ class ReportRun {
           case DateCell::Empty: cells.Add(TypedInput{}); break;
         }
         cells.AddNumber(reading.value);
-        if (collectStatistics_ && reading.Timed()) {
-          // Kept until the file's end: the room is asked for first.
-          if (readings.size() == readings.capacity()) {
-            const size_t more = std::max<size_t>(readings.capacity(), ReadAhead::kBatchReadings);
-            if (!budget.Take(index, more * sizeof(Reading))) return block;
-            readings.reserve(readings.capacity() + more);
-          }
-          readings.push_back({reading.date, reading.value});
-        }
+        if (!figures.Add(index, budget, reading)) return block;
         if (counted) CountReading(*counted, reading, dateText);
       }
     }
     block.rows = cells.Rows();
-    if (collectStatistics_) {
-      // The figures' own room is asked for as the readings' was.
-      if (!budget.Take(index, readings.size() * kStatisticsBytesPerReading)) return block;
-      // The readings next to the range tell whether an excursion goes on past it.
-      const ReadingSurroundings around = reader.Surroundings();
-      block.deviceLine = around.deviceLine;
-      block.statistics = ComputeStatistics(std::move(readings), file.limits, {activationEnergy_, around.neighbours});
-    }
+    // The readings next to the range tell whether an excursion goes on past it.
+    const ReadingSurroundings around = collectStatistics_ ? reader.Surroundings() : ReadingSurroundings{};
+    block.deviceLine = around.deviceLine;
+    figures.Finish(index, budget, file.path, bounds_, kSheetRows - kFirstDataRow + 1, around.neighbours, block);
     return block;
   }
+
+  RowFigures::Wanted FiguresWanted() const {
+    RowFigures::Wanted wanted;
+    wanted.statistics = collectStatistics_;
+    wanted.mktActivationEnergy = activationEnergy_;
+    if (journalSheet_ > 0) wanted.journal = JournalRequestOf();
+    return wanted;
+  }
+
+  JournalRequest JournalRequestOf() const {
+    const RangeBounds range = ReadBounds(request_.range);
+    return {state_.JournalTimes, range.from, range.to};
+  }
+
 
   std::string SeriesName(int r) const {
     if (static_cast<size_t>(r) <= request_.seriesNames.size()) return request_.seriesNames[r - 1];
@@ -445,19 +466,17 @@ class ReportRun {
     if (request_.infoSheet) read.source = ReadSourceFacts(path, SeriesName(r), {});
     std::vector<Reading> readings;
     const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1,
-                                            collectStatistics_ ? &readings : nullptr);
+                                            collectStatistics_ || journalSheet_ > 0 ? &readings : nullptr);
     if (read.source) read.source->readings = ReadingsOf(table);
     read.rows = static_cast<int>(table.size());
     const int lastDataRow = kFirstDataRow + read.rows - 1;
     Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
     block.SetFormulaR1C1Local(table);
     FormatDataBlock(block);
-    if (collectStatistics_) {
-      const ReadingSurroundings around = ReadSurroundings(path, ReadBounds(request_.range));
-      read.deviceLine = around.deviceLine;
-      read.statistics =
-          ComputeStatistics(std::move(readings), state_.LimitsOfRow(r), {activationEnergy_, around.neighbours});
-    }
+    const ReadingSurroundings around =
+        collectStatistics_ ? ReadSurroundings(path, ReadBounds(request_.range)) : ReadingSurroundings{};
+    read.deviceLine = around.deviceLine;
+    RowFigures::Take(readings, FiguresWanted(), state_.LimitsOfRow(r), around.neighbours, read);
     return read;
   }
 
@@ -482,18 +501,22 @@ class ReportRun {
     if (request_.statisticsSheet)
       WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
                            StatisticsContext(RangeText(bounds), result_.statistics));
-    if (logSheet_ && workbook_->WorksheetCount() >= 5)
-      WriteExcursionSheet(app_.Sheets(5), result_.excursions, {"Визуализируемый диапазон: " + RangeText(bounds)});
+    if (logSheet_ > 0)
+      WriteExcursionSheet(app_.Sheets(logSheet_), result_.excursions, {"Визуализируемый диапазон: " + RangeText(bounds)});
     std::vector<ChartedSeries> charted;
     for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
-    if (!lines.empty() && chart_->ReportChart() && workbook_->WorksheetCount() >= 4)
-      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), lines, ReadBounds(request_.range));
+    if (!lines.empty() && chart_->ReportChart() && limitsSheet_ > 0)
+      AddLimitLines(app_.Sheets(limitsSheet_), *chart_->ReportChart(), lines, ReadBounds(request_.range));
+    if (journalSheet_ > 0)
+      WriteJournalSheet(app_.Sheets(journalSheet_), journals_, state_.Organisation,
+                        RangeText(ReadBounds(request_.range)));
     if (request_.infoSheet) WriteInfoSheet(app_.Sheets(workbook_->WorksheetCount()), facts_);
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
     finalSaveDone_ = true;
     if (request_.pdf) ExportPdf();
+    EnterInRegister();
     NameRowsLeftOut();  // before the finished report takes the screen
     if (request_.showWhenDone) app_.SetVisible(true);
   }
@@ -516,19 +539,44 @@ class ReportRun {
     try {
       std::vector<PageDrawer> pages;
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
-      if (logSheet_)
+      if (logSheet_ > 0)
         for (PageDrawer& page : ExcursionPages({request_.title, {"Визуализируемый диапазон: " +
                                                                  RangeText(ReadBounds(request_.range))},
                                                 result_.excursions}))
           pages.push_back(std::move(page));
+      if (journalSheet_ > 0)
+        for (PageDrawer& page : JournalPages({state_.Organisation, journals_})) pages.push_back(std::move(page));
+      const size_t pagesBefore = pages.size() + 1;  // the chart's page first
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
-      // Under the workbook's name, never over a file of that name.
+      // Under the workbook's name, never over a file of that name; its
+      // facts and signature go in before it takes the name.
       sheet_->ExportAsFixedFormat(xlTypePDF, baseName_, WithRunningHeads(std::move(pages), PagesHead()),
-                                  FilePlacing::NewName);
+                                  FilePlacing::NewName,
+                                  [&](std::string pdf) {
+                                    return FinishedReportPdf(std::move(pdf), request_, facts_, madeAt_, pagesBefore,
+                                                             result_.signature);
+                                  });
       result_.pdfPath = baseName_ + ".pdf";
+    } catch (const std::exception& e) {
+      // A signature asked for and not made says why.
+      result_.signature.reset();
+      Dialogs().ShowMessage(request_.signature ? std::string("Ошибка создания PDF\n") + e.what()
+                                               : std::string("Ошибка создания PDF"));
     } catch (...) {
       Dialogs().ShowMessage("Ошибка создания PDF");
+    }
+  }
+
+  // One line in the register, after every file of the report is written.
+  void EnterInRegister() {
+    if (request_.registerPath.empty()) return;
+    try {
+      AppendToRegister(request_.registerPath,
+                       RunRegisterRecord(request_, result_, facts_, madeAt_, sourceHashes_.Take()));
+    } catch (const std::exception& e) {
+      result_.registerFault = e.what();
+      Dialogs().ShowMessage(std::string("Отчет не внесен в реестр отчетов: ") + e.what());
     }
   }
 
@@ -541,14 +589,18 @@ class ReportRun {
   Worksheet* sheet_ = nullptr;
   std::string baseName_;
   bool finalSaveDone_ = false;
-  bool logSheet_ = false;  // the sheet "Отклонения" and its pages
   std::unique_ptr<ReportChartStep> chart_;
   RangeBounds bounds_{};
   std::vector<RowReading> reading_;  // the included rows', in row order
   std::vector<int> readingOfRow_;    // by grid row: its index there, or -1
   // Gone before the rows' blocks, which its threads fill.
   std::unique_ptr<ReadAhead> readAhead_;
+  SourceHashes sourceHashes_;
   bool collectStatistics_;
+  // The sheets of the limit lines' points, of the excursion log (and its
+  // pages) and of the journal; 0 without.
+  int limitsSheet_ = 0, logSheet_ = 0, journalSheet_ = 0;
+  std::vector<NamedJournal> journals_;  // charted series in grid order
   double activationEnergy_ = kDefaultMktActivationEnergy;  // read by the reading threads
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
@@ -575,6 +627,8 @@ class ReportRun {
 
 ReportResult RunReport(const ReportRequest& request, const ReportProgress& progress) {
   if (!request.state) throw std::invalid_argument("RunReport: no program state");
+  if (request.signature && (!request.pdf || !request.infoSheet))
+    throw std::invalid_argument("RunReport: a signed PDF needs the facts' pages");
   return ReportRun(request, progress).Run();
 }
 

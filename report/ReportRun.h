@@ -3,11 +3,13 @@
 // The main window's report button, the benchmark and vexplot-report all call
 // RunReport; messages go through the dialog layer.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "state/ProgramState.h"
 #include "range/VisibleRange.h"
+#include "report/ReportSigning.h"
 #include "stats/ExcursionLog.h"
 #include "stats/StatisticsTable.h"
 
@@ -34,12 +36,25 @@ struct ReportRequest {
   // streamed cells with.
   bool cellsFromTexts = false;
   // The last sheet "Сведения" and, with the PDF, its last pages: where the
-  // report's figures came from and room to sign.
+  // report's figures came from and room to sign. The PDF then carries the
+  // same facts as its file "vexplot-facts.json".
   bool infoSheet = false;
   // At the end, one message naming the ticked rows that failed and so did
   // not enter the report, before it is opened: the window's run. The
   // command line tells them by its exit status.
   bool nameRowsLeftOut = false;
+  // The sheet "Журнал" and, with the PDF, the journal pages after the
+  // statistics: the journal of every charted series, day by day, at the
+  // state's JournalTimes.
+  bool journal = false;
+  // Grid rows 1..n: the label shown in the row's label cell, which the
+  // journal names.
+  std::vector<std::string> seriesLabels;
+  // The PDF signed in the field of the signature's meaning; needs `pdf` and
+  // `infoSheet` (the lines to sign are on the facts' last page).
+  std::optional<ReportSignature> signature;
+  // The register the report is entered in; empty for none.
+  std::string registerPath;
 };
 
 struct ReportProgress {
@@ -61,11 +76,19 @@ struct ReportResult {
   // had ticked: never read, named after the run as not in the report
   // ("файл не найден"), not failed.
   std::vector<int> notFoundRows;
+  // The signature the PDF carries, when one was asked for and made.
+  std::optional<pdf::SignatureState> signature;
+  // Why the report could not be entered in the register, if so.
+  std::string registerFault;
   // Per charted series, in grid order, when the sheet or the figures were asked for.
   std::vector<NamedStatistics> statistics;
   // Their excursions in time order with their explanations, as the sheet
   // "Отклонения" and --excursions-csv show them.
   ExcursionLog excursions;
+
+  // The journal was asked for, but its range is too long for one: told
+  // with JournalRangeFault, the rest of the report made.
+  bool journalLeftOut = false;
   bool Alarm() const {
     for (const NamedStatistics& s : statistics)
       if (s.stats.Alarm()) return true;

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QByteArrayView>
-#include <QCryptographicHash>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -18,9 +17,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/Sha256.h"
 #include "common/TextFile.h"
 #include "report/ReportInfo.h"
-#include "spreadsheet/XlsxReader.h"
+#include "xlsx/XlsxReader.h"
 
 namespace vx {
 namespace {
@@ -104,13 +104,13 @@ class FileDescriptor {
 // early and so differs. A read that would block waits kLongestWait at most
 // in all. Throws FileError.
 std::string Sha256Of(int fd, std::uint64_t size, const std::string& shownPath) {
-  QCryptographicHash hash(QCryptographicHash::Sha256);
+  Sha256 hash;
   const auto piece = std::make_unique_for_overwrite<char[]>(kHashPiece);
   const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
   for (std::uint64_t left = size; left > 0;) {
     const ssize_t got = ::read(fd, piece.get(), static_cast<size_t>(std::min<std::uint64_t>(left, kHashPiece)));
     if (got > 0) {
-      hash.addData(QByteArrayView(piece.get(), got));
+      hash.Add(std::string_view(piece.get(), static_cast<size_t>(got)));
       left -= static_cast<std::uint64_t>(got);
       continue;
     }
@@ -122,7 +122,7 @@ std::string Sha256Of(int fd, std::uint64_t size, const std::string& shownPath) {
     if (wait.count() <= 0 || ::poll(&ready, 1, static_cast<int>(wait.count())) == 0)
       throw FileError("Ошибка чтения файла \"" + shownPath + "\". Файл не отдает данные");
   }
-  return hash.result().toHex().toStdString();
+  return hash.Hex();
 }
 
 // A name taken from the workbook names a file in the folder, never a path

@@ -16,7 +16,7 @@ done
 packages=(
   cmake g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libxlsxwriter-dev zlib1g-dev libgmp-dev
+  libxlsxwriter-dev zlib1g-dev libssl-dev libgmp-dev
   fonts-liberation2 fonts-dejavu-core
   qt6-translations-l10n
 )
@@ -26,8 +26,9 @@ fi
 if $tests; then
   # Carlito: the sheets are sized for Calibri, whose metrics it has, as
   # LibreOffice shows them in a test.
+  # poppler-utils' pdfsig and qpdf read the signed PDFs as other readers do.
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev
-             unzip poppler-utils locales xvfb xauth fonts-crosextra-carlito)
+             unzip poppler-utils qpdf locales xvfb xauth fonts-crosextra-carlito)
 fi
 missing=()
 for p in "${packages[@]}"; do

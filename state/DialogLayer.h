@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/SecretText.h"
+
 class QWidget;
 
 namespace vx {
@@ -69,6 +71,15 @@ class DialogLayer {
   virtual std::optional<std::string> SaveFile(const SaveFileRequest& request) {
     (void)request;
     return std::nullopt;
+  }
+
+  // A password typed into a field that does not show it, put into
+  // `password` (which it never leaves); false when cancelled. Layers
+  // without windows ask nothing.
+  virtual bool AskPassword(const std::string& prompt, SecretText& password) {
+    (void)prompt;
+    (void)password;
+    return false;
   }
 
   // Shows a window modally and returns when it has been closed.

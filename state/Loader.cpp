@@ -1,9 +1,10 @@
 #include "state/Loader.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/SeriesName.h"
 
 namespace vx {
 namespace {
@@ -17,12 +18,30 @@ std::string DirectoryOf(const std::string& path) {
 
 // Reads one file's summary and, on success, gives it the next row. Throws
 // the reader's error.
-LoadedRow LoadOneFile(ProgramState& state, const std::string& path) {
+LoadedRow LoadOneFile(ProgramState& state, const std::string& path, const FileReader& reader = LoggerFiles(),
+                      const std::string& layout = {}) {
   const int row = state.StrokaSt;
-  LoadedRow loaded = ReadIntoRow(state, path, row);
+  LoadedRow loaded = ReadIntoRow(state, path, row, reader, layout);
   state.SourceFiles.push_back(path);
   ++state.StrokaSt;
   return loaded;
+}
+
+// A file a reader takes, with the layout it reads it with.
+struct AdmittedFile {
+  std::string path;
+  const FileReader* reader = nullptr;
+  std::string layout;
+};
+
+// The reader that takes the file, or none: a reader that asks for the
+// layout to be confirmed takes nothing until the user has confirmed it.
+std::optional<AdmittedFile> Admit(const std::string& path, std::string* refusal = nullptr) {
+  ChosenReader chosen = ChooseReader(path);
+  if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes)
+    return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
+  if (refusal) *refusal = std::move(chosen.admission.reason);
+  return std::nullopt;
 }
 
 bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRows; }
@@ -31,8 +50,9 @@ bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRo
 
 // A file that fails leaves the loaded range as it was: the rows shown are
 // the only files the date lists may span.
-LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row) {
-  const FileSummary summary = ReadSummary(path);
+LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, const FileReader& reader,
+                      const std::string& layout) {
+  const FileSummary summary = reader.Summary(path, layout);
   if (summary.extent) {
     state.WidenLoadedRange(*summary.extent);
     state.a = summary.lastTime;
@@ -45,11 +65,11 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row) {
 
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen) {
   LoadResult result;
-  std::vector<std::string> admitted;
+  std::vector<AdmittedFile> admitted;
   std::string unreadable;
   for (const std::string& path : chosen) {
     try {
-      if (PassesDeviceTest(path)) admitted.push_back(path);
+      if (std::optional<AdmittedFile> file = Admit(path, &result.refusal)) admitted.push_back(std::move(*file));
     } catch (const std::exception& e) {
       unreadable = e.what();
       break;
@@ -62,10 +82,10 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
       result.notLoaded = static_cast<int>(admitted.size() - i);
       break;
     }
-    const std::string& path = admitted[i];
-    state.StartupDir = DirectoryOf(path);
+    const AdmittedFile& file = admitted[i];
+    state.StartupDir = DirectoryOf(file.path);
     try {
-      result.rows.push_back(LoadOneFile(state, path));
+      result.rows.push_back(LoadOneFile(state, file.path, *file.reader, file.layout));
     } catch (const std::exception& e) {
       result.error = e.what();
       return result;
@@ -87,7 +107,7 @@ std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
       outcome.fault = result.error;
       outcome.kind = LoadFault::Unreadable;
     } else if (result.admitted == 0) {
-      outcome.fault = kOtherDeviceReason;
+      outcome.fault = result.refusal;
       outcome.kind = LoadFault::OtherDevice;
     } else if (result.rows.empty()) {
       outcome.fault = CapacityMessage(result.notLoaded);
@@ -107,14 +127,16 @@ FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int ro
       static_cast<size_t>(row) > state.SourceFiles.size())
     throw std::out_of_range("Строка таблицы файлов вне допустимых");
   try {
-    outcome.admitted = PassesDeviceTest(path);
+    std::string refusal;
+    const std::optional<AdmittedFile> file = Admit(path, &refusal);
+    outcome.admitted = file.has_value();
     if (!outcome.admitted) {
-      outcome.fault = kOtherDeviceReason;
+      outcome.fault = refusal;
       outcome.kind = LoadFault::OtherDevice;
       return outcome;
     }
     state.StartupDir = DirectoryOf(path);
-    outcome.row = ReadIntoRow(state, path, row);
+    outcome.row = ReadIntoRow(state, path, row, *file->reader, file->layout);
   } catch (const std::exception& e) {
     outcome.fault = e.what();
     outcome.kind = LoadFault::Unreadable;

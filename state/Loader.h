@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "loggerfile/FileReader.h"
 #include "state/ProgramState.h"
 
 namespace vx {
@@ -28,12 +29,16 @@ struct LoadResult {
   // Files that passed the device test (interactive load); the grid's column
   // 4 header becomes "Диапазон дат" when this is at least 1.
   int admitted = 0;
+  // Why no reader took the last chosen file that none took (the readers'
+  // words, kOtherDeviceReason for a logger file of another device).
+  std::string refusal;
 };
 
 // The interactive load of the files chosen in the open dialog, in the
-// dialog's order: the device test on every file first (a file that fails it
-// is dropped silently; a file that cannot be read stops the admitted list
-// there and its error is reported), then for each admitted file:
+// dialog's order: every file asked about by the readers first (the logger
+// files' device test; a file that no reader takes is dropped silently; a
+// file that cannot be read stops the admitted list there and its error is
+// reported), then for each admitted file, read by the reader that took it:
 // StartupDir := its directory (no trailing "/"), the summary (widening
 // the loaded range and setting a), SourceFiles += path, SeriesInclude[StrokaSt] := 1, StrokaSt++.
 // A file whose summary fails stops the load there: it gets no row and no
@@ -46,7 +51,7 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
 enum class LoadFault {
   None,
   Unreadable,   // the reader's open or conversion error
-  OtherDevice,  // no line "Устройство - 21"
+  OtherDevice,  // no reader takes it: no line "Устройство - 21"
   ListFull,     // the list held kMaxFileRows files
   NotFound,     // a setup's file that is not where the setup says
 };
@@ -55,28 +60,26 @@ enum class LoadFault {
 struct FileLoadOutcome {
   std::string path;
   std::optional<LoadedRow> row;
-  // Empty when loaded; else the reader's error (which names the file) or
-  // kOtherDeviceReason or the capacity message.
+  // Empty when loaded; else the reader's error (which names the file), the
+  // reason the readers refused it (kOtherDeviceReason) or the capacity message.
   std::string fault;
   LoadFault kind = LoadFault::None;
   // The file passed the device test (whether its summary then read or not).
   bool admitted = false;
 };
 
-inline constexpr const char* kOtherDeviceReason =
-    "нет строки \"Устройство - 21\" (файл другого устройства)";
-
 // The interactive load of each file on its own, in order: a file that fails
 // is named with its reason and the next one goes on, where the interactive
 // load of a dialog's choice stops.
 std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files);
 
-// The summary of `path` read for file row `row`, which it fills whether new
-// or already listed: SeriesInclude[row] := 1, its reading extent, the loaded
-// range widened. A file that fails leaves min/m/a as they were before it, so
-// the date lists span loaded rows only; throws the reader's error. The row's
-// SourceFiles entry is the caller's.
-LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row);
+// The summary of `path` read by `reader` with `layout` for file row `row`,
+// which it fills whether new or already listed: SeriesInclude[row] := 1, its
+// reading extent, the loaded range widened. A file that fails leaves
+// min/m/a as they were before it, so the date lists span loaded rows only;
+// throws the reader's error. The row's SourceFiles entry is the caller's.
+LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row,
+                      const FileReader& reader = LoggerFiles(), const std::string& layout = {});
 
 // A file pointed to for listed row `row` (one whose file was not found),
 // admitted and read as the interactive load admits and reads a file, into
@@ -88,7 +91,8 @@ FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int ro
 // for the user; empty when notLoaded is 0.
 std::string CapacityMessage(int notLoaded);
 
-// The start-up reload of state.SourceFiles (no device test). A file that
+// The start-up reload of state.SourceFiles (no device test: a remembered
+// file is read as a logger file). A file that
 // fails is skipped silently: it gets no row and leaves SourceFiles, so rows
 // and entries stay in step, but its path goes to UnloadedRememberedFiles and
 // is written back to the settings file in its place. Files past the capacity

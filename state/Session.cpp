@@ -1,5 +1,6 @@
 #include "state/Session.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +27,28 @@ std::string ProgramFolders::Home() const {
 std::string ProgramFolders::FolderDialogStart(const std::string& saveDir) const {
   if (IsDirectory(saveDir)) return saveDir;
   return userFolders ? Home() : programDir;
+}
+
+std::string ProgramFolders::RegisterPath() const {
+  if (const char* named = std::getenv(kRegisterVariable); named && *named) return named;
+  if (!userFolders) return WithTrailingSlash(programDir) + kRegisterFileName;
+  std::string base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
+    base = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return {};
+    base = WithTrailingSlash(home) + ".local/share";
+  }
+  return WithTrailingSlash(base) + "Vexplot/" + kRegisterFileName;
+}
+
+ProgramFolders FoldersOfProgram(const std::string& programDir) {
+  ProgramFolders folders;
+  folders.programDir = programDir;
+  while (folders.programDir.size() > 1 && folders.programDir.back() == '/') folders.programDir.pop_back();
+  folders.userFolders = ProgramUsesUserFolders(folders.programDir);
+  return folders;
 }
 
 void StartProgramState(ProgramState& state, const std::string& home) {

@@ -32,7 +32,20 @@ struct ProgramFolders {
   // folders.
   std::string FolderDialogStart(const std::string& saveDir) const;
   SettingsPlace Settings() const { return {programDir, userFolders}; }
+  // The register of the reports made (register.jsonl): the file that
+  // $VEXPLOT_REGISTER names, when set (a register several people share, or
+  // one kept elsewhere); otherwise beside the program, or for a program that
+  // uses the user's folders in $XDG_DATA_HOME/Vexplot/ (~/.local/share/Vexplot/).
+  // Empty when there is no place for it.
+  std::string RegisterPath() const;
 };
+
+inline constexpr const char* kRegisterFileName = "register.jsonl";
+inline constexpr const char* kRegisterVariable = "VEXPLOT_REGISTER";
+
+// The folders of a program in `programDir` as a run without its window
+// takes them (the command line): the documents folder plays no part.
+ProgramFolders FoldersOfProgram(const std::string& programDir);
 
 // Before the settings file is read: the open dialog starts in `home`, no file
 // is listed, the next loaded file fills row 1, the chart settings, palette

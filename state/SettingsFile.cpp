@@ -34,6 +34,8 @@ constexpr std::string_view kTotalDelayKey = "Суммарная задержка
 constexpr std::string_view kStatisticsSheetKey = "Лист статистики";
 constexpr std::string_view kReportInfoKey = "Сведения об отчете";
 constexpr std::string_view kOrganisationKey = "Организация";
+constexpr std::string_view kJournalKey = "Журнал температуры";
+constexpr std::string_view kJournalTimesKey = "Время журнала";
 constexpr std::string_view kUpperDelayKey = "Задержка верхнего предела";
 constexpr std::string_view kLowerDelayKey = "Задержка нижнего предела";
 constexpr std::string_view kUpperTotalKey = "Общая задержка верхнего предела";
@@ -42,6 +44,7 @@ constexpr std::string_view kLowerTotalKey = "Общая задержка ниж�
 // total delay, each may be empty, then the name, which may hold ";").
 constexpr std::string_view kAlarmZoneKey = "Зона тревоги";
 constexpr std::string_view kActivationEnergyKey = "Энергия активации";
+constexpr std::string_view kSigningCertificateKey = "Сертификат подписи";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
   if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
@@ -245,6 +248,14 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     if (ValueOf(line, kReportInfoKey, value) && (value == "true" || value == "false"))
       state.ReportInfo = value == "true";
     if (ValueOf(line, kOrganisationKey, value)) state.Organisation = value;
+    if (ValueOf(line, kJournalKey, value) && (value == "true" || value == "false")) state.Journal = value == "true";
+    if (ValueOf(line, kJournalTimesKey, value)) {
+      try {
+        state.JournalTimes = ReadJournalTimes(value);
+      } catch (const JournalTimesError&) {
+        // A hand-edited time that cannot be used keeps the default ones.
+      }
+    }
     if (ValueOf(line, kUpperDelayKey, value)) ReadMinutes(value, state.UpperAlarmDelay);
     if (ValueOf(line, kLowerDelayKey, value)) ReadMinutes(value, state.LowerAlarmDelay);
     if (ValueOf(line, kUpperTotalKey, value)) ReadMinutes(value, state.UpperTotalDelay);
@@ -254,6 +265,7 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     if (ValueOf(line, kActivationEnergyKey, value) && TryStrToFloat(ReplaceAll(value, ".", ","), energy) &&
         energy >= kLowestMktActivationEnergy && energy <= kHighestMktActivationEnergy)
       state.MktActivationEnergy = energy;
+    if (ValueOf(line, kSigningCertificateKey, value)) state.SigningCertificate = value;
   }
   // Zones that do not go together (a hand-edited file) are dropped
   // together, and then limits that form no band.
@@ -291,6 +303,8 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (state.StatisticsSheet) line(kStatisticsSheetKey, "true");
   if (state.ReportInfo) line(kReportInfoKey, "true");
   if (!state.Organisation.empty()) line(kOrganisationKey, OneLine(state.Organisation));
+  if (state.Journal) line(kJournalKey, "true");
+  if (state.JournalTimes != kDefaultJournalTimes) line(kJournalTimesKey, JournalTimesText(state.JournalTimes));
   if (state.UpperAlarmDelay) line(kUpperDelayKey, MinutesText(state.UpperAlarmDelay));
   if (state.LowerAlarmDelay) line(kLowerDelayKey, MinutesText(state.LowerAlarmDelay));
   if (state.UpperTotalDelay) line(kUpperTotalKey, MinutesText(state.UpperTotalDelay));
@@ -301,6 +315,7 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
                             OneLine(zone.name));
   if (state.MktActivationEnergy != kDefaultMktActivationEnergy)
     line(kActivationEnergyKey, FloatToStr(state.MktActivationEnergy));
+  if (!state.SigningCertificate.empty()) line(kSigningCertificateKey, OneLine(state.SigningCertificate));
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.
   return Utf8ToCp1251(text).value_or(text);

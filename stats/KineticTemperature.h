@@ -5,7 +5,9 @@
 // next reading but at most one interval (a gap weighs one interval, the last
 // reading one interval), so that a record read twice or with its interval
 // changed part way is not weighed by its count of lines; on a regular record
-// every weight is one interval, and the figure is the plain mean's.
+// every weight is one interval, and the figure is the plain mean's. The
+// highest over stretches of a given length (a day, a month) is found in the
+// same one pass, each stretch's sum kept as it slides.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,38 +30,24 @@ std::optional<double> ReadActivationEnergy(const std::string& typed);
 
 class KineticTemperature {
  public:
-  // `readings` in time order, kept by reference; `warmest` the highest
-  // value among them; `interval` the series' interval, if any (without one
-  // every reading weighs the same).
+  // `readings` in time order; `warmest` the highest value among them;
+  // `interval` the series' interval, if any (without one every reading
+  // weighs the same); `stretches` the lengths in minutes of the stretches
+  // whose highest figure Highest gives.
   KineticTemperature(const std::vector<Reading>& readings, double activationEnergy, double warmest,
-                     std::optional<int> interval);
+                     std::optional<int> interval, const std::vector<std::int64_t>& stretches = {});
 
-  // False when a reading lies at or below absolute zero: then there is no
-  // kinetic temperature at all.
-  bool Valid() const { return valid_; }
-  // Over every reading.
-  std::optional<double> Whole() const;
-  // The highest over any `minutes` that the record covers wholly (from a
-  // reading's time to the last reading plus one interval), each stretch
-  // starting at a reading; the earliest of equal ones. None where the record
-  // is shorter.
-  std::optional<MktWindow> Highest(std::int64_t minutes) const;
+  // Over every reading; none when a reading lies at or below absolute zero.
+  std::optional<double> Whole() const { return whole_; }
+  // The highest over any stretch of the k-th length that the record covers
+  // wholly (from a reading's time to the last reading plus one interval),
+  // each stretch starting at a reading; the earliest of equal ones. None
+  // where the record is shorter.
+  std::optional<MktWindow> Highest(std::size_t k) const { return k < highest_.size() ? highest_[k] : std::nullopt; }
 
  private:
-  std::int64_t WeightMinutes(std::size_t i) const;
-  double FromMeanRate(long double logMean) const;
-
-  const std::vector<Reading>& readings_;
-  double kelvin_ = 0;
-  std::int64_t unit_ = 1;  // minutes one weight stands for
-  bool covering_ = false;  // the last reading stands for one interval after it
-  bool valid_ = false;
-  // exp(-ΔH/RT) of each reading scaled by exp(-shift_), the largest, and by
-  // its weight: every term lies in [0, 1], and no sum of them overflows.
-  double shift_ = 0;
-  std::vector<double> terms_;
-  long double sum_ = 0;
-  std::int64_t weights_ = 0;  // minutes, all readings together
+  std::optional<double> whole_;
+  std::vector<std::optional<MktWindow>> highest_;
 };
 
 }  // namespace vx

@@ -3,92 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
-#include "stats/DecimalSums.h"
 #include "stats/ExcursionRuns.h"
 #include "stats/KineticTemperature.h"
+#include "stats/StepCounter.h"
 
 namespace vx {
 namespace {
 
 constexpr std::int64_t kMinutesOfDay = 1440;
 
-// Whole minutes between two reading times (minute resolution in the program).
-std::int64_t MinutesBetween(TDateTime from, TDateTime to) {
-  return std::llround((to - from) * 1440.0);
-}
-
-// Counts how often each step between readings occurs. Loggers record at one
-// interval, so a short list searched from the last hit answers almost every
-// reading at once; a series with many different steps moves to a hash map.
-class StepCounter {
- public:
-  void Add(std::int64_t step) {
-    if (!many_.empty()) {
-      ++many_[step];
-      return;
-    }
-    if (last_ < few_.size() && few_[last_].first == step) {
-      ++few_[last_].second;
-      return;
-    }
-    for (std::size_t i = 0; i < few_.size(); ++i)
-      if (few_[i].first == step) {
-        ++few_[i].second;
-        last_ = i;
-        return;
-      }
-    if (few_.size() < kFew) {
-      few_.emplace_back(step, 1);
-      last_ = few_.size() - 1;
-      return;
-    }
-    for (const auto& [g, n] : few_) many_[g] = n;
-    ++many_[step];
-  }
-
-  // f(step, how often) for every step seen.
-  template <class F>
-  void ForEach(F f) const {
-    if (!many_.empty())
-      for (const auto& [step, n] : many_) f(step, n);
-    else
-      for (const auto& [step, n] : few_) f(step, n);
-  }
-
-  // The most frequent positive step, the smaller one on a tie: readings of
-  // one minute are not a step of the record.
-  std::optional<std::int64_t> Interval() const {
-    std::optional<std::int64_t> best;
-    std::int64_t bestCount = 0;
-    ForEach([&](std::int64_t step, std::int64_t n) {
-      if (step <= 0) return;
-      if (n > bestCount || (n == bestCount && best && step < *best)) {
-        best = step;
-        bestCount = n;
-      }
-    });
-    return best;
-  }
-
- private:
-  static constexpr std::size_t kFew = 16;
-  std::vector<std::pair<std::int64_t, std::int64_t>> few_;
-  std::size_t last_ = 0;
-  std::unordered_map<std::int64_t, std::int64_t> many_;
-};
-
-}  // namespace
-
-namespace {
-
 // Steps longer than one and a half intervals, from the counted steps.
 void FindGaps(const StepCounter& steps, std::int64_t interval, SeriesStatistics& s) {
   std::int64_t gaps = 0, missing = 0, longest = 0;
   steps.ForEach([&](std::int64_t step, std::int64_t n) {
-    if (2 * step <= 3 * interval) return;
+    if (!IsGapStep(step, interval)) return;
     gaps += n;
     missing += n * (step - interval);
     longest = std::max(longest, step - interval);
@@ -101,54 +31,59 @@ void FindGaps(const StepCounter& steps, std::int64_t interval, SeriesStatistics&
 // The mean and the sample deviation of values beyond the sheet's decimals,
 // summed as deviations from the first reading: the spread of values near
 // each other is then not lost against their size.
-void FloatingMeanAndDeviation(const std::vector<Reading>& readings, SeriesStatistics& s) {
-  const double origin = readings.front().value;
+void FloatingMeanAndDeviation(const Reading* first, const Reading* last, ReadingFigures& f) {
+  const double origin = first->value;
   long double sum = 0, sumSquares = 0;
-  for (const Reading& r : readings) {
-    const long double d = static_cast<long double>(r.value) - origin;
+  for (const Reading* r = first; r != last; ++r) {
+    const long double d = static_cast<long double>(r->value) - origin;
     sum += d;
     sumSquares += d * d;
   }
-  const long double n = static_cast<long double>(readings.size());
-  s.mean = static_cast<double>(origin + sum / n);
-  if (readings.size() >= 2) {
+  const long double n = static_cast<long double>(last - first);
+  f.mean = static_cast<double>(origin + sum / n);
+  if (n >= 2) {
     const long double squares = sumSquares - sum * sum / n;
-    s.stdev = static_cast<double>(std::sqrt(std::max(0.0L, squares) / (n - 1)));
+    f.stdev = static_cast<double>(std::sqrt(std::max(0.0L, squares) / (n - 1)));
   }
 }
 
-// Each reading beyond a zone's threshold, zone by zone, in runs.
-class ZoneRunSet {
- public:
-  ZoneRunSet(const AlarmLimits& limits, std::optional<int> interval, const RangeNeighbours& neighbours) {
-    const std::vector<AlarmZone> zones = ZonesOf(limits);
-    runs_.reserve(zones.size());
-    for (const AlarmZone& zone : zones) {
-      const auto continues = [&](const std::optional<Reading>& r) {
-        return r && (zone.above ? r->value > zone.threshold : r->value < zone.threshold);
-      };
-      runs_.emplace_back(zone, interval, continues(neighbours.before), continues(neighbours.after), room_);
-    }
+// The excursions beyond every zone, zone by zone, into `s` in the order of
+// ZonesOf: the upper limit, the lower, then the further zones. The series'
+// log keeps the first kMaxLoggedExcursions excursions by their start (of
+// one start, the earlier zone's first), whichever their zones: each zone
+// keeps its own first ones, and the log is cut across them after.
+void FindZoneExcursions(const std::vector<Reading>& readings, const AlarmLimits& limits, const RangeNeighbours& neighbours,
+                        SeriesStatistics& s) {
+  const std::vector<AlarmZone> zones = ZonesOf(limits);
+  std::vector<std::optional<TDateTime>> unlogged;
+  std::vector<Excursions> found =
+      FindExcursions(readings, zones, s.intervalMinutes, neighbours, kMaxLoggedExcursions, unlogged);
+  std::optional<TDateTime> fullFrom;
+  for (const std::optional<TDateTime>& start : unlogged)
+    if (start && (!fullFrom || *start < *fullFrom)) fullFrom = start;
+  std::size_t logged = 0;
+  for (const Excursions& e : found) logged += e.log.size();
+  if (logged > kMaxLoggedExcursions) {
+    struct Place {
+      TDateTime start;
+      std::size_t zone, index;
+    };
+    std::vector<Place> places;
+    for (std::size_t z = 0; z < found.size(); ++z)
+      for (std::size_t i = 0; i < found[z].log.size(); ++i) places.push_back({found[z].log[i].start, z, i});
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.start < b.start; });
+    const TDateTime cut = places[kMaxLoggedExcursions].start;
+    if (!fullFrom || cut < *fullFrom) fullFrom = cut;
+    std::vector<std::size_t> keep(found.size(), 0);
+    for (std::size_t k = 0; k < kMaxLoggedExcursions; ++k) keep[places[k].zone] = std::max(keep[places[k].zone], places[k].index + 1);
+    for (std::size_t z = 0; z < found.size(); ++z) found[z].log.resize(keep[z]);
   }
-
-  void Add(const Reading& r) {
-    for (ExcursionRuns& runs : runs_) runs.Add(r);
-  }
-
-  // The results in the order of ZonesOf: the upper limit, the lower, then
-  // the further zones.
-  void Finish(const AlarmLimits& limits, SeriesStatistics& s) {
-    size_t next = 0;
-    if (limits.upper) s.upper = runs_[next++].Finish();
-    if (limits.lower) s.lower = runs_[next++].Finish();
-    for (; next < runs_.size(); ++next) s.zones.push_back(runs_[next].Finish());
-    s.logFullFrom = room_.fullFrom;
-  }
-
- private:
-  LogRoom room_;  // before the runs, which keep a reference to it
-  std::vector<ExcursionRuns> runs_;
-};
+  std::size_t next = 0;
+  if (limits.upper) s.upper = std::move(found[next++]);
+  if (limits.lower) s.lower = std::move(found[next++]);
+  for (; next < found.size(); ++next) s.zones.push_back(std::move(found[next]));
+  s.logFullFrom = fullFrom;
+}
 
 // The figures of readings already in time order: the steps and extremes
 // first (the interval and the warmest reading are known before the
@@ -162,46 +97,32 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   s.readings = readings.size();
   s.first = readings.front().time;
   s.last = readings.back().time;
-  s.min = s.max = readings.front().value;
-  s.minTime = s.maxTime = readings.front().time;
 
   StepCounter steps;
+  ReadingFiguresSum figures;
   for (size_t i = 0; i < readings.size(); ++i) {
-    const Reading& r = readings[i];
-    if (r.value < s.min) {
-      s.min = r.value;
-      s.minTime = r.time;
-    }
-    if (r.value > s.max) {
-      s.max = r.value;
-      s.maxTime = r.time;
-    }
-    if (i > 0) steps.Add(MinutesBetween(readings[i - 1].time, r.time));
+    figures.Add(readings[i]);
+    if (i > 0) steps.Add(MinutesBetween(readings[i - 1].time, readings[i].time));
   }
+  const ReadingFigures f = figures.Figures(readings.data(), readings.data() + readings.size(), true);
+  s.min = f.min;
+  s.max = f.max;
+  s.minTime = f.minTime;
+  s.maxTime = f.maxTime;
+  s.mean = f.mean;
+  s.stdev = f.stdev;
   if (const auto interval = steps.Interval()) {
     s.intervalMinutes = static_cast<int>(*interval);
     FindGaps(steps, *interval, s);
   }
 
-  // Readings as the sheet holds them are summed exactly.
-  DecimalSums exact;
-  ZoneRunSet zones(limits, s.intervalMinutes, options.neighbours);
-  for (const Reading& r : readings) {
-    exact.Add(r.value);
-    zones.Add(r);
-  }
-  zones.Finish(limits, s);
+  FindZoneExcursions(readings, limits, options.neighbours, s);
 
-  if (exact.Exact()) {
-    s.mean = exact.Mean();
-    if (s.readings >= 2) s.stdev = exact.SampleDeviation();
-  } else {
-    FloatingMeanAndDeviation(readings, s);
-  }
-  const KineticTemperature kinetic(readings, options.mktActivationEnergy, s.max, s.intervalMinutes);
+  const KineticTemperature kinetic(readings, options.mktActivationEnergy, s.max, s.intervalMinutes,
+                                   {kMinutesOfDay, 30 * kMinutesOfDay});
   s.mkt = kinetic.Whole();
-  s.mkt24h = kinetic.Highest(kMinutesOfDay);
-  s.mkt30d = kinetic.Highest(30 * kMinutesOfDay);
+  s.mkt24h = kinetic.Highest(0);
+  s.mkt30d = kinetic.Highest(1);
   return s;
 }
 
@@ -230,10 +151,38 @@ SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const A
 
 SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits,
                                    const StatisticsOptions& options) {
+  PutInTimeOrder(readings);
+  return InTimeOrder(readings, limits, options);
+}
+
+ReadingFigures ReadingFiguresSum::Figures(const Reading* first, const Reading* last, bool spread) const {
+  ReadingFigures f = figures_;
+  if (f.readings == 0) return f;
+  if (!exact_.Exact()) {
+    FloatingMeanAndDeviation(first, last, f);
+    if (!spread) f.stdev.reset();
+    return f;
+  }
+  f.mean = exact_.Mean();
+  if (spread && f.readings >= 2) f.stdev = exact_.SampleDeviation();
+  return f;
+}
+
+void PutInTimeOrder(std::vector<Reading>& readings) {
   // A record read out newest first, or two read-outs joined, is judged as
   // the time went, not as the lines stand.
   if (!TimeOrdered(readings)) std::stable_sort(readings.begin(), readings.end(), Earlier);
-  return InTimeOrder(readings, limits, options);
+}
+
+std::vector<std::size_t> GapsInRecord(const TDateTime* times, std::size_t count) {
+  StepCounter steps;
+  for (std::size_t i = 1; i < count; ++i) steps.Add(MinutesBetween(times[i - 1], times[i]));
+  std::vector<std::size_t> gaps;
+  const std::optional<std::int64_t> interval = steps.Interval();
+  if (!interval) return gaps;
+  for (std::size_t i = 1; i < count; ++i)
+    if (IsGapStep(MinutesBetween(times[i - 1], times[i]), *interval)) gaps.push_back(i - 1);
+  return gaps;
 }
 
 std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings, double activationEnergy) {

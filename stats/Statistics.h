@@ -11,6 +11,7 @@
 
 #include "common/DateTime.h"
 #include "stats/AlarmLimits.h"
+#include "stats/DecimalSums.h"
 
 namespace vx {
 
@@ -101,6 +102,45 @@ struct SeriesStatistics {
   bool Alarm() const;
 };
 
+// The count, the extremes with the times of their first occurrence and the
+// mean of readings in time order, and where asked their sample deviation
+// (none below two readings).
+struct ReadingFigures {
+  std::size_t readings = 0;
+  double min = 0, max = 0, mean = 0;
+  TDateTime minTime = 0, maxTime = 0;
+  std::optional<double> stdev;
+};
+
+// ReadingFigures of readings added one after the other in time order: one
+// way of summing and rounding for the statistics of a series and for each
+// day of its journal. Readings as the sheet holds them (decimals of at most
+// five places) are summed exactly.
+class ReadingFiguresSum {
+ public:
+  void Add(const Reading& r) {
+    if (figures_.readings++ == 0) {
+      figures_.min = figures_.max = r.value;
+      figures_.minTime = figures_.maxTime = r.time;
+    } else if (r.value < figures_.min) {
+      figures_.min = r.value;
+      figures_.minTime = r.time;
+    } else if (r.value > figures_.max) {
+      figures_.max = r.value;
+      figures_.maxTime = r.time;
+    }
+    exact_.Add(r.value);
+  }
+  std::size_t Count() const { return figures_.readings; }
+  // The figures of the readings added, which are those of [first, last): a
+  // reading beyond the sheet's decimals has the sums made again over them.
+  ReadingFigures Figures(const Reading* first, const Reading* last, bool spread) const;
+
+ private:
+  ReadingFigures figures_;
+  DecimalSums exact_;
+};
+
 // The default energy of activation: 83.144 kJ/mol, ΔH/R = 10,000 K.
 inline constexpr double kDefaultMktActivationEnergy = 83.144;
 inline constexpr double kLowestMktActivationEnergy = 10;
@@ -115,10 +155,6 @@ struct RangeNeighbours {
   std::optional<Reading> before, after;
 };
 
-// The memory the figures take beside the readings while they are made, per
-// reading: the kinetic temperature's terms and the sums of its stretches.
-inline constexpr std::size_t kStatisticsBytesPerReading = 2 * sizeof(double);
-
 struct StatisticsOptions {
   double mktActivationEnergy = kDefaultMktActivationEnergy;  // kJ/mol
   RangeNeighbours neighbours = {};
@@ -132,6 +168,10 @@ SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const A
 SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits,
                                    const StatisticsOptions& options = {});
 
+// Readings put in time order as the statistics take them: equal times keep
+// their order. Readings already in order stay as they are.
+void PutInTimeOrder(std::vector<Reading>& readings);
+
 // True when an excursion lasting `minutes` reaches an alarm delay: any
 // excursion for a delay of 0, none that has no length (a series without an
 // interval) for a longer one.
@@ -142,5 +182,15 @@ bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes);
 // for no readings or a reading at or below absolute zero.
 std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings,
                                              double activationEnergy = kDefaultMktActivationEnergy);
+
+// A step between neighbouring readings longer than one and a half intervals
+// is a gap in the record (whole minutes).
+constexpr bool IsGapStep(std::int64_t stepMinutes, std::int64_t intervalMinutes) {
+  return 2 * stepMinutes > 3 * intervalMinutes;
+}
+// Where a record given in its order has gaps: the places i whose step on to
+// reading i + 1 is a gap, its interval found as SeriesStatistics finds it
+// (here from the steps in that order). None without an interval.
+std::vector<std::size_t> GapsInRecord(const TDateTime* times, std::size_t count);
 
 }  // namespace vx

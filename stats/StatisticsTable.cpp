@@ -126,16 +126,6 @@ std::string IsoDateTimeText(TDateTime value) {
   return buffer;
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 namespace {
 
 std::string IsoDateTime(TDateTime value) { return IsoDateTimeText(value); }
@@ -492,6 +482,16 @@ std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime 
     csv += "\n";
   }
   return csv;
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 }  // namespace vx

@@ -107,8 +107,6 @@ std::string TemperatureTextWithPoint(double celsius);
 std::string DateTimeText(TDateTime value);
 // "yyyy-mm-dd hh:mm", as the CSV writes times.
 std::string IsoDateTimeText(TDateTime value);
-// A CSV field: quoted where it holds a comma, a quote or a line end.
-std::string CsvField(const std::string& text);
 // Whole hours and minutes, "h:mm" ("0:05", "26:30").
 std::string DurationText(std::int64_t minutes);
 // The limits in words: "верхний предел 8,00 °С, нижний предел 2,00 °С,
@@ -145,5 +143,9 @@ std::string SummaryLineText(const std::vector<StatisticsCell>& line);
 // then the highest 24 hours' and 30 days' kinetic temperature with their
 // starts and the energy of activation.
 std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime rangeFrom, TDateTime rangeTo);
+
+// A CSV field as it is, or in quotes (its quotes doubled) where it holds a
+// comma, a quote or a line end.
+std::string CsvField(const std::string& text);
 
 }  // namespace vx

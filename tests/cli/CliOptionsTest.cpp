@@ -96,6 +96,20 @@ TEST(CliOptions, ReadsEveryOptionInEachSpelling) {
          EXPECT_TRUE(state.ReportInfo);
          EXPECT_EQ(state.Organisation, "ООО «Холод»");
        }},
+      {"the journal at its default times", {"--journal", "a"},
+       [](const CliOptions& o) {
+         EXPECT_TRUE(o.journal);
+         EXPECT_EQ(o.journalTimes, kDefaultJournalTimes);
+       }},
+      {"the journal's times, in order of the day, give the journal", {"--journal-times=20:00, 8:00,12:30", "a"},
+       [](const CliOptions& o) {
+         EXPECT_TRUE(o.journal);
+         EXPECT_EQ(o.journalTimes, (std::vector<JournalTime>{480, 750, 1200}));
+         ProgramState state;
+         ApplyChartSettings(o, state);
+         EXPECT_TRUE(state.Journal);
+         EXPECT_EQ(state.JournalTimes, o.journalTimes);
+       }},
       {"--verify with a folder, quietly", {"-q", "--verify", "r.xlsx", "archive"},
        [](const CliOptions& o) {
          EXPECT_TRUE(o.verify);
@@ -146,6 +160,10 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--from", "2014-03-05 10:00", "a"}, "Неверные дата и время для --from"},
       {{"--from", "05.03.14 10:00", "a"}, "Неверные дата и время для --from"},
       {{"--from", "05.03.2014 10:00 x", "a"}, "Неверные дата и время для --from"},
+      // An hour without its minutes is no time: "10" is not taken for 10:00 nor "1030" for 10:30.
+      {{"--from", "05.03.2014 10", "a"}, "Неверные дата и время для --from"},
+      {{"--from", "05.03.2014 1030", "a"}, "Неверные дата и время для --from"},
+      {{"--to", "05.03.2014 9", "a"}, "Неверные дата и время для --to"},
       {{"--from", "06.03.2014", "--to", "05.03.2014", "a"}, "позже его конца"},
       {{"--temp-min", "5", "a"}, "задаются только вместе"},
       {{"--temp-min", "5", "--temp-max", "5", "a"}, "должен быть меньше"},
@@ -195,6 +213,27 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--series", "1:upper", "a"}, "Ключу upper в --series нужно значение"},
       {{"--stats-csv", "", "a"}, "Параметру --stats-csv нужно значение"},
       {{"--stats=1", "a"}, "не принимает значения"},
+      {{"--journal-times", "8.00", "a"},
+       "Неверный параметр --journal-times: \"8.00\" не является временем (ожидается чч:мм от 00:00 до 23:59"},
+      {{"--journal-times", "08:00,24:00", "a"}, "\"24:00\" не является временем"},
+      {{"--journal-times", "08:00,,20:00", "a"}, "\"\" не является временем"},
+      {{"--journal-times", "08:00,08:00", "a"}, "Неверный параметр --journal-times: время 08:00 задано дважды"},
+      {{"--journal-times", "1:00,2:00,3:00,4:00,5:00", "a"}, "задано 5 времен, в журнале не более 4"},
+      {{"--journal-times"}, "Параметру --journal-times нужно значение"},
+      {{"--journal=yes", "a"}, "не принимает значения"},
+      // Signing and the register.
+      {{"--sign-as", "проверил", "a"}, "--sign-as задается вместе с --sign"},
+      {{"--sign-password-file", "p", "a"}, "--sign-password-file задается вместе с --sign"},
+      {{"--sign", "k.p12", "--sign-as", "утвердил", "a"}, "Неверное значение --sign-as: \"утвердил\""},
+      {{"--sign", "k.p12", "--save-setup", "s.vxsetup", "a"}, "не сохраняется в настройке"},
+      {{"--countersign", "r.pdf"}, "Для --countersign нужен сертификат подписи"},
+      {{"--countersign", "r.pdf", "--sign", "k.p12", "--title", "x"}, "не сочетается с --title"},
+      {{"--countersign", "r.pdf", "--sign", "k.p12", "a.txt"}, "файлы данных не задаются"},
+      {{"--countersign", "r.pdf", "--verify", "r.pdf"}, "не задаются вместе"},
+      {{"--csv", "a"}, "--csv задается вместе с --register"},
+      {{"--register-check", "--csv"}, "не сочетается с --csv"},
+      {{"--register", "--pdf"}, "не сочетается с --pdf"},
+      {{"--register", "a.txt"}, "файлы не задаются"},
   };
   for (const BadCase& c : cases) {
     std::string shown;
@@ -207,6 +246,21 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// A signed PDF is made with its facts, whatever else is given.
+TEST(CliOptions, SigningBringsThePdfAndTheFacts) {
+  CliOptions o = ParseArguments({"--sign", "k.p12", "--sign-as", "Проверил", "--sign-password-file", "p", "a"});
+  EXPECT_EQ(o.signCertificate, "k.p12");
+  EXPECT_EQ(o.signAs, "проверил");
+  EXPECT_EQ(o.signPasswordFile, "p");
+  EXPECT_TRUE(o.pdf && o.info);
+  o = ParseArguments({"--countersign", "r.pdf", "--sign", "k.p12", "-q"});
+  EXPECT_EQ(o.countersign, "r.pdf");
+  o = ParseArguments({"--register", "--from", "01.12.2014", "--csv"});
+  EXPECT_TRUE(o.registerList && o.csv);
+  ASSERT_TRUE(o.from);
+  EXPECT_EQ(o.from->day, 1);
 }
 
 // A value may begin with a dash (a negative number, "-" for standard

@@ -235,6 +235,25 @@ TEST(OpenDialogFilters, AllMeansEveryFile) {
   EXPECT_EQ(FileDialogNameFilters("Таблицы|*.txt;*.csv"), QStringList{"Таблицы (*.txt *.csv)"});
 }
 
+// A picture saved under a name typed without an extension gets the one of
+// the filter chosen; a name with one, or the filter of every file, is kept.
+TEST(SaveDialogNames, ANameWithoutAnExtensionTakesTheChosenFilters) {
+  const struct {
+    const char* path;
+    const char* filter;
+    const char* named;
+  } cases[] = {
+      {"/d/chart", "Рисунок PNG (*.png)", "/d/chart.png"},
+      {"/d/chart", "Документ PDF (*.pdf)", "/d/chart.pdf"},
+      {"/d.x/chart", "Документ PDF (*.pdf)", "/d.x/chart.pdf"},
+      {"/d/chart", "Все файлы (*.*)", "/d/chart"},
+      {"/d/chart", "Все файлы (*)", "/d/chart"},
+      {"/d/chart.jpeg", "Рисунок PNG (*.png)", "/d/chart.jpeg"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithChosenExtension(c.path, c.filter).toStdString(), c.named) << c.path << " " << c.filter;
+}
+
 // The open dialog lists its filters by name alone, the patterns hidden, and
 // the first is chosen.
 TEST(QtDialogLayerTest, OpenDialogShowsTheFilterNamesAlone) {
@@ -790,12 +809,14 @@ TEST_F(MainWindowTest, GridPressesReachTheProgramsDialogs) {
   EXPECT_EQ(state.SeriesInclude[2], 0);
 }
 
-// "Лист статистики" sits beside the PDF box, goes into the report request
-// and is remembered, with the limits, in the settings file.
+// "Лист статистики" sits on the PDF box's line after the box that signs
+// the PDF, goes into the report request and is remembered, with the limits,
+// in the settings file.
 TEST_F(MainWindowTest, StatisticsBoxIsAskedForAndRemembered) {
   TForm1& w = Start();
   EXPECT_EQ(w.CheckBox9->text(), "Лист статистики");
-  EXPECT_EQ(w.CheckBox9->pos(), QPoint(260, 423));
+  EXPECT_EQ(w.CheckBox9->y(), 423);
+  EXPECT_GT(w.CheckBox9->x(), w.CheckBox11->geometry().right());
   EXPECT_EQ(w.CheckBox9->height(), w.CheckBox8->height());
   EXPECT_EQ(w.CheckBox9->font(), w.CheckBox8->font());
   EXPECT_GT(w.CheckBox9->x(), w.CheckBox8->geometry().right());
@@ -897,7 +918,8 @@ TEST_F(MainWindowTest, InstalledProgramUsesTheDocumentsFolderAndTheUserConfigura
 TEST_F(MainWindowTest, ReportInfoBoxIsAskedForAndRemembered) {
   TForm1& w = Start();
   EXPECT_EQ(w.CheckBox10->text(), "Сведения об отчете");
-  EXPECT_EQ(w.CheckBox10->pos(), QPoint(430, 423));
+  EXPECT_EQ(w.CheckBox10->y(), 423);
+  EXPECT_LT(w.CheckBox10->geometry().right(), w.Button9->x());
   EXPECT_EQ(w.CheckBox10->height(), w.CheckBox9->height());
   EXPECT_EQ(w.CheckBox10->font(), w.CheckBox9->font());
   EXPECT_GT(w.CheckBox10->x(), w.CheckBox9->geometry().right());

@@ -7,7 +7,16 @@
 #include <vector>
 
 #include "bench/LoggerFileMaker.h"
-#include "loggerfile/LoggerFile.h"
+#include "common/Convert.h"
+#include "common/TextFile.h"
+#include "loggerfile/CoefficientLine.h"
+#include "loggerfile/DeviceTest.h"
+#include "loggerfile/LabelBlock.h"
+#include "loggerfile/LineKinds.h"
+#include "loggerfile/ReadingLine.h"
+#include "loggerfile/SeriesName.h"
+#include "loggerfile/StatedFacts.h"
+#include "loggerfile/SummaryReader.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
 
@@ -350,6 +359,28 @@ TEST(DeviceTest, AcceptsOnlyLinesBeginningWithDevice21) {
   }
   TempDir dir;
   EXPECT_THROW(PassesDeviceTest(dir.file("missing.txt")), FileError);
+}
+
+// A file that opens but whose reading fails (a disk error, a file on a
+// network that went away) is a read error in every reader, never "another
+// device" or an empty file. Reading this process's memory from its start
+// fails so.
+TEST(ReadErrors, AFileWhoseReadingFailsIsAReadErrorInEveryReader) {
+  const std::string path = "/proc/self/mem";
+  const std::pair<const char*, std::function<void()>> readers[] = {
+      {"device test", [&] { PassesDeviceTest(path); }},
+      {"summary", [&] { ReadSummary(path); }},
+      {"label block", [&] { ReadLabelBlock(path); }},
+  };
+  for (const auto& [what, read] : readers) {
+    SCOPED_TRACE(what);
+    try {
+      read();
+      ADD_FAILURE() << "read without an error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Ошибка чтения файла \"" + path + "\". Ошибка ввода-вывода");
+    }
+  }
 }
 
 // The test reads a file in pieces: a device line is found wherever a piece

@@ -8,7 +8,12 @@
 #include <cstdio>
 
 #include "bench/LoggerFileMaker.h"
-#include "loggerfile/LoggerFile.h"
+#include "common/Convert.h"
+#include "common/TextFile.h"
+#include "loggerfile/DeviceTest.h"
+#include "loggerfile/LabelBlock.h"
+#include "loggerfile/StatedFacts.h"
+#include "loggerfile/SummaryReader.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "common/Convert.h"
-#include "loggerfile/LoggerFile.h"
+#include "loggerfile/FileSummary.h"
+#include "loggerfile/ReadingLine.h"
 #include "range/VisibleRange.h"
 
 namespace vx {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "common/Convert.h"
@@ -132,6 +133,67 @@ TEST(SheetReadingReader, AFailureSaysWhyAndOnWhichLine) {
     } catch (const std::exception& e) {
       EXPECT_EQ(std::string(e.what()), c.reason);
     }
+  }
+}
+
+// However many readings a batch is asked for, the batches together hold the
+// readings of the file in order, each date the sheet keeps as text beside
+// its own reading, and a bad line after them fails the file only once every
+// reading before it has come out.
+TEST(SheetReadingReader, BatchesOfAnySizeTogetherHoldEveryReadingInOrder) {
+  TempDir dir;
+  std::vector<std::string> lines = {WithCoefficients("1.5", "-0.5"), "Значения температуры"};
+  for (int i = 0; i < 3000; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, " %02d/03/2014 %02d:%02d%s-  %6.2f", 5 + i / 1440, i / 60 % 24, i % 60,
+                  i % 7 == 3 ? "x" : " ", i * 0.01);
+    lines.push_back(line);
+  }
+  lines.push_back(" 35/03/2014 09:00 -    1.00");
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  const std::string path = dir.write("f.txt", *Utf8ToCp1251(text));
+  const RangeBounds range = Bounds(41703 + 1.0 / 24, 41705.5);  // 05/03/2014 01:00 .. 07/03/2014 12:00
+
+  // Each reading as one text: its cells, and the date text it keeps.
+  const auto read = [&](std::size_t count, std::string& failure) {
+    std::vector<std::string> readings;
+    SheetReadingReader reader(path, range);
+    ReadingBatch batch;
+    const auto take = [&] {
+      std::size_t text = 0;
+      for (std::size_t i = 0; i < batch.readings.size(); ++i) {
+        const SheetReading& r = batch.readings[i];
+        std::string kept;
+        if (text < batch.dateTexts.size() && batch.dateTexts[text].first == i) kept = batch.dateTexts[text++].second;
+        readings.push_back(std::to_string(r.date) + " " + std::to_string(r.value) + " " +
+                           std::to_string(static_cast<int>(r.dateCell)) + " " + kept);
+      }
+      EXPECT_EQ(text, batch.dateTexts.size());
+      batch.Clear();
+    };
+    try {
+      for (bool more = true; more;) {
+        more = reader.Read(batch, count);
+        EXPECT_LE(batch.readings.size(), count);
+        take();
+      }
+    } catch (const ConversionError& e) {
+      failure = e.what();
+      take();
+    }
+    return readings;
+  };
+  std::string failure;
+  const std::vector<std::string> whole = read(SIZE_MAX, failure);
+  EXPECT_EQ(failure, "\"35/03/2014 09:00\" не является допустимой датой и временем (строка 3003)");
+  ASSERT_EQ(whole.size(), 3000u - 60);
+  EXPECT_NE(whole[6].find(" 05.03.2014 01:06x"), std::string::npos) << whole[6];
+  for (std::size_t count : {1, 7, 400, 1000, 2900, 2940}) {
+    SCOPED_TRACE(count);
+    std::string failed;
+    EXPECT_EQ(read(count, failed), whole);
+    EXPECT_EQ(failed, failure);
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,46 @@ TEST(ProgramFolders, HomeIsTheProgramsDirectoryOrTheUsersDocuments) {
     EXPECT_EQ(c.folders.FolderDialogStart(home.path()), home.path());
     EXPECT_EQ(c.folders.Settings().userConfig, c.folders.userFolders);
   }
+}
+
+// The register lies where the settings file does: beside a program run
+// from its folder, in the user's data folder for one installed; a register
+// named in the environment wins.
+TEST(ProgramFolders, TheRegisterLiesBesideTheProgramOrInTheUsersDataFolder) {
+  struct Variable {
+    const char* name;
+    std::optional<std::string> value, old;
+  };
+  std::vector<Variable> saved = {{"VEXPLOT_REGISTER", {}, {}}, {"XDG_DATA_HOME", {}, {}}, {"HOME", {}, {}}};
+  for (Variable& v : saved)
+    if (const char* old = std::getenv(v.name)) v.old = old;
+  const auto set = [](const char* name, const std::optional<std::string>& value) {
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  };
+  struct Case {
+    bool userFolders;
+    std::optional<std::string> named, dataHome, home;
+    std::string path;
+  };
+  const Case cases[] = {
+      {false, {}, "/data", "/home/u", "/opt/vexplot/register.jsonl"},
+      {true, {}, "/data", "/home/u", "/data/Vexplot/register.jsonl"},
+      {true, {}, {}, "/home/u", "/home/u/.local/share/Vexplot/register.jsonl"},
+      {true, {}, "relative", "/home/u", "/home/u/.local/share/Vexplot/register.jsonl"},
+      {true, {}, {}, {}, ""},
+      {false, "/srv/shared/register.jsonl", "/data", "/home/u", "/srv/shared/register.jsonl"},
+  };
+  for (const Case& c : cases) {
+    set("VEXPLOT_REGISTER", c.named);
+    set("XDG_DATA_HOME", c.dataHome);
+    set("HOME", c.home);
+    ProgramFolders folders;
+    folders.programDir = "/opt/vexplot";
+    folders.userFolders = c.userFolders;
+    EXPECT_EQ(folders.RegisterPath(), c.path) << c.userFolders << " " << c.dataHome.value_or("-");
+  }
+  for (const Variable& v : saved) set(v.name, v.old);
 }
 
 TEST(Session, StartForgetsTheFilesButNotTheWatchersChoices) {

@@ -304,6 +304,57 @@ TEST(KineticTemperature, TheWarmestDayAndMonthTheRecordHoldsWholly) {
   EXPECT_TRUE(ComputeStatistics(std::vector<Reading>(days.begin(), days.begin() + 24), {}).mkt24h);
 }
 
+// The sliding day and month against every stretch summed on its own, on
+// records with short steps, repeated times, gaps and a warm spell: each
+// reading weighs its step to the next, at most one interval.
+TEST(KineticTemperature, TheWarmestStretchIsTheOneEveryStretchSummedAloneGives) {
+  const struct {
+    const char* name;
+    int step, days;
+    std::int64_t stretch;
+    bool month;
+  } cases[] = {{"a day in three days", 5, 3, 1440, false}, {"a month in 33 days", 30, 33, 30 * 1440, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint32_t seed = 12345;
+    const auto random = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    std::vector<int> minutes;
+    std::vector<double> values;
+    for (int m = 0; m < c.days * 1440;) {
+      minutes.push_back(m);
+      const double warm = m > c.days * 1440 / 2 && m < c.days * 1440 / 2 + 600 ? 6 : 0;
+      values.push_back(2 + warm + (random() % 1000) / 100.0);
+      const std::uint32_t kind = random() % 40;
+      m += kind == 0 ? 0 : kind == 1 ? 8 * c.step : kind == 2 ? c.step / 5 : c.step;  // repeated, gap, short
+    }
+    const std::vector<Reading> readings = At(minutes, values);
+    const SeriesStatistics s = ComputeStatistics(readings, {});
+    ASSERT_EQ(s.intervalMinutes, c.step);
+    const std::size_t n = readings.size();
+    const auto weight = [&](std::size_t i) {
+      return i + 1 < n ? std::min(minutes[i + 1] - minutes[i], c.step) : c.step;
+    };
+    const auto mkt = [](long double rate) { return static_cast<double>(10000.0L / -std::log(rate) - 273.15L); };
+    const auto term = [&](std::size_t i) { return std::exp(-10000.0L / (values[i] + 273.15L)) * weight(i); };
+    long double all = 0, allWeights = 0;
+    for (std::size_t i = 0; i < n; ++i) all += term(i), allWeights += weight(i);
+    EXPECT_NEAR(*s.mkt, mkt(all / allWeights), 1e-9);
+    const std::int64_t covered = minutes.back() + c.step;
+    std::optional<std::size_t> best;
+    long double bestRate = 0;
+    for (std::size_t i = 0; i < n && minutes[i] + c.stretch <= covered; ++i) {
+      long double sum = 0, weights = 0;
+      for (std::size_t j = i; j < n && minutes[j] < minutes[i] + c.stretch; ++j) sum += term(j), weights += weight(j);
+      if (weights > 0 && (!best || sum / weights > bestRate)) best = i, bestRate = sum / weights;
+    }
+    ASSERT_TRUE(best);
+    const std::optional<MktWindow> found = c.month ? s.mkt30d : s.mkt24h;
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(found->mkt, mkt(bestRate), 1e-9);
+    EXPECT_EQ(found->start, readings[*best].time);
+  }
+}
+
 // Two series and their zones in one log in time order; an explanation shows
 // on every excursion it is tied to (a later read-out of the same logger
 // too), and one whose excursion is no longer there is listed apart.

@@ -110,6 +110,19 @@ std::optional<std::string> ScriptedDialogs::ChooseFolder(const std::string& capt
   return a;
 }
 
+bool ScriptedDialogs::AskPassword(const std::string& prompt, SecretText& password) {
+  log.push_back("password: " + prompt);
+  if (passwordAnswers.empty()) {
+    ADD_FAILURE() << "unexpected password dialog";
+    return false;
+  }
+  const auto a = passwordAnswers.front();
+  passwordAnswers.pop_front();
+  if (!a) return false;
+  password.Append(*a);
+  return true;
+}
+
 void ScriptedDialogs::ShowModal(QWidget& window) {
   log.push_back("modal: " + window.windowTitle().toStdString());
   window.show();

@@ -17,7 +17,7 @@ class ScriptedDialogs : public DialogLayer {
   ~ScriptedDialogs();  // and uninstalls
 
   // What was shown, in order: "message: ...", "warning: ...", "error: ...", "stop: ...",
-  // "question: ...", "open: <title>", "color", "folder: <caption>", "save: <title>",
+  // "question: ...", "open: <title>", "color", "folder: <caption>", "save: <title>", "password: <prompt>",
   // "modal: <window title>", "url: ...".
   std::vector<std::string> log;
   std::vector<std::string> Messages() const;  // texts of plain messages
@@ -36,6 +36,8 @@ class ScriptedDialogs : public DialogLayer {
   std::deque<std::optional<std::uint32_t>> colorAnswers;
   std::deque<std::optional<std::string>> folderAnswers;
   std::deque<std::optional<std::string>> saveAnswers;
+  // What is typed into the password dialog; nullopt: it is cancelled.
+  std::deque<std::optional<std::string>> passwordAnswers;
   // Called with the window while it is "shown" modally; the window is then
   // closed (if the callback left it open) before ShowModal returns. With no
   // callback queued the window is just closed.
@@ -57,6 +59,7 @@ class ScriptedDialogs : public DialogLayer {
   std::optional<std::string> ChooseFolder(const std::string& caption,
                                           const std::string& startDir) override;
   std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
+  bool AskPassword(const std::string& prompt, SecretText& password) override;
   void ShowModal(QWidget& window) override;
   void OpenUrl(const std::string& url) override;
   // Logged and recorded as OpenUrl is; answers openDocumentSucceeds.

@@ -1,8 +1,8 @@
 // libFuzzer target for the logger file readers and the texts cut from them.
 // Built with -DVEXPLOT_FUZZ=ON under clang (see tests/CMakeLists.txt), or by hand:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     tests/loggerfile/fuzz/ReadersFuzz.cpp loggerfile/LoggerFile.cpp \
-//     range/VisibleRange.cpp common/*.cpp -o /tmp/readers-fuzz
+//     tests/loggerfile/fuzz/ReadersFuzz.cpp loggerfile/*.cpp \
+//     range/VisibleRange.cpp common/*.cpp -lcrypto -o /tmp/readers-fuzz
 //   /tmp/readers-fuzz -max_total_time=60 -max_len=4096
 // A finding is a crash, a sanitizer report or a hang; a reader's own
 // FileError or ConversionError is the expected answer to bad content.
@@ -13,7 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "loggerfile/LoggerFile.h"
+#include "common/Convert.h"
+#include "loggerfile/CoefficientLine.h"
+#include "loggerfile/DeviceTest.h"
+#include "loggerfile/LabelBlock.h"
+#include "loggerfile/ReadingLine.h"
+#include "loggerfile/SeriesName.h"
+#include "loggerfile/SummaryReader.h"
 #include "range/VisibleRange.h"
 #include "tests/support/FuzzInputFile.h"
 
