@@ -215,8 +215,6 @@ class TForm7 : public QWidget {
   // The table never takes the plot below its share of the window's height,
   // nor the plot the table below its least.
   void KeepPlotShare();
-  // The table's height for `rows` rows, with its captions and scroll bar.
-  static int TableHeight(const QTableWidget& table, int rows);
   void SaveChart(const std::string& path);
   std::optional<QRectF> DraggedSpan() const;
   SpanEnd DragEndAt(double x) const;

@@ -50,9 +50,7 @@ bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRo
 
 // A file that fails leaves the loaded range as it was: the rows shown are
 // the only files the date lists may span.
-LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, const FileReader& reader,
-                      const std::string& layout) {
-  const FileSummary summary = reader.Summary(path, layout);
+static LoadedRow SummaryIntoRow(ProgramState& state, const std::string& path, int row, const FileSummary& summary) {
   if (summary.extent) {
     state.WidenLoadedRange(*summary.extent);
     state.a = summary.lastTime;
@@ -61,6 +59,32 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, con
   state.SeriesInclude[r] = 1;
   state.SeriesExtent[r] = summary.extent;
   return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
+}
+
+LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, const FileReader& reader,
+                      const std::string& layout) {
+  return SummaryIntoRow(state, path, row, reader.Summary(path, layout));
+}
+
+FileLoadReading ReadForLoad(const std::string& path) {
+  FileLoadReading reading;
+  try {
+    if (std::optional<AdmittedFile> file = Admit(path, &reading.refusal)) {
+      reading.admitted = true;
+      reading.reader = file->reader;
+      reading.layout = file->layout;
+      reading.summary = file->reader->Summary(path, file->layout);
+    }
+  } catch (const std::exception& e) {
+    reading.error = e.what();
+  }
+  return reading;
+}
+
+std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths) {
+  std::vector<FileLoadReading> readings;
+  for (const std::string& path : paths) readings.push_back(ReadForLoad(path));
+  return readings;
 }
 
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen) {
@@ -95,25 +119,38 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
   return result;
 }
 
-std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
-                                          const std::vector<std::string>& files) {
+// As LoadChosenFiles takes one file, from what was read of it: a file that
+// cannot be read, of another device, past the row limit or whose summary
+// fails gets no row and changes nothing but the folder the next dialog opens.
+std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
+                                          const LoadReader& reader) {
+  const std::vector<FileLoadReading> readings = reader ? reader(files) : ReadEachForLoad(files);
   std::vector<FileLoadOutcome> outcomes;
-  for (const std::string& path : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
+    const FileLoadReading& reading = readings.at(i);
     FileLoadOutcome outcome;
     outcome.path = path;
-    const LoadResult result = LoadChosenFiles(state, {path});
-    outcome.admitted = result.admitted > 0;
-    if (!result.error.empty()) {
-      outcome.fault = result.error;
+    outcome.admitted = reading.admitted;
+    if (!reading.admitted && !reading.error.empty()) {
+      outcome.fault = reading.error;
       outcome.kind = LoadFault::Unreadable;
-    } else if (result.admitted == 0) {
-      outcome.fault = result.refusal;
+    } else if (!reading.admitted) {
+      outcome.fault = reading.refusal;
       outcome.kind = LoadFault::OtherDevice;
-    } else if (result.rows.empty()) {
-      outcome.fault = CapacityMessage(result.notLoaded);
+    } else if (Full(state)) {
+      outcome.fault = CapacityMessage(1);
       outcome.kind = LoadFault::ListFull;
     } else {
-      outcome.row = result.rows.front();
+      state.StartupDir = DirectoryOf(path);
+      if (!reading.summary) {
+        outcome.fault = reading.error;
+        outcome.kind = LoadFault::Unreadable;
+      } else {
+        outcome.row = SummaryIntoRow(state, path, state.StrokaSt, *reading.summary);
+        state.SourceFiles.push_back(path);
+        ++state.StrokaSt;
+      }
     }
     outcomes.push_back(std::move(outcome));
   }
