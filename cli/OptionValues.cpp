@@ -8,6 +8,7 @@
 #include "common/TextFile.h"
 #include "state/ReportSetup.h"
 #include "stats/AlarmLimits.h"
+#include "stats/KineticTemperature.h"
 
 namespace vx::cli {
 
@@ -90,13 +91,12 @@ int ParseTotalDelay(const std::string& option, const std::string& text) {
 }
 
 double ParseActivationEnergy(const std::string& text) {
-  double value = 0;
-  if (!TryStrToFloat(ReplaceAll(Trim(text), ".", ","), value) || !(value >= kLowestMktActivationEnergy) ||
-      !(value <= kHighestMktActivationEnergy))
+  const std::optional<double> value = ReadActivationEnergy(Trim(text));
+  if (!value)
     throw UsageError("Неверная энергия активации --mkt-dh: " + Quoted(text) + " (ожидается число кДж/моль от " +
                      FloatToStr(kLowestMktActivationEnergy) + " до " + FloatToStr(kHighestMktActivationEnergy) +
                      ", например 83,144)");
-  return value;
+  return *value;
 }
 
 int ParseTempStep(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/OnAllCores.h"
+#include "preview/ExcursionList.h"
 
 namespace vx {
 namespace {
@@ -58,8 +59,12 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   }
   OnAllCores(missing.size(), [&](std::size_t i) {
     const std::size_t entry = missing[i];
-    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), kept[entry].limits,
-                                          {state.MktActivationEnergy});
+    // As the report makes them: with the energy stated and the readings
+    // next to the range, which tell an excursion cut by it.
+    const Entry& e = kept[entry];
+    const RangeNeighbours around = e.source ? NeighboursOf(*e.source, e.bounds) : RangeNeighbours{};
+    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), e.limits,
+                                          {state.MktActivationEnergy, around});
     if (done) ++*done;
   });
   computed_ += missing.size();
@@ -68,7 +73,8 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   for (std::size_t i = 0; i < series.size(); ++i) {
     const int row = chart.seriesRows[series[i]];
     named.push_back({row, chart.chart->series[series[i]].name, kept[i].limits,
-                     row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats});
+                     row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats,
+                     kept[i].source ? kept[i].source->logger : std::string()});
   }
   const LimitColumns columns = CompactLimitColumnsFor(named);
   if (chart.chart) table.columns = StatisticsColumns(columns);
@@ -85,6 +91,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   // Only what this table used is kept: figures of rows unticked or of an
   // earlier range go.
   entries_ = std::move(kept);
+  named_ = std::move(named);
   return table;
 }
 

@@ -3,6 +3,7 @@
 
 #include "state/DialogLayer.h"
 #include "common/Convert.h"
+#include "stats/KineticTemperature.h"
 
 namespace vx {
 
@@ -72,15 +73,25 @@ bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state) 
   return true;
 }
 
-bool StoreAlarmLimits(const AlarmLimitsTexts& texts, ProgramState& state) {
-  // Checked with the zones beside the limits: a limit may not take a
-  // zone's threshold.
-  const AlarmLimitsReading reading = ReadAlarmLimits(texts, state.AlarmZones);
-  if (!reading.fault.empty()) {
-    Dialogs().ShowWarning(reading.fault);
+bool StoreAlarmLimits(const AlarmLimitsTexts& fields, const std::vector<AlarmZoneTexts>& zoneRows, ProgramState& state,
+                      std::optional<std::size_t>* faultRow) {
+  const ZoneTableReading read = ReadZoneTable(fields, zoneRows);
+  if (faultRow) *faultRow = read.faultRow;
+  if (!read.reading.fault.empty()) {
+    Dialogs().ShowWarning(read.reading.fault);
     return false;
   }
-  state.SetCommonLimits(reading.limits);
+  state.SetCommonLimits(read.reading.limits);
+  return true;
+}
+
+bool StoreActivationEnergy(const std::string& typed, ProgramState& state) {
+  const std::optional<double> energy = ReadActivationEnergy(typed);
+  if (!energy) {
+    Dialogs().ShowWarning(kActivationEnergyInvalid);
+    return false;
+  }
+  state.MktActivationEnergy = *energy;
   return true;
 }
 

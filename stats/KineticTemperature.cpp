@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Convert.h"
 #include "stats/StepCounter.h"
 
 namespace vx {
@@ -99,6 +100,18 @@ class SlidingStretch {
 double MktActivationKelvin(double activationEnergy) {
   // As a ratio to the default, so that the default gives 10,000 K exactly.
   return kMktActivationKelvin * (activationEnergy / kDefaultMktActivationEnergy);
+}
+
+std::optional<double> ReadActivationEnergy(const std::string& typed) {
+  const std::size_t first = typed.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const std::string text = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+  double value = 0;
+  // NaN fails both comparisons and is refused with the values out of reach.
+  if (!TryStrToFloat(ReplaceAll(text, ".", ","), value) || !(value >= kLowestMktActivationEnergy) ||
+      !(value <= kHighestMktActivationEnergy))
+    return std::nullopt;
+  return value;
 }
 
 KineticTemperature::KineticTemperature(const std::vector<Reading>& readings, double activationEnergy, double warmest,

@@ -10,6 +10,7 @@
 // same one pass, each stretch's sum kept as it slides.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "stats/Statistics.h"
@@ -19,6 +20,13 @@ namespace vx {
 // ΔH/R in kelvin for an energy of activation in kJ/mol: 10,000 K for the
 // default 83.144 kJ/mol, in proportion for any other.
 double MktActivationKelvin(double activationEnergy);
+
+inline constexpr const char* kActivationEnergyInvalid =
+    "Энергия активации задана не верно: ожидается число от 10 до 500 кДж/моль.";
+// An energy of activation as typed, in kJ/mol: a point or a comma as
+// decimal separator, blanks around it; none for a text that is no number
+// from kLowestMktActivationEnergy to kHighestMktActivationEnergy.
+std::optional<double> ReadActivationEnergy(const std::string& typed);
 
 class KineticTemperature {
  public:
