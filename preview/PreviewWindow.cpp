@@ -422,20 +422,28 @@ void TForm7::KeepPlotShare() {
   int lack = plotLeast - sizes[0];
   if (lack <= 0 || total <= 0) return;
   // The list of excursions gives first, then the table, each down to its
-  // least height.
-  const std::pair<int, QWidget*> panes[] = {{2, StringGrid2}, {1, StringGrid1}};
-  for (const auto& [pane, widget] : panes) {
-    if (pane >= sizes.size() || widget->isHidden()) continue;
-    const int given = std::clamp(sizes[pane] - widget->minimumHeight(), 0, lack);
+  // captions and two rows.
+  const int listLeast = TableHeightFor(*StringGrid2, std::min(StringGrid2->rowCount(), kLeastSeries));
+  const std::pair<int, int> panes[] = {{2, listLeast}, {1, StringGrid1->minimumHeight()}};
+  for (const auto& [pane, least] : panes) {
+    if (pane >= sizes.size() || (pane == 2 ? StringGrid2 : static_cast<QWidget*>(StringGrid1))->isHidden()) continue;
+    const int given = std::clamp(sizes[pane] - least, 0, lack);
     sizes[pane] -= given;
     sizes[0] += given;
     lack -= given;
   }
-  // A window too small for both: the list folds away under its handle,
-  // from where the user can pull it out again.
-  if (lack > 0 && sizes.size() > 2 && StringGrid2->isVisible()) {
-    sizes[0] += sizes[2];
-    sizes[2] = 0;
+  // The plot's share gives way to the list's two rows, down to the plot's
+  // least height; a window too small for all three folds the list away
+  // under its handle, from where the user can pull it out again.
+  if (sizes.size() > 2 && StringGrid2->isVisible() && sizes[2] > 0) {
+    const int need = std::max(listLeast - sizes[2], 0);
+    if (sizes[0] - need >= PaintBox1->minimumHeight()) {
+      sizes[0] -= need;
+      sizes[2] += need;
+    } else {
+      sizes[0] += sizes[2];
+      sizes[2] = 0;
+    }
   }
   Splitter1->setSizes(sizes);
 }

@@ -5,6 +5,7 @@
 // file no longer holds its excursion.
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "preview/ExcursionGrid.h"
 #include "preview/ExplanationDialog.h"
 #include "preview/PreviewWindow.h"
+#include "preview/StatisticsGrid.h"
 #include "settings/ChartSettingsDialog.h"
 #include "setup/SetupRangeDialog.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -110,7 +112,6 @@ TEST_F(ExcursionWindowTest, ARowShowsItsExcursionAndAStepBackGivesTheViewBack) {
   EXPECT_EQ(ListRow(0), (std::vector<std::string>{"Камера 1", kUpperZoneName, "05.03.2014 14:00", "05.03.2014 15:30",
                                                   "1:30", "9,50", "тревога", ""}));
   EXPECT_EQ(ListRow(1)[1], kLowerZoneName);
-  EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height());
 
   // A click on the second row zooms to the freeze, through the zoom history.
   const std::vector<std::string> whole = Selectors();
@@ -133,6 +134,51 @@ TEST_F(ExcursionWindowTest, ARowShowsItsExcursionAndAStepBackGivesTheViewBack) {
   QTest::keyClick(&list, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(Selectors(), (std::vector<std::string>{"05.03.2014", "12", "30", "05.03.2014", "17", "00"}));
+}
+
+// Whole rows of `table` in sight under its captions.
+int RowsInSight(const QTableView& table) {
+  int rows = 0;
+  for (int r = 0; r < table.model()->rowCount(); ++r) {
+    const int top = table.rowViewportPosition(r);
+    rows += top >= 0 && top + table.rowHeight(r) <= table.viewport()->height();
+  }
+  return rows;
+}
+
+TEST_F(ExcursionWindowTest, TheListShowsTwoRowsAtTheWindowsSize) {
+  // Three loggers, each warm above 8 °С once.
+  std::vector<std::string> files;
+  for (int n = 1; n <= 3; ++n) {
+    bench::LoggerFileRecipe recipe;
+    recipe.firstReading = kFirst;
+    recipe.stepMinutes = 30;
+    recipe.count = 96;
+    recipe.temperature = [n](long long i) { return i == 10 * n ? 9.5 : 5.0; };
+    files.push_back(data.file("Камера " + std::to_string(n) + ".txt"));
+    bench::WriteLoggerFile(files.back(), recipe);
+  }
+  window->LoadFiles(files);
+  TForm7& form = OpenChart();
+  SetLimits("8", "2");
+  QApplication::processEvents();
+  ASSERT_EQ(form.Excursions().entries.size(), 3u);
+  const QTableWidget& list = *form.StringGrid2;
+  const QTableView& table = *form.StringGrid1;
+  ASSERT_TRUE(list.isVisible());
+  // At the window's own size the list shows its captions and two rows under
+  // the table's captions and two rows; the plot keeps the rest.
+  for (const QSize size : {QSize(900, 600), QSize(640, 420), QSize(900, 600)}) {
+    form.resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(form.size(), size);
+    EXPECT_GE(RowsInSight(table), 2) << size.height();
+    EXPECT_GE(form.PaintBox1->height(), form.PaintBox1->minimumHeight()) << size.height();
+    if (size.height() == 600) {
+      EXPECT_GE(list.height(), TableHeightFor(list, 2));
+      EXPECT_GE(RowsInSight(list), 2);
+    }
+  }
 }
 
 #ifdef VX_REPORT_EXE

@@ -1156,8 +1156,10 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   for (const QSize size : {QSize(640, 420), QSize(900, 600), QSize(1280, 800)}) {
     form.resize(size);
     QApplication::processEvents();
-    // The plot's share where the window holds it beside the table's least.
-    const double plotLeast = size.height() > 420 ? 0.6 * form.height() : form.PaintBox1->minimumHeight();
+    // The plot's share where the window holds it beside the table's least;
+    // it gives way to the list of excursions' captions and two rows.
+    const double plotLeast = size.height() > 420 && form.StringGrid2->height() == 0 ? 0.6 * form.height()
+                                                                                    : form.PaintBox1->minimumHeight();
     EXPECT_GE(form.PaintBox1->height(), plotLeast) << size.width();
     // The user pulls the table up by the splitter: the plot keeps its share.
     QWidget* handle = form.Splitter1->handle(1);
