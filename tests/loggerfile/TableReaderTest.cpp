@@ -1,0 +1,158 @@
+// Tables of other loggers, one fixture per layout: what detection finds,
+// and the readings read exactly with the layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/DateTime.h"
+#include "common/TextFile.h"
+#include "loggerfile/DeviceTest.h"
+#include "loggerfile/TableReader.h"
+#include "tests/support/TableFixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace vx {
+namespace {
+
+using test::TableFixture;
+using test::TempDir;
+
+TDateTime Moment(const std::string& text) {
+  const DateParts p{std::stoi(text.substr(6, 4)), std::stoi(text.substr(3, 2)), std::stoi(text.substr(0, 2)),
+                    std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)), std::stoi(text.substr(17, 2))};
+  return EncodeDateTime(p);
+}
+
+struct Collected final : ReadingsReader::Sink {
+  explicit Collected(const ReadingsReader& r) : reader(r) {}
+  void Take(const FileReading& r) override { readings.emplace_back(r.time, reader.ValueOf(r)); }
+  const ReadingsReader& reader;
+  std::vector<std::pair<TDateTime, double>> readings;
+};
+
+// Every reading of the file with the fixture's layout, read in small pieces
+// so that lines and characters cross them.
+std::vector<std::pair<TDateTime, double>> ReadAll(const std::string& bytes, const std::string& layout) {
+  const std::unique_ptr<ReadingsReader> reader = TableFiles().Readings(layout);
+  Collected sink(*reader);
+  for (size_t at = 0; at < bytes.size(); at += 7) reader->Add(std::string_view(bytes).substr(at, 7), sink);
+  reader->Finish(sink);
+  return sink.readings;
+}
+
+void ExpectReadings(const TableFixture& table, const std::vector<std::pair<TDateTime, double>>& read) {
+  ASSERT_EQ(read.size(), table.readings.size()) << table.name;
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_NEAR(read[i].first, Moment(table.readings[i].first), 1e-9) << table.name << " " << i;
+    EXPECT_NEAR(read[i].second, table.readings[i].second, 1e-12) << table.name << " " << i;
+  }
+}
+
+std::vector<TableFixture> DecidedTables() {
+  return {test::SemicolonTable(), test::IsoCommaTable(), test::FahrenheitTabTable(), test::Utf16Table(),
+          test::DateAndTimeApartTable(), test::BadLinesTable()};
+}
+
+TEST(TableReader, DetectsEachLayoutAndReadsItsReadingsExactly) {
+  TempDir dir;
+  for (const TableFixture& table : DecidedTables()) {
+    const std::string path = dir.write(table.name, table.bytes);
+    const TableDetection found = DetectTable(path);
+    ASSERT_TRUE(found.Decided()) << table.name << ": " << found.refusal << LayoutDoubtsText(found.doubts);
+    EXPECT_EQ(TableLayoutText(found.layout), table.layout) << table.name;
+    ExpectReadings(table, ReadAll(table.bytes, table.layout));
+    const TableReadCheck check = CheckTable(path, found.layout);
+    EXPECT_EQ(check.readings, table.readings.size());
+    EXPECT_NEAR(*check.firstTime, Moment(table.readings.front().first), 1e-9);
+    EXPECT_NEAR(*check.lastValue, table.readings.back().second, 1e-12);
+  }
+}
+
+TEST(TableReader, NamesTheColumnsTitleAndHumidity) {
+  TempDir dir;
+  const TableDetection semicolons = DetectTable(dir.write("a.csv", test::SemicolonTable().bytes));
+  EXPECT_EQ(semicolons.signature, "Дата и время | Температура, °C | Батарея");
+  EXPECT_EQ(semicolons.titleText, "Регистратор ТХ-5 Серийный номер 1234 Холодильник 2");
+  EXPECT_EQ(DetectTable(dir.write("b.csv", test::IsoCommaTable().bytes)).layout.humidityColumn, 2u);
+  const FileSummary summary = TableFiles().Summary(dir.file("a.csv"), test::SemicolonTable().layout);
+  EXPECT_EQ(summary.label, "Регистратор ТХ-5 Серийный номер 1234 Холодильник 2");
+  EXPECT_EQ(MakeIntervalText(summary), "05/03/2024 09:00 - 05/03/2024 09:30");
+  const FileSummary untitled = TableFiles().Summary(dir.write("van.csv", test::IsoCommaTable().bytes),
+                                                    test::IsoCommaTable().layout);
+  EXPECT_EQ(untitled.label, "van.csv");
+  EXPECT_TRUE(untitled.notice.empty());
+}
+
+TEST(TableReader, DayAndMonthAreDecidedByTheWholeColumn) {
+  TempDir dir;
+  const TableFixture undecidable = test::UndecidableTable();
+  const TableDetection found = DetectTable(dir.write(undecidable.name, undecidable.bytes));
+  ASSERT_TRUE(found.table);
+  EXPECT_EQ(found.doubts, std::vector<LayoutDoubt>{LayoutDoubt::DayMonthOrder});
+  EXPECT_EQ(TableLayoutText(found.layout), undecidable.layout);  // the proposal, day first
+  ExpectReadings(undecidable, ReadAll(undecidable.bytes, undecidable.layout));
+
+  // A day above 12 far past the lines detection looks at decides it.
+  std::string late = "Date,Temp\n";
+  for (int i = 0; i < 500; ++i) late += "01/02/2024 10:00,5.0\n";
+  const std::string monthFirst = late + "02/25/2024 10:00,6.0\n";
+  const std::string dayFirst = late + "25/02/2024 10:00,6.0\n";
+  const TableDetection m = DetectTable(dir.write("m.csv", monthFirst));
+  EXPECT_TRUE(m.Decided());
+  EXPECT_EQ(m.layout.dates, DateLayout::MonthDayYearSlashes);
+  const TableDetection d = DetectTable(dir.write("d.csv", dayFirst));
+  EXPECT_TRUE(d.Decided());
+  EXPECT_EQ(d.layout.dates, DateLayout::DayMonthYearSlashes);
+}
+
+TEST(TableReader, CountsBadLinesAndNamesTheFirst) {
+  TempDir dir;
+  const TableFixture table = test::BadLinesTable();
+  const TableReadCheck check = CheckTable(dir.write(table.name, table.bytes), ParseTableLayout(table.layout));
+  EXPECT_EQ(check.readings, 3u);
+  EXPECT_EQ(check.badLines, 3u);
+  EXPECT_EQ(check.firstBadLine, 3u);
+  EXPECT_EQ(check.firstBadText, "05.03.2024 09:15;ошибка");
+  EXPECT_EQ(BadLinesText(check),
+            "строк не прочитано: 3, первая - строка 3 (температура не читается): 05.03.2024 09:15;ошибка");
+  EXPECT_EQ(TableFiles().Summary(dir.file(table.name), table.layout).notice, BadLinesText(check));
+}
+
+TEST(TableReader, RefusesWhatIsNoTableInTheLoggerFilesWords) {
+  TempDir dir;
+  const struct {
+    const char* bytes;
+    const char* refusal;
+  } cases[] = {{"Просто текст\nбез таблицы\n", "нет столбца дат"},
+               {"Name;Place\nfridge;kitchen\nvan;yard\n", "нет столбца дат"},
+               {"Date;Note\n05.03.2024 09:00;ok\n05.03.2024 09:10;fine\n", "нет столбца чисел"},
+               {"", "нет столбца дат"}};
+  for (const auto& c : cases) {
+    const std::string path = dir.write("x.csv", c.bytes);
+    const TableDetection found = DetectTable(path);
+    EXPECT_FALSE(found.table) << c.bytes;
+    EXPECT_EQ(found.refusal, c.refusal) << c.bytes;
+    const ChosenReader chosen = ChooseReader(path);
+    EXPECT_EQ(chosen.reader, nullptr);
+    EXPECT_EQ(chosen.admission.reason, kOtherDeviceReason);
+  }
+}
+
+TEST(TableReader, IsAskedOnlyAfterTheLoggerFilesReaderRefuses) {
+  TempDir dir;
+  const std::string table = dir.write("t.csv", test::SemicolonTable().bytes);
+  const ChosenReader chosen = ChooseReader(table);
+  EXPECT_EQ(chosen.reader, &TableFiles());
+  EXPECT_EQ(chosen.admission.answer, Admission::Answer::AsksLayout);
+  EXPECT_EQ(chosen.admission.layout, test::SemicolonTable().layout);
+  EXPECT_EQ(chosen.admission.signature, "Дата и время | Температура, °C | Батарея");
+  EXPECT_EQ(TableFiles().Admit(table, "delimiter=;").answer, Admission::Answer::Takes);
+
+  // A logger file that holds semicolons and dates is still the logger files'.
+  const std::string logger = dir.write("l.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
+                                                                     " 05/03/2014 09:00 -  5,5;x"}));
+  EXPECT_EQ(ChooseReader(logger).reader, &LoggerFiles());
+}
+
+}  // namespace
+}  // namespace vx
