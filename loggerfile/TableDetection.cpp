@@ -222,28 +222,33 @@ TableDetection DetectTableLines(const std::vector<std::string>& lines) {
   return found;
 }
 
-TableDetection DetectTable(const std::string& path) {
-  // The first lines, as text.
-  std::vector<std::string> lines;
+TableHead ReadTableHead(const std::string& path, std::size_t count) {
+  TableHead head;
   PieceLines pieceLines(kMaxLineBytes);
-  bool utf16 = false, started = false;
+  bool started = false;
   const auto take = [&](std::string_view line, bool) {
-    if (lines.size() < kSampleLines) lines.emplace_back(line);
+    if (head.lines.size() < count) head.lines.emplace_back(line);
   };
   const auto all = [](std::string_view) { return kMaxLineBytes; };
-  {
-    FilePieces pieces(path, 64 << 10);
-    std::string_view piece;
-    while (lines.size() < kSampleLines && pieces.Next(piece)) {
-      if (!started && piece.size() >= 2) {
-        utf16 = (piece[0] == '\xFF' && piece[1] == '\xFE') || (piece[0] == '\xFE' && piece[1] == '\xFF');
-        started = true;
-      }
-      pieceLines.Add(piece, take, all);
+  FilePieces pieces(path, 64 << 10);
+  std::string_view piece;
+  while (head.lines.size() < count && pieces.Next(piece)) {
+    if (!started && piece.size() >= 2) {
+      head.utf16 = (piece[0] == '\xFF' && piece[1] == '\xFE') || (piece[0] == '\xFE' && piece[1] == '\xFF');
+      started = true;
     }
-    if (lines.size() < kSampleLines) pieceLines.Finish(take);
+    pieceLines.Add(piece, take, all);
   }
-  const bool utf8 = pieceLines.Utf8();
+  if (head.lines.size() < count) pieceLines.Finish(take);
+  head.utf8 = pieceLines.Utf8();
+  return head;
+}
+
+TableDetection DetectTable(const std::string& path) {
+  // The first lines, as text.
+  TableHead head = ReadTableHead(path, kSampleLines);
+  std::vector<std::string>& lines = head.lines;
+  const bool utf16 = head.utf16, utf8 = head.utf8;
   if (!utf8)
     for (std::string& line : lines) line = Cp1251ToUtf8(line);
   TableDetection found = DetectTableLines(lines);

@@ -16,6 +16,17 @@
 
 namespace vx {
 
+// The first `count` lines of the file at `path` as the reader cuts them: a
+// file in UTF-16 (told by its byte-order mark) decoded to UTF-8, other
+// bytes as they stand; whether those bytes are all UTF-8. Throws FileError
+// when the file cannot be read.
+struct TableHead {
+  std::vector<std::string> lines;
+  bool utf16 = false;
+  bool utf8 = true;
+};
+TableHead ReadTableHead(const std::string& path, std::size_t count);
+
 // What detection finds in the file at `path`: its first lines tell the
 // encoding, the delimiter, the title lines, the header and the columns; a
 // day-first or month-first date is decided by the whole column (a field

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "loggerfile/SeriesName.h"
+#include "loggerfile/TableReader.h"
 
 namespace vx {
 namespace {
@@ -35,8 +36,12 @@ struct AdmittedFile {
 };
 
 // The reader that takes the file, or none: a reader that asks for the
-// layout to be confirmed takes nothing until the user has confirmed it.
-std::optional<AdmittedFile> Admit(const std::string& path, std::string* refusal = nullptr) {
+// layout to be confirmed takes nothing until the user has confirmed it
+// (`layout`: a table's layout the user confirmed for this file).
+std::optional<AdmittedFile> Admit(const std::string& path, std::string* refusal = nullptr,
+                                  const std::string& layout = {}) {
+  if (!layout.empty() && TableFiles().Admit(path, layout).answer == Admission::Answer::Takes)
+    return AdmittedFile{path, &TableFiles(), layout};
   ChosenReader chosen = ChooseReader(path);
   if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes)
     return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
@@ -63,13 +68,16 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, con
   return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
 }
 
-LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen) {
+LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen,
+                           const std::vector<std::string>& layouts) {
   LoadResult result;
   std::vector<AdmittedFile> admitted;
   std::string unreadable;
-  for (const std::string& path : chosen) {
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const std::string& path = chosen[i];
     try {
-      if (std::optional<AdmittedFile> file = Admit(path, &result.refusal)) admitted.push_back(std::move(*file));
+      if (std::optional<AdmittedFile> file = Admit(path, &result.refusal, i < layouts.size() ? layouts[i] : std::string()))
+        admitted.push_back(std::move(*file));
     } catch (const std::exception& e) {
       unreadable = e.what();
       break;
@@ -95,13 +103,14 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
   return result;
 }
 
-std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
-                                          const std::vector<std::string>& files) {
+std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
+                                          const std::vector<std::string>& layouts) {
   std::vector<FileLoadOutcome> outcomes;
-  for (const std::string& path : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     FileLoadOutcome outcome;
     outcome.path = path;
-    const LoadResult result = LoadChosenFiles(state, {path});
+    const LoadResult result = LoadChosenFiles(state, {path}, {i < layouts.size() ? layouts[i] : std::string()});
     outcome.admitted = result.admitted > 0;
     if (!result.error.empty()) {
       outcome.fault = result.error;
@@ -120,7 +129,7 @@ std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
   return outcomes;
 }
 
-FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row) {
+FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row, const std::string& layout) {
   FileLoadOutcome outcome;
   outcome.path = path;
   if (row < 1 || row > state.FileRowCount() || row > kMaxFileRows ||
@@ -128,7 +137,7 @@ FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int ro
     throw std::out_of_range("Строка таблицы файлов вне допустимых");
   try {
     std::string refusal;
-    const std::optional<AdmittedFile> file = Admit(path, &refusal);
+    const std::optional<AdmittedFile> file = Admit(path, &refusal, layout);
     outcome.admitted = file.has_value();
     if (!outcome.admitted) {
       outcome.fault = refusal;

@@ -4,6 +4,7 @@
 // per-row table.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,9 @@ struct ProgramState {
   // them again when a row is removed.
   using ReadingExtent = vx::ReadingExtent;
   std::array<std::optional<ReadingExtent>, kMaxFileRows + 1> SeriesExtent{};
+  // Layouts of tables confirmed for one file, by their header's signature:
+  // the next file of the same header loads without asking.
+  std::map<std::string, std::string> TableLayouts;
   // Rows whose tick the range rule took on a range picked in the chart
   // window: a later range that covers the file again, wherever it is set,
   // gives the tick back. A row unticked by hand is never one of them.
