@@ -152,6 +152,12 @@ TEST(TableReader, IsAskedOnlyAfterTheLoggerFilesReaderRefuses) {
   const std::string logger = dir.write("l.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
                                                                      " 05/03/2014 09:00 -  5,5;x"}));
   EXPECT_EQ(ChooseReader(logger).reader, &LoggerFiles());
+  // And one of another device is refused as it always was, not offered as a table.
+  const std::string other = dir.write("o.txt", test::Cp1251Lines({"Устройство - 22", "Значения температуры",
+                                                                    " 05/03/2014 09:00 -  5,5;", " 05/03/2014 09:15 -  5,5;"}));
+  const ChosenReader refused = ChooseReader(other);
+  EXPECT_EQ(refused.reader, nullptr);
+  EXPECT_EQ(refused.admission.reason, kOtherDeviceReason);
 }
 
 }  // namespace
