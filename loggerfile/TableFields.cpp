@@ -141,11 +141,9 @@ bool ReadTableTime(std::string_view dateField, std::string_view clockField, bool
   ClockTime clock;
   if (!TrimField(rest).empty() && !ReadClockTime(rest, clock)) return false;
   t.minuteOfDay = clock.hour * 60 + clock.minute;
+  // The program keeps reading times to the minute, as the ranges and the
+  // data sheet do: a reading at 09:30:30 belongs to a range ending 09:30.
   t.time = ComposeDateTime(t.days, clock.hour, clock.minute);
-  if (clock.second != 0) {
-    const double seconds = ((clock.second / 24.0) / 60.0) / 60.0;
-    t.time += t.days >= 0 ? seconds : -seconds;
-  }
   return true;
 }
 

@@ -44,7 +44,8 @@ bool ReadClockTime(std::string_view field, ClockTime& clock);
 // The moment of a reading: its date in `dates` and its time of day, in the
 // date field after a blank or a "T", or in `clockField` when the time
 // stands apart (then the date field holds the date alone). A date without
-// a time is midnight. False when it does not read.
+// a time is midnight; the seconds are dropped (times are kept to the
+// minute). False when it does not read.
 struct TableTime {
   TDateTime time = 0;
   double days = 0;      // the date's day count

@@ -17,9 +17,10 @@ namespace {
 using test::TableFixture;
 using test::TempDir;
 
+// A fixture's time as the program keeps it: to the minute.
 TDateTime Moment(const std::string& text) {
   const DateParts p{std::stoi(text.substr(6, 4)), std::stoi(text.substr(3, 2)), std::stoi(text.substr(0, 2)),
-                    std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)), std::stoi(text.substr(17, 2))};
+                    std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)), 0};
   return EncodeDateTime(p);
 }
 
