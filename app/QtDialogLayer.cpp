@@ -47,6 +47,15 @@ QStringList FileDialogNameFilters(const std::string& filter) {
   return filters;
 }
 
+QString WithChosenExtension(const QString& path, const QString& nameFilter) {
+  if (!QFileInfo(path).suffix().isEmpty()) return path;
+  const qsizetype dot = nameFilter.lastIndexOf(QStringLiteral("*."));
+  const qsizetype end = nameFilter.indexOf(')', dot);
+  if (dot < 0 || end <= dot + 2) return path;
+  const QString extension = nameFilter.mid(dot + 1, end - dot - 1);
+  return extension == QStringLiteral(".*") ? path : path + extension;
+}
+
 namespace {
 
 // Texts are shown as they stand: a file name or a typed text holding "<b>"
@@ -138,18 +147,7 @@ std::optional<std::string> QtDialogLayer::SaveFile(const SaveFileRequest& reques
   dialog.selectFile(Q(request.startPath));
   dialog.setSizeGripEnabled(true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  QString path = dialog.selectedFiles().front();
-  if (QFileInfo(path).suffix().isEmpty()) {
-    // "PNG (*.png)": the pattern's extension.
-    const QString chosen = dialog.selectedNameFilter();
-    const qsizetype dot = chosen.lastIndexOf("*.");
-    const qsizetype end = chosen.indexOf(')', dot);
-    if (dot >= 0 && end > dot + 2) {
-      const QString extension = chosen.mid(dot + 1, end - dot - 1);
-      if (extension != ".*") path += extension;
-    }
-  }
-  return path.toStdString();
+  return WithChosenExtension(dialog.selectedFiles().front(), dialog.selectedNameFilter()).toStdString();
 }
 
 bool QtDialogLayer::AskPassword(const std::string& prompt, SecretText& password) {

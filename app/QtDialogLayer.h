@@ -12,6 +12,11 @@ namespace vx {
 // it becomes "*".
 QStringList FileDialogNameFilters(const std::string& filter);
 
+// The name a save dialog gives back: one typed without an extension takes
+// that of the name filter chosen beside it ("PNG (*.png)" gives ".png"), as
+// the dialog shows it; a filter of every file adds none.
+QString WithChosenExtension(const QString& path, const QString& nameFilter);
+
 // Qt's own Russian texts for its standard dialogs, their buttons and the
 // context menus of its controls, as the program's users see them in every
 // other program: the system's Qt translations (qtbase_ru.qm), found where Qt

@@ -88,8 +88,10 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
       console.Message("Файл пропущен - " + file.path + ": " + file.fault.substr(0, lineEnd));
       if (lineEnd != std::string::npos) console.Message(file.fault.substr(lineEnd + 1));
       ++outcome.skipped;
+      if (file.kind == LoadFault::LayoutNotConfirmed && !state.ImportLayout.empty()) outcome.layoutInDoubt = true;
       continue;
     }
+    if (!file.row->notice.empty()) console.Message("Файл " + file.path + ": " + file.row->notice);
     BatchRow row;
     row.fileIndex = static_cast<int>(i) + 1;
     row.row = rowsBefore + static_cast<int>(outcome.rows.size()) + 1;
@@ -173,7 +175,12 @@ int RunBatch(const CliOptions& options, Console& console) {
 
   ProgramState state;
   ApplyChartSettings(options, state);
+  state.ImportLayout = options.importLayout;
   LoadOutcome loaded = LoadFiles(options.files, state, console);
+  if (loaded.layoutInDoubt) {
+    console.Message("Формат таблицы не определен, отчет не записан (укажите его: --import \"delimiter=...\")");
+    return kExitUsage;
+  }
   if (loaded.rows.empty()) {
     console.Message("Ни один файл не загружен, отчет не записан");
     return kExitUsage;

@@ -28,6 +28,8 @@ struct BatchRow {
 struct LoadOutcome {
   std::vector<BatchRow> rows;  // rows 1..n in order
   int skipped = 0;             // files that got no row
+  // --import auto met a table whose layout it could not decide.
+  bool layoutInDoubt = false;
 };
 
 // Loads `files` into the (empty) state one by one through the interactive

@@ -61,6 +61,8 @@ struct CliOptions {
   // --save-setup: write the setup the options describe instead of a report.
   std::optional<std::string> saveSetupFile;
   std::string title;
+  // --import: how tables of other loggers are read ("auto" or a layout's text).
+  std::string importLayout;
   std::optional<double> tempMin, tempMax;
   std::optional<int> tempStep;
   int timeAxisMode = 0;   // 0 automatic, 1 hours, 2 days

@@ -146,6 +146,7 @@ const char* KnownSystemErrorText(int error) {
     case ESTALE: return "Файл на сетевом диске больше недоступен";
     case EMLINK: return "Слишком много ссылок на файл";
     case EINTR: return "Операция прервана";
+    case EBADF: return "Неверный дескриптор файла";
     default: return nullptr;
   }
 }

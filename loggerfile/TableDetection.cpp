@@ -8,7 +8,8 @@
 #include <map>
 
 #include "common/TextFile.h"
-#include "loggerfile/SeriesName.h"
+#include "loggerfile/DeviceTest.h"
+#include "loggerfile/LineKinds.h"
 #include "loggerfile/TableReader.h"
 
 namespace vx {
@@ -92,6 +93,14 @@ void Vote(std::string_view field, DayMonthVote& vote) {
 TableDetection DetectTableLines(const std::vector<std::string>& lines) {
   TableDetection found;
   found.refusal = "нет столбца дат";
+  // A logger file of another device has a table of dates and numbers too:
+  // it stays the logger files' reader's to refuse, in its words.
+  for (const std::string& line : lines)
+    for (const std::string_view key : {kDeviceLineKey, kTableStartKey, kCoefficientLineKey})
+      if (StartsWith(line, key)) {
+        found.refusal = kOtherDeviceReason;
+        return found;
+      }
   TableLayout& layout = found.layout;
   // The delimiter: the first of ; tab , blanks that cuts the last lines alike.
   std::size_t columns = 0;

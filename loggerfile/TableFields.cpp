@@ -1,6 +1,7 @@
 #include "loggerfile/TableFields.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "loggerfile/ReadingLine.h"
@@ -28,7 +29,7 @@ std::size_t Number(std::string_view text, std::size_t at, std::size_t most, int&
 
 }  // namespace
 
-void SplitTableLine(std::string_view line, char delimiter, std::vector<std::string_view>& fields) {
+void SplitTableLine(std::string_view line, char delimiter, std::vector<std::string_view>& fields, std::size_t most) {
   fields.clear();
   if (delimiter == kBlanksDelimiter) {
     std::size_t at = 0;
@@ -38,6 +39,7 @@ void SplitTableLine(std::string_view line, char delimiter, std::vector<std::stri
       std::size_t end = at;
       while (end < line.size() && !IsBlank(line[end])) ++end;
       fields.push_back(TrimField(line.substr(at, end - at)));
+      if (fields.size() >= most) return;
       at = end;
     }
   }
@@ -54,7 +56,7 @@ void SplitTableLine(std::string_view line, char delimiter, std::vector<std::stri
     const void* found = end < line.size() ? std::memchr(line.data() + end, delimiter, line.size() - end) : nullptr;
     end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - line.data()) : line.size();
     fields.push_back(TrimField(line.substr(at, end - at)));
-    if (end >= line.size()) return;
+    if (end >= line.size() || fields.size() >= most) return;
     at = end + 1;
   }
 }
@@ -141,11 +143,9 @@ bool ReadTableTime(std::string_view dateField, std::string_view clockField, bool
   ClockTime clock;
   if (!TrimField(rest).empty() && !ReadClockTime(rest, clock)) return false;
   t.minuteOfDay = clock.hour * 60 + clock.minute;
+  // The program keeps reading times to the minute, as the ranges and the
+  // data sheet do: a reading at 09:30:30 belongs to a range ending 09:30.
   t.time = ComposeDateTime(t.days, clock.hour, clock.minute);
-  if (clock.second != 0) {
-    const double seconds = ((clock.second / 24.0) / 60.0) / 60.0;
-    t.time += t.days >= 0 ? seconds : -seconds;
-  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 // with a decimal comma or point. Every reading of a table goes through here,
 // the detection's and the reader's alike.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace vx {
 // blanks and tabs, none before the first field), each trimmed of blanks and
 // of the quotes around it; a quoted field may hold the delimiter. Views
 // into the line, in `fields` (cleared first).
-void SplitTableLine(std::string_view line, char delimiter, std::vector<std::string_view>& fields);
+// At most `most` fields: the fields after those a reader needs are not cut.
+void SplitTableLine(std::string_view line, char delimiter, std::vector<std::string_view>& fields,
+                    std::size_t most = SIZE_MAX);
 
 // The three numbers of a date "a?b?c" apart by one of ". / -", and the
 // separator; false when the field does not begin with such a date.
@@ -44,7 +47,8 @@ bool ReadClockTime(std::string_view field, ClockTime& clock);
 // The moment of a reading: its date in `dates` and its time of day, in the
 // date field after a blank or a "T", or in `clockField` when the time
 // stands apart (then the date field holds the date alone). A date without
-// a time is midnight. False when it does not read.
+// a time is midnight; the seconds are dropped (times are kept to the
+// minute). False when it does not read.
 struct TableTime {
   TDateTime time = 0;
   double days = 0;      // the date's day count

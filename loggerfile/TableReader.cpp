@@ -25,17 +25,19 @@ std::string GridTimeText(TDateTime t) {
 // What a table's readings come to, as its summary and its check take it.
 class ReadingTally final : public ReadingsReader::Sink {
  public:
-  explicit ReadingTally(const TableReadingsReader& reader) : reader_(reader) {}
+  // `values`: the first and last reading's values too (the check's; the
+  // summary needs only the times, and spares reading a value a line).
+  ReadingTally(const TableReadingsReader& reader, bool values) : reader_(reader), values_(values) {}
   void Take(const FileReading& r) override {
     if (!extent) extent = ReadingExtent{r.time, r.time};
     extent->earliest = std::min(extent->earliest, r.time);
     extent->latest = std::max(extent->latest, r.time);
     if (!first) {
       first = r.time;
-      firstValue = reader_.ValueOf(r);
+      if (values_) firstValue = reader_.ValueOf(r);
     }
     last = r.time;
-    lastValue = reader_.ValueOf(r);
+    if (values_) lastValue = reader_.ValueOf(r);
   }
   std::optional<ReadingExtent> extent;
   std::optional<TDateTime> first, last;
@@ -43,6 +45,7 @@ class ReadingTally final : public ReadingsReader::Sink {
 
  private:
   const TableReadingsReader& reader_;
+  bool values_;
 };
 
 // The file read whole with `layout`, in pieces.
@@ -88,8 +91,8 @@ void TableReadingsReader::Line(std::string_view line, bool, Sink& sink) {
   if (layout_.header && lineNumber_ == layout_.skip + 1) return;
   if (lines_.TooLong()) return Bad(line, "строка длиннее 65536 байт");
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;  // an empty line is no reading
-  SplitTableLine(line, layout_.delimiter, fields_);
   const std::size_t need = std::max({layout_.timeColumn, layout_.temperatureColumn, layout_.clockColumn.value_or(0)});
+  SplitTableLine(line, layout_.delimiter, fields_, need + 1);
   if (fields_.size() <= need) return Bad(line, "не хватает столбцов");
   TableTime t;
   const std::string_view clock = layout_.clockColumn ? fields_[*layout_.clockColumn] : std::string_view();
@@ -118,7 +121,7 @@ double TableReadingsReader::ValueOf(const FileReading& reading) const {
 
 TableReadCheck CheckTable(const std::string& path, const TableLayout& layout) {
   TableReadingsReader reader(layout);
-  ReadingTally tally(reader);
+  ReadingTally tally(reader, true);
   ReadTable(path, reader, tally);
   TableReadCheck check = reader.Check();
   check.firstTime = tally.first;
@@ -147,7 +150,7 @@ Admission TableFileReader::Admit(const std::string& path, const std::string& lay
 
 FileSummary TableFileReader::Summary(const std::string& path, const std::string& layout) const {
   TableReadingsReader reader(LayoutOf(layout));
-  ReadingTally tally(reader);
+  ReadingTally tally(reader, false);
   ReadTable(path, reader, tally);
   FileSummary summary;
   std::string title;

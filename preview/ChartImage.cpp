@@ -24,7 +24,12 @@ QImage RenderChartImage(const sheet::ChartPicture& chart, QSize pixels, double p
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.scale(pixelsPerPoint, pixelsPerPoint);
-  const sheet::PlotGeometry drawn = sheet::DrawChart(painter, FittedChart(chart, pixels, pixelsPerPoint));
+  // A chart fitted already is drawn as it is, without a copy of its points.
+  const sheet::ChartPicture fitted = FittedChart(sheet::ChartPicture{}, pixels, pixelsPerPoint);
+  const bool fits = chart.left == fitted.left && chart.top == fitted.top && chart.width == fitted.width &&
+                    chart.height == fitted.height;
+  const sheet::PlotGeometry drawn =
+      sheet::DrawChart(painter, fits ? chart : FittedChart(chart, pixels, pixelsPerPoint));
   if (geometry) *geometry = drawn;
   return image;
 }

@@ -13,33 +13,52 @@ std::vector<Reading> ReadingsOf(const PreviewChart::View& points) {
   return readings;
 }
 
+// How many of the chart's series are those of its rows: the limit lines
+// follow them.
+std::size_t RowSeriesCount(const PreviewChart& chart) {
+  if (!chart.chart) return 0;
+  return std::min({chart.seriesRows.size(), chart.sources.size(), chart.points.size(), chart.chart->series.size()});
+}
+
 }  // namespace
 
-PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const ProgramState& state) {
+const PreviewStatistics::Entry* PreviewStatistics::Known(const PreviewChart& chart, std::size_t s,
+                                                         const AlarmLimits& limits) const {
+  const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return e.source == chart.sources[s] && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
+           e.limits == limits;
+  });
+  return known == entries_.end() ? nullptr : &*known;
+}
+
+std::size_t PreviewStatistics::ReadingsToFigure(const PreviewChart& chart, const ProgramState& state) const {
+  std::size_t readings = 0;
+  for (std::size_t s = 0; s < RowSeriesCount(chart); ++s)
+    if (!Known(chart, s, state.LimitsOfRow(chart.seriesRows[s]))) readings += chart.PointsOf(s).count;
+  return readings;
+}
+
+PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const ProgramState& state,
+                                                std::atomic<std::size_t>* done) {
   PreviewStatisticsTable table;
   std::vector<Entry> kept;
   std::vector<std::size_t> series;  // of the chart, each with its entry in `kept`
   std::vector<std::size_t> missing;  // entries of `kept` still to figure
-  const std::size_t count = std::min({chart.seriesRows.size(), chart.sources.size(), chart.points.size()});
-  for (std::size_t s = 0; chart.chart && s < count && s < chart.chart->series.size(); ++s) {
+  for (std::size_t s = 0; s < RowSeriesCount(chart); ++s) {
     if (chart.PointsOf(s).count == 0) continue;
-    const std::shared_ptr<const FileReadings>& source = chart.sources[s];
     const AlarmLimits limits = state.LimitsOfRow(chart.seriesRows[s]);
-    const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-      return e.source == source && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
-             e.limits == limits;
-    });
-    if (known != entries_.end()) {
+    if (const Entry* known = Known(chart, s, limits)) {
       kept.push_back(*known);
     } else {
       missing.push_back(kept.size());
-      kept.push_back({source, chart.bounds, limits, {}});
+      kept.push_back({chart.sources[s], chart.bounds, limits, {}});
     }
     series.push_back(s);
   }
   OnAllCores(missing.size(), [&](std::size_t i) {
     const std::size_t entry = missing[i];
     kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), kept[entry].limits);
+    if (done) ++*done;
   });
   computed_ += missing.size();
 

@@ -4,6 +4,7 @@
 // page show, the series' colour and whether it raised an alarm. The figures
 // are made again only where the readings, the range or the limits changed,
 // so that a new colour or name redraws without them.
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -37,8 +38,12 @@ struct PreviewStatisticsTable {
 class PreviewStatistics {
  public:
   // The table of the series of `chart`'s rows, each judged by its row's
-  // limits in `state`.
-  PreviewStatisticsTable Table(const PreviewChart& chart, const ProgramState& state);
+  // limits in `state`. `done` counts the series figured.
+  PreviewStatisticsTable Table(const PreviewChart& chart, const ProgramState& state,
+                               std::atomic<std::size_t>* done = nullptr);
+  // The readings Table would take to make figures it does not have: what
+  // decides whether the table is made while the window waits.
+  std::size_t ReadingsToFigure(const PreviewChart& chart, const ProgramState& state) const;
   // Series whose figures were made so far.
   std::size_t SeriesComputed() const { return computed_; }
 
@@ -51,6 +56,9 @@ class PreviewStatistics {
     AlarmLimits limits;
     SeriesStatistics stats;
   };
+  // The entry of series `s` of `chart` among the figures of the last table.
+  const Entry* Known(const PreviewChart& chart, std::size_t s, const AlarmLimits& limits) const;
+
   std::vector<Entry> entries_;  // of the last table
   std::size_t computed_ = 0;
 };

@@ -4,16 +4,12 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -29,7 +25,6 @@
 #include "common/OutputFile.h"
 #include "state/DialogLayer.h"
 #include "state/FileDrop.h"
-#include "preview/ChartImage.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
@@ -43,18 +38,14 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A drag shorter than this is a click, not a span.
-constexpr double kShortestSpan = 3;
-// A drag that starts or ends this close to a tick of the time axis starts
-// or ends at the tick (pixels).
-constexpr double kTickReach = 3;
 
 // The table's first height: its captions and a few series; it fits up to
 // this many series until the user moves the splitter.
 constexpr int kStatisticsHeight = 140;
 constexpr int kFittedSeries = 4;
+// Rows the table keeps in sight in the smallest window.
+constexpr int kLeastSeries = 2;
 const QColor kAlarmBackground(0xFF, 0xD8, 0xD8);
-const QColor kKeyReadingColor(0x20, 0x20, 0x20);
 
 // 0x00BBGGRR, as the chart keeps its colours.
 QColor ChartColor(sheet::Color color) {
@@ -92,85 +83,8 @@ bool EndsWithPdf(const std::string& path) {
   return extension == ".pdf";
 }
 
-SeriesPoints PointsOf(const PreviewChart& chart, std::size_t series) {
-  const PreviewChart::View view = chart.PointsOf(series);
-  return {view.x, view.y, view.count};
-}
 
 }  // namespace
-
-ChartPanel::ChartPanel(TForm7& form) : QWidget(&form), form_(form) {
-  setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setFocusPolicy(Qt::StrongFocus);
-  setMinimumSize(200, 150);
-}
-
-void ChartPanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  form_.PaintPanel(painter);
-}
-
-void ChartPanel::resizeEvent(QResizeEvent* event) {
-  form_.ForgetPicture();
-  QWidget::resizeEvent(event);
-}
-
-void ChartPanel::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) form_.PaintBox1MouseDown(event->position());
-}
-
-void ChartPanel::mouseMoveEvent(QMouseEvent* event) {
-  form_.PaintBox1MouseMove(event->position(), event->buttons() & Qt::LeftButton);
-}
-
-void ChartPanel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) form_.PaintBox1MouseUp(event->position());
-}
-
-void ChartPanel::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) form_.PaintBox1DblClick();
-}
-
-void ChartPanel::leaveEvent(QEvent* event) {
-  if (!form_.keyReading_) form_.readingLabel_->clear();
-  QWidget::leaveEvent(event);
-}
-
-void ChartPanel::keyPressEvent(QKeyEvent* event) {
-  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || !form_.PaintBox1KeyDown(event->key()))
-    QWidget::keyPressEvent(event);
-}
-
-void ChartPanel::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  QAction* back = menu.addAction(QString::fromUtf8(kBackText));
-  back->setShortcut(Qt::Key_Backspace);
-  back->setEnabled(form_.zoom_.CanGoBack());
-  QAction* whole = menu.addAction(QString::fromUtf8(kWholeRangeText));
-  menu.addSeparator();
-  QAction* copy = menu.addAction(QString::fromUtf8(kCopyChartText));
-  copy->setShortcut(QKeySequence::Copy);
-  QAction* save = menu.addAction(QString::fromUtf8(kSaveAsText));
-  save->setShortcut(QKeySequence::Save);
-  save->setEnabled(form_.Button2->isEnabled());
-  QAction* chosen = menu.exec(event->globalPos());
-  if (chosen == back) form_.StepBack();
-  if (chosen == whole) form_.Button1Click();
-  if (chosen == copy) form_.CopyChart();
-  if (chosen == save) form_.Button2Click();
-}
-
-// The focus mark is drawn with the picture, around it.
-void ChartPanel::focusInEvent(QFocusEvent* event) {
-  update();
-  QWidget::focusInEvent(event);
-}
-
-void ChartPanel::focusOutEvent(QFocusEvent* event) {
-  update();
-  QWidget::focusOutEvent(event);
-}
 
 TForm7::TForm7(ProgramState& state, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -183,6 +97,10 @@ TForm7::TForm7(ProgramState& state, QWidget* parent)
   connect(&updateTimer_, &QTimer::timeout, this, [this] { UpdateChart(); });
   // A file changed or removed on the disk shows at once.
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { ScheduleUpdate(); });
+  connect(&work_, &PreviewWork::ReadingDone, this, [this] { ReadingDone(); });
+  connect(&work_, &PreviewWork::FiguresDone, this, [this] { FiguresDone(); });
+  busyTimer_.setInterval(100);
+  connect(&busyTimer_, &QTimer::timeout, this, [this] { ShowBusy(); });
 }
 
 void TForm7::CreateControls() {
@@ -238,8 +156,12 @@ void TForm7::CreateControls() {
   readingLabel_ = new QLabel(StatusBar1);
   problemLabel_ = new QLabel(StatusBar1);
   problemLabel_->setStyleSheet(QStringLiteral("color: #B00000"));
+  progress_ = new QProgressBar(StatusBar1);
+  progress_->setMaximumWidth(240);
+  progress_->hide();
   StatusBar1->addWidget(readingLabel_, 1);
   StatusBar1->addPermanentWidget(problemLabel_);
+  StatusBar1->addPermanentWidget(progress_);
   layout->addWidget(StatusBar1);
 
   // From the buttons to the chart and on to the figures under it.
@@ -308,7 +230,9 @@ void TForm7::moveEvent(QMoveEvent* event) {
 
 void TForm7::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  KeepPlotShare();
+  // The splitter at its new size first: the table takes its share of it.
+  if (layout()) layout()->activate();
+  FitStatistics();
   RememberPlace();
 }
 
@@ -333,7 +257,7 @@ void TForm7::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // What changed while the window was hidden is no zoom of it.
   if (ReadInputs) zoom_.Rebase(ReadInputs().range, CurrentFlags());
-  KeepPlotShare();
+  FitStatistics();
   if (updates_.Shown()) UpdateChart();
 }
 
@@ -349,43 +273,113 @@ IncludeFlags TForm7::CurrentFlags() const {
 
 void TForm7::UpdateChart() {
   updateTimer_.stop();
-  updates_.Updated();
-  if (!ReadInputs) return;
-  const PreviewInputs inputs = ReadInputs();
+  if (!ReadInputs) {
+    updates_.Updated();
+    return;
+  }
   // Readings of files no longer loaded (after Reset) are let go; those of
-  // the included rows are read two at a time where not yet kept.
+  // the included rows are read where not yet kept: while the window waits
+  // when they are few, else on the cores while it goes on answering, the
+  // picture following when they are in.
   cache_.KeepOnly(state_.SourceFiles);
   std::vector<std::string> included;
   for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
     if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);
-  cache_.Prefetch(included);
-  chart_ = BuildPreviewChart(inputs, cache_);
+  if (work_.Reading()) return ShowBusy();
+  ReadingsCache::Missing missing = cache_.MissingOf(included);
+  if (missing.bytes >= kBytesReadWaiting) {
+    work_.Read(std::move(missing.files));
+    if (!chart_.chart) ForgetPicture();  // the text says the files are read
+    PaintBox1->update();
+    return ShowBusy();
+  }
+  cache_.Keep(ReadingsCache::ReadAll(std::move(missing.files)));
+  updates_.Updated();
+  chart_ = BuildPreviewChart(ReadInputs(), cache_);
+  ++generation_;
   keyAt_.reset();
+  hoverMark_.reset();  // the pointer finds its reading in the new chart
   // A saved chart, a reading pointed at: nothing to speak of without a chart.
   if (!chart_.chart) readingLabel_->clear();
-  // The figures are made on all cores; a failure there (memory running out)
-  // leaves the chart shown and the table empty, and is said with the rest.
-  std::string statisticsFailure;
-  try {
-    ShowStatistics(statistics_.Table(chart_, state_));
-  } catch (const std::bad_alloc&) {
-    statisticsFailure = "недостаточно памяти";
-  } catch (const std::exception& e) {
-    statisticsFailure = e.what();
-  }
-  if (!statisticsFailure.empty()) {
-    ShowStatistics({});
-    chart_.problems.push_back("Ошибка расчета статистики: " + statisticsFailure);
+  // The figures of many readings are made on the cores once the picture is
+  // shown, the table greyed meanwhile; a few while the window waits.
+  figuresWanted_ = work_.Figuring() || statistics_.ReadingsToFigure(chart_, state_) >= kReadingsFiguredWaiting;
+  if (figuresWanted_) {
+    StringGrid1->setEnabled(false);
+    Label1->setEnabled(false);
+  } else {
+    ShowFigures(MakePreviewFigures(statistics_, chart_, state_));
   }
   WatchFiles();
-
-  std::string problems;
-  for (const std::string& problem : chart_.problems) problems += (problems.empty() ? "" : "; ") + problem;
-  problemLabel_->setText(Q(problems));
-  problemLabel_->setToolTip(Q(problems));
+  ShowProblems();
   Button2->setEnabled(chart_.chart.has_value());
   ForgetPicture();
   PaintBox1->update();
+  ShowBusy();
+}
+
+void TForm7::ShowFigures(const PreviewFigures& figures) {
+  // A failure making the figures (memory running out on the cores) leaves
+  // the chart shown and the table empty, and is said with the rest.
+  figuresFailure_ = figures.failure;
+  ShowStatistics(figures.failure.empty() ? figures.table : PreviewStatisticsTable{});
+  StringGrid1->setEnabled(true);
+  Label1->setEnabled(true);
+}
+
+void TForm7::StartFigures() {
+  if (!figuresWanted_) return;
+  figuresWanted_ = false;
+  work_.Figure(generation_, chart_, state_, statistics_);
+  ShowBusy();
+}
+
+void TForm7::ReadingDone() {
+  cache_.Keep(work_.TakeRead());
+  // A hidden window makes its picture when it is shown.
+  if (isVisible()) UpdateChart();
+  ShowBusy();
+}
+
+void TForm7::FiguresDone() {
+  auto [figures, statistics] = work_.TakeFigures();
+  statistics_ = std::move(statistics);
+  // Figures of a chart since replaced wait for those of the present one.
+  if (figures.generation == generation_ && !figuresWanted_) {
+    ShowFigures(figures);
+    ShowProblems();
+  }
+  ShowBusy();
+}
+
+void TForm7::ShowBusy() {
+  if (!Busy()) {
+    busyTimer_.stop();
+    unsetCursor();
+    progress_->hide();
+    return;
+  }
+  if (!busyTimer_.isActive()) {
+    busySince_.start();
+    busyTimer_.start();
+    // The window still answers: the pointer that says so.
+    setCursor(Qt::BusyCursor);
+  }
+  if (busySince_.elapsed() < kProgressAfterMs) return;
+  progress_->setFormat(
+      QString::fromUtf8(work_.Reading() ? "Чтение файлов: %v из %m" : "Расчет статистики: %v из %m"));
+  progress_->setRange(0, static_cast<int>(std::max<std::size_t>(1, work_.Total())));
+  progress_->setValue(static_cast<int>(std::min(work_.Done(), work_.Total())));
+  progress_->show();
+}
+
+void TForm7::ShowProblems() {
+  std::vector<std::string> all = chart_.problems;
+  if (!figuresFailure_.empty()) all.push_back("Ошибка расчета статистики: " + figuresFailure_);
+  std::string problems;
+  for (const std::string& problem : all) problems += (problems.empty() ? "" : "; ") + problem;
+  problemLabel_->setText(Q(problems));
+  problemLabel_->setToolTip(Q(problems));
 }
 
 void TForm7::WatchFiles() {
@@ -448,15 +442,22 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
   StringGrid1->setUpdatesEnabled(true);
 }
 
+int TForm7::TableHeight(int rows) const {
+  return StringGrid1->horizontalHeader()->sizeHint().height() +
+         rows * StringGrid1->verticalHeader()->defaultSectionSize() +
+         StringGrid1->horizontalScrollBar()->sizeHint().height() + 2 * StringGrid1->frameWidth();
+}
+
 void TForm7::FitStatistics() {
-  if (splitterMoved_ || table_.rows.empty()) return;
-  const int rows = std::min(static_cast<int>(table_.rows.size()), kFittedSeries);
-  const int height = StringGrid1->horizontalHeader()->sizeHint().height() +
-                     rows * StringGrid1->verticalHeader()->defaultSectionSize() +
-                     StringGrid1->horizontalScrollBar()->sizeHint().height() + 2 * StringGrid1->frameWidth();
+  if (table_.rows.empty()) return;
+  const int rows = static_cast<int>(table_.rows.size());
+  // The captions and two rows stay in sight however small the window.
+  StringGrid1->setMinimumHeight(TableHeight(std::min(rows, kLeastSeries)));
   const int total = Splitter1->sizes().value(0) + Splitter1->sizes().value(1);
-  if (total <= 0) return;
-  Splitter1->setSizes({std::max(total - height, PaintBox1->minimumHeight()), height});
+  if (!splitterMoved_ && total > 0) {
+    const int height = TableHeight(std::min(rows, kFittedSeries));
+    Splitter1->setSizes({std::max(total - height, PaintBox1->minimumHeight()), height});
+  }
   KeepPlotShare();
 }
 
@@ -464,197 +465,11 @@ void TForm7::KeepPlotShare() {
   const QList<int> sizes = Splitter1->sizes();
   if (sizes.size() < 2 || StringGrid1->isHidden()) return;
   const int total = sizes[0] + sizes[1];
-  const int plotLeast = static_cast<int>(std::ceil(kPlotShare * height()));
+  // The plot's share, but not at the cost of the table's least height.
+  const int plotLeast = std::min(static_cast<int>(std::ceil(kPlotShare * height())),
+                                 total - StringGrid1->minimumHeight());
   if (sizes[0] >= plotLeast || total <= 0) return;
-  const int table = std::max(total - plotLeast, StringGrid1->minimumHeight());
-  Splitter1->setSizes({total - table, table});
-}
-
-void TForm7::ForgetPicture() {
-  image_ = QImage();
-  shown_.reset();
-}
-
-double TForm7::PixelsPerPoint() const { return PaintBox1->logicalDpiX() / 72.0; }
-
-QImage TForm7::ShownImage() {
-  if (updates_.Stale()) UpdateChart();
-  const QSize size = PaintBox1->size();
-  if (!image_.isNull() && image_.size() == size) return image_;
-  if (chart_.chart) {
-    shown_ = thinning_.Thinned(chart_, size.width());
-    image_ = RenderChartImage(*shown_, size, PixelsPerPoint(), &geometry_);
-    return image_;
-  }
-  image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  image_.fill(Qt::white);
-  QPainter painter(&image_);
-  QFont font = painter.font();
-  font.setPointSizeF(14);
-  painter.setFont(font);
-  painter.setPen(QColor(0x60, 0x60, 0x60));
-  painter.drawText(image_.rect(), Qt::AlignCenter | Qt::TextWordWrap, Q(chart_.emptyText));
-  return image_;
-}
-
-QRectF TForm7::PlotRect() const {
-  const double scale = PixelsPerPoint();
-  return QRectF(geometry_.plot.topLeft() * scale, geometry_.plot.bottomRight() * scale);
-}
-
-void TForm7::PaintPanel(QPainter& painter) {
-  painter.drawImage(0, 0, ShownImage());
-  if (const std::optional<QRectF> span = DraggedSpan()) {
-    painter.setPen(QPen(QColor(0x30, 0x60, 0xC0), 1));
-    painter.setBrush(QColor(0x30, 0x60, 0xC0, 0x40));
-    painter.drawRect(*span);
-  }
-  if (keyReading_ && !FindKeyReading()) {
-    // Its series left the chart (unticked, out of the range, Reset).
-    keyReading_.reset();
-    readingLabel_->clear();
-  }
-  if (const auto at = FindKeyReading(); at && shown_) {
-    const SeriesPoints points = PointsOf(chart_, at->first);
-    const QPointF p = PointAt(geometry_, points.x[at->second], points.y[at->second]) * PixelsPerPoint();
-    // A dark ring on a white one shows over lines of any colour.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::white, 4));
-    painter.drawEllipse(p, 6, 6);
-    painter.setPen(QPen(kKeyReadingColor, 2));
-    painter.drawEllipse(p, 6, 6);
-  }
-  if (PaintBox1->hasFocus()) {
-    // The style's own mark is a faint line that the chart's white hides.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(PaintBox1->palette().color(QPalette::Highlight), 2));
-    painter.drawRect(PaintBox1->rect().adjusted(1, 1, -1, -1));
-  }
-}
-
-SpanEnd TForm7::DragEndAt(double x) const {
-  const double scale = PixelsPerPoint();
-  return SpanEndAtX(geometry_, x / scale, kTickReach / scale);
-}
-
-RangeTexts TForm7::DraggedRange(double from, double to) const {
-  const double pixels = geometry_.plot.width() * PixelsPerPoint();
-  const double minutesPerPixel = pixels > 0 ? (geometry_.x.maximum - geometry_.x.minimum) * 24 * 60 / pixels : 1;
-  return RangeForSpan(DragEndAt(from), DragEndAt(to), state_.min, state_.m, SnapStepMinutes(minutesPerPixel));
-}
-
-std::optional<QRectF> TForm7::DraggedSpan() const {
-  if (!dragFrom_ || !dragTo_ || !shown_) return std::nullopt;
-  const QRectF plot = PlotRect();
-  double left = std::min(*dragFrom_, *dragTo_), right = std::max(*dragFrom_, *dragTo_);
-  // The span as it will be chosen: snapped to its step.
-  try {
-    const RangeBounds bounds = ReadBounds(DraggedRange(*dragFrom_, *dragTo_));
-    const double scale = PixelsPerPoint();
-    left = std::max(plot.left(), XAtTime(geometry_, bounds.from) * scale);
-    right = std::min(plot.right(), XAtTime(geometry_, bounds.to) * scale);
-  } catch (const std::exception&) {
-  }
-  return QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom()));
-}
-
-void TForm7::PaintBox1MouseDown(QPointF at) {
-  if (!shown_) return;
-  if (!PlotRect().contains(at)) return;
-  dragFrom_ = dragTo_ = at.x();
-}
-
-void TForm7::PaintBox1MouseMove(QPointF at, bool leftDown) {
-  if (!shown_) return;
-  const double scale = PixelsPerPoint();
-  if (dragFrom_ && leftDown) {
-    const QRectF plot = PlotRect();
-    dragTo_ = std::clamp(at.x(), plot.left(), plot.right());
-    const RangeTexts span = DraggedRange(*dragFrom_, *dragTo_);
-    readingLabel_->setText(Q(span.fromDate + " " + span.fromHour + ":" + span.fromMinute + " - " + span.toDate +
-                             " " + span.toHour + ":" + span.toMinute));
-    PaintBox1->update();
-    return;
-  }
-  const NearestReading nearest = FindNearestReading(*shown_, geometry_, at / scale, chart_.seriesRows.size());
-  if (keyReading_) {
-    // The pointer takes over from the keys.
-    keyReading_.reset();
-    keyAt_.reset();
-    PaintBox1->update();
-  }
-  if (nearest.series < 0) {
-    readingLabel_->clear();
-    return;
-  }
-  hovered_ = KeyReading{chart_.seriesRows[nearest.series], nearest.x};
-  readingLabel_->setText(Q(ReadingStatusText(shown_->series[nearest.series].name, nearest.x, nearest.y)));
-}
-
-void TForm7::PaintBox1MouseUp(QPointF at) {
-  if (!dragFrom_) return;
-  PaintBox1MouseMove(at, true);
-  const double from = *dragFrom_, to = *dragTo_;
-  dragFrom_.reset();
-  dragTo_.reset();
-  readingLabel_->clear();
-  PaintBox1->update();
-  if (std::abs(to - from) < kShortestSpan || !ChooseRange) return;
-  ChooseRange(DraggedRange(from, to));
-}
-
-void TForm7::PaintBox1DblClick() {
-  dragFrom_.reset();
-  dragTo_.reset();
-  Button1Click();
-}
-
-std::optional<std::pair<std::size_t, std::size_t>> TForm7::FindKeyReading() const {
-  if (keyAt_) return keyAt_;
-  if (!keyReading_ || !chart_.chart || !shown_) return std::nullopt;
-  const auto row = std::find(chart_.seriesRows.begin(), chart_.seriesRows.end(), keyReading_->row);
-  if (row == chart_.seriesRows.end()) return std::nullopt;
-  const std::size_t series = static_cast<std::size_t>(row - chart_.seriesRows.begin());
-  const std::optional<std::size_t> index = ReadingNearestInTime(PointsOf(chart_, series), geometry_, keyReading_->time);
-  if (!index) return std::nullopt;
-  keyAt_ = std::make_pair(series, *index);
-  return keyAt_;
-}
-
-bool TForm7::PaintBox1KeyDown(int key) {
-  ReadingMove move;
-  switch (key) {
-    case Qt::Key_Left: move = ReadingMove::Previous; break;
-    case Qt::Key_Right: move = ReadingMove::Next; break;
-    case Qt::Key_Home: move = ReadingMove::First; break;
-    case Qt::Key_End: move = ReadingMove::Last; break;
-    case Qt::Key_PageUp: move = ReadingMove::PageBack; break;
-    case Qt::Key_PageDown: move = ReadingMove::PageOn; break;
-    case Qt::Key_Up: move = ReadingMove::SeriesBefore; break;
-    case Qt::Key_Down: move = ReadingMove::SeriesAfter; break;
-    default: return false;
-  }
-  ShownImage();  // the readings' places need the plot as drawn
-  if (!shown_ || !chart_.chart) return true;
-  // Going on from the reading last pointed at, where the keys name none.
-  if (!FindKeyReading() && hovered_) keyReading_ = hovered_;
-  std::optional<ReadingAt> from;
-  if (const auto at = FindKeyReading()) from = ReadingAt{at->first, at->second};
-  std::vector<SeriesPoints> series;
-  for (std::size_t s = 0; s < chart_.seriesRows.size() && s < chart_.chart->series.size(); ++s)
-    series.push_back(PointsOf(chart_, s));
-  if (const std::optional<ReadingAt> to = MoveReading(series, geometry_, from, move)) ShowKeyReading(to->series, to->index);
-  return true;
-}
-
-void TForm7::ShowKeyReading(std::size_t series, std::size_t index) {
-  const SeriesPoints points = PointsOf(chart_, series);
-  keyReading_ = KeyReading{chart_.seriesRows[series], points.x[index]};
-  keyAt_ = std::make_pair(series, index);
-  readingLabel_->setText(Q(ReadingStatusText(chart_.chart->series[series].name, points.x[index], points.y[index])));
-  PaintBox1->update();
+  Splitter1->setSizes({plotLeast, total - plotLeast});
 }
 
 void TForm7::GiveBack(const std::vector<int>& rows) {

@@ -3,10 +3,13 @@
 // following every change in the main window and its dialogs; a span dragged
 // across the plot becomes the visualized range, and the window gives back
 // what a narrower range took.
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,11 +20,13 @@
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
 #include "preview/PreviewStatistics.h"
+#include "preview/PreviewWork.h"
 #include "preview/ReadingsCache.h"
 #include "preview/ZoomHistory.h"
 #include "spreadsheet/ChartRenderer.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
@@ -40,8 +45,18 @@ constexpr int kPreviewHeight = 600;
 // Below this the chart's labels run into each other.
 constexpr int kPreviewMinimumWidth = 640;
 constexpr int kPreviewMinimumHeight = 420;
-// The plot's least share of the window's height; the table scrolls instead.
+// The plot's least share of the window's height; the table scrolls instead
+// (but keeps its captions and two rows in sight).
 constexpr double kPlotShare = 0.6;
+// Said in place of the chart while the files are read.
+inline constexpr const char* kPreviewReadingFiles = "Чтение файлов...";
+// Work of more than this is done off the window's thread: files to read
+// (bytes; some 140,000 readings, read in some tens of milliseconds on one
+// core) and readings to figure for the table.
+constexpr std::uintmax_t kBytesReadWaiting = 4 << 20;
+constexpr std::size_t kReadingsFiguredWaiting = 250000;
+// Work taking longer than this shows how far it is.
+constexpr int kProgressAfterMs = 1000;
 
 class TForm7;
 class StatisticsGrid;
@@ -124,7 +139,7 @@ class TForm7 : public QWidget {
   // the status line; true when the key was one of them.
   bool PaintBox1KeyDown(int key);
 
-  // The picture as shown, at the panel's size.
+  // The picture as shown, at the panel's size, of the chart as it is now.
   QImage ShownImage();
   const PreviewChart& Chart() const { return chart_; }
   const PreviewStatisticsTable& StatisticsTable() const { return table_; }
@@ -136,6 +151,16 @@ class TForm7 : public QWidget {
   // Points to screen pixels.
   double PixelsPerPoint() const;
   const ZoomHistory& Zoom() const { return zoom_; }
+  // Frames painted so far that showed the chart of the inputs as they were
+  // then: a benchmark or a test waits for the next one after an input.
+  std::size_t ChartFramesPainted() const { return chartFrames_; }
+  // Files are being read or the table's figures made, off the window's
+  // thread.
+  bool Busy() const { return work_.Busy() || figuresWanted_; }
+  // That work (a test hands it a reader that takes its time).
+  PreviewWork& Work() { return work_; }
+  // The plot as shown, in the panel's pixels.
+  QRectF PlotRect() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -151,16 +176,28 @@ class TForm7 : public QWidget {
   void CreateControls();
   void CreateShortcuts();
   void PaintPanel(QPainter& painter);
+  // The picture of the chart made last, at the panel's size.
+  const QImage& Picture();
   void ForgetPicture();
   void ShowStatistics(PreviewStatisticsTable table);
-  // The table's height to its series, until the user chose one.
+  void ShowFigures(const PreviewFigures& figures);
+  // The figures of the chart shown, made on the cores once it is painted.
+  void StartFigures();
+  void ReadingDone();
+  void FiguresDone();
+  // The wait cursor while work goes on and, past a second, its progress.
+  void ShowBusy();
+  void ShowProblems();
+  // The table's height to its series, until the user chose one, and never
+  // less than its captions and two rows.
   void FitStatistics();
-  // The table never takes the plot below its share of the window's height.
+  // The table never takes the plot below its share of the window's height,
+  // nor the plot the table below its least.
   void KeepPlotShare();
+  // The table's height for `rows` rows, with its captions and scroll bar.
+  int TableHeight(int rows) const;
   void SaveChart(const std::string& path);
   std::optional<QRectF> DraggedSpan() const;
-  // The plot as shown, in the panel's pixels.
-  QRectF PlotRect() const;
   SpanEnd DragEndAt(double x) const;
   RangeTexts DraggedRange(double from, double to) const;
   IncludeFlags CurrentFlags() const;
@@ -181,6 +218,14 @@ class TForm7 : public QWidget {
   ProgramState& state_;
   ReadingsCache cache_;
   PreviewChart chart_;
+  std::uint64_t generation_ = 0;  // of chart_
+  PreviewWork work_;
+  // The figures of chart_ are many: they are made after its picture.
+  bool figuresWanted_ = false;
+  std::string figuresFailure_;
+  QTimer busyTimer_;
+  QElapsedTimer busySince_;
+  QProgressBar* progress_;
   QTimer updateTimer_;
   LiveUpdates updates_;
   ZoomHistory zoom_;
@@ -190,7 +235,12 @@ class TForm7 : public QWidget {
   mutable std::optional<std::pair<std::size_t, std::size_t>> keyAt_;  // found in the present chart
   // The series and time of the reading last hovered, where the keys go on.
   std::optional<KeyReading> hovered_;
+  // The time and temperature of the reading under the pointer, marked on
+  // the plot as the keys' reading is.
+  std::optional<QPointF> hoverMark_;
+  void MarkHovered(std::optional<QPointF> reading);
   bool restoringPlace_ = false;
+  std::size_t chartFrames_ = 0;
   // The picture at the panel's size, made again after a change or a resize.
   QImage image_;
   std::optional<sheet::ChartPicture> shown_;  // thinned to the panel's columns

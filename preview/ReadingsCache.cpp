@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
 #include <limits>
 #include <stdexcept>
 
 #include "common/Convert.h"
+#include "common/OnAllCores.h"
 #include "common/TextFile.h"
 #include "report/ReportData.h"
+#include "stats/Statistics.h"
 
 namespace vx {
 
@@ -55,6 +56,7 @@ std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
     readings->value.shrink_to_fit();
   }
   readings->inTimeOrder = std::is_sorted(readings->time.begin(), readings->time.end());
+  readings->gaps = GapsInRecord(readings->time.data(), readings->time.size());
   if (readings->inTimeOrder) readings->extremes = ExtremesPyramid(readings->value);
   return readings;
 }
@@ -84,28 +86,39 @@ std::shared_ptr<const FileReadings> ReadingsCache::Get(const std::string& path) 
   return entries_[path] = entry, entries_[path].readings;
 }
 
-void ReadingsCache::Prefetch(const std::vector<std::string>& paths) {
-  std::vector<std::pair<std::string, Stamp>> missing;
+ReadingsCache::Missing ReadingsCache::MissingOf(const std::vector<std::string>& paths) const {
+  Missing missing;
   for (const std::string& path : paths) {
     Stamp stamp;
     if (!StampOf(path, stamp) || IsCurrent(path, stamp)) continue;
-    if (std::none_of(missing.begin(), missing.end(), [&](const auto& m) { return m.first == path; }))
-      missing.emplace_back(path, stamp);
+    if (std::any_of(missing.files.begin(), missing.files.end(), [&](const ReadFile& m) { return m.path == path; }))
+      continue;
+    missing.files.push_back({path, stamp, nullptr});
+    missing.bytes += stamp.size;
   }
-  // Two readers: the machine this runs on has at least two cores, and more
-  // readers would only wait for the disk.
-  for (size_t i = 0; i < missing.size(); i += 2) {
-    std::future<std::shared_ptr<const FileReadings>> second;
-    if (i + 1 < missing.size())
-      second = std::async(std::launch::async, ReadFileReadings, missing[i + 1].first);
-    entries_[missing[i].first] = {missing[i].second, ReadFileReadings(missing[i].first)};
+  return missing;
+}
+
+std::vector<ReadingsCache::ReadFile> ReadingsCache::ReadAll(std::vector<ReadFile> files,
+                                                            std::atomic<std::size_t>* done,
+                                                            const std::atomic<bool>* stop) {
+  OnAllCores(files.size(), [&](std::size_t i) {
+    if (stop && *stop) return;
+    files[i].readings = ReadFileReadings(files[i].path);
+    if (done) ++*done;
+  });
+  return files;
+}
+
+void ReadingsCache::Keep(std::vector<ReadFile> read) {
+  for (ReadFile& file : read) {
+    if (!file.readings) continue;
+    entries_[file.path] = {file.stamp, std::move(file.readings)};
     ++filesRead_;
-    if (second.valid()) {
-      entries_[missing[i + 1].first] = {missing[i + 1].second, second.get()};
-      ++filesRead_;
-    }
   }
 }
+
+void ReadingsCache::Prefetch(const std::vector<std::string>& paths) { Keep(ReadAll(MissingOf(paths).files)); }
 
 void ReadingsCache::KeepOnly(const std::vector<std::string>& paths) {
   for (auto it = entries_.begin(); it != entries_.end();) {
@@ -120,7 +133,7 @@ std::size_t ReadingsCache::MemoryBytes() const {
   std::size_t bytes = 0;
   for (const auto& [path, entry] : entries_)
     bytes += (entry.readings->time.capacity() + entry.readings->value.capacity()) * sizeof(double) +
-             entry.readings->extremes.MemoryBytes();
+             entry.readings->extremes.MemoryBytes() + entry.readings->gaps.capacity() * sizeof(std::size_t);
   return bytes;
 }
 

@@ -2,6 +2,7 @@
 // The readings of the loaded files, read once and kept: the chart window
 // redraws from here without reading any file. A file is read again when its
 // size or modification time has changed since.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ struct FileReadings {
   // of the readings, found by halving, and thinned from `extremes`.
   bool inTimeOrder = true;
   ExtremesPyramid extremes;  // of `value`, for readings in time order
+  // The places i whose step on to reading i + 1 is a gap in the record: the
+  // chart window's line breaks there.
+  std::vector<std::size_t> gaps;
   // Why the file's readings could not be read (a reading time or temperature
   // that does not convert, a bad coefficient line); empty when they could.
   std::string error;
@@ -28,11 +32,39 @@ struct FileReadings {
 
 class ReadingsCache {
  public:
+  // A file as it was when it was read: a change of size or modification
+  // time means it must be read again.
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    bool operator==(const Stamp&) const = default;
+  };
+  struct ReadFile {
+    std::string path;
+    Stamp stamp;
+    std::shared_ptr<const FileReadings> readings;
+  };
+  // The files of a list whose readings are not kept, or changed since, each
+  // once, with their stamps and the bytes they hold together.
+  struct Missing {
+    std::vector<ReadFile> files;  // without readings yet
+    std::uintmax_t bytes = 0;
+  };
+
   // The readings of `path`: kept ones while the file's size and modification
   // time are unchanged, else read now. nullptr when the file is gone.
   std::shared_ptr<const FileReadings> Get(const std::string& path);
-  // Reads the files not yet kept (or changed) two at a time, so that the
-  // first picture after a load does not wait for one file after the other.
+  // What of `paths` is to be read (a file gone is not).
+  Missing MissingOf(const std::vector<std::string>& paths) const;
+  // Reads the files on the machine's cores, so that the first picture after
+  // a load does not wait for one file after the other. It touches no cache,
+  // so it may run on any thread. `done` counts the files read; once `stop`
+  // is set, files not yet begun are left without readings.
+  static std::vector<ReadFile> ReadAll(std::vector<ReadFile> files, std::atomic<std::size_t>* done = nullptr,
+                                       const std::atomic<bool>* stop = nullptr);
+  // Keeps files read by ReadAll.
+  void Keep(std::vector<ReadFile> read);
+  // Reads and keeps the missing files of `paths` (MissingOf, ReadAll, Keep).
   void Prefetch(const std::vector<std::string>& paths);
   // Drops the files not in `paths` (after Reset, nothing is kept).
   void KeepOnly(const std::vector<std::string>& paths);
@@ -43,11 +75,6 @@ class ReadingsCache {
   std::size_t MemoryBytes() const;
 
  private:
-  struct Stamp {
-    std::uintmax_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds
-    bool operator==(const Stamp&) const = default;
-  };
   struct Entry {
     Stamp stamp;
     std::shared_ptr<const FileReadings> readings;

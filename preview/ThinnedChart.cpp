@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <string_view>
 
+#include "common/OnAllCores.h"
 #include "preview/PreviewChart.h"
 #include "spreadsheet/ChartRenderer.h"
 #include "spreadsheet/ColumnThinning.h"
+#include "stats/Statistics.h"
 
 namespace vx {
 namespace {
@@ -86,45 +87,64 @@ sheet::ChartPicture ThinnedChart(const PreviewChart& preview, int columns) {
     SeriesPicture& out = thinned.series[s];
     out.x.clear();
     out.y.clear();
-    if (!(width > 0) || source.count <= static_cast<std::size_t>(4 * columns)) {
-      out.x.assign(source.x, source.x + source.count);
-      out.y.assign(source.y, source.y + source.count);
-      return;
+    out.breaks.clear();
+    const bool kept = s < preview.runs.size() && preview.runs[s].file;
+    // The line breaks at the gaps of its record (the series of the rows; the
+    // limit lines after them have none): each piece is thinned on its own.
+    std::vector<std::size_t> gaps;  // places in `source` whose step on is a gap
+    if (s < preview.seriesRows.size()) {
+      if (kept) {
+        const PreviewChart::Run& run = preview.runs[s];
+        const std::vector<std::size_t>& all = run.file->gaps;
+        for (auto g = std::lower_bound(all.begin(), all.end(), run.begin); g != all.end() && *g + 1 < run.end; ++g)
+          gaps.push_back(*g - run.begin);
+      } else {
+        gaps = GapsInRecord(source.x, source.count);
+      }
     }
-    out.x.reserve(std::min<std::size_t>(source.count, 4 * static_cast<std::size_t>(columns) + 4));
-    out.y.reserve(out.x.capacity());
-    if (s < preview.runs.size() && preview.runs[s].file && preview.runs[s].file->inTimeOrder) {
-      ThinRun(preview.runs[s], minimum, width, out);
-      return;
+    const bool whole = !(width > 0) || source.count <= static_cast<std::size_t>(4 * columns);
+    if (!whole) {
+      out.x.reserve(std::min<std::size_t>(source.count, 4 * (static_cast<std::size_t>(columns) + gaps.size()) + 4));
+      out.y.reserve(out.x.capacity());
     }
-    sheet::ColumnThinner thinner(minimum, width, [&](double x, double y) {
-      out.x.push_back(x);
-      out.y.push_back(y);
-    });
-    for (std::size_t i = 0; i < source.count; ++i) thinner.Add(source.x[i], source.y[i]);
-    thinner.Finish();
+    const auto piece = [&](std::size_t from, std::size_t to) {
+      if (whole) {
+        out.x.insert(out.x.end(), source.x + from, source.x + to);
+        out.y.insert(out.y.end(), source.y + from, source.y + to);
+      } else if (kept && preview.runs[s].file->inTimeOrder) {
+        const PreviewChart::Run& run = preview.runs[s];
+        ThinRun({run.file, run.begin + from, run.begin + to}, minimum, width, out);
+      } else {
+        sheet::ColumnThinner thinner(minimum, width, [&](double x, double y) {
+          out.x.push_back(x);
+          out.y.push_back(y);
+        });
+        for (std::size_t i = from; i < to; ++i) thinner.Add(source.x[i], source.y[i]);
+        thinner.Finish();
+      }
+    };
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= gaps.size(); ++k) {
+      const std::size_t to = k < gaps.size() ? gaps[k] + 1 : source.count;
+      if (k > 0) out.breaks.push_back(out.x.size());
+      piece(from, to);
+      from = to;
+    }
   };
-  // Many readings or columns are shared with a second thread, each series
+  // Many readings or columns are shared among the cores, each series
   // thinned by one.
   std::size_t work = 0;
   for (std::size_t s = 0; s < seriesCount; ++s)
     work += s < preview.runs.size() && preview.runs[s].file ? 4 * static_cast<std::size_t>(columns)
                                                             : preview.PointsOf(s).count;
-  constexpr std::size_t kWorkForTwoThreads = 100000;
-  if (work >= kWorkForTwoThreads && seriesCount > 1) {
-    std::future<void> odd = std::async(std::launch::async, [&] {
-      for (std::size_t s = 1; s < seriesCount; s += 2) thin(s);
-    });
-    for (std::size_t s = 0; s < seriesCount; s += 2) thin(s);
-    odd.get();
+  constexpr std::size_t kWorkForMoreThreads = 100000;
+  if (work >= kWorkForMoreThreads && seriesCount > 1) {
+    OnAllCores(seriesCount, thin);
   } else {
     for (std::size_t s = 0; s < seriesCount; ++s) thin(s);
   }
   return thinned;
 }
-
-ThinnedChartMemo::ThinnedChartMemo() : drawing_(std::make_shared<sheet::ChartDrawingCache>()) {}
-ThinnedChartMemo::~ThinnedChartMemo() = default;
 
 sheet::ChartPicture ThinnedChartMemo::Thinned(const PreviewChart& chart, int columns) {
   const std::optional<double> minimum = chart.chart ? chart.chart->xAxis.minimum : std::nullopt;
@@ -149,27 +169,33 @@ sheet::ChartPicture ThinnedChartMemo::Thinned(const PreviewChart& chart, int col
       hash = hash * 1000003u ^ std::hash<std::string_view>()(std::string_view(
                                    reinterpret_cast<const char*>(values), view.count * sizeof(double)));
   }
-  const bool same = columns == columns_ && minimum == minimum_ && maximum == maximum_ && hash == sourceHash_ &&
-                    thinned_.size() == seriesCount;
+  const auto same = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) {
+    return k.columns == columns && k.minimum == minimum && k.maximum == maximum && k.sourceHash == hash &&
+           k.thinned.size() == seriesCount;
+  });
   sheet::ChartPicture thinned;
-  if (!same) {
+  if (same == kept_.end()) {
     thinned = ThinnedChart(chart, columns);
-    sourceHash_ = hash;
-    files_ = std::move(files);
-    thinned_.clear();
-    for (const sheet::SeriesPicture& series : thinned.series) thinned_.push_back({series.x, series.y});
-    columns_ = columns;
-    minimum_ = minimum;
-    maximum_ = maximum;
-    drawing_->PointsChanged();
+    // In place of the points used longest ago.
+    if (kept_.size() == kKept) kept_.pop_back();
+    Kept k;
+    k.sourceHash = hash;
+    k.files = std::move(files);
+    for (const sheet::SeriesPicture& series : thinned.series) k.thinned.push_back({series.x, series.y, series.breaks});
+    k.columns = columns;
+    k.minimum = minimum;
+    k.maximum = maximum;
+    kept_.insert(kept_.begin(), std::move(k));
   } else {
+    std::rotate(kept_.begin(), same, same + 1);
     thinned = chart.chart.value_or(sheet::ChartPicture{});
-    for (std::size_t s = 0; s < thinned.series.size() && s < thinned_.size(); ++s) {
-      thinned.series[s].x = thinned_[s].x;
-      thinned.series[s].y = thinned_[s].y;
+    for (std::size_t s = 0; s < thinned.series.size() && s < kept_.front().thinned.size(); ++s) {
+      thinned.series[s].x = kept_.front().thinned[s].x;
+      thinned.series[s].y = kept_.front().thinned[s].y;
+      thinned.series[s].breaks = kept_.front().thinned[s].breaks;
     }
   }
-  thinned.drawingCache = drawing_;
+  thinned.drawingCache = kept_.front().drawing;
   return thinned;
 }
 

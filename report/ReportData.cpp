@@ -15,6 +15,7 @@
 #include "loggerfile/CoefficientLine.h"
 #include "loggerfile/LineKinds.h"
 #include "loggerfile/ReadingLine.h"
+#include "loggerfile/TableReader.h"
 #include "report/ReportFormat.h"
 #include "spreadsheet/Spreadsheet.h"
 
@@ -191,8 +192,9 @@ std::size_t ReadingBatch::Bytes() const {
 constexpr std::size_t kReportFilePiece = 256 << 10;
 constexpr std::size_t kReportFileSlice = 16 << 10;
 
-SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings)
-    : pieces_(path, kReportFilePiece), readings_(LoggerFiles().Readings({})), bounds_(bounds),
+SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings,
+                                       const std::string& layout)
+    : pieces_(path, kReportFilePiece), readings_(ReaderOfLayout(layout).Readings(layout)), bounds_(bounds),
       maxReadings_(maxReadings) {}
 
 bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
@@ -262,8 +264,8 @@ void SheetReadingReader::Take(const FileReading& r) {
   }
 }
 
-std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds) {
-  SheetReadingReader reader(path, bounds);
+std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds, const std::string& layout) {
+  SheetReadingReader reader(path, bounds, SIZE_MAX, layout);
   std::vector<Reading> sheetReadings;
   ReadingBatch batch;
   constexpr std::size_t kBatch = 1 << 16;

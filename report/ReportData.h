@@ -87,7 +87,9 @@ struct ReadingDateMemo {
 // range; no reading in the range is no error here.
 class SheetReadingReader : private ReadingsReader::Sink {
  public:
-  SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings = SIZE_MAX);
+  // `layout`: the one the file's row is read with (ProgramState::SeriesLayout).
+  SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings = SIZE_MAX,
+                     const std::string& layout = {});
   // Appends up to `count` more readings to `batch`; false once the file is
   // read to its end.
   bool Read(ReadingBatch& batch, std::size_t count);
@@ -118,6 +120,7 @@ class SheetReadingReader : private ReadingsReader::Sink {
 // date cell's number (a reading whose date text the sheet would not take as
 // a date is left out) and the corrected value's. The errors of
 // ReadValueTable, but no reading in the range gives an empty list.
-std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds);
+std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds,
+                                       const std::string& layout = {});
 
 }  // namespace vx

@@ -291,7 +291,7 @@ class ReportRun {
   // cells. The block is opened here, on the sheet's thread, before the
   // reading starts; the reading touches nothing else of the workbook.
   struct RowReading {
-    std::string path, seriesName;
+    std::string path, seriesName, layout;
     AlarmLimits limits;
     std::unique_ptr<CellStream> cells;
     std::exception_ptr failure;  // the block could not be opened: the row's failure
@@ -312,6 +312,7 @@ class ReportRun {
       RowReading& file = reading_.emplace_back();
       file.path = state_.SourceFiles[r - 1];
       file.seriesName = SeriesName(r);
+      file.layout = state_.SeriesLayout[static_cast<size_t>(r)];
       if (collectStatistics_) file.limits = state_.LimitsOfRow(r);
       try {
         file.cells = std::make_unique<CellStream>(data, kFirstDataRow, 2 * r - 1, 2);
@@ -339,7 +340,7 @@ class ReportRun {
     SourceReadings* counted = block.source ? &block.source->readings : nullptr;
     std::vector<Reading> readings;
     CellStream& cells = *file.cells;
-    SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1);
+    SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1, file.layout);
     ReadingBatch batch;
     for (bool more = true; more && !budget.Stopped();) {
       batch.Clear();

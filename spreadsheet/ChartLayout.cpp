@@ -4,14 +4,34 @@
 
 #include <cmath>
 
+#include "common/OnAllCores.h"
 #include "spreadsheet/PdfNumberFormat.h"
 
 namespace vx::sheet {
 
 AxisScale ScaleOf(const ChartPicture& chart, const AxisPicture& axis, bool horizontal) {
+  // The time axis of a report has its bounds: its many readings need no look.
+  if (BothBoundsFixed(axis.minimum, axis.maximum))
+    return ResolveAxisScale(false, 0, 0, axis.minimum, axis.maximum, axis.majorUnit);
+  // Many readings are looked at on all cores, each series by one.
+  std::vector<Extent> extents(chart.series.size());
+  const auto look = [&](std::size_t s) {
+    ForEachPoint(chart.series[s], [&](double x, double y) { extents[s].Add(horizontal ? x : y); });
+  };
+  std::size_t points = 0;
+  for (const SeriesPicture& series : chart.series) points += series.x.size();
+  constexpr std::size_t kPointsForMoreThreads = 100000;
+  if (points >= kPointsForMoreThreads) {
+    OnAllCores(chart.series.size(), look);
+  } else {
+    for (std::size_t s = 0; s < chart.series.size(); ++s) look(s);
+  }
   Extent extent;
-  for (const SeriesPicture& series : chart.series)
-    ForEachPoint(series, [&](double x, double y) { extent.Add(horizontal ? x : y); });
+  for (const Extent& e : extents)
+    if (e.any) {
+      extent.Add(e.minimum);
+      extent.Add(e.maximum);
+    }
   return ResolveAxisScale(extent.any, extent.minimum, extent.maximum, axis.minimum, axis.maximum,
                           axis.majorUnit);
 }

@@ -54,6 +54,10 @@ struct SeriesPicture {
   Color markerForeground = 0;
   Color markerBackground = 0xFFFFFF;
   int markerSize = 5;          // points, 2..72
+  // The places of the points the line does not join to the point before: it
+  // starts anew there (a gap in the record, in the chart window). A report's
+  // series has none: the spreadsheet joins every point.
+  std::vector<std::size_t> breaks{};
 };
 
 struct AxisPicture {

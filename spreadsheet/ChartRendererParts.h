@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,11 +127,16 @@ struct ScaleAndMove {
 };
 
 // Into a picture a wide antialiased stroke costs some microseconds a piece,
-// too slow for a window redrawn as the user works (twenty series of a day's
-// readings already take tens of milliseconds): a line running from left to
-// right is drawn instead as what it covers in each pixel column, widened by
-// the pen's half width. It looks the same at that resolution; the PDF keeps
-// its exact path, and a line of a few pieces keeps the stroke.
+// and a dense zigzag (noisy readings thinned to a few points a column) far
+// more: twenty such series took seconds. A line running from left to right
+// is drawn instead as what it covers in each pixel column, widened by the
+// pen's half width. It looks the same at that resolution; the PDF keeps its
+// exact path, and a line of a few pieces keeps the stroke. A piece whose
+// curve swings back across more than the pen's half width (a jump between
+// readings of uneven steps, a file out of time order) is stroked on its own
+// over the columns. Markers are stamped from their symbol drawn once at the
+// picture's scale. The columns of the picture are shared among the cores,
+// each drawing every line and marker in order across its own stripe.
 struct PixelDevice {
   ScaleAndMove map;
   QSize size;
@@ -217,29 +224,37 @@ class ChartRenderer {
 
   // Series (ChartSeriesDrawing.cpp).
   // The series' points on the page; with `column` (points), thinned to
-  // columns of that width across the plot.
-  std::vector<CurvePoint> PagePoints(const SeriesPicture& series, double column) const;
+  // columns of that width across the plot. `starts` receives the places of
+  // the points where the line breaks.
+  std::vector<CurvePoint> PagePoints(const SeriesPicture& series, double column,
+                                     std::vector<std::size_t>* starts = nullptr) const;
   void DrawSeries();
 
  public:
-  // A line made ready to draw: its curve and, drawn by pixel columns, what
-  // it covers in each column from `firstColumn` on, widened by the pen, and
-  // where its pieces begin and end across (device pixels).
+  // A stretch of a line that crosses each pixel column once: what it
+  // covers in each column from `firstColumn` on, widened by the pen, and how
+  // far its curve reaches across (device pixels).
+  struct ColumnRun {
+    long firstColumn = 0;
+    std::vector<ColumnSpan> widened;
+    double startX = 0, endX = 0;
+  };
+  // A line made ready to draw: its curve and, drawn by pixel columns, its
+  // stretches (more than one where the line comes back over columns it
+  // crossed, as a second read-out does), and the pieces left to the stroke,
+  // by their place in `segments`, in order.
   struct LinePlan {
     std::vector<CurveSegment> segments;
     bool byColumns = false;
-    long firstColumn = 0;
-    std::vector<ColumnSpan> widened;
-    double halfWidth = 0, startX = 0, endX = 0;
+    std::vector<ColumnRun> runs;
+    double halfWidth = 0;
+    std::vector<std::size_t> stroked;
+    // Where the line starts anew, by the place in `segments` (a gap in the
+    // record); a piece of one point is one short segment, a dot.
+    std::vector<std::size_t> pieceStarts;
+    // Nothing of it needs the painter.
+    bool PixelsOnly() const { return segments.empty() || (byColumns && stroked.empty()); }
   };
-
- private:
-  void DrawLine(const SeriesPicture& series, const LinePlan& plan);
-  // Onto a page with a layer: the lines and markers written into it, and
-  // the stand-in drawn in their place.
-  void WriteSeries(const std::vector<const LinePlan*>& plans,
-                   const std::vector<const std::vector<CurvePoint>*>& pagePoints);
-  void FillPixelColumns(const SeriesPicture& series, const LinePlan& plan);
   // The markers of a series to draw: their centres and shape in tenths of
   // a point, one by one or as one band.
   struct MarkerPlan {
@@ -247,13 +262,33 @@ class ChartRenderer {
     QPainterPath shape;
     bool band = false;
   };
+
+ private:
+  void DrawLine(const SeriesPicture& series, const LinePlan& plan);
+  // Into a picture: the lines and markers written into its pixels.
+  void DrawSeriesPixels(const PixelDevice& pixels, const std::vector<const LinePlan*>& plans,
+                        const std::vector<const MarkerPlan*>& markers);
+  // Onto a page with a layer: the lines and markers written into it, and
+  // the stand-in drawn in their place.
+  void WriteSeries(const std::vector<const LinePlan*>& plans,
+                   const std::vector<const std::vector<CurvePoint>*>& pagePoints);
+  // Where lines and markers are written into a picture: the plot, and the
+  // plot with room for whole markers on its edge (device pixels).
+  QRect LineClip(const PixelDevice& pixels) const;
+  QRect MarkerClip(const PixelDevice& pixels) const;
   MarkerPlan PlanMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points) const;
   void DrawMarkers(const SeriesPicture& series, const std::vector<CurvePoint>& points);
-  std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell) const;
+  // No more than `most` of them, the first.
+  std::vector<QPointF> MarkerCentres(const std::vector<CurvePoint>& points, double cell,
+                                     std::size_t most = SIZE_MAX) const;
   void SetMarkerStyle(const SeriesPicture& series, double units = 1);
   static QPen LinePen(const SeriesPicture& series);
   static QPen MarkerPen(const SeriesPicture& series, double units);
+
+ public:
   static QPainterPath MarkerShape(MarkerKind kind, double size);
+
+ private:
   static void AddStroke(QPainterPath& path, QPointF from, QPointF to);
 
   // Legend (ChartLegendDrawing.cpp).
@@ -272,6 +307,51 @@ class ChartRenderer {
   std::vector<std::vector<size_t>> legendRows_;
 };
 
+// Drawing straight into a picture's pixels (ChartPixelDrawing.cpp).
+
+// Fills `plan` with what its line covers in each pixel column; false where
+// that cannot stand for the stroke (a dash, a line of a few pieces).
+bool CoverPixelColumns(const SeriesPicture& series, const PixelDevice& pixels, ChartRenderer::LinePlan& plan);
+// The columns of a line planned so, written in `color` into `image` within
+// `clip` (device pixels).
+void FillPixelColumns(QImage& image, const QRect& clip, const QColor& color, const ChartRenderer::LinePlan& plan);
+
+// A marker's symbol at a picture's scale: what its fill and what its outline
+// cover, drawn once for each quarter of a pixel its centre can fall on.
+struct MarkerMasks {
+  static constexpr int kPhases = 4;
+  int side = 0;  // of the square a mask is drawn in, pixels; the centre's pixel at side / 2
+  // The coverage (0..255) within the box it reaches, row by row, each row
+  // `stride` long (whole chunks of kChunk, the rest 0); the box from the
+  // square's corner.
+  static constexpr int kChunk = 16;
+  struct Mask {
+    QRect box;
+    int stride = 0;
+    std::vector<uchar> cover;
+  };
+  std::vector<Mask> fill, outline;  // kPhases x kPhases
+};
+MarkerMasks MakeMarkerMasks(MarkerKind kind, double size, const ScaleAndMove& map);
+// Where the masks of markers at `centres` (device pixels) go: each mask's
+// corner and the quarter pixel it is drawn for, and the box of them all.
+struct MarkerStamps {
+  struct Stamp {
+    int x, y, phase;
+  };
+  std::vector<Stamp> stamps;
+  QRect box;
+};
+MarkerStamps PlaceMarkers(const MarkerMasks& masks, const std::vector<QPointF>& centres);
+// The markers stamped into `image` within `clip`: each over the ones before,
+// or as a band, all fills first and every outline over them, as a page
+// draws one shape of them all.
+void StampMarkers(QImage& image, const QRect& clip, const MarkerMasks& masks, const MarkerStamps& placed, bool band,
+                  const QColor& fill, const QColor& outline);
+// Runs draw(stripe) for stripes of `area` side by side, on the machine's
+// cores when the area is wide enough to share.
+void InStripes(const QRect& area, const std::function<void(const QRect&)>& draw);
+
 // What a chart window keeps between drawings of its chart.
 struct ChartDrawingCache::State {
   std::uint64_t pointsVersion = 1;
@@ -283,7 +363,7 @@ struct ChartDrawingCache::State {
     double plot[4] = {}, scales[4] = {};
     double lineWidth = 0;
     LineDash dash = LineDash::Solid;
-    std::size_t count = 0;
+    std::size_t count = 0, breaks = 0;
     double ends[4] = {};
     bool operator==(const LineKey&) const = default;
   };
@@ -291,6 +371,10 @@ struct ChartDrawingCache::State {
     LineKey key;
     ChartRenderer::LinePlan plan;
     std::vector<CurvePoint> pagePoints;
+    // The markers on those points, for a symbol of this kind and size.
+    std::optional<ChartRenderer::MarkerPlan> markers;
+    MarkerKind markerKind = MarkerKind::None;
+    double markerSize = 0;
   };
   std::vector<Line> lines;  // by series
   // The background's picture, for the device, layout and scales it shows.
@@ -305,6 +389,14 @@ struct ChartDrawingCache::State {
   };
   BackgroundKey backgroundKey;
   QImage background;
+  // The marker symbols drawn for the picture's scale.
+  struct MarkerKey {
+    MarkerKind kind = MarkerKind::None;
+    double size = 0;
+    ScaleAndMove device{};
+    bool operator==(const MarkerKey&) const = default;
+  };
+  std::vector<std::pair<MarkerKey, std::shared_ptr<const MarkerMasks>>> markers;
 };
 
 }  // namespace vx::sheet

@@ -42,6 +42,10 @@ double NiceStep(double roughStep) {
   return 10.0 * power;
 }
 
+bool BothBoundsFixed(std::optional<double> minimum, std::optional<double> maximum) {
+  return Usable(minimum) && Usable(maximum) && *maximum > *minimum;
+}
+
 AxisScale ResolveAxisScale(bool hasData, double dataMin, double dataMax,
                            std::optional<double> minimum, std::optional<double> maximum,
                            std::optional<double> majorUnit) {

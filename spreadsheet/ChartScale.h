@@ -20,6 +20,8 @@ double NiceStep(double roughStep);
 // kept when they are usable; a bound that is not a finite number, a unit that
 // is not positive or that would give an absurd number of ticks, and a maximum
 // not above a given minimum are taken as automatic instead.
+// Both bounds given and usable: the scale does not depend on the data.
+bool BothBoundsFixed(std::optional<double> minimum, std::optional<double> maximum);
 AxisScale ResolveAxisScale(bool hasData, double dataMin, double dataMax,
                            std::optional<double> minimum, std::optional<double> maximum,
                            std::optional<double> majorUnit);

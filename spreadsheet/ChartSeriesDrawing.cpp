@@ -4,12 +4,11 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
-#include <climits>
 #include <cmath>
-#include <future>
 #include <optional>
 #include <unordered_set>
 
+#include "common/OnAllCores.h"
 #include "spreadsheet/ColumnThinning.h"
 #include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/PdfLineDash.h"
@@ -17,127 +16,49 @@
 
 namespace vx::sheet {
 
-namespace {
-
-// Adds the straight piece a-b (device pixels, a.x <= b.x) to the spans of
-// the columns it crosses, columns counted from `first`.
-void CoverPiece(QPointF a, QPointF b, long first, std::vector<ColumnSpan>& spans) {
-  const long from = static_cast<long>(std::floor(a.x())) - first;
-  const long to = static_cast<long>(std::floor(b.x())) - first;
-  if (from == to) {  // the usual piece of a dense line: inside one column
-    if (from >= 0 && from < static_cast<long>(spans.size())) {
-      spans[from].Add(a.y());
-      spans[from].Add(b.y());
-    }
-    return;
-  }
-  const double dx = b.x() - a.x();
-  for (long c = std::max(0L, from); c <= to && c < static_cast<long>(spans.size()); ++c) {
-    // The piece's heights where it enters and leaves the column.
-    const double left = std::max(a.x(), static_cast<double>(c + first));
-    const double right = std::min(b.x(), static_cast<double>(c + first + 1));
-    const double yl = dx > 0 ? a.y() + (b.y() - a.y()) * (left - a.x()) / dx : a.y();
-    const double yr = dx > 0 ? a.y() + (b.y() - a.y()) * (right - a.x()) / dx : b.y();
-    spans[c].Add(yl);
-    spans[c].Add(yr);
-  }
-}
-
-QPointF BezierAt(const CurveSegment& s, double t, const ScaleAndMove& toDevice) {
-  const double u = 1 - t;
-  const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-  return toDevice(a * s.start.x + b * s.control1.x + c * s.control2.x + d * s.end.x,
-                  a * s.start.y + b * s.control1.y + c * s.control2.y + d * s.end.y);
-}
-
-
-}  // namespace
-
-std::optional<PixelDevice> PixelDeviceOf(QPainter& painter) {
-  if (!painter.device() || painter.device()->devType() != QInternal::Image) return std::nullopt;
-  const QImage& image = *static_cast<QImage*>(painter.device());
-  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
-    return std::nullopt;
-  const QTransform toDevice = painter.deviceTransform();
-  if (!toDevice.isScaling() && !toDevice.isIdentity()) return std::nullopt;
-  if (toDevice.isRotating() || toDevice.m11() <= 0 || toDevice.m22() <= 0) return std::nullopt;
-  return PixelDevice{{toDevice.m11(), toDevice.m22(), toDevice.dx(), toDevice.dy()}, image.size()};
-}
-
 ChartDrawingCache::ChartDrawingCache() : state_(std::make_unique<State>()) {}
 ChartDrawingCache::~ChartDrawingCache() = default;
 void ChartDrawingCache::PointsChanged() { ++state_->pointsVersion; }
 
 namespace {
 
-// What covers the pixel columns of a line of `segments`; false where that
-// cannot stand for the stroke.
-bool CoverPixelColumns(const SeriesPicture& series, const PixelDevice& pixels, ChartRenderer::LinePlan& plan) {
-  constexpr size_t kFewestPieces = 8;
-  const std::vector<CurveSegment>& segments = plan.segments;
-  if (series.dash != LineDash::Solid) return false;  // a dash is the stroke's own
-  if (segments.size() < kFewestPieces) return false;
-  for (const CurveSegment& s : segments)
-    // Each piece must run from left to right for the columns to follow it.
-    if (s.end.x < s.start.x || s.control1.x < s.start.x || s.control2.x > s.end.x || s.control1.x > s.end.x ||
-        s.control2.x < s.start.x)
-      return false;
-
-  const ScaleAndMove& map = pixels.map;
-  const double halfWidth = series.lineWidth * map.m11 / 2;
-  const double startX = map(segments.front().start.x, 0).x(), endX = map(segments.back().end.x, 0).x();
-  const long first = static_cast<long>(std::floor(startX));
-  const long last = static_cast<long>(std::floor(endX));
-  if (last - first > 100000) return false;
-  std::vector<ColumnSpan> spans(static_cast<size_t>(last - first + 1));
-  for (const CurveSegment& s : segments) {
-    const QPointF a = map(s.start.x, s.start.y);
-    const QPointF b = map(s.end.x, s.end.y);
-    const bool curved = std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) >= kShortestCurve;
-    const int pieces = curved ? std::clamp(static_cast<int>(std::ceil(std::fabs(b.x() - a.x()))) * 2, 2, 64) : 1;
-    QPointF from = a;
-    for (int i = 1; i <= pieces; ++i) {
-      const QPointF to = i == pieces ? b : BezierAt(s, static_cast<double>(i) / pieces, map);
-      CoverPiece(from, to, first, spans);
-      from = to;
-    }
-  }
-  // Widened by the pen: a column takes in its neighbours' spans within the
-  // half width, each shortened as a round pen's edge is.
-  const long reach = static_cast<long>(std::floor(halfWidth));
-  std::vector<ColumnSpan> widened(spans.size());
-  for (long c = 0; c < static_cast<long>(spans.size()); ++c)
-    for (long n = std::max(0L, c - reach); n <= std::min<long>(static_cast<long>(spans.size()) - 1, c + reach); ++n) {
-      if (!std::isfinite(spans[n].top)) continue;
-      const double d = static_cast<double>(n - c);
-      const double extra = std::sqrt(std::max(0.0, halfWidth * halfWidth - d * d));
-      widened[c].Add(spans[n].top - extra);
-      widened[c].Add(spans[n].bottom + extra);
-    }
-  plan.byColumns = true;
-  plan.firstColumn = first;
-  plan.widened = std::move(widened);
-  plan.halfWidth = halfWidth;
-  plan.startX = startX;
-  plan.endX = endX;
-  return true;
-}
-
 // A line's path in tenths of a point rounded to whole numbers: the PDF then
 // holds short integers instead of nine decimals per number, which halves
 // the file and the time to compress it, and a twentieth of a point is far
 // below what can be seen. `Path` is a QPainterPath or a PdfContent.
+QPointF InPathUnits(const CurvePoint& point) {
+  return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+}
+
 template <typename Path>
-void TraceLine(const std::vector<CurveSegment>& segments, Path& path) {
-  auto at = [](const CurvePoint& point) {
-    return QPointF(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
-  };
-  path.moveTo(at(segments.front().start));
-  for (const CurveSegment& s : segments) {
-    if (std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) < kShortestCurve)
-      path.lineTo(at(s.end));
-    else
-      path.cubicTo(at(s.control1), at(s.control2), at(s.end));
+void TracePiece(const CurveSegment& s, Path& path) {
+  if (std::fabs(s.end.x - s.start.x) + std::fabs(s.end.y - s.start.y) < kShortestCurve)
+    path.lineTo(InPathUnits(s.end));
+  else
+    path.cubicTo(InPathUnits(s.control1), InPathUnits(s.control2), InPathUnits(s.end));
+}
+
+// The line of `plan`, anew from each place it breaks.
+template <typename Path>
+void TraceLine(const ChartRenderer::LinePlan& plan, Path& path) {
+  auto start = plan.pieceStarts.begin();
+  for (size_t i = 0; i < plan.segments.size(); ++i) {
+    const bool anew = i == 0 || (start != plan.pieceStarts.end() && *start == i);
+    if (anew && i > 0) ++start;
+    if (anew) path.moveTo(InPathUnits(plan.segments[i].start));
+    TracePiece(plan.segments[i], path);
+  }
+}
+
+// The pieces `indices` (in order) of a line, each run of neighbours of one
+// stretch of line as one stretch of path.
+void TracePieces(const ChartRenderer::LinePlan& plan, const std::vector<std::size_t>& indices, QPainterPath& path) {
+  for (size_t k = 0; k < indices.size(); ++k) {
+    const size_t i = indices[k];
+    if (k == 0 || i != indices[k - 1] + 1 ||
+        std::binary_search(plan.pieceStarts.begin(), plan.pieceStarts.end(), i))
+      path.moveTo(InPathUnits(plan.segments[i].start));
+    TracePiece(plan.segments[i], path);
   }
 }
 
@@ -145,32 +66,64 @@ QRectF InPathUnits(const QRectF& rect) {
   return {rect.x() * kPathUnits, rect.y() * kPathUnits, rect.width() * kPathUnits, rect.height() * kPathUnits};
 }
 
+// A lone reading between two breaks of a line is drawn as a stroke this long
+// (points): one of no length shows nothing.
+constexpr double kDotLength = 3 / kPathUnits;
+
+// The line through `points`, each piece from a start of `starts` (the
+// places where the line breaks) smoothed on its own.
 ChartRenderer::LinePlan PlanLine(const SeriesPicture& series, const std::vector<CurvePoint>& points,
-                                 const std::optional<PixelDevice>& pixels) {
+                                 const std::vector<std::size_t>& starts, const std::optional<PixelDevice>& pixels) {
   ChartRenderer::LinePlan plan;
   if (points.size() < 2 || !(series.lineWidth > 0)) return plan;
-  const std::vector<CurvePoint> thinned = ThinToColumns(points, kThinningCell);
-  plan.segments = pixels ? SmoothCurveForPixels(thinned) : SmoothCurve(thinned);
-  if (pixels) CoverPixelColumns(series, *pixels, plan);
+  size_t from = 0;
+  for (size_t k = 0; k <= starts.size(); ++k) {
+    const size_t to = k < starts.size() ? starts[k] : points.size();
+    if (k > 0) plan.pieceStarts.push_back(plan.segments.size());
+    const std::vector<CurvePoint> thinned =
+        starts.empty() ? ThinToColumns(points, kThinningCell)
+                       : ThinToColumns({points.begin() + from, points.begin() + to}, kThinningCell);
+    if (thinned.size() == 1) {
+      const CurvePoint a{thinned[0].x - kDotLength / 2, thinned[0].y}, b{thinned[0].x + kDotLength / 2, thinned[0].y};
+      plan.segments.push_back({a, a, b, b});
+    } else {
+      const std::vector<CurveSegment> curve = pixels ? SmoothCurveForPixels(thinned) : SmoothCurve(thinned);
+      plan.segments.insert(plan.segments.end(), curve.begin(), curve.end());
+    }
+    from = to;
+  }
+  // A line written into the pixels alone needs its curve no more: a
+  // picture's cache keeps only its columns.
+  if (pixels && CoverPixelColumns(series, *pixels, plan) && plan.stroked.empty()) {
+    plan.segments.clear();
+    plan.segments.shrink_to_fit();
+  }
   return plan;
 }
 
 }  // namespace
 
-std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series, double column) const {
+std::vector<CurvePoint> ChartRenderer::PagePoints(const SeriesPicture& series, double column,
+                                                  std::vector<std::size_t>* starts) const {
   std::vector<CurvePoint> points;
   const auto keep = [&](double x, double y) { points.push_back({ToPageX(x), ToPageY(y)}); };
-  if (!(column > 0)) {
-    points.reserve(std::min(series.x.size(), series.y.size()));
-    ForEachPoint(series, keep);
-    return points;
-  }
+  const size_t count = std::min(series.x.size(), series.y.size());
+  if (!(column > 0)) points.reserve(count);
   // Thinned on the way, in columns of the plot: the points are never all
-  // made page points.
+  // made page points. Each piece of a broken line on its own.
   const AxisScale& s = L_.xScale;
-  ColumnThinner thinner(s.minimum, (s.maximum - s.minimum) * column / L_.plot.width(), keep);
-  ForEachPoint(series, [&](double x, double y) { thinner.Add(x, y); });
-  thinner.Finish();
+  const double width = column > 0 ? (s.maximum - s.minimum) * column / L_.plot.width() : 0;
+  size_t from = 0;
+  for (size_t k = 0; k <= series.breaks.size(); ++k) {
+    const size_t to = k < series.breaks.size() ? std::clamp(series.breaks[k], from, count) : count;
+    const size_t start = points.size();
+    ColumnThinner thinner(s.minimum, width, keep);
+    for (size_t i = from; i < to; ++i)
+      if (std::isfinite(series.x[i]) && std::isfinite(series.y[i])) thinner.Add(series.x[i], series.y[i]);
+    thinner.Finish();
+    if (starts && start > 0 && points.size() > start) starts->push_back(start);
+    from = to;
+  }
   return points;
 }
 
@@ -179,9 +132,9 @@ void ChartRenderer::DrawSeries() {
   p_.setClipRect(L_.plot);
   p_.setBrush(Qt::NoBrush);
   // Thinning, smoothing and finding what each line covers touch no painter:
-  // many points are shared with a second thread, and then the lines are
-  // drawn in their order, each over the ones before. Lines a picture's cache
-  // holds for the same points, pen and plot are not made again.
+  // many points are shared among the cores, and then the lines are drawn in
+  // their order, each over the ones before. Lines a picture's cache holds
+  // for the same points, pen and plot are not made again.
   const std::optional<PixelDevice> pixels = PixelDeviceOf(p_);
   ChartDrawingCache::State* kept = pixels && chart_.drawingCache ? &chart_.drawingCache->Kept() : nullptr;
   const size_t count = chart_.series.size();
@@ -206,6 +159,7 @@ void ChartRenderer::DrawSeries() {
       key.lineWidth = series.lineWidth;
       key.dash = series.dash;
       key.count = n;
+      key.breaks = series.breaks.size();
       if (n > 0) {
         const double ends[4] = {series.x.front(), series.y.front(), series.x[n - 1], series.y[n - 1]};
         std::copy(ends, ends + 4, key.ends);
@@ -216,53 +170,159 @@ void ChartRenderer::DrawSeries() {
         continue;
       }
     }
-    madePoints[i] = PagePoints(series, pixels ? 0.0 : kPageColumn);
     pagePoints[i] = &madePoints[i];
     plans[i] = &made[i];
     toMake.push_back(i);
   }
   size_t pointCount = 0;
-  for (size_t i : toMake) pointCount += madePoints[i].size();
-  const auto plan = [&](size_t from, size_t step) {
-    for (size_t k = from; k < toMake.size(); k += step)
-      made[toMake[k]] = PlanLine(chart_.series[toMake[k]], madePoints[toMake[k]], pixels);
+  for (const SeriesPicture& series : chart_.series) pointCount += std::min(series.x.size(), series.y.size());
+  // Into a picture the markers are planned with the lines (and kept with
+  // them); a page plans them as it writes them.
+  std::vector<MarkerPlan> madeMarkers(pixels ? count : 0);
+  std::vector<const MarkerPlan*> markers(pixels ? count : 0, nullptr);
+  std::vector<bool> making(count, false), markersMaking(count, false);
+  for (size_t i : toMake) making[i] = true;
+  for (size_t i = 0; pixels && i < count; ++i) {
+    const SeriesPicture& series = chart_.series[i];
+    if (series.marker == MarkerKind::None) continue;
+    const ChartDrawingCache::State::Line* line = kept && !making[i] ? &kept->lines[i] : nullptr;
+    if (line && line->markers && line->markerKind == series.marker && line->markerSize == MarkerSize(series)) {
+      markers[i] = &*line->markers;
+    } else {
+      markersMaking[i] = true;
+      markers[i] = &madeMarkers[i];
+    }
+  }
+  const auto plan = [&](size_t i) {
+    const SeriesPicture& series = chart_.series[i];
+    if (making[i]) {
+      std::vector<std::size_t> starts;
+      madePoints[i] = PagePoints(series, pixels ? 0.0 : kPageColumn, &starts);
+      made[i] = PlanLine(series, madePoints[i], starts, pixels);
+    }
+    if (markersMaking[i]) madeMarkers[i] = PlanMarkers(series, *pagePoints[i]);
   };
-  constexpr size_t kPointsForTwoThreads = 20000;
-  if (pointCount >= kPointsForTwoThreads && toMake.size() > 1) {
-    std::future<void> odd = std::async(std::launch::async, plan, 1, 2);
-    plan(0, 2);
-    odd.get();
+  constexpr size_t kPointsForMoreThreads = 20000;
+  if (pointCount >= kPointsForMoreThreads && count > 1) {
+    OnAllCores(count, plan);
   } else {
-    plan(0, 1);
+    for (size_t i = 0; i < count; ++i) plan(i);
   }
   if (layer_ && !pixels) {
     p_.restore();
     WriteSeries(plans, pagePoints);
     return;
   }
-  for (size_t i = 0; i < count; ++i) DrawLine(chart_.series[i], *plans[i]);
-  p_.restore();
-  // Markers on the plot's edge are drawn whole, as the spreadsheet does.
-  p_.save();
+  if (pixels) {
+    DrawSeriesPixels(*pixels, plans, markers);
+    p_.restore();
+  } else {
+    for (size_t i = 0; i < count; ++i) DrawLine(chart_.series[i], *plans[i]);
+    p_.restore();
+    // Markers on the plot's edge are drawn whole, as the spreadsheet does.
+    p_.save();
+    double largest = 0;
+    for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
+    p_.setClipRect(L_.plot.adjusted(-largest, -largest, largest, largest));
+    for (size_t i = 0; i < count; ++i) DrawMarkers(chart_.series[i], *pagePoints[i]);
+    p_.restore();
+  }
+  if (!kept) return;
+  for (size_t i : toMake) kept->lines[i] = {keys[i], std::move(made[i]), std::move(madePoints[i]), {}, {}, 0};
+  for (size_t i = 0; i < count; ++i) {
+    if (!markersMaking[i]) continue;
+    kept->lines[i].markers = std::move(madeMarkers[i]);
+    kept->lines[i].markerKind = chart_.series[i].marker;
+    kept->lines[i].markerSize = MarkerSize(chart_.series[i]);
+  }
+}
+
+QRect ChartRenderer::LineClip(const PixelDevice& pixels) const {
+  const QPointF a = pixels.map(L_.plot.left(), L_.plot.top()), b = pixels.map(L_.plot.right(), L_.plot.bottom());
+  return QRectF(a, b).toAlignedRect().intersected(QRect(QPoint(0, 0), pixels.size));
+}
+
+QRect ChartRenderer::MarkerClip(const PixelDevice& pixels) const {
   double largest = 0;
   for (const SeriesPicture& series : chart_.series) largest = std::max(largest, MarkerSize(series));
-  p_.setClipRect(L_.plot.adjusted(-largest, -largest, largest, largest));
-  for (size_t i = 0; i < count; ++i) DrawMarkers(chart_.series[i], *pagePoints[i]);
-  p_.restore();
-  if (!kept) return;
-  for (size_t i : toMake) kept->lines[i] = {keys[i], std::move(made[i]), std::move(madePoints[i])};
+  const QRectF box = L_.plot.adjusted(-largest, -largest, largest, largest);
+  const QPointF a = pixels.map(box.left(), box.top()), b = pixels.map(box.right(), box.bottom());
+  return QRectF(a, b).toAlignedRect().intersected(QRect(QPoint(0, 0), pixels.size));
+}
+
+void ChartRenderer::DrawSeriesPixels(const PixelDevice& pixels, const std::vector<const LinePlan*>& plans,
+                                     const std::vector<const MarkerPlan*>& markers) {
+  auto* image = static_cast<QImage*>(p_.device());
+  const size_t count = chart_.series.size();
+  // The lines in their order: each run of lines written into the pixels
+  // alone is shared in stripes; a line the painter must stroke, wholly or
+  // in part, is drawn in its place between.
+  const QRect lineClip = LineClip(pixels);
+  for (size_t i = 0; i < count;) {
+    size_t end = i;
+    while (end < count && plans[end]->PixelsOnly()) ++end;
+    if (end == i) {
+      DrawLine(chart_.series[i], *plans[i]);
+      ++i;
+      continue;
+    }
+    InStripes(lineClip, [&](const QRect& stripe) {
+      for (size_t k = i; k < end; ++k)
+        if (plans[k]->byColumns) FillPixelColumns(*image, stripe, ToQColor(chart_.series[k].lineColor), *plans[k]);
+    });
+    i = end;
+  }
+  // Then the markers, whole on the plot's edge as the spreadsheet draws
+  // them, each series' from its symbol drawn once.
+  ChartDrawingCache::State* kept = chart_.drawingCache ? &chart_.drawingCache->Kept() : nullptr;
+  std::vector<std::shared_ptr<const MarkerMasks>> masks(count);
+  std::vector<MarkerStamps> placed(count);
+  bool any = false;
+  for (size_t i = 0; i < count; ++i) {
+    const SeriesPicture& series = chart_.series[i];
+    if (series.marker == MarkerKind::None || !markers[i] || markers[i]->centres.empty()) continue;
+    const ChartDrawingCache::State::MarkerKey key{series.marker, MarkerSize(series), pixels.map};
+    std::vector<std::pair<ChartDrawingCache::State::MarkerKey, std::shared_ptr<const MarkerMasks>>> none;
+    auto& known = kept ? kept->markers : none;
+    const auto found = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == key; });
+    if (found != known.end()) {
+      masks[i] = found->second;
+    } else {
+      masks[i] = std::make_shared<const MarkerMasks>(MakeMarkerMasks(series.marker, key.size, pixels.map));
+      known.emplace_back(key, masks[i]);
+    }
+    any = true;
+  }
+  if (!any) return;
+  OnAllCores(count, [&](std::size_t i) {
+    if (!masks[i]) return;
+    std::vector<QPointF> centres;
+    centres.reserve(markers[i]->centres.size());
+    for (const QPointF& c : markers[i]->centres) centres.push_back(pixels.map(c.x() / kPathUnits, c.y() / kPathUnits));
+    placed[i] = PlaceMarkers(*masks[i], centres);
+  });
+  InStripes(MarkerClip(pixels), [&](const QRect& stripe) {
+    for (size_t i = 0; i < count; ++i)
+      if (masks[i])
+        StampMarkers(*image, stripe, *masks[i], placed[i], markers[i]->band,
+                     ToQColor(chart_.series[i].markerBackground), ToQColor(chart_.series[i].markerForeground));
+  });
 }
 
 void ChartRenderer::DrawLine(const SeriesPicture& series, const LinePlan& plan) {
   const std::vector<CurveSegment>& segments = plan.segments;
   if (segments.empty()) return;
-  if (plan.byColumns) {
-    FillPixelColumns(series, plan);
-    return;
-  }
   QPainterPath path;
-  path.reserve(static_cast<int>(segments.size()) * 3 + 1);
-  TraceLine(segments, path);
+  if (plan.byColumns) {
+    const std::optional<PixelDevice> pixels = PixelDeviceOf(p_);
+    if (pixels)
+      FillPixelColumns(*static_cast<QImage*>(p_.device()), LineClip(*pixels), ToQColor(series.lineColor), plan);
+    if (plan.stroked.empty()) return;
+    TracePieces(plan, plan.stroked, path);
+  } else {
+    path.reserve(static_cast<int>(segments.size()) * 3 + 1);
+    TraceLine(plan, path);
+  }
   p_.save();
   p_.scale(1 / kPathUnits, 1 / kPathUnits);
   p_.setPen(LinePen(series));
@@ -286,7 +346,7 @@ void ChartRenderer::WriteSeries(const std::vector<const LinePlan*>& plans,
   for (size_t i = 0; i < chart_.series.size(); ++i) {
     if (plans[i]->segments.empty()) continue;
     content.SetPen(LinePen(chart_.series[i]));
-    TraceLine(plans[i]->segments, content);
+    TraceLine(*plans[i], content);
     content.Stroke();
   }
   content.Restore();
@@ -317,95 +377,6 @@ void ChartRenderer::WriteSeries(const std::vector<const LinePlan*>& plans,
   p_.restore();
 }
 
-void ChartRenderer::FillPixelColumns(const SeriesPicture& series, const LinePlan& plan) {
-  const QTransform toDevice = p_.deviceTransform();
-  const double halfWidth = plan.halfWidth;
-  const long first = plan.firstColumn;
-  const std::vector<ColumnSpan>& widened = plan.widened;
-  // Written straight into the picture, each column's span solid with its
-  // two ends shaded by how much of their pixel they cover.
-  auto* image = static_cast<QImage*>(p_.device());
-  const QRect clip = toDevice.mapRect(L_.plot).toAlignedRect().intersected(image->rect());
-  const QColor color = ToQColor(series.lineColor);
-  const QRgb solid = color.rgb();
-  const double startX = plan.startX - halfWidth;
-  const double endX = plan.endX + halfWidth;
-  uchar* bits = image->bits();
-  const qsizetype bytesPerLine = image->bytesPerLine();
-  const int red = color.red(), green = color.green(), blue = color.blue();
-  const auto blend = [&](long x, long y, double cover) {
-    const int alpha = static_cast<int>(255 * std::clamp(cover, 0.0, 1.0) + 0.5);
-    if (alpha <= 0) return;
-    QRgb& pixel = reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x];
-    const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
-    pixel = qRgb(mix(red, qRed(pixel)), mix(green, qGreen(pixel)), mix(blue, qBlue(pixel)));
-  };
-  // The solid middles of the columns, [inner, outer) each, are written row
-  // by row afterwards: a column at a time would step a whole row of the
-  // picture from pixel to pixel.
-  const long columns = static_cast<long>(widened.size());
-  std::vector<int> inners(widened.size(), 0), outers(widened.size(), 0);
-  long leftmost = LONG_MAX, rightmost = LONG_MIN;
-  for (long c = 0; c < columns; ++c) {
-    const long x = first + c;
-    if (x < clip.left() || x > clip.right() || !std::isfinite(widened[c].top)) continue;
-    // The round caps reach half a width beyond the ends; a column they only
-    // partly reach is shaded so.
-    const double across = std::clamp(std::min(x + 1.0, endX) - std::max<double>(x, startX), 0.0, 1.0);
-    const double top = std::max(widened[c].top, static_cast<double>(clip.top()));
-    const double bottom = std::min(widened[c].bottom, clip.bottom() + 1.0);
-    if (!(top < bottom)) continue;
-    // Whole pixels from `inner` to `outer`, shaded ones at either end.
-    const long inner = static_cast<long>(std::ceil(top)), outer = static_cast<long>(std::floor(bottom));
-    if (inner > outer) {
-      blend(x, outer, (bottom - top) * across);
-      continue;
-    }
-    if (top < inner) blend(x, inner - 1, (inner - top) * across);
-    if (across >= 1) {
-      inners[c] = static_cast<int>(inner);
-      outers[c] = static_cast<int>(outer);
-      if (inner < outer) {
-        leftmost = std::min(leftmost, c);
-        rightmost = std::max(rightmost, c);
-      }
-    } else {
-      for (long y = inner; y < outer; ++y) blend(x, y, across);
-    }
-    if (bottom > outer) blend(x, outer, (bottom - outer) * across);
-  }
-  // In blocks of columns a cache line wide, each over the rows its own
-  // columns reach, and without a branch per pixel, which the processor would
-  // guess wrong at every ragged edge of a dense band.
-  constexpr long kBlock = 16;
-  for (long c = leftmost; c <= rightmost; ++c) outers[c] -= inners[c];  // heights
-  for (long block = leftmost; block <= rightmost; block += kBlock) {
-    const long count = std::min(kBlock, rightmost - block + 1);
-    const int* inner = inners.data() + block;
-    const int* height = outers.data() + block;
-    // Rows that every column of the block covers (the middle of a dense
-    // band) are filled whole.
-    int top = INT_MAX, bottom = INT_MIN, wholeTop = INT_MIN, wholeBottom = INT_MAX;
-    for (long c = 0; c < count; ++c) {
-      if (height[c] > 0) {
-        top = std::min(top, inner[c]);
-        bottom = std::max(bottom, inner[c] + height[c]);
-      }
-      wholeTop = std::max(wholeTop, inner[c]);
-      wholeBottom = std::min(wholeBottom, inner[c] + std::max(height[c], 0));
-    }
-    for (int y = top; y < bottom; ++y) {
-      QRgb* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + (first + block);
-      if (y >= wholeTop && y < wholeBottom) {
-        std::fill_n(row, count, solid);
-        continue;
-      }
-      for (long c = 0; c < count; ++c)
-        row[c] = static_cast<unsigned>(y - inner[c]) < static_cast<unsigned>(height[c]) ? solid : row[c];
-    }
-  }
-}
-
 ChartRenderer::MarkerPlan ChartRenderer::PlanMarkers(const SeriesPicture& series,
                                                      const std::vector<CurvePoint>& points) const {
   // Markers of one series are all alike: one more in a cell of a fifth of
@@ -413,7 +384,7 @@ ChartRenderer::MarkerPlan ChartRenderer::PlanMarkers(const SeriesPicture& series
   // many that they merge into a band are drawn as one shape, and then a
   // third of the size is fine enough for the band's edges and texture.
   MarkerPlan plan;
-  plan.centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 5.0));
+  plan.centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 5.0), kMarkersOneByOne + 1);
   plan.band = plan.centres.size() > kMarkersOneByOne;
   if (plan.band) plan.centres = MarkerCentres(points, std::max(kThinningCell, MarkerSize(series) / 3.0));
   plan.shape = MarkerShape(series.marker, MarkerSize(series) * kPathUnits);
@@ -442,16 +413,49 @@ void ChartRenderer::DrawMarkers(const SeriesPicture& series, const std::vector<C
 
 // Centres, in tenths of a point, of the markers to draw: the first of the
 // series' points inside the plot in each cell of `cell` points.
-std::vector<QPointF> ChartRenderer::MarkerCentres(const std::vector<CurvePoint>& points, double cell) const {
+std::vector<QPointF> ChartRenderer::MarkerCentres(const std::vector<CurvePoint>& points, double cell,
+                                                  std::size_t most) const {
   const QRectF inside = L_.plot.adjusted(-0.01, -0.01, 0.01, 0.01);
+  const double left = inside.left(), right = inside.right(), top = inside.top(), bottom = inside.bottom();
+  const auto within = [&](const CurvePoint& p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
+  const auto cellOf = [&](const CurvePoint& point) {
+    return std::make_pair(static_cast<std::uint64_t>(std::floor((point.x - left) / cell)),
+                          static_cast<std::uint64_t>(std::floor((point.y - top) / cell)));
+  };
+  // Points that go on across the plot (a record in time order) fill one
+  // column of cells after the other: the cells of the column at hand are
+  // all that need remembering. Others need every cell filled so far.
+  bool onward = true;
+  std::uint64_t lastColumn = 0;
+  for (const CurvePoint& point : points) {
+    if (!within(point)) continue;
+    const std::uint64_t column = cellOf(point).first;
+    if (column < lastColumn) {
+      onward = false;
+      break;
+    }
+    lastColumn = column;
+  }
   std::unordered_set<std::uint64_t> filled;
+  std::uint64_t columnAtHand = ~std::uint64_t{0};
+  std::vector<std::uint64_t> rowsAtHand;
+  const auto fill = [&](std::uint64_t column, std::uint64_t row) {
+    if (!onward) return filled.insert(column << 32 | row).second;
+    if (column != columnAtHand) {
+      columnAtHand = column;
+      rowsAtHand.clear();
+    }
+    if (std::find(rowsAtHand.begin(), rowsAtHand.end(), row) != rowsAtHand.end()) return false;
+    rowsAtHand.push_back(row);
+    return true;
+  };
   std::vector<QPointF> centres;
   for (const CurvePoint& point : points) {
-    if (!inside.contains(point.x, point.y)) continue;
-    const auto column = static_cast<std::uint64_t>(std::floor((point.x - inside.left()) / cell));
-    const auto row = static_cast<std::uint64_t>(std::floor((point.y - inside.top()) / cell));
-    if (filled.insert(column << 32 | row).second)
-      centres.emplace_back(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+    if (!within(point)) continue;
+    const auto [column, row] = cellOf(point);
+    if (!fill(column, row)) continue;
+    centres.emplace_back(std::round(point.x * kPathUnits), std::round(point.y * kPathUnits));
+    if (centres.size() == most) break;
   }
   return centres;
 }

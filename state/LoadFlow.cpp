@@ -68,12 +68,10 @@ ConfirmedLayouts ConfirmTableLayouts(const ProgramState& state, const std::vecto
     try {
       const ChosenReader chosen = ChooseReader(files[i]);
       if (chosen.reader != &TableFiles() || chosen.admission.answer != Admission::Answer::AsksLayout) continue;
+      // A layout remembered for its header, or given to the load: no question.
+      if (ConfirmedLayout(state, chosen.admission)) continue;
       const std::string& signature = chosen.admission.signature;
       if (!signature.empty()) {
-        if (const auto known = state.TableLayouts.find(signature); known != state.TableLayouts.end()) {
-          confirmed.layouts[i] = known->second;
-          continue;
-        }
         if (const auto given = applied.find(signature); given != applied.end()) {
           confirmed.layouts[i] = given->second;
           continue;

@@ -35,19 +35,53 @@ struct AdmittedFile {
   std::string layout;
 };
 
+// Why no reader took a file.
+struct Refusal {
+  std::string reason;
+  bool asksLayout = false;  // a table whose layout nobody confirmed
+};
+
 // The reader that takes the file, or none: a reader that asks for the
 // layout to be confirmed takes nothing until the user has confirmed it
 // (`layout`: a table's layout the user confirmed for this file).
-std::optional<AdmittedFile> Admit(const std::string& path, std::string* refusal = nullptr,
+
+std::optional<AdmittedFile> Admit(const ProgramState& state, const std::string& path, Refusal* refusal = nullptr,
                                   const std::string& layout = {}) {
   if (!layout.empty() && TableFiles().Admit(path, layout).answer == Admission::Answer::Takes)
     return AdmittedFile{path, &TableFiles(), layout};
   ChosenReader chosen = ChooseReader(path);
   if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes)
     return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
-  if (refusal) *refusal = std::move(chosen.admission.reason);
+  if (chosen.reader && chosen.admission.answer == Admission::Answer::AsksLayout) {
+    if (std::optional<std::string> layout = ConfirmedLayout(state, chosen.admission)) {
+      chosen.admission = chosen.reader->Admit(path, *layout);
+      return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
+    }
+    if (refusal) *refusal = {LayoutRefusal(chosen.admission), true};
+    return std::nullopt;
+  }
+  if (refusal) *refusal = {std::move(chosen.admission.reason), false};
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> ConfirmedLayout(const ProgramState& state, const Admission& admission) {
+  if (!admission.signature.empty()) {
+    const auto remembered = state.TableLayouts.find(admission.signature);
+    if (remembered != state.TableLayouts.end()) return remembered->second;
+  }
+  if (state.ImportLayout.empty()) return std::nullopt;
+  if (state.ImportLayout != kImportAuto) return state.ImportLayout;
+  if (!admission.reason.empty()) return std::nullopt;  // something is in doubt
+  return admission.layout;
+}
+
+std::string LayoutRefusal(const Admission& admission) {
+  return "таблица показаний, формат не подтвержден" + (admission.reason.empty() ? "" : ": " + admission.reason);
+}
+
+namespace {
 
 bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRows; }
 
@@ -65,7 +99,8 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, con
   const auto r = static_cast<size_t>(row);
   state.SeriesInclude[r] = 1;
   state.SeriesExtent[r] = summary.extent;
-  return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
+  state.SeriesLayout[r] = layout;
+  return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary), summary.notice};
 }
 
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen,
@@ -76,8 +111,14 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     const std::string& path = chosen[i];
     try {
-      if (std::optional<AdmittedFile> file = Admit(path, &result.refusal, i < layouts.size() ? layouts[i] : std::string()))
+      Refusal refusal;
+      if (std::optional<AdmittedFile> file =
+              Admit(state, path, &refusal, i < layouts.size() ? layouts[i] : std::string())) {
         admitted.push_back(std::move(*file));
+      } else {
+        result.refusal = std::move(refusal.reason);
+        result.refusalAsksLayout = refusal.asksLayout;
+      }
     } catch (const std::exception& e) {
       unreadable = e.what();
       break;
@@ -117,7 +158,7 @@ std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector
       outcome.kind = LoadFault::Unreadable;
     } else if (result.admitted == 0) {
       outcome.fault = result.refusal;
-      outcome.kind = LoadFault::OtherDevice;
+      outcome.kind = result.refusalAsksLayout ? LoadFault::LayoutNotConfirmed : LoadFault::OtherDevice;
     } else if (result.rows.empty()) {
       outcome.fault = CapacityMessage(result.notLoaded);
       outcome.kind = LoadFault::ListFull;
@@ -136,12 +177,12 @@ FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int ro
       static_cast<size_t>(row) > state.SourceFiles.size())
     throw std::out_of_range("Строка таблицы файлов вне допустимых");
   try {
-    std::string refusal;
-    const std::optional<AdmittedFile> file = Admit(path, &refusal, layout);
+    Refusal refusal;
+    const std::optional<AdmittedFile> file = Admit(state, path, &refusal, layout);
     outcome.admitted = file.has_value();
     if (!outcome.admitted) {
-      outcome.fault = refusal;
-      outcome.kind = LoadFault::OtherDevice;
+      outcome.fault = refusal.reason;
+      outcome.kind = refusal.asksLayout ? LoadFault::LayoutNotConfirmed : LoadFault::OtherDevice;
       return outcome;
     }
     state.StartupDir = DirectoryOf(path);

@@ -17,6 +17,9 @@ struct LoadedRow {
   std::string name;      // grid column 1: file name without extension
   std::string label;     // grid column 2
   std::string interval;  // grid column 4: IntervalText
+  // What the load names of the file all the same (a table's lines that do
+  // not read); empty for most files.
+  std::string notice;
 };
 
 struct LoadResult {
@@ -32,6 +35,8 @@ struct LoadResult {
   // Why no reader took the last chosen file that none took (the readers'
   // words, kOtherDeviceReason for a logger file of another device).
   std::string refusal;
+  // That file is a table whose layout nobody confirmed (LayoutRefusal).
+  bool refusalAsksLayout = false;
 };
 
 // The interactive load of the files chosen in the open dialog, in the
@@ -57,6 +62,7 @@ enum class LoadFault {
   OtherDevice,  // no reader takes it: no line "Устройство - 21"
   ListFull,     // the list held kMaxFileRows files
   NotFound,     // a setup's file that is not where the setup says
+  LayoutNotConfirmed,  // a table whose layout is neither remembered nor given (LayoutRefusal)
 };
 
 // One file of LoadEachFile: its row, or why it got none.
@@ -91,6 +97,17 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row,
 // that fails changes nothing of the row. `layout`: a table's layout the user
 // confirmed for the file.
 FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row, const std::string& layout = {});
+
+// ProgramState::ImportLayout for tables read with the layout found.
+inline constexpr const char* kImportAuto = "auto";
+
+// The layout a table whose reader asks for one is read with: the one
+// remembered for its header, else the load's ImportLayout ("auto": the
+// proposal, when nothing is in doubt); none: the window asks.
+std::optional<std::string> ConfirmedLayout(const ProgramState& state, const Admission& admission);
+// Why a table without a confirmed layout is not loaded, naming what
+// detection could not decide: "... : не определен порядок дня и месяца".
+std::string LayoutRefusal(const Admission& admission);
 
 // "Файлы не загружены: 3. Список вмещает не более 100 файлов." style message
 // for the user; empty when notLoaded is 0.

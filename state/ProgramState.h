@@ -43,9 +43,16 @@ struct ProgramState {
   // them again when a row is removed.
   using ReadingExtent = vx::ReadingExtent;
   std::array<std::optional<ReadingExtent>, kMaxFileRows + 1> SeriesExtent{};
+  // The layout a row's file is read with, in its reader's text form: empty
+  // for a logger file, a table's layout (TableLayoutText) for a table.
+  std::array<std::string, kMaxFileRows + 1> SeriesLayout{};
   // Layouts of tables confirmed for one file, by their header's signature:
   // the next file of the same header loads without asking.
   std::map<std::string, std::string> TableLayouts;
+  // How the load reads a table no layout is remembered for: empty, it is
+  // not loaded (the window asks); "auto", with the layout found when nothing
+  // is in doubt; else that layout's text, for every table.
+  std::string ImportLayout;
   // Rows whose tick the range rule took on a range picked in the chart
   // window: a later range that covers the file again, wherever it is set,
   // gives the tick back. A row unticked by hand is never one of them.

@@ -192,7 +192,7 @@ namespace {
 void FindGaps(const StepCounter& steps, std::int64_t interval, SeriesStatistics& s) {
   std::int64_t gaps = 0, missing = 0, longest = 0;
   steps.ForEach([&](std::int64_t step, std::int64_t n) {
-    if (2 * step <= 3 * interval) return;
+    if (!IsGapStep(step, interval)) return;
     gaps += n;
     missing += n * (step - interval);
     longest = std::max(longest, step - interval);
@@ -297,6 +297,17 @@ SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmL
   // the time went, not as the lines stand.
   if (!TimeOrdered(readings)) std::stable_sort(readings.begin(), readings.end(), Earlier);
   return InTimeOrder(readings, limits);
+}
+
+std::vector<std::size_t> GapsInRecord(const TDateTime* times, std::size_t count) {
+  StepCounter steps;
+  for (std::size_t i = 1; i < count; ++i) steps.Add(MinutesBetween(times[i - 1], times[i]));
+  std::vector<std::size_t> gaps;
+  const std::optional<std::int64_t> interval = steps.Interval();
+  if (!interval) return gaps;
+  for (std::size_t i = 1; i < count; ++i)
+    if (IsGapStep(MinutesBetween(times[i - 1], times[i]), *interval)) gaps.push_back(i - 1);
+  return gaps;
 }
 
 std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings) {

@@ -72,4 +72,14 @@ SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmL
 // reading at or below absolute zero.
 std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings);
 
+// A step between neighbouring readings longer than one and a half intervals
+// is a gap in the record (whole minutes).
+constexpr bool IsGapStep(std::int64_t stepMinutes, std::int64_t intervalMinutes) {
+  return 2 * stepMinutes > 3 * intervalMinutes;
+}
+// Where a record given in its order has gaps: the places i whose step on to
+// reading i + 1 is a gap, its interval found as SeriesStatistics finds it
+// (here from the steps in that order). None without an interval.
+std::vector<std::size_t> GapsInRecord(const TDateTime* times, std::size_t count);
+
 }  // namespace vx

@@ -121,6 +121,7 @@ TEST(TextFile, SystemErrorsAreSaidInRussian) {
       {ENAMETOOLONG, "Слишком длинное имя файла"}, {EFBIG, "Файл больше, чем допускает файловая система"},
       {EIO, "Ошибка ввода-вывода"}, {EEXIST, "Файл уже существует"}, {EBUSY, "Устройство или ресурс занято"},
       {EDQUOT, "Превышена дисковая квота"}, {ENXIO, "Устройство не найдено"},
+      {EBADF, "Неверный дескриптор файла"},
   };
   for (const auto& k : known) EXPECT_EQ(MakeFileError("Не удается открыть файл", "f", k.error).what(),
                                         std::string("Не удается открыть файл \"f\". ") + k.text);

@@ -1,7 +1,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "about/AboutBox.h"
 #include "about/AboutLinks.h"
@@ -62,6 +65,20 @@ TEST(AboutBox, VersionLineHoldsVersionAndDateAndIsNotCut) {
   EXPECT_TRUE(line.endsWith(" март 2014 г."));
   EXPECT_GE(form.Label3->width(), form.Label3->sizeHint().width());
   EXPECT_LE(form.Label3->geometry().right(), form.width());
+}
+
+// Every text, the picture and the button stand at their own places inside
+// the box, none over another.
+TEST(AboutBox, ItsPartsStandApartInsideTheBox) {
+  ProgramState state;
+  TForm5 form(state);
+  const std::vector<QWidget*> parts{form.Label1, form.Image1, form.Label2, form.Label3,
+                                    form.Label4, form.Label5, form.Label6, form.Button1};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_TRUE(form.rect().contains(parts[i]->geometry())) << i;
+    for (size_t j = i + 1; j < parts.size(); ++j)
+      EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry())) << i << " and " << j;
+  }
 }
 
 }  // namespace

@@ -321,6 +321,34 @@ TEST_F(ChartSettingsDialogTest, StoredSettingsShowOnTheNextShowing) {
   Dialogs().ShowModal(again);
 }
 
+// The dialog is one window shown again and again: a step picked and then
+// cancelled gives way to the stored one at the next showing, the first and
+// the last item of either list alike.
+TEST_F(ChartSettingsDialogTest, ACancelledTimeStepGivesWayToTheStoredOne) {
+  const struct {
+    int mode;
+    const char* stored;
+  } cases[] = {{1, "0"}, {1, "22"}, {2, "0"}, {2, "30"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + ": " + c.stored);
+    state.TimeAxisMode = c.mode;
+    state.TimeStepIndex = c.stored;
+    QComboBox* list = c.mode == 1 ? form.ComboBox2 : form.ComboBox3;
+    dialogs.modalActions.push_back([&](QWidget&) {
+      EXPECT_EQ(list->currentIndex(), std::stoi(c.stored));
+      list->setCurrentIndex(5);
+      form.close();
+    });
+    dialogs.modalActions.push_back([&](QWidget&) {
+      EXPECT_EQ(list->currentIndex(), std::stoi(c.stored));
+      form.close();
+    });
+    Dialogs().ShowModal(form);
+    Dialogs().ShowModal(form);
+    EXPECT_EQ(state.TimeStepIndex, c.stored);
+  }
+}
+
 TEST_F(ChartSettingsDialogTest, RefusedRangeStaysOpenThenBecomesAutomaticOnClose) {
   dialogs.modalActions.push_back([this](QWidget&) {
     form.CheckBox5->click();

@@ -327,6 +327,14 @@ TEST_F(FileGridTest, HoverFollowsColumnZeroAndShowsTheHandOverTheBox) {
   // Other columns do not move the current row.
   Mouse(QEvent::MouseMove, CellCentre(2, 1));
   EXPECT_EQ(grid.Row(), 2);
+
+  // The row follows the pointer; the column stays where the user put it.
+  for (const int col : {2, 4}) {
+    grid.SetCurrentCell(col, 1);
+    Mouse(QEvent::MouseMove, box3.center());
+    EXPECT_EQ(grid.Row(), 3) << col;
+    EXPECT_EQ(grid.Col(), col);
+  }
 }
 
 TEST_F(FileGridTest, ReleaseOverTheBoxTogglesWithAnyButton) {

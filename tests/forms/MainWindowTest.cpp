@@ -235,6 +235,25 @@ TEST(OpenDialogFilters, AllMeansEveryFile) {
   EXPECT_EQ(FileDialogNameFilters("Таблицы|*.txt;*.csv"), QStringList{"Таблицы (*.txt *.csv)"});
 }
 
+// A picture saved under a name typed without an extension gets the one of
+// the filter chosen; a name with one, or the filter of every file, is kept.
+TEST(SaveDialogNames, ANameWithoutAnExtensionTakesTheChosenFilters) {
+  const struct {
+    const char* path;
+    const char* filter;
+    const char* named;
+  } cases[] = {
+      {"/d/chart", "Рисунок PNG (*.png)", "/d/chart.png"},
+      {"/d/chart", "Документ PDF (*.pdf)", "/d/chart.pdf"},
+      {"/d.x/chart", "Документ PDF (*.pdf)", "/d.x/chart.pdf"},
+      {"/d/chart", "Все файлы (*.*)", "/d/chart"},
+      {"/d/chart", "Все файлы (*)", "/d/chart"},
+      {"/d/chart.jpeg", "Рисунок PNG (*.png)", "/d/chart.jpeg"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithChosenExtension(c.path, c.filter).toStdString(), c.named) << c.path << " " << c.filter;
+}
+
 // The open dialog lists its filters by name alone, the patterns hidden, and
 // the first is chosen.
 TEST(QtDialogLayerTest, OpenDialogShowsTheFilterNamesAlone) {

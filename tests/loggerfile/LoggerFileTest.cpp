@@ -361,6 +361,28 @@ TEST(DeviceTest, AcceptsOnlyLinesBeginningWithDevice21) {
   EXPECT_THROW(PassesDeviceTest(dir.file("missing.txt")), FileError);
 }
 
+// A file that opens but whose reading fails (a disk error, a file on a
+// network that went away) is a read error in every reader, never "another
+// device" or an empty file. Reading this process's memory from its start
+// fails so.
+TEST(ReadErrors, AFileWhoseReadingFailsIsAReadErrorInEveryReader) {
+  const std::string path = "/proc/self/mem";
+  const std::pair<const char*, std::function<void()>> readers[] = {
+      {"device test", [&] { PassesDeviceTest(path); }},
+      {"summary", [&] { ReadSummary(path); }},
+      {"label block", [&] { ReadLabelBlock(path); }},
+  };
+  for (const auto& [what, read] : readers) {
+    SCOPED_TRACE(what);
+    try {
+      read();
+      ADD_FAILURE() << "read without an error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Ошибка чтения файла \"" + path + "\". Ошибка ввода-вывода");
+    }
+  }
+}
+
 // The test reads a file in pieces: a device line is found wherever a piece
 // ends, and a device text inside a long line is not taken for one.
 TEST(DeviceTest, FindsTheDeviceLineAcrossTheEndsOfThePiecesItReads) {

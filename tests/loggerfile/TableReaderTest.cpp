@@ -17,9 +17,10 @@ namespace {
 using test::TableFixture;
 using test::TempDir;
 
+// A fixture's time as the program keeps it: to the minute.
 TDateTime Moment(const std::string& text) {
   const DateParts p{std::stoi(text.substr(6, 4)), std::stoi(text.substr(3, 2)), std::stoi(text.substr(0, 2)),
-                    std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)), std::stoi(text.substr(17, 2))};
+                    std::stoi(text.substr(11, 2)), std::stoi(text.substr(14, 2)), 0};
   return EncodeDateTime(p);
 }
 
@@ -152,6 +153,12 @@ TEST(TableReader, IsAskedOnlyAfterTheLoggerFilesReaderRefuses) {
   const std::string logger = dir.write("l.txt", test::Cp1251Lines({"Устройство - 21", "Значения температуры",
                                                                      " 05/03/2014 09:00 -  5,5;x"}));
   EXPECT_EQ(ChooseReader(logger).reader, &LoggerFiles());
+  // And one of another device is refused as it always was, not offered as a table.
+  const std::string other = dir.write("o.txt", test::Cp1251Lines({"Устройство - 22", "Значения температуры",
+                                                                    " 05/03/2014 09:00 -  5,5;", " 05/03/2014 09:15 -  5,5;"}));
+  const ChosenReader refused = ChooseReader(other);
+  EXPECT_EQ(refused.reader, nullptr);
+  EXPECT_EQ(refused.admission.reason, kOtherDeviceReason);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
 #include "preview/ReadingsCache.h"
+#include "preview/ThinnedChart.h"
+#include "stats/Statistics.h"
 #include "spreadsheet/ColumnThinning.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
@@ -274,6 +276,60 @@ TEST(ThinnedChart, TimeOrderedReadingsKeepThePointsOfTheColumnThinning) {
         }
       }
     }
+}
+
+// The window's line breaks where the record has a gap, thinned or not, as
+// runs of a kept file or as points of their own; the limit lines do not.
+TEST(ThinnedChart, TheLinesOfRowsBreakAtTheGapsOfTheirRecord) {
+  constexpr double kTenMinutes = 10.0 / 1440;
+  PreviewChart::Points source;
+  double t = 41703.375;
+  for (int i = 0; i < 30000; ++i) {
+    // A day missing before readings 10000, 20000 and 25000.
+    t += i == 10000 || i == 20000 || i == 25000 ? 1.0 : kTenMinutes;
+    source.x.push_back(t);
+    source.y.push_back(4 + std::sin(i * 0.1));
+  }
+  auto file = std::make_shared<FileReadings>();
+  file->time = source.x;
+  file->value = source.y;
+  file->extremes = ExtremesPyramid(file->value);
+  file->gaps = GapsInRecord(file->time.data(), file->time.size());
+  ASSERT_EQ(file->gaps, (std::vector<std::size_t>{9999, 19999, 24999}));
+  PreviewChart preview;
+  sheet::ChartPicture chart;
+  chart.xAxis.minimum = source.x.front();
+  chart.xAxis.maximum = source.x.back();
+  chart.series.resize(2);  // the row's, and a limit line
+  preview.chart = chart;
+  preview.seriesRows = {1};
+  for (const auto& [begin, end, gaps] : std::vector<std::tuple<std::size_t, std::size_t, std::size_t>>{
+           {0, 30000, 3}, {9990, 10010, 1}, {10000, 30000, 2}, {12000, 19000, 0}})
+    for (int columns : {50, 1200, 100000})
+      for (bool asRun : {false, true}) {
+        SCOPED_TRACE(std::to_string(begin) + ".." + std::to_string(end) + ", " + std::to_string(columns) +
+                     (asRun ? " columns, run" : " columns, points"));
+        preview.points.assign(2, {});
+        preview.runs.assign(2, {});
+        if (asRun) {
+          preview.runs[0] = {file, begin, end};
+        } else {
+          preview.points[0].x.assign(source.x.begin() + begin, source.x.begin() + end);
+          preview.points[0].y.assign(source.y.begin() + begin, source.y.begin() + end);
+        }
+        preview.points[1] = {{source.x.front(), source.x.back()}, {8, 8}};
+        const sheet::ChartPicture thinned = ThinnedChart(preview, columns);
+        const sheet::SeriesPicture& line = thinned.series[0];
+        // At each break the line stops at the reading before the gap and
+        // starts anew at the one after it.
+        ASSERT_EQ(line.breaks.size(), gaps);
+        for (const std::size_t b : line.breaks) {
+          ASSERT_GT(b, 0u);
+          EXPECT_NEAR(line.x[b] - line.x[b - 1], 1.0, 1e-9) << b;
+        }
+        EXPECT_TRUE(thinned.series[1].breaks.empty());
+        EXPECT_TRUE(preview.FullChart().series[0].breaks.empty()) << "the report's page joins every reading";
+      }
 }
 
 // The readings are read as numbers, without the cells' texts: each must be

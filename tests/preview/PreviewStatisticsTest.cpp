@@ -1,8 +1,11 @@
 // The alarm limits and the statistics in the chart window's model: the limit
 // lines as the report draws them, the table's rows as the report figures
-// them, and figures made again only when what they depend on changed.
+// them, figures made again only when what they depend on changed, and made
+// off the window's thread for the chart last asked for.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <map>
 #include <set>
 
@@ -11,6 +14,7 @@
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
 #include "preview/PreviewStatistics.h"
+#include "preview/PreviewWork.h"
 #include "report/ReportRun.h"
 #include "report/ReportStatistics.h"
 #include "spreadsheet/ChartRenderer.h"
@@ -337,6 +341,36 @@ TEST(PreviewStatistics, FiguresAreMadeAgainOnlyForNewReadingsRangeOrLimits) {
   f.state.SeriesLimits[1]->delayMinutes = 91;
   EXPECT_FALSE(table().rows[0].alarm);
   EXPECT_EQ(statistics.SeriesComputed(), 6u);
+}
+
+// Figures asked for while others are being made wait for them; of several
+// that waited only the last are made, and what the work kept goes on to the
+// next table.
+TEST(PreviewWork, FiguresAreMadeForTheChartLastAskedFor) {
+  Fixture f;
+  PreviewStatistics statistics;
+  EXPECT_EQ(statistics.ReadingsToFigure(f.Chart(), f.state), 40u);
+  PreviewWork work;
+  int done = 0;
+  QObject::connect(&work, &PreviewWork::FiguresDone, [&] { ++done; });
+  work.Figure(1, f.Chart(), f.state, statistics);
+  f.state.SeriesInclude[2] = 0;
+  work.Figure(2, f.Chart(), f.state, statistics);
+  f.state.SeriesInclude[2] = 1;
+  f.inputs.range = {"05.03.2014", "10", "00", "05.03.2014", "23", "59"};
+  work.Figure(3, f.Chart(), f.state, statistics);
+  EXPECT_TRUE(work.Busy());
+  QElapsedTimer waited;
+  waited.start();
+  while (work.Busy() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(done, 1) << "said once, for the last figures";
+  auto [figures, kept] = work.TakeFigures();
+  EXPECT_EQ(figures.generation, 3u);
+  ASSERT_EQ(figures.table.rows.size(), 2u);
+  EXPECT_EQ(figures.table.rows[0].cells[1], "18");
+  EXPECT_EQ(kept.SeriesComputed(), 2u);
+  EXPECT_EQ(kept.ReadingsToFigure(f.Chart(), f.state), 0u);
 }
 
 }  // namespace

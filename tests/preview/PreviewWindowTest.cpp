@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
@@ -25,11 +28,13 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -49,6 +54,7 @@
 #include "common/TextFile.h"
 #include "report/ReportStatistics.h"
 #include "settings/ChartSettingsDialog.h"
+#include "tests/support/Pictures.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
@@ -125,10 +131,21 @@ class PreviewWindowTest : public ::testing::Test {
   }
   void DragAcross(double fromShare, double toShare);
 
-  // The window as it is painted, after the changes of the moment are handled.
+  // The window as it is painted, after the changes of the moment are handled
+  // and the work they started off the window's thread is done.
   QImage Shown() {
     QApplication::processEvents();
+    Settle();
     return Form7->PaintBox1->grab().toImage();
+  }
+  void Settle() {
+    QElapsedTimer waited;
+    waited.start();
+    while (Form7->Busy() && waited.elapsed() < 10000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+    }
+    QApplication::processEvents();
   }
 
   void Mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held = Qt::NoButton) {
@@ -180,31 +197,6 @@ TEST_F(PreviewWindowTest, ButtonFollowsTheReportButtonAndOpensTheHiddenWindow) {
   EXPECT_GT(CountNear(Shown(), QColor(0, 0, 0x80)), 200);  // row 1's navy line
 }
 
-// Blocks of 4 x 4 pixels whose average colour differs between the two
-// pictures by more than a quarter of the scale in a channel: text and line
-// edges smoothed a little differently by the PDF rasteriser stay within
-// it, a part drawn in one picture and missing from the other does not.
-long Unmatched(const QImage& a, const QImage& b) {
-  constexpr int block = 4, threshold = 64;
-  if (a.size() != b.size()) return long{a.width()} * a.height();
-  long count = 0;
-  for (int y0 = 0; y0 + block <= a.height(); y0 += block)
-    for (int x0 = 0; x0 + block <= a.width(); x0 += block) {
-      int sum[2][3] = {};
-      for (int y = y0; y < y0 + block; ++y)
-        for (int x = x0; x < x0 + block; ++x) {
-          const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-          sum[0][0] += qRed(p), sum[0][1] += qGreen(p), sum[0][2] += qBlue(p);
-          sum[1][0] += qRed(q), sum[1][1] += qGreen(q), sum[1][2] += qBlue(q);
-        }
-      const int n = block * block;
-      bool differs = false;
-      for (int c = 0; c < 3; ++c) differs = differs || std::abs(sum[0][c] - sum[1][c]) > threshold * n;
-      count += differs;
-    }
-  return count;
-}
-
 // The PDF export's page holding exactly `chart` (its size in points),
 // rasterised to `pixels`.
 QImage PrintedPage(sheet::ChartPicture chart, QSize pixels, const std::string& dir) {
@@ -238,11 +230,20 @@ const std::vector<std::pair<const char*, Mutilation>>& Mutilations() {
 
 TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
   if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
-  // Few readings (the lines stroked as in the PDF) and many more readings
-  // than pixel columns (thinned and drawn column by column in the window,
-  // thinned to the page's resolution in the PDF).
+  // Few readings (the lines drawn as the PDF strokes them) and many more
+  // readings than pixel columns (thinned and drawn column by column in the
+  // window, thinned to the page's resolution in the PDF), and noisy as a
+  // logger's readings are, a few to a pixel column. (Thinned to columns of
+  // other widths, noisy readings keep other points on the page, whose curve
+  // swings to other spikes: the renderer's own tests compare the window's
+  // lines with the painter's drawn from the same points.)
   const auto slowWave = [](long long i) { return 12 + 2 * std::sin(i * 2 * M_PI / 1000) + 0.3 * std::sin(i * 0.7); };
-  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 40000, slowWave)});
+  std::mt19937 random(7);
+  const auto noisy = [&](long long i) {
+    return 16 + 3 * std::sin(i * 2 * M_PI / 48) + std::uniform_real_distribution<double>(-0.3, 0.3)(random);
+  };
+  window->LoadFiles({Logger("a.txt", 4), Logger("b.txt", 8), Logger("dense.txt", 12, kFirst, 40000, slowWave),
+                     Logger("noisy.txt", 16, kFirst, 40000, noisy)});
   state.SeriesMarkerStyle[2] = 1;
   window->Edit1->setText("Склад №3");
   TForm7& form = OpenChart();
@@ -250,24 +251,31 @@ TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
   // (a title, a legend, one line: some hundreds), more than text smoothed
   // apart (a few).
   constexpr long kTolerance = 40;
-  for (const auto& [rows, what] : std::vector<std::pair<std::vector<int>, const char*>>{{{1, 2}, "few readings"},
-                                                                                       {{3}, "many readings"}}) {
+  struct Case {
+    std::vector<int> rows;
+    std::optional<double> days;  // of the range from the first reading; the whole range when none
+    const char* what;
+  };
+  for (const auto& [rows, days, what] : std::vector<Case>{{{1, 2}, 2, "few readings"},
+                                                           {{3}, std::nullopt, "many readings"},
+                                                           {{4}, 40, "noisy readings, two to a pixel column"}}) {
     SCOPED_TRACE(what);
-    for (int r = 1; r <= 3; ++r) state.SeriesInclude[r] = std::count(rows.begin(), rows.end(), r) ? 1 : 0;
-    window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, rows.front() == 3 ? state.m : kFirst + 2));
+    for (int r = 1; r <= 4; ++r) state.SeriesInclude[r] = std::count(rows.begin(), rows.end(), r) ? 1 : 0;
+    window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, days ? kFirst + *days : state.m));
     form.UpdateChart();
+    Settle();
     ASSERT_TRUE(form.Chart().chart);
     // The window's own picture, thinned to its columns, beside the page of
     // the whole chart at the same size.
     const QImage shown = form.ShownImage().convertToFormat(QImage::Format_RGB32);
     const double scale = form.PixelsPerPoint();
     const sheet::ChartPicture chart = FittedChart(form.Chart().FullChart(), shown.size(), scale);
-    if (rows.front() == 3) {
+    if (!days) {
       ASSERT_GT(chart.series.front().x.size(), 8u * shown.width()) << "the window draws the series thinned";
     }
     const QImage printed = PrintedPage(chart, shown.size(), data.path());
     ASSERT_EQ(printed.size(), shown.size());
-    const long twin = Unmatched(shown, printed);
+    const long twin = test::UnmatchedBlocks(shown, printed);
     if (twin >= kTolerance) {
       shown.save(QString::fromStdString(::testing::TempDir() + "preview-twin-shown.png"));
       printed.save(QString::fromStdString(::testing::TempDir() + "preview-twin-printed.png"));
@@ -280,9 +288,9 @@ TEST_F(PreviewWindowTest, DrawsTheTwinOfTheReportsPdf) {
       leaveOut(page);
       leaveOut(onWindow);
       const QImage shownWithout = RenderChartImage(onWindow, shown.size(), scale).convertToFormat(QImage::Format_RGB32);
-      EXPECT_GT(Unmatched(shown, PrintedPage(page, shown.size(), data.path())), kTolerance)
+      EXPECT_GT(test::UnmatchedBlocks(shown, PrintedPage(page, shown.size(), data.path())), kTolerance)
           << part << " left out of the page";
-      EXPECT_GT(Unmatched(shownWithout, printed), kTolerance) << part << " left out of the window";
+      EXPECT_GT(test::UnmatchedBlocks(shownWithout, printed), kTolerance) << part << " left out of the window";
     }
   }
 }
@@ -416,12 +424,62 @@ TEST_F(PreviewWindowTest, DraggingSetsTheRangeAndDoubleClickRestoresIt) {
   EXPECT_EQ(Selectors(), whole);
 }
 
-TEST_F(PreviewWindowTest, HoverNamesTheNearestReading) {
+// The reading under the pointer is named and marked with the ring the keys'
+// reading has; the mark goes with the pointer.
+TEST_F(PreviewWindowTest, HoverNamesAndMarksTheNearestReading) {
   window->LoadFiles({Logger("a.txt", 4, kFirst, 5)});
   OpenChart();
   const QRectF plot = Plot();
+  // The ring's dark pixels in a strip down the plot just right of x (and of
+  // the axis line there).
+  const auto ring = [&](double x) {
+    const QImage shown = Shown();
+    const QImage strip = shown.copy(QRectF(x + 2, plot.top(), 8, plot.height()).toAlignedRect());
+    return CountNear(strip, QColor(0x20, 0x20, 0x20), 30);
+  };
+  EXPECT_EQ(ring(plot.left()), 0);
   Mouse(QEvent::MouseMove, {plot.left() + 2, plot.center().y()});
   EXPECT_NE(Form7->StatusText().find("a   05.03.2014 09:00   "), std::string::npos) << Form7->StatusText();
+  EXPECT_GT(ring(plot.left()), 10);
+  // The reading at 10:00 stands in the middle of the plot.
+  Mouse(QEvent::MouseMove, {plot.center().x() + 3, plot.top() + 5});
+  EXPECT_NE(Form7->StatusText().find("a   05.03.2014 10:00   "), std::string::npos) << Form7->StatusText();
+  EXPECT_EQ(ring(plot.left()), 0);
+  EXPECT_GT(ring(plot.center().x()), 10);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(Form7->PaintBox1, &leave);
+  EXPECT_EQ(ring(plot.center().x()), 0);
+  EXPECT_EQ(Form7->StatusText(), "");
+}
+
+// A day missing from a record: the chart window's line stops at the reading
+// before it and starts anew after it, where the report's chart joins them.
+TEST_F(PreviewWindowTest, TheLineBreaksWhereTheRecordHasAGap) {
+  bench::LoggerFileRecipe recipe;
+  recipe.stepMinutes = 30;
+  recipe.count = 48;
+  recipe.amplitude = 1;
+  std::string text = bench::MakeLoggerFileText(recipe);
+  recipe.firstReading += 2;
+  const std::string later = bench::MakeLoggerFileText(recipe);
+  text += later.substr(later.find(" 07/03/2014"));
+  const std::string path = data.write("gap.txt", text);
+  window->LoadFiles({path});
+  state.SeriesColor[1] = 0x0000FF;  // red
+  OpenChart();
+  const QRectF plot = Plot();
+  const QImage shown = Shown();
+  // Red pixels down the plot at a share of its width (the range runs from
+  // the first day's 9:00 to the fourth day's 8:30, the gap across the second
+  // day's 8:30 to the third's 9:00).
+  const auto red = [&](double share) {
+    const QRectF strip(plot.left() + plot.width() * share, plot.top(), 3, plot.height());
+    return CountNear(shown.copy(strip.toAlignedRect()), QColor(255, 0, 0));
+  };
+  EXPECT_GT(red(0.2), 0);
+  EXPECT_EQ(red(0.5), 0) << "the missing day";
+  EXPECT_GT(red(0.8), 0);
+  EXPECT_TRUE(Form7->Chart().FullChart().series[0].breaks.empty());
 }
 
 TEST_F(PreviewWindowTest, StatusLineNamesAFileThatWentAway) {
@@ -700,6 +758,51 @@ void PreviewWindowTest::DragAcross(double fromShare, double toShare) {
   QApplication::processEvents();
 }
 
+// The plot's context menu does what is picked in it, and nothing when it is
+// dismissed with Escape: the range chosen, the clipboard and the files stay.
+TEST_F(PreviewWindowTest, ThePlotsMenuDoesWhatIsPickedAndNothingWhenDismissed) {
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 96)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  const std::vector<std::string> whole = Selectors();
+  DragAcross(0.1, 0.9);
+  const std::vector<std::string> wide = Selectors();
+  DragAcross(0.3, 0.6);
+  const std::vector<std::string> narrow = Selectors();
+  ASSERT_NE(wide, whole);
+  ASSERT_NE(narrow, wide);
+  const auto menu = [&](const char* pick) {
+    const QPoint at = Plot().center().toPoint();
+    QTimer::singleShot(0, [pick] {
+      auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_TRUE(shown);
+      for (QAction* action : shown->actions())
+        if (pick && action->text() == QString::fromUtf8(pick)) shown->setActiveAction(action);
+      QTest::keyClick(shown, pick ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.PaintBox1->mapToGlobal(at));
+    QApplication::sendEvent(form.PaintBox1, &event);
+    QApplication::processEvents();
+  };
+  QApplication::clipboard()->setText("kept");
+
+  menu(nullptr);
+  EXPECT_EQ(Selectors(), narrow);
+  EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+  EXPECT_TRUE(dialogs.log.empty());
+
+  menu(kCopyChartText);
+  EXPECT_EQ(QApplication::clipboard()->image().size(), form.PaintBox1->size());
+  dialogs.saveAnswers.push_back(std::nullopt);
+  menu(kSaveAsText);
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"save: Сохранить график"}));
+  EXPECT_EQ(Selectors(), narrow);
+  menu(kBackText);
+  EXPECT_EQ(Selectors(), wide);
+  menu(kWholeRangeText);
+  EXPECT_EQ(Selectors(), whole);
+}
+
 TEST_F(PreviewWindowTest, ZoomGivesBackTheRowsTheRangeRuleTook) {
   // Row 1 over the first two days, row 2 over four days, row 3 over the
   // last two, row 4 over all four (unticked by hand below).
@@ -748,6 +851,120 @@ TEST_F(PreviewWindowTest, ZoomGivesBackTheRowsTheRangeRuleTook) {
   EXPECT_EQ(Selectors(), whole);
   EXPECT_EQ(state.SeriesInclude[3], 1);
   EXPECT_EQ(state.SeriesInclude[4], 0);
+}
+
+// A change painted before the chart follows it (an expose, a repaint): the
+// painting shows the picture it has, and the chart, with the table that
+// then takes its room from the plot, is made outside the painting.
+TEST_F(PreviewWindowTest, APaintingBeforeTheUpdateShowsThePictureItHas) {
+  window->LoadFiles({Logger("a.txt", 4)});
+  TForm7& form = OpenChart();
+  Shown();
+  const QSize plot = form.PaintBox1->size();
+  window->LoadFiles({Logger("b.txt", 8), Logger("c.txt", 12), Logger("d.txt", 16), Logger("e.txt", 20)});
+  form.PaintBox1->repaint();
+  EXPECT_EQ(form.PaintBox1->size(), plot) << "not resized while it painted";
+  EXPECT_EQ(form.Chart().seriesRows, std::vector<int>{1});
+  Shown();
+  EXPECT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_NE(form.PaintBox1->size(), plot);
+}
+
+// A step back can itself take rows: going back to a range that a row
+// ticked again meanwhile has no readings in. The next step back gives them
+// back, as it gives back what the first narrowing took.
+TEST_F(PreviewWindowTest, ASecondStepBackGivesBackTheRowsTheFirstTook) {
+  // Row 1 over all four days, row 2 over the first, row 3 over the last.
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 192), Logger("b.txt", 8, kFirst, 48),
+                     Logger("c.txt", 12, kFirst + 3, 48)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  const std::vector<std::string> whole = Selectors();
+  // The last day: row 2 is taken. Then the first day, set in the main
+  // window: row 3 is taken, and row 2 ticked again, its file in the range.
+  DragAcross(0.8, 0.98);
+  const std::vector<std::string> lastDay = Selectors();
+  ASSERT_EQ(state.SeriesInclude[2], 0);
+  window->SetRangeSelectorTexts({"05.03.2014", "9", "00", "05.03.2014", "20", "00"});
+  window->ComboBoxChange();
+  ASSERT_EQ(state.SeriesInclude[3], 0);
+  ASSERT_EQ(state.SeriesInclude[2], 1);
+  Shown();
+
+  // Back to the last day: row 3 given back, row 2 taken by the step itself.
+  QTest::keyClick(form.PaintBox1, Qt::Key_Backspace);
+  Shown();
+  ASSERT_EQ(Selectors(), lastDay);
+  EXPECT_EQ(state.SeriesInclude[3], 1);
+  ASSERT_EQ(state.SeriesInclude[2], 0);
+  // And back to the whole range: row 2 given back.
+  QTest::keyClick(form.PaintBox1, Qt::Key_Backspace);
+  Shown();
+  EXPECT_EQ(Selectors(), whole);
+  EXPECT_EQ(state.SeriesInclude[2], 1) << "taken by the step back, given back by the next";
+  EXPECT_EQ(state.SeriesInclude[3], 1);
+  EXPECT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2, 3}));
+}
+
+// Files too large to read while the window waits are read on the cores:
+// the window keeps its picture and answers meanwhile, with the wait cursor
+// and, past a second, how far the reading is; a range dragged meanwhile is
+// the one the chart shows once the readings are in. The figures of many
+// readings follow the picture, the table greyed until they are in.
+TEST_F(PreviewWindowTest, LongWorkLeavesTheWindowAnswering) {
+  window->LoadFiles({Logger("a.txt", 4, kFirst, 192)});
+  TForm7& form = OpenChart();
+  Activate(form);
+  Shown();
+  const std::vector<std::string> whole = Selectors();
+  std::atomic<bool> release{false};
+  form.Work().SetReader([&](std::vector<ReadingsCache::ReadFile> files, std::atomic<std::size_t>* done,
+                            const std::atomic<bool>* stop) {
+    while (!release && !*stop) QThread::msleep(5);
+    return ReadingsCache::ReadAll(std::move(files), done, stop);
+  });
+  // More bytes than are read waiting, more readings than are figured so.
+  window->LoadFiles({Logger("b.txt", 8, kFirst, 150000), Logger("c.txt", 12, kFirst, 150000)});
+  QApplication::processEvents();
+  ASSERT_TRUE(form.Busy());
+  EXPECT_EQ(form.cursor().shape(), Qt::BusyCursor);
+  EXPECT_EQ(form.Chart().seriesRows, std::vector<int>{1}) << "the picture is kept meanwhile";
+
+  const QRectF plot = form.PlotRect();
+  const QPointF from(plot.left() + plot.width() * 0.25, plot.center().y());
+  const QPointF to(plot.left() + plot.width() * 0.5, plot.center().y());
+  Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  Mouse(QEvent::MouseMove, to, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, to);
+  const std::vector<std::string> dragged = Selectors();
+  EXPECT_NE(dragged, whole) << "the drag is taken at once";
+
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 1200) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  auto* progress = form.findChild<QProgressBar*>();
+  ASSERT_TRUE(progress);
+  EXPECT_TRUE(progress->isVisible());
+  EXPECT_EQ(progress->text().toStdString(), "Чтение файлов: 0 из 2");
+  release = true;
+  Settle();
+  EXPECT_FALSE(form.Busy());
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(Selectors(), dragged);
+  EXPECT_EQ(form.Chart().bounds.from, ReadBounds(window->RangeSelectorTexts()).from);
+  EXPECT_EQ(form.Chart().seriesRows, (std::vector<int>{1, 2, 3}));
+
+  window->SetRangeSelectorTexts(TextsForLoadedRange(state.min, state.m));
+  form.UpdateChart();
+  EXPECT_FALSE(form.StringGrid1->isEnabled());
+  Settle();
+  EXPECT_TRUE(form.StringGrid1->isEnabled());
+  ASSERT_EQ(form.StatisticsTable().rows.size(), 3u);
+  EXPECT_EQ(form.StatisticsTable().rows[1].cells[1], "150000");
 }
 
 TEST_F(PreviewWindowTest, KeyboardReachesEveryControlAndEscapeCloses) {
@@ -896,10 +1113,37 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   form.resize(520, 380);
   QApplication::processEvents();
   EXPECT_EQ(form.size(), QSize(640, 420));
+  // Whole rows of the table in sight, under its captions.
+  const auto rowsInSight = [&] {
+    int rows = 0;
+    for (int r = 0; r < table.rowCount(); ++r) {
+      const int top = table.rowViewportPosition(r);
+      rows += top >= 0 && top + table.rowHeight(r) <= table.viewport()->height();
+    }
+    return rows;
+  };
+  // The table's captions and two rows stay in sight in the smallest window,
+  // and four when it grows, also after it was closed small and opened again.
+  EXPECT_GE(rowsInSight(), 2);
+  EXPECT_GE(form.PaintBox1->height(), form.PaintBox1->minimumHeight());
+  form.resize(1280, 800);
+  QApplication::processEvents();
+  EXPECT_GE(rowsInSight(), 4);
+  form.resize(640, 420);
+  form.close();
+  QApplication::processEvents();
+  form.Open();
+  QApplication::processEvents();
+  EXPECT_GE(rowsInSight(), 2);
+  form.resize(1280, 800);
+  QApplication::processEvents();
+  EXPECT_GE(rowsInSight(), 4);
   for (const QSize size : {QSize(640, 420), QSize(900, 600), QSize(1280, 800)}) {
     form.resize(size);
     QApplication::processEvents();
-    EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height()) << size.width();
+    // The plot's share where the window holds it beside the table's least.
+    const double plotLeast = size.height() > 420 ? 0.6 * form.height() : form.PaintBox1->minimumHeight();
+    EXPECT_GE(form.PaintBox1->height(), plotLeast) << size.width();
     // The user pulls the table up by the splitter: the plot keeps its share.
     QWidget* handle = form.Splitter1->handle(1);
     const auto pull = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
@@ -910,8 +1154,9 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
     pull(QEvent::MouseMove, {20, -size.height()}, Qt::LeftButton);
     pull(QEvent::MouseButtonRelease, {20, -size.height()}, Qt::NoButton);
     QApplication::processEvents();
-    EXPECT_GE(form.PaintBox1->height(), 0.6 * form.height()) << size.width();
+    EXPECT_GE(form.PaintBox1->height(), plotLeast) << size.width();
     EXPECT_GE(table.height(), table.minimumHeight());
+    EXPECT_GE(rowsInSight(), 2);
   }
   // Both limits, said under the table, every row judged by them and no
   // total delay: the whole table fits into a window 1280 pixels wide.
@@ -980,6 +1225,30 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   window->Button4Click();
   Shown();
   EXPECT_EQ(table.columnCount(), 25);
+}
+
+// Until the user moves the splitter, the table opens as tall as its rows
+// need, up to four, and the plot has the rest: no empty band under the last
+// row, no row cut off.
+TEST_F(PreviewWindowTest, TheTableOpensFittedToItsRows) {
+  for (const int files : {1, 4, 6}) {
+    SCOPED_TRACE(files);
+    window->Button6Click();
+    std::vector<std::string> paths;
+    for (int i = 1; i <= files; ++i) paths.push_back(Logger("f" + std::to_string(i) + ".txt", i));
+    window->LoadFiles(paths);
+    TForm7& form = OpenChart();
+    Shown();
+    StatisticsGrid& table = *form.StringGrid1;
+    ASSERT_TRUE(table.isVisible());
+    ASSERT_EQ(table.rowCount(), files);
+    const int row = table.verticalHeader()->defaultSectionSize();
+    const int rowsRoom = table.viewport()->height();
+    const int shown = std::min(files, 4);
+    EXPECT_GE(rowsRoom, shown * row);
+    EXPECT_LT(rowsRoom, (shown + 1) * row);
+    EXPECT_EQ(table.verticalScrollBar()->maximum() > 0, files > 4);
+  }
 }
 
 TEST_F(PreviewWindowTest, AnAbsurdReadingIsCutOffInItsCellAndShownWholeWhenPointedAt) {

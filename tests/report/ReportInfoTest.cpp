@@ -286,9 +286,17 @@ TEST_F(ReportInfoTest, DocumentPropertiesNameTheReportInBothFiles) {
   EXPECT_TRUE(pdfCreated.starts_with(expected)) << pdfCreated << " vs " << expected;
   EXPECT_EQ(PdfPages(result.pdfPath), 1);
   // The XMP packet says the same.
-  const std::string meta = RunCommand("pdfinfo -meta " + ShellQuote(result.pdfPath));
-  EXPECT_NE(meta.find("ООО «Холод»"), std::string::npos) << meta;
-  EXPECT_NE(meta.find("<xmp:CreatorTool>" + ProgramNameAndVersion() + "</xmp:CreatorTool>"), std::string::npos);
+  // The XMP packet says the same, each text in the form its property takes:
+  // title and subject a language alternative, the author an ordered list.
+  const std::string meta = std::regex_replace(RunCommand("pdfinfo -meta " + ShellQuote(result.pdfPath)),
+                                              std::regex(">\\s+<"), "><");
+  for (const std::string& property :
+       {std::string("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Склад А (холод)</rdf:li></rdf:Alt></dc:title>"),
+        std::string("<dc:creator><rdf:Seq><rdf:li>ООО «Холод»</rdf:li></rdf:Seq></dc:creator>"),
+        std::string("<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">05.03.2014 09:00 - 05.03.2014 23:59"
+                    "</rdf:li></rdf:Alt></dc:description>"),
+        "<xmp:CreatorTool>" + ProgramNameAndVersion() + "</xmp:CreatorTool>"})
+    EXPECT_NE(meta.find(property), std::string::npos) << property << "\n" << meta;
 }
 
 // A title or an organisation's name may hold characters XML forbids (pasted,

@@ -678,6 +678,20 @@ TEST_F(ReportRunTest, MarkersColoursAndAxisSettingsReachTheChart) {
   EXPECT_EQ(Attribute(Elements(chart, "c:legendPos").at(0), "val"), "b");
 }
 
+// The chart stands at its place on its sheet, 670 x 490 points from (1, 1):
+// the page and the PDF are laid out for that size. In EMU (12,700 to the
+// point) over the sheet's default columns and rows.
+TEST_F(ReportRunTest, TheChartTakesItsPlaceAndSizeOnItsSheet) {
+  AddRow("a", Readings({1, 2, 3}));
+  const ReportResult result = Run();
+  ASSERT_TRUE(result.completed);
+  const std::string drawing = XlsxBook(result.workbookPath).Part("xl/drawings/drawing1.xml");
+  for (const std::string corner :
+       {"<xdr:from><xdr:col>0</xdr:col><xdr:colOff>12700</xdr:colOff><xdr:row>0</xdr:row><xdr:rowOff>12700</xdr:rowOff></xdr:from>",
+        "<xdr:to><xdr:col>13</xdr:col><xdr:colOff>596900</xdr:colOff><xdr:row>32</xdr:row><xdr:rowOff>139700</xdr:rowOff></xdr:to>"})
+    EXPECT_NE(drawing.find(corner), std::string::npos) << corner << "\n" << drawing;
+}
+
 TEST_F(ReportRunTest, ARunUnderARussianNumericLocaleStillWritesAValidWorkbook) {
   AddRow("a", Readings({-3.5, 20.25}));
   const std::string previous = std::setlocale(LC_ALL, nullptr);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <filesystem>
 #include <fstream>
@@ -454,6 +457,43 @@ TEST(StatisticsPages, EverythingFindsAPage) {
       QPainter painter(&page);
       draw(painter, 842, 595);
     }
+  }
+}
+
+// However full the page above it, the summary is never split: it goes
+// under the table where all its lines fit, else together on the next page.
+// The context lines push the table and the summary down a line at a time,
+// over every place on the page the summary can start.
+TEST(StatisticsPages, TheSummaryStaysTogetherOnOnePage) {
+  if (test::RunCommand("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  const AlarmLimits limits{8.0, std::nullopt, 0};
+  NamedStatistics series{1, "Камера", limits, false, ComputeStatistics(std::vector<Reading>{{kNine, 9}}, limits)};
+  test::TempDir dir;
+  const std::string path = dir.file("pages.pdf");
+  for (size_t lines = 20; lines <= 40; ++lines) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    StatisticsPageContent content;
+    content.context.assign(lines, "Пределы ряда \"Камера\": верхний предел 8,00 °С");
+    content.series.assign(1, series);
+    const std::vector<sheet::PageDrawer> pages = StatisticsPages(content);
+    {
+      QPdfWriter writer(QString::fromStdString(path));
+      writer.setResolution(72);
+      writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+      QPainter painter(&writer);
+      for (size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0) writer.newPage();
+        pages[page](painter, kReportPaperWidth, kReportPaperHeight);
+      }
+    }
+    std::stringstream text(test::RunCommand("pdftotext -layout " + test::ShellQuote(path) + " -"));
+    std::vector<std::string> holding;  // the pages with a summary line
+    for (std::string page; std::getline(text, page, '\f');)
+      if (page.find("Самое") != std::string::npos || page.find("тревога: ") != std::string::npos) holding.push_back(page);
+    ASSERT_EQ(holding.size(), 1u);
+    for (const char* line : {"Самое высокое показание", "Самое низкое показание", "Самое высокое среднее",
+                             "Самое низкое среднее", "из 1 ряда"})
+      EXPECT_NE(holding[0].find(line), std::string::npos) << line << "\n" << holding[0];
   }
 }
 

@@ -172,6 +172,27 @@ TEST(Workbook, Refusals) {
   EXPECT_THROW(book.data.Range("A1:XFD1048576").SetNumberFormat("@"), SheetError);  // would exhaust memory
 }
 
+// Sheet names are one name whatever their letters' case, in both halves of
+// the Cyrillic capitals (А-П, Р-Я, Ё beside them) and in Latin: a second
+// sheet of such a name would make a workbook no application opens.
+TEST(Workbook, SheetNamesDifferingInCaseAloneAreOneName) {
+  const struct {
+    const char *first, *second;
+    bool same;
+  } cases[] = {
+      {"Данные", "дАННЫЕ", true}, {"Пп", "пП", true},   {"Р", "р", true},      {"Ряд", "рЯД", true},
+      {"Я", "я", true},           {"Ёлка", "ёЛКА", true}, {"Report", "rEPORT", true}, {"Ель", "Ёль", false},
+      {"П", "Р", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    ReportLikeBook book;
+    book.wb.Sheets(1).SetName(c.first);
+    if (c.same) EXPECT_THROW(book.wb.Sheets(2).SetName(c.second), SheetError);
+    else EXPECT_NO_THROW(book.wb.Sheets(2).SetName(c.second));
+  }
+}
+
 TEST(Application, VisibleOpensTheSavedWorkbookUnlessSwitchedOff) {
   Application app;
   std::vector<std::string> opened;

@@ -6,10 +6,13 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "spreadsheet/ChartPicture.h"
 #include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/Spreadsheet.h"
+#include "spreadsheet/ZipWriter.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
@@ -224,6 +227,47 @@ TEST(Xlsx, ASaveThatCannotBeWrittenIsRefusedAndKeepsTheEarlierFile) {
     EXPECT_THROW(wb.SaveAs(dir.file("locked")), SheetError);
     ::chmod(dir.path().c_str(), 0755);
   }
+}
+
+// Every writer pointed into a folder that is not there says that it cannot
+// create or save the file, names it and gives the system's reason.
+TEST(Xlsx, EveryWriterPointedIntoAMissingFolderSaysWhyItWroteNothing) {
+  vx::test::TempDir dir;
+  vx::test::ReportBook book;
+  book.Finish();
+  const std::string missing = dir.file("missing");
+  const struct {
+    const char* writer;
+    std::function<void()> write;
+    std::string message;
+  } writers[] = {
+      {"archive",
+       [&] {
+         ZipWriter zip(missing + "/a.zip");
+         ZipEntryInfo entry;
+         entry.name = "a.txt";
+         zip.AddDeflatedEntry(entry, "abc");
+         zip.Close();
+       },
+       "Не удается создать файл \"" + missing + "/a.zip\". Не удается найти указанный файл"},
+      {"workbook", [&] { book.wb->SaveAs(missing + "/book"); },
+       "Не удается сохранить книгу \"" + missing + "/book.xlsx\". Не удается найти указанный файл"},
+      {"sheet's PDF", [&] { book.app.Sheets(1).ExportAsFixedFormat(xlTypePDF, missing + "/report"); },
+       "Не удается создать файл PDF \"" + missing + "/report.pdf\". Не удается создать файл \"" + missing +
+           "/report.pdf\". Не удается найти указанный файл"},
+      {"chart's PDF", [&] { WriteChartPdf(missing + "/chart.pdf", PagePicture{}, {}); },
+       "Не удается создать файл \"" + missing + "/chart.pdf\". Не удается найти указанный файл"},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.writer);
+    try {
+      w.write();
+      ADD_FAILURE() << "written";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), w.message);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // A save that fails in the middle of the sheet's cells, as on a full disk,

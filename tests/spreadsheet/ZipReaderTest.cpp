@@ -152,6 +152,31 @@ TEST(ZipReaderHostile, ContentsPastTheLimitAreRefused) {
   EXPECT_THROW(reader.Read(reader.Entries().front(), kText.size() - 1), SheetError);
 }
 
+// Parts larger than the reader's 64 KiB pieces, deflated and stored, come
+// back whole: the compressed bytes and the inflated ones each take several
+// pieces, so the stream goes on past the first piece and ends only at the
+// part's end.
+TEST(ZipReader, PartsOverSeveralPiecesAreReadWhole) {
+  std::string noise;  // compresses to little under its size
+  std::uint32_t state = 27;
+  for (int i = 0; i < 300000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    noise += static_cast<char>('0' + (state >> 24) % 75);
+  }
+  test::TempDir dir;
+  const std::string path = dir.file("a.zip");
+  const std::vector<Part> parts = {{"noise.txt", noise}, {"stored.txt", noise, true}, {"lines.txt", kText + noise + kText}};
+  Archive(path, parts);
+  ZipReader reader(path);
+  ASSERT_EQ(reader.Entries().size(), parts.size());
+  EXPECT_EQ(reader.Entries()[0].method, 8);
+  EXPECT_GT(reader.Entries()[0].compressedSize, 3u << 16);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(parts[i].name);
+    EXPECT_TRUE(reader.Read(reader.Entries()[i]) == parts[i].contents);  // not printed: 300 KB
+  }
+}
+
 std::string ContentTypes() {
   return "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
 }

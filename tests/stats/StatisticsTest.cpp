@@ -209,6 +209,24 @@ TEST(Statistics, AGapIsAStepLongerThanOneAndAHalfIntervals) {
   }
 }
 
+// A record with many different steps (a logger stopped now and then for
+// longer each time) counts each step once: 10-minute readings with 17 gaps
+// of 20 to 36 minutes miss 10 to 26 minutes each.
+TEST(Statistics, ManyDifferentStepsAreEachCountedOnce) {
+  std::vector<int> minutes{0};
+  std::int64_t missing = 0;
+  for (int gap = 0; gap < 17; ++gap) {
+    for (int k = 0; k < 5; ++k) minutes.push_back(minutes.back() + 10);
+    minutes.push_back(minutes.back() + 20 + gap);
+    missing += 10 + gap;
+  }
+  const SeriesStatistics s = ComputeStatistics(At(minutes, std::vector<double>(minutes.size(), 5)), {});
+  EXPECT_EQ(s.intervalMinutes, 10);
+  EXPECT_EQ(s.gaps, 17);
+  EXPECT_EQ(s.gapMinutes, missing);
+  EXPECT_EQ(s.longestGapMinutes, 26);
+}
+
 // Equal times keep the order they came in, also when the rest is put in
 // order: 09:00 9 °С, 09:00 5 °С is an excursion that ends at once.
 TEST(Statistics, EqualTimesKeepTheirOrder) {
@@ -497,6 +515,33 @@ TEST(StatisticsTable, RowsAndTextsForTheSheetAndThePage) {
   EXPECT_EQ(huge.size(), 1 + 309 + 3u);
   EXPECT_EQ(std::stod(huge.substr(0, huge.size() - 3)), -1.7e308);
   EXPECT_EQ(huge.substr(huge.size() - 3), ",00");
+}
+
+// The places a record breaks for the chart window are the steps the figures
+// count as gaps: longer than one and a half intervals; a step back in time
+// (a second read-out) is none.
+TEST(Statistics, GapsOfARecordAreTheStepsItsFiguresCountAsGaps) {
+  const struct {
+    const char* name;
+    std::vector<int> minutes;
+    std::vector<std::size_t> gaps;
+  } cases[] = {
+      {"regular", {0, 10, 20, 30}, {}},
+      {"a step of exactly one and a half", {0, 10, 20, 35, 45}, {}},
+      {"a minute more", {0, 10, 20, 36, 46}, {2}},
+      {"two holes", {0, 10, 40, 50, 60, 120}, {1, 4}},
+      {"one minute only", {5, 5, 5}, {}},
+      {"read out twice", {0, 10, 20, 30, 0, 10, 20, 30}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TDateTime> times;
+    for (const int m : c.minutes) times.push_back(kStart + m * kMinute);
+    EXPECT_EQ(GapsInRecord(times.data(), times.size()), c.gaps);
+    if (!std::is_sorted(c.minutes.begin(), c.minutes.end())) continue;
+    const SeriesStatistics s = ComputeStatistics(At(c.minutes, std::vector<double>(c.minutes.size(), 5)), {});
+    EXPECT_EQ(static_cast<std::size_t>(s.gaps.value_or(0)), c.gaps.size());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// Tables of other loggers through vexplot-report --import: each fixture's
+// readings on the data sheet and in the statistics, the undecidable one
+// refused with what is in doubt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tests/cli/ExeRun.h"
+#include "tests/support/TableFixtures.h"
+#include "tests/support/TempDir.h"
+
+#ifdef VX_REPORT_EXE
+
+namespace vx::cli {
+namespace {
+
+// "dd.mm.yyyy hh:mm:ss" as the statistics CSV writes a time: "yyyy-mm-dd hh:mm".
+std::string CsvTime(const std::string& t) {
+  return t.substr(6, 4) + "-" + t.substr(3, 2) + "-" + t.substr(0, 2) + " " + t.substr(11, 5);
+}
+
+std::string SheetNumber(double v) {
+  std::ostringstream text;
+  text << v;
+  return "<v>" + text.str() + "</v>";
+}
+
+TEST_F(ReportExe, EachTableLayoutGivesItsReadingsToTheSheetAndTheStatistics) {
+  for (const test::TableFixture& table :
+       {test::SemicolonTable(), test::IsoCommaTable(), test::FahrenheitTabTable(), test::Utf16Table(),
+        test::DateAndTimeApartTable(), test::BadLinesTable()}) {
+    const std::string path = in.write(table.name, table.bytes);
+    for (const std::string& layout : {std::string("auto"), table.layout}) {
+      const ExeRun run = RunReportExe({"-o", out, "-q", "--import", layout, "--stats-csv", "-", path});
+      ASSERT_EQ(run.status, 0) << table.name << " " << layout << ": " << run.err;
+      const std::string series = table.name.substr(0, table.name.rfind('.'));
+      const std::string row = series + "," + std::to_string(table.readings.size()) + "," +
+                              CsvTime(table.readings.front().first) + "," + CsvTime(table.readings.back().first) + ",";
+      EXPECT_TRUE(Has(run.out, "\n" + row)) << table.name << "\n" << run.out;
+      const std::vector<std::string> files = FilesIn(out);
+      ASSERT_EQ(files.size(), 1u);
+      const std::string xml = WorkbookXml(out + "/" + files[0]);
+      for (const auto& [time, value] : table.readings) EXPECT_TRUE(Has(xml, SheetNumber(value))) << table.name << value;
+      if (table.name == "shelf.csv")
+        EXPECT_TRUE(Has(run.err, "строк не прочитано: 3, первая - строка 3")) << run.err;
+      for (const std::string& file : FilesIn(out)) std::filesystem::remove(out + "/" + file);
+    }
+  }
+}
+
+TEST_F(ReportExe, ATableWhoseDayAndMonthCannotBeToldApartIsRefusedUnlessItsLayoutIsGiven) {
+  const test::TableFixture table = test::UndecidableTable();
+  const std::string path = in.write(table.name, table.bytes);
+  ExeRun run = RunReportExe({"-o", out, "-q", "--import", "auto", path});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Has(run.err, "не определен порядок дня и месяца")) << run.err;
+  EXPECT_TRUE(FilesIn(out).empty());
+  run = RunReportExe({"-o", out, "-q", "--import", "delimiter=comma,dates=mm/dd/yyyy,decimal=point,temp=2", path});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Without --import a table is left out, named with why.
+  for (const std::string& file : FilesIn(out)) std::filesystem::remove(out + "/" + file);
+  run = RunReportExe({"-o", out, "-q", path});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Has(run.err, "формат не подтвержден")) << run.err;
+  run = RunReportExe({"-o", out, "--import", "delimiter=;,temp=0", path});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(Has(run.err, "\"temp=0\"")) << run.err;
+}
+
+}  // namespace
+}  // namespace vx::cli
+
+#endif
