@@ -158,6 +158,9 @@ void TForm7::CreateControls() {
   problemLabel_->setStyleSheet(QStringLiteral("color: #B00000"));
   progress_ = new QProgressBar(StatusBar1);
   progress_->setMaximumWidth(240);
+  // The progress fits the status line's text: a taller bar would take its
+  // height from the table's rows even while it is hidden.
+  progress_->setMaximumHeight(readingLabel_->sizeHint().height());
   progress_->hide();
   StatusBar1->addWidget(readingLabel_, 1);
   StatusBar1->addPermanentWidget(problemLabel_);
