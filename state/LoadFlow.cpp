@@ -142,7 +142,10 @@ FilesLoad LoadIntoMissingRow(ProgramState& state, int row, const std::string& pa
   if (!WantedFiles(others, {path}).front()) return load;
   load.given = 1;
   const bool tick = *state.SeriesMissingTick[static_cast<std::size_t>(row)];
-  const ConfirmedLayouts confirmed = ConfirmTableLayouts(state, {path});
+  // A table's row from a setup keeps the layout the setup gave it.
+  const std::string& kept = state.SeriesLayout[static_cast<std::size_t>(row)];
+  ConfirmedLayouts confirmed{{kept}, {std::string()}};
+  if (kept.empty()) confirmed = ConfirmTableLayouts(state, {path});
   FileLoadOutcome file = LoadIntoRow(state, path, row, confirmed.layouts.front());
   load.admitted = file.admitted;
   if (!file.row) {

@@ -47,12 +47,14 @@ struct Refusal {
 
 std::optional<AdmittedFile> Admit(const ProgramState& state, const std::string& path, Refusal* refusal = nullptr,
                                   const std::string& layout = {}) {
-  if (!layout.empty() && TableFiles().Admit(path, layout).answer == Admission::Answer::Takes)
-    return AdmittedFile{path, &TableFiles(), layout};
   ChosenReader chosen = ChooseReader(path);
   if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes)
     return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
   if (chosen.reader && chosen.admission.answer == Admission::Answer::AsksLayout) {
+    // Only a file its reader asks a layout for is read with the one given:
+    // a logger file stays a logger file whatever a setup says.
+    if (!layout.empty() && chosen.reader->Admit(path, layout).answer == Admission::Answer::Takes)
+      return AdmittedFile{path, chosen.reader, layout};
     if (std::optional<std::string> layout = ConfirmedLayout(state, chosen.admission)) {
       chosen.admission = chosen.reader->Admit(path, *layout);
       return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};

@@ -1,5 +1,7 @@
 #include "state/ReportSetup.h"
 
+#include "loggerfile/TableLayout.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -222,6 +224,14 @@ ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::s
     row.limits = ReadLimits(limitsReader);
     limitsReader.CheckNoOtherKeys();
   }
+  if (reader.Has("layout")) {
+    row.layout = reader.Text("layout");
+    try {
+      ParseTableLayout(row.layout);
+    } catch (const TableLayoutError& e) {
+      reader.Fail("layout", e.what());
+    }
+  }
   reader.CheckNoOtherKeys();
   return row;
 }
@@ -334,6 +344,7 @@ QJsonObject RowObject(const ProgramState::RowSetup& row, const std::string& setu
     WriteLimits(*row.limits, limits);
     o["limits"] = limits;
   }
+  if (!row.layout.empty()) o["layout"] = Q(row.layout);
   return o;
 }
 

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/LoggerFileMaker.h"
 #include "state/LoadFlow.h"
+#include "state/ReportSetup.h"
+#include "state/SetupState.h"
 #include "state/TableImport.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TableFixtures.h"
@@ -211,6 +214,47 @@ TEST(TableImportLoad, TheOrderOfDayAndMonthIsAskedAndTheChoiceRead) {
   const FilesLoad load = LoadGivenFiles(state, {path});
   ASSERT_EQ(load.rows.size(), 1u);
   EXPECT_EQ(load.rows[0].interval, "01/02/2024 10:00 - 02/03/2024 10:00");
+}
+
+// A setup keeps each table's layout: opened in a fresh program, which
+// remembers none, the table loads with it and asks nothing; a logger file
+// given a layout by hand stays a logger file.
+TEST(TableImportLoad, ASetupKeepsEachTablesLayout) {
+  TempDir dir;
+  const std::string path = Write(dir, test::UndecidableTable());
+  std::string json;
+  {
+    ScriptedDialogs dialogs;
+    ProgramState state;
+    dialogs.tableImportActions.push_back([](TableImport& import) {
+      import.SetDates(DateLayout::MonthDayYearSlashes);
+      return true;
+    });
+    ASSERT_EQ(LoadGivenFiles(state, {path}).rows.size(), 1u);
+    SetupWindowFields fields;
+    fields.seriesNames = {"cellar"};
+    json = SetupJson(SetupOfState(state, fields), dir.path());
+  }
+  EXPECT_NE(json.find("\"layout\": \"delimiter=comma"), std::string::npos) << json;
+
+  ScriptedDialogs dialogs;
+  ProgramState state;
+  const SetupOpenResult opened = OpenSetupInState(ParseSetup(json, dir.path()), state);
+  EXPECT_TRUE(dialogs.log.empty());
+  ASSERT_EQ(opened.rows.size(), 1u);
+  EXPECT_EQ(opened.rows[0].interval, "02/01/2024 10:00 - 03/02/2024 10:00");
+  EXPECT_EQ(ParseTableLayout(state.SeriesLayout[1]).dates, DateLayout::MonthDayYearSlashes);
+
+  EXPECT_THROW(ParseSetup(R"({"format": 1, "files": [{"path": "a.csv", "layout": "dates=dd-mm"}]})", dir.path()),
+               SetupError);
+
+  bench::LoggerFileRecipe recipe;
+  recipe.count = 3;
+  const std::string logger = dir.file("logger.txt");
+  bench::WriteLoggerFile(logger, recipe);
+  const FileLoadOutcome loaded = LoadEachFile(state, {logger}, {"delimiter=;,temp=2"}).front();
+  ASSERT_TRUE(loaded.row);
+  EXPECT_EQ(state.SeriesLayout[2], "");
 }
 
 // A logger file is read as ever: no dialog.
