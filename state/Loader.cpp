@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "loggerfile/SeriesName.h"
+#include "loggerfile/TableReader.h"
 
 namespace vx {
 namespace {
@@ -201,17 +202,24 @@ LoadResult ReloadRememberedFiles(ProgramState& state) {
                                       state.SourceFiles.end());
   state.SourceFiles.resize(loaded);
   for (const std::string& path : remembered) {
+    // A table is read with the layout remembered for it; a file remembered
+    // without one (an older settings file) as a logger file, as it always
+    // was, unless it is a table whose header's layout is remembered.
+    const auto kept = state.RememberedLayouts.find(path);
+    std::string layout = kept != state.RememberedLayouts.end() ? kept->second : std::string();
     if (Full(state)) {
       ++result.notLoaded;
     } else {
       try {
-        result.rows.push_back(LoadOneFile(state, path));
+        if (layout.empty())
+          if (const std::optional<AdmittedFile> table = Admit(state, path)) layout = table->layout;
+        result.rows.push_back(LoadOneFile(state, path, ReaderOfLayout(layout), layout));
         continue;
       } catch (const std::exception&) {
-        // Skipped without a message; the path stays remembered below.
+        // Skipped without a message; the path stays remembered below, with its layout.
       }
     }
-    state.UnloadedRememberedFiles.push_back({state.SourceFiles.size(), path});
+    state.UnloadedRememberedFiles.push_back({state.SourceFiles.size(), path, layout});
   }
   return result;
 }
