@@ -35,19 +35,26 @@ struct AdmittedFile {
   std::string layout;
 };
 
-// The reader that takes the file, or none: a reader that asks for the
-// layout to be confirmed takes nothing until the user has confirmed it.
 // Why no reader took a file.
 struct Refusal {
   std::string reason;
   bool asksLayout = false;  // a table whose layout nobody confirmed
 };
 
-std::optional<AdmittedFile> Admit(const ProgramState& state, const std::string& path, Refusal* refusal = nullptr) {
+// The reader that takes the file, or none: a reader that asks for the
+// layout to be confirmed takes nothing until the user has confirmed it
+// (`layout`: a table's layout the user confirmed for this file).
+
+std::optional<AdmittedFile> Admit(const ProgramState& state, const std::string& path, Refusal* refusal = nullptr,
+                                  const std::string& layout = {}) {
   ChosenReader chosen = ChooseReader(path);
   if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes)
     return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
   if (chosen.reader && chosen.admission.answer == Admission::Answer::AsksLayout) {
+    // Only a file its reader asks a layout for is read with the one given:
+    // a logger file stays a logger file whatever a setup says.
+    if (!layout.empty() && chosen.reader->Admit(path, layout).answer == Admission::Answer::Takes)
+      return AdmittedFile{path, chosen.reader, layout};
     if (std::optional<std::string> layout = ConfirmedLayout(state, chosen.admission)) {
       chosen.admission = chosen.reader->Admit(path, *layout);
       return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
@@ -98,14 +105,17 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, con
   return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary), summary.notice};
 }
 
-LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen) {
+LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen,
+                           const std::vector<std::string>& layouts) {
   LoadResult result;
   std::vector<AdmittedFile> admitted;
   std::string unreadable;
-  for (const std::string& path : chosen) {
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const std::string& path = chosen[i];
     try {
       Refusal refusal;
-      if (std::optional<AdmittedFile> file = Admit(state, path, &refusal)) {
+      if (std::optional<AdmittedFile> file =
+              Admit(state, path, &refusal, i < layouts.size() ? layouts[i] : std::string())) {
         admitted.push_back(std::move(*file));
       } else {
         result.refusal = std::move(refusal.reason);
@@ -136,13 +146,14 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
   return result;
 }
 
-std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
-                                          const std::vector<std::string>& files) {
+std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
+                                          const std::vector<std::string>& layouts) {
   std::vector<FileLoadOutcome> outcomes;
-  for (const std::string& path : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i];
     FileLoadOutcome outcome;
     outcome.path = path;
-    const LoadResult result = LoadChosenFiles(state, {path});
+    const LoadResult result = LoadChosenFiles(state, {path}, {i < layouts.size() ? layouts[i] : std::string()});
     outcome.admitted = result.admitted > 0;
     if (!result.error.empty()) {
       outcome.fault = result.error;
@@ -161,7 +172,7 @@ std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state,
   return outcomes;
 }
 
-FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row) {
+FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row, const std::string& layout) {
   FileLoadOutcome outcome;
   outcome.path = path;
   if (row < 1 || row > state.FileRowCount() || row > kMaxFileRows ||
@@ -169,7 +180,7 @@ FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int ro
     throw std::out_of_range("Строка таблицы файлов вне допустимых");
   try {
     Refusal refusal;
-    const std::optional<AdmittedFile> file = Admit(state, path, &refusal);
+    const std::optional<AdmittedFile> file = Admit(state, path, &refusal, layout);
     outcome.admitted = file.has_value();
     if (!outcome.admitted) {
       outcome.fault = refusal.reason;

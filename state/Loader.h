@@ -50,7 +50,10 @@ struct LoadResult {
 // SourceFiles entry; rows loaded before it stay. A file that fails leaves
 // min/m/a as they were before it, so the date lists span loaded rows only.
 // At most kMaxFileRows file rows: files beyond are counted in notLoaded.
-LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen);
+// `layouts`, where given, holds for each chosen file the layout of a table
+// the user confirmed for it (empty: as the readers find it).
+LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen,
+                           const std::vector<std::string>& layouts = {});
 
 // Why a file got no row.
 enum class LoadFault {
@@ -77,7 +80,8 @@ struct FileLoadOutcome {
 // The interactive load of each file on its own, in order: a file that fails
 // is named with its reason and the next one goes on, where the interactive
 // load of a dialog's choice stops.
-std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files);
+std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
+                                          const std::vector<std::string>& layouts = {});
 
 // The summary of `path` read by `reader` with `layout` for file row `row`,
 // which it fills whether new or already listed: SeriesInclude[row] := 1, its
@@ -90,8 +94,9 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row,
 // A file pointed to for listed row `row` (one whose file was not found),
 // admitted and read as the interactive load admits and reads a file, into
 // that row: StartupDir := its directory, SourceFiles[row - 1] := path. A file
-// that fails changes nothing of the row.
-FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row);
+// that fails changes nothing of the row. `layout`: a table's layout the user
+// confirmed for the file.
+FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row, const std::string& layout = {});
 
 // ProgramState::ImportLayout for tables read with the layout found.
 inline constexpr const char* kImportAuto = "auto";

@@ -93,6 +93,8 @@ struct ProgramState {
     std::int32_t markerSize = 5;
     // The row's own alarm limits; none: the common ones.
     std::optional<AlarmLimits> limits;
+    // The layout its file is read with (SeriesLayout): empty for a logger file.
+    std::string layout;
     bool operator==(const RowSetup&) const = default;
   };
   // Rows of the setup opened last whose files could not be loaded: they get

@@ -20,6 +20,7 @@ ProgramState::RowSetup RowOfState(const ProgramState& state, int row, const std:
   setup.markerFill = state.SeriesMarkerBackColor[static_cast<size_t>(row)];
   setup.markerSize = state.SeriesMarkerSize[static_cast<size_t>(row)];
   setup.limits = state.SeriesLimits[static_cast<size_t>(row)];
+  setup.layout = state.SeriesLayout[static_cast<size_t>(row)];
   return setup;
 }
 
@@ -91,6 +92,7 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) 
       state.SourceFiles.push_back(row.path);
       ++state.StrokaSt;
       ApplyRowLook(row, r, state);
+      state.SeriesLayout[static_cast<size_t>(r)] = row.layout;
       state.SeriesInclude[static_cast<size_t>(r)] = 0;
       state.SeriesMissingTick[static_cast<size_t>(r)] = row.include;
       result.rows.push_back({row.path, row.name, "", kFileNotFoundText});
@@ -101,7 +103,8 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) 
       result.faults.push_back(std::move(fault));
       continue;
     }
-    FileLoadOutcome loaded = LoadEachFile(state, {row.path}).front();
+    // A table is read with the layout the setup keeps for it.
+    FileLoadOutcome loaded = LoadEachFile(state, {row.path}, {row.layout}).front();
     if (!loaded.row) {
       state.UnloadedSetupRows.push_back({result.rows.size(), row});
       result.faults.push_back(std::move(loaded));

@@ -68,6 +68,22 @@ TEST_F(ReportExe, ATableWhoseDayAndMonthCannotBeToldApartIsRefusedUnlessItsLayou
   EXPECT_TRUE(Has(run.err, "\"temp=0\"")) << run.err;
 }
 
+// A setup keeps each table's layout: its run reads the table with it, with
+// no --import, and the logger file beside it as ever.
+TEST_F(ReportExe, ASetupsLayoutReadsItsTable) {
+  const test::TableFixture table = test::UndecidableTable();
+  const std::string path = in.write(table.name, table.bytes);
+  const std::string setup = in.write("tables.vxsetup", R"({"format": 1, "files": [{"path": ")" + path +
+                                                             R"(", "layout": "delimiter=comma,dates=mm/dd/yyyy,decimal=point,temp=2"}]})");
+  const ExeRun run = RunReportExe({"-o", out, "-q", "--setup", setup, "--stats-csv", "-"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string series = table.name.substr(0, table.name.rfind('.'));
+  EXPECT_TRUE(Has(run.out, "\n" + series + "," + std::to_string(table.readings.size()) + ",")) << run.out;
+  ASSERT_EQ(FilesIn(out).size(), 1u);
+  const std::string xml = WorkbookXml(out + "/" + FilesIn(out)[0]);
+  for (const auto& [time, value] : table.readings) EXPECT_TRUE(Has(xml, SheetNumber(value))) << value;
+}
+
 }  // namespace
 }  // namespace vx::cli
 
