@@ -336,7 +336,7 @@ class ReportRun {
     // A source that cannot be described fails its row before its cells are
     // written: no series without its record. Its readings are counted as
     // they are written.
-    if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
+    if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {}, file.layout);
     SourceReadings* counted = block.source ? &block.source->readings : nullptr;
     std::vector<Reading> readings;
     CellStream& cells = *file.cells;
