@@ -33,29 +33,6 @@ double Best(Read&& read) {
   return best;
 }
 
-// A table as another logger exports it: three title lines, a header,
-// "dd.mm.yyyy hh:mm:ss;t,t;h,h" a minute apart.
-void WriteSemicolonTable(const std::string& path, long long lines) {
-  std::ofstream out(path, std::ios::binary);
-  out << "Logger TX-5\r\nSerial;1234\r\nFridge 2\r\nDate time;Temperature, C;Humidity, %\r\n";
-  const vx::TDateTime start = vx::EncodeDateTime({2024, 3, 1, 0, 0, 0});
-  std::string day;
-  double dayOf = -1;
-  char line[64];
-  for (long long i = 0; i < lines; ++i) {
-    const long long minute = i % 1440;
-    const double d = start + static_cast<double>(i / 1440);
-    if (d != dayOf) {
-      day = vx::FormatDate(d, '.');
-      dayOf = d;
-    }
-    const int tenths = static_cast<int>(i % 400) - 150;
-    const int n = std::snprintf(line, sizeof line, "%s %02lld:%02lld:00;%s%d,%d;45,5\r\n", day.c_str(), minute / 60,
-                                minute % 60, tenths < 0 ? "-" : "", std::abs(tenths) / 10, std::abs(tenths) % 10);
-    out.write(line, n);
-  }
-}
-
 // The summary reader on the file at `path`, best of five runs, printed.
 double Measure(const std::string& path, long long readings, const char* encoding) {
   double best = 1e30;
@@ -93,8 +70,9 @@ int main(int argc, char** argv) {
   recipe.decimalComma = true;
   recipe.utf8 = false;
   vx::bench::WriteLoggerFile(path, recipe);
-  WriteSemicolonTable(tablePath, readings);
-  const std::string layout = "delimiter=;,skip=3,time=1,dates=dd.mm.yyyy,decimal=comma,temp=2,unit=C";
+  // The same readings as a semicolon table of as many lines.
+  vx::bench::WriteFile(tablePath, vx::bench::MakeSemicolonTableText(recipe));
+  const std::string layout = vx::bench::kSemicolonTableLayout;
   double logger = 1e30, table = 1e30;
   vx::FileSummary loggerSummary, summary;
   for (int round = 0; round < 4; ++round) {
