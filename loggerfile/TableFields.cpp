@@ -1,6 +1,7 @@
 #include "loggerfile/TableFields.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
@@ -232,7 +233,9 @@ bool ReadNumber(std::string_view field, DecimalMark decimal, double* value) {
   }
   double read = 0;
   const auto [end, error] = std::from_chars(text, text + n, read);
-  if (error != std::errc() || end != text + n || n == 0) return false;
+  // "nan" and "inf" read as numbers, but no thermometer writes them: such a
+  // line is a bad line, not a reading that fails the report later.
+  if (error != std::errc() || end != text + n || n == 0 || !std::isfinite(read)) return false;
   if (value) *value = read;
   return true;
 }

@@ -126,7 +126,7 @@ TEST(TableReader, FieldsReadTheSameWhicheverWayTheyGo) {
     EXPECT_EQ(read, expected) << text;
     EXPECT_TRUE(IsTableNumber(text, DecimalMark::Comma)) << text;
   }
-  for (const char* text : {"", "-", "3.5", "1,2,3", "5 C", "--5"}) {
+  for (const char* text : {"", "-", "3.5", "1,2,3", "5 C", "--5", "nan", "-inf", "infinity", "1e400"}) {
     double read = 0;
     EXPECT_FALSE(ReadTableNumber(text, DecimalMark::Comma, read)) << text;
     EXPECT_FALSE(IsTableNumber(text, DecimalMark::Comma)) << text;
