@@ -291,6 +291,9 @@ void TForm1::CreateControls() {
     boxLeft = box->geometry().right() + 12;
   }
   CheckBox11->raise();
+  CheckBox12 = new QCheckBox(QStringLiteral("Журнал температуры"), this);
+  CheckBox12->setFont(CaptionFont());
+  CheckBox12->setGeometry(480, 395, std::max(170, CheckBox12->sizeHint().width()), 17);
 
   Label4 = MakeLabel(this, "Визуализируемый диапазон c :", 8, 448, 184);
   ComboBox1 = MakeSelector(this, 184, 446, 89, 21);
@@ -345,6 +348,7 @@ void TForm1::ConnectHandlers() {
     if (!on) CheckBox11->setChecked(false);  // the lines to sign go with the facts
   });
   ConnectSigningBox();
+  connect(CheckBox12, &QCheckBox::toggled, this, [this](bool on) { state_.Journal = on; });
   ComboBox1->installEventFilter(this);
   ComboBox1->lineEdit()->installEventFilter(this);
   ComboBox1->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -433,6 +437,7 @@ void TForm1::FormShow() {
   CheckBox9->setChecked(state_.StatisticsSheet);
   CheckBox10->setChecked(state_.ReportInfo);
   ShowSigningCertificate();
+  ShowJournalBox();
   // The chart window takes its remembered place from the state when it opens.
   ReloadRememberedFiles();
 }
@@ -456,8 +461,10 @@ void TForm1::OpenFiles(const std::vector<std::string>& files) { drop_.Open(files
 
 ReportControls TForm1::ReadReportControls() const {
   ReportControls controls;
-  for (int r = 1; r < StringGrid1->RowCount(); ++r)
+  for (int r = 1; r < StringGrid1->RowCount(); ++r) {
     controls.seriesNames.push_back(StringGrid1->Cells(1, r));
+    controls.seriesLabels.push_back(StringGrid1->Cells(2, r));
+  }
   controls.range = RangeSelectorTexts();
   controls.rangeRule = range_.Rule();
   controls.saveDir = S(Edit2->text());
@@ -465,6 +472,7 @@ ReportControls TForm1::ReadReportControls() const {
   controls.pdf = CheckBox8->isChecked();
   controls.statisticsSheet = CheckBox9->isChecked();
   controls.infoSheet = CheckBox10->isChecked();
+  controls.journal = CheckBox12->isChecked();
   return controls;
 }
 

@@ -84,6 +84,10 @@ class TForm1 : public QWidget {
   // "Подписать PDF": the PDF signed with the certificate file chosen once
   // (remembered in the program state), its password asked for each report.
   QCheckBox* CheckBox11;
+  // "Журнал температуры", remembered in the program state; in the button
+  // row's free space between "Настройка вида графика" and "Excel", above
+  // the boxes.
+  QCheckBox* CheckBox12;
   // From-date, to-date, from-hour, from-minute, to-hour, to-minute.
   QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6;
   QProgressBar* ProgressBar1;
@@ -199,6 +203,8 @@ class TForm1 : public QWidget {
   // Where the setup dialogs start: the setup opened or saved last, or
   // kSetupDefaultName in the open dialog's folder.
   std::string SetupDialogStart() const;
+  // The journal's box as the state has it, its set times in its tip.
+  void ShowJournalBox();
 
   ProgramState& state_;
   std::string programDir_;  // without trailing "/"

@@ -117,6 +117,7 @@ void TForm1::OpenSetup(const std::string& path) {
   CheckBox8->setChecked(setup.pdf);
   CheckBox9->setChecked(setup.statisticsSheet);
   CheckBox10->setChecked(setup.reportInfo);
+  ShowJournalBox();
   Button3->setEnabled(state_.HasLoadedFile());
   std::string rangeNote;
   if (state_.HasLoadedFile()) {
@@ -135,6 +136,14 @@ void TForm1::OpenSetup(const std::string& path) {
   for (const std::string& note : {rangeNote, saveDir.note})
     if (!note.empty()) message += (message.empty() ? "" : "\n\n") + note;
   if (!message.empty()) Dialogs().ShowMessage(message);
+}
+
+void TForm1::ShowJournalBox() {
+  CheckBox12->setChecked(state_.Journal);
+  // The times come from a setup or the settings file; the window shows them here.
+  std::string times;
+  for (JournalTime time : state_.JournalTimes) times += (times.empty() ? "" : ", ") + JournalTimeText(time);
+  CheckBox12->setToolTip(Q("Лист \"Журнал\" и страницы журнала в PDF, показания в " + times));
 }
 
 }  // namespace vx

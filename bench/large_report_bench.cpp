@@ -40,8 +40,8 @@
 #include "common/OnAllCores.h"
 #include "range/VisibleRange.h"
 #include "report/ReportRun.h"
-#include "spreadsheet/ZipReader.h"
 #include "state/DialogLayer.h"
+#include "zip/ZipReader.h"
 
 namespace {
 

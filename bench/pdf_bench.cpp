@@ -12,7 +12,8 @@
 #include <random>
 #include <string>
 
-#include "spreadsheet/ChartPicture.h"
+#include "chartdraw/ChartPicture.h"
+#include "pdfexport/PdfChart.h"
 
 using namespace vx::sheet;
 

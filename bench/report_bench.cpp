@@ -6,8 +6,9 @@
 // against pigz at level 1 on all the cores compressing the same part from a
 // file: the floor a report on every core can approach. Rounds are
 // interleaved and the best of each is compared, since the machine is
-// shared. Also reports the peak memory, and what signing the PDF and
-// entering the report in the register add.
+// shared. Also reports the peak memory, what the statistics and the daily
+// journal add to the report, and what signing the PDF and entering the
+// report in the register add.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,17 +28,18 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "state/DialogLayer.h"
 #include "bench/LoggerFileMaker.h"
 #include "common/OnAllCores.h"
-#include "report/ReportRun.h"
-#include "spreadsheet/ParallelDeflate.h"
-#include "spreadsheet/ZipReader.h"
 #include "common/TextFile.h"
 #include "pdf/PdfFile.h"
+#include "report/ReportRun.h"
+#include "state/DialogLayer.h"
 #include "stats/Statistics.h"
 #include "tests/support/TestCertificates.h"
+#include "zip/ParallelDeflate.h"
+#include "zip/ZipReader.h"
 
 namespace {
 
@@ -217,6 +219,80 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
   std::printf("report with statistics and limit lines: %.3f s (%.3f s processor), %+.1f %% processor "
               "against the report without (target <= +5 %%) %s\n",
               withStats.wall, withStats.cpu, 100 * extra, extra <= 0.05 ? "ok" : "OVER");
+}
+
+Timing BestOfRounds(const vx::ReportRequest& request, int rounds, size_t statistics = 0) {
+  Timing best{1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    const vx::ReportResult result = vx::RunReport(request);
+    best.wall = std::min(best.wall, Seconds(start));
+    best.cpu = std::min(best.cpu, CpuSeconds() - cpuStart);
+    if (!result.completed || result.statistics.size() != statistics || result.journalLeftOut)
+      std::printf("RUN FAILED\n");
+    std::error_code removed;
+    std::filesystem::remove(result.workbookPath, removed);
+    if (!result.pdfPath.empty()) std::filesystem::remove(result.pdfPath, removed);
+  }
+  return best;
+}
+
+void PrintExtra(const char* what, const Timing& with, const Timing& without, const char* against) {
+  const double extra = (with.cpu - without.cpu) / without.cpu;
+  std::printf("%s: %.3f s (%.3f s processor), %+.1f %% processor against %s (target <= +5 %%) %s\n", what, with.wall,
+              with.cpu, 100 * extra, against, extra <= 0.05 ? "ok" : "OVER");
+}
+
+// Rounds of `a` and `b` interleaved, best of each: the neighbours on a
+// shared machine slow both alike.
+std::pair<Timing, Timing> BestOfInterleaved(const vx::ReportRequest& a, const vx::ReportRequest& b, int rounds,
+                                            size_t statistics = 0) {
+  Timing bestA{1e300, 1e300}, bestB{1e300, 1e300};
+  for (int round = 0; round < rounds; ++round) {
+    for (auto [request, best] : {std::pair{&a, &bestA}, std::pair{&b, &bestB}}) {
+      const Timing t = BestOfRounds(*request, 1, statistics);
+      best->wall = std::min(best->wall, t.wall);
+      best->cpu = std::min(best->cpu, t.cpu);
+    }
+  }
+  return {bestA, bestB};
+}
+
+// The journal of the same series (521 days each, at two set times): on the
+// plain report, on the report with the statistics and both limits, and
+// its pages on the report's PDF; each against the same report without it,
+// their rounds interleaved.
+void TimeJournal(const vx::ReportRequest& plain) {
+  constexpr int kRounds = 7;
+  vx::ReportRequest request = plain;
+  request.journal = true;
+  const auto [without, with] = BestOfInterleaved(plain, request, kRounds);
+  PrintExtra("report with the journal sheet", with, without, "the report without");
+
+  vx::ProgramState state = *plain.state;
+  state.UpperLimit = 7.0;
+  state.LowerLimit = 0.0;
+  state.AlarmDelay = 60;
+  state.AlarmTotalDelay = 240;
+  vx::ReportRequest judged = plain;
+  judged.state = &state;
+  judged.collectStatistics = true;
+  judged.statisticsSheet = true;
+  vx::ReportRequest judgedJournal = judged;
+  judgedJournal.journal = true;
+  const auto [judgedWithout, judgedWith] = BestOfInterleaved(judged, judgedJournal, kRounds, kFiles);
+  PrintExtra("report with statistics, limit lines and the journal", judgedWith, judgedWithout,
+             "the same without the journal");
+
+  vx::ReportRequest pdf = plain;
+  pdf.pdf = true;
+  vx::ReportRequest pages = pdf;
+  pages.journal = true;
+  const auto [withPdf, withPages] = BestOfInterleaved(pdf, pages, 3);
+  std::printf("report with the PDF: %.3f s (%.3f s processor); with the journal and its %d pages: %.3f s "
+              "(%.3f s processor)\n",
+              withPdf.wall, withPdf.cpu, kFiles * 18, withPages.wall, withPages.cpu);
 }
 
 // The report with its PDF and facts, signed (an RSA key of 2048 bits) and
@@ -406,6 +482,7 @@ int main(int argc, char** argv) {
 
   TimeTables(request, dir);
   TimeStatistics(request, report);
+  TimeJournal(request);
   TimeSigningAndRegister(request, dir);
 
   std::error_code ec;

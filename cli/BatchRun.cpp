@@ -99,6 +99,7 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
     // The name goes into the workbook, which holds UTF-8 only; a name in
     // another code page is read as the Cyrillic one.
     row.seriesName = DecodeText(file.row->name);
+    row.label = file.row->label;
     row.interval = file.row->interval;
     outcome.rows.push_back(std::move(row));
   }
@@ -220,7 +221,10 @@ int RunBatch(const CliOptions& options, Console& console) {
   }
 
   ReportRequest request;
-  for (const BatchRow& row : loaded.rows) request.seriesNames.push_back(row.seriesName);
+  for (const BatchRow& row : loaded.rows) {
+    request.seriesNames.push_back(row.seriesName);
+    request.seriesLabels.push_back(row.label);
+  }
   request.state = &state;
   request.range = range;
   request.saveDir = options.outputDir;
@@ -229,6 +233,7 @@ int RunBatch(const CliOptions& options, Console& console) {
   request.showWhenDone = false;
   request.statisticsSheet = options.stats;
   request.infoSheet = options.info;
+  request.journal = options.journal;
   request.collectStatistics = options.statsCsv.has_value() || options.failOnAlarm;
   request.signature = signature;
   request.registerPath = RegisterPathOfProgram();
@@ -275,7 +280,7 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitAlarm;
   }
   bool allIn = loaded.skipped == 0 && leftOut == 0 && (!options.pdf || !result.pdfPath.empty()) &&
-               csvWritten && result.registerFault.empty();
+               csvWritten && result.registerFault.empty() && !result.journalLeftOut;
   for (const BatchRow& row : loaded.rows)
     if (!Contains(untickedBySetup, row.row) &&
         (!Contains(result.chartedRows, row.row) || Contains(result.failedRows, row.row)))

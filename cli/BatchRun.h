@@ -22,6 +22,7 @@ struct BatchRow {
   int row = 0;        // grid row, from 1
   std::string path;
   std::string seriesName;  // UTF-8, whatever the file name's bytes
+  std::string label;       // the file's label, as the file list shows it
   std::string interval;
 };
 

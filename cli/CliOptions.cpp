@@ -291,6 +291,8 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
   state.StatisticsSheet = options.stats;
   state.ReportInfo = options.info;
   state.Organisation = options.organisation;
+  state.Journal = options.journal;
+  state.JournalTimes = options.journalTimes;
 }
 
 void ApplySeriesStyle(const SeriesStyle& style, int row, ProgramState& state,

@@ -80,6 +80,9 @@ struct CliOptions {
   // The sheet "Сведения" and the PDF's last pages; the organisation they name.
   bool info = false;
   std::string organisation;
+  // The sheet "Журнал" and the PDF's journal pages, at these set times.
+  bool journal = false;
+  std::vector<JournalTime> journalTimes = kDefaultJournalTimes;
   // Check the sources of a filed report instead of making one: the
   // positional arguments are then the report and, if given, the folder to
   // look for moved files in.

@@ -296,6 +296,40 @@ Every report names its title, range, creation time and
 with its version in the document properties of both files.)",
        .read = [](const std::string&, const std::string& value,
                   CliOptions& o) { o.organisation = OrganisationName(AsUtf8(value)); }},
+      {.names = {"--journal"},
+       .help = "журнал температуры: лист \"Журнал\" по дням и, с --pdf,\n"
+               "страницы журнала для подписи",
+       .manual = R"(Add the daily temperature journal: the sheet \(lqЖурнал\(rq after the other sheets
+(before \(lqСведения\(rq), one table per series and calendar month, one line per day
+in the logger\(aqs own times (a day from 00:00 to 23:59): the reading at each set
+time (that of the minute, else the nearest within one interval before or after,
+the earlier on a tie, else \(lqнет показания\(rq), the day\(aqs lowest and highest
+reading with their times, its mean, the minutes beyond each limit and a note
+(\(lqтревога\(rq, \(lqнеполный день\(rq, \(lqнет показаний\(rq) and an empty
+column to sign; and, with
+.BR \-\-pdf ,
+upright A4 pages after the chart and the statistics, one month of one series a
+page, with the organisation, the series, its label, the month and the limits
+above the table and the line
+\(lqОтветственный: ______________ (Ф.И.О., подпись)\(rq under it.
+A day has \(lqтревога\(rq when an excursion that lasts the alarm delay falls on
+it, or when the time beyond the limit summed from the range\(aqs start reaches the
+total delay on it or before it and the day has time beyond the limit.
+A range of more than 3660 days gets no journal (exit status 1).)",
+       .read = [](const std::string&, const std::string&, CliOptions& o) { o.journal = true; }},
+      {.names = {"--journal-times"},
+       .argument = "чч:мм[,чч:мм...]",
+       .help = "время показаний в журнале, до четырех\n(по умолчанию 08:00,20:00); включает --journal",
+       .manual = R"(The set times of the journal, up to four, each
+.IR hh : mm
+(default 08:00,20:00); implies
+.BR \-\-journal .
+A time that is not one, or one given twice, is refused (exit status 2).)",
+       .manualTag = R"(.BI \-\-journal\-times " hh" : mm\fR[\fB,\fIhh\fB:\fImm\fR...])",
+       .read = [](const std::string& name, const std::string& value, CliOptions& o) {
+         o.journalTimes = ParseJournalTimes(name, value);
+         o.journal = true;
+       }},
       {.names = {"--sign"},
        .argument = "CERT.p12",
        .help = "подписать PDF ключом и сертификатом из файла PKCS#12\n"

@@ -204,4 +204,12 @@ RangeChoice ParseRangeRule(const std::string& text) {
   return choice;
 }
 
+std::vector<JournalTime> ParseJournalTimes(const std::string& option, const std::string& text) {
+  try {
+    return ReadJournalTimes(text);
+  } catch (const JournalTimesError& e) {
+    throw UsageError("Неверный параметр " + option + ": " + e.what());
+  }
+}
+
 }  // namespace vx::cli

@@ -33,6 +33,8 @@ int ParseTotalDelay(const std::string& option, const std::string& text);
 int ParseTempStep(const std::string& text);
 void ParseTimeStep(const std::string& text, CliOptions& options);  // "6h", "2d"
 int ParseMarkerSize(const std::string& text);
+// "08:00,20:00": up to four set times of the journal.
+std::vector<JournalTime> ParseJournalTimes(const std::string& option, const std::string& text);
 
 // The marker styles by the names the command line uses, in the order of the
 // marker dialog's list.

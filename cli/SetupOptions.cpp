@@ -87,6 +87,8 @@ CliOptions OptionsFromSetup(const ReportSetup& setup, const CliOptions& given) {
   options.stats = setup.statisticsSheet;
   options.info = setup.reportInfo;
   options.organisation = setup.organisation;
+  options.journal = setup.journal;
+  options.journalTimes = setup.journalTimes;
   if (setup.saveDir) options.outputDir = *setup.saveDir;
   return options;
 }
@@ -131,6 +133,8 @@ ReportSetup SetupFromOptions(const CliOptions& options, const std::string& curre
   setup.statisticsSheet = options.stats;
   setup.reportInfo = options.info;
   setup.organisation = options.organisation;
+  setup.journal = options.journal;
+  setup.journalTimes = options.journalTimes;
   setup.pdf = options.pdf;
   if (!options.outputDir.empty()) setup.saveDir = Absolute(options.outputDir, currentDir);
   return setup;

@@ -10,7 +10,7 @@
 #include "report/FactsJson.h"
 #include "report/ReportSigning.h"
 #include "report/SourceCheck.h"
-#include "spreadsheet/XlsxReader.h"
+#include "xlsx/XlsxReader.h"
 
 namespace vx::cli {
 namespace {

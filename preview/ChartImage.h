@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QSize>
 
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartRenderer.h"
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartRenderer.h"
 
 namespace vx {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chartdraw/ChartScale.h"
 #include "common/Convert.h"
-#include "spreadsheet/ChartScale.h"
 #include "stats/StatisticsTable.h"
 
 namespace vx {

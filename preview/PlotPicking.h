@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartRenderer.h"
 #include "common/DateTime.h"
 #include "range/VisibleRange.h"
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartRenderer.h"
 
 namespace vx {
 

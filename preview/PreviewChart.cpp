@@ -6,10 +6,11 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "chartdraw/SmoothCurve.h"
 #include "common/Convert.h"
+#include "pdfexport/SheetExport.h"
 #include "report/ReportChart.h"
 #include "report/ReportStatistics.h"
-#include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/Spreadsheet.h"
 
 namespace vx {

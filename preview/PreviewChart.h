@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "state/ProgramState.h"
+#include "chartdraw/ChartPicture.h"
 #include "preview/ReadingsCache.h"
 #include "preview/ThinnedChart.h"
 #include "range/VisibleRange.h"
-#include "spreadsheet/ChartPicture.h"
+#include "state/ProgramState.h"
 
 namespace vx {
 

@@ -23,12 +23,13 @@
 #include <filesystem>
 
 #include "common/OutputFile.h"
-#include "state/DialogLayer.h"
-#include "state/FileDrop.h"
+#include "pdfexport/PdfChart.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
 #include "report/ReportStatistics.h"
+#include "state/DialogLayer.h"
+#include "state/FileDrop.h"
 
 namespace vx {
 

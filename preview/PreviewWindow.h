@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "state/ProgramState.h"
+#include "chartdraw/ChartRenderer.h"
 #include "preview/LiveUpdates.h"
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
@@ -23,7 +23,7 @@
 #include "preview/PreviewWork.h"
 #include "preview/ReadingsCache.h"
 #include "preview/ZoomHistory.h"
-#include "spreadsheet/ChartRenderer.h"
+#include "state/ProgramState.h"
 
 class QLabel;
 class QProgressBar;

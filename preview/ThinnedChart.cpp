@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "chartdraw/ChartRenderer.h"
+#include "chartdraw/ColumnThinning.h"
 #include "common/OnAllCores.h"
 #include "preview/PreviewChart.h"
-#include "spreadsheet/ChartRenderer.h"
-#include "spreadsheet/ColumnThinning.h"
 #include "stats/Statistics.h"
 
 namespace vx {

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartRenderer.h"
 #include "preview/ReadingsCache.h"
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartRenderer.h"
 
 namespace vx {
 

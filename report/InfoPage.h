@@ -9,7 +9,7 @@
 
 #include "report/ReportInfo.h"
 #include "report/ReportPages.h"
-#include "spreadsheet/ChartPicture.h"
+#include "spreadsheet/ExportPages.h"
 
 namespace vx {
 

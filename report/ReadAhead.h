@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "report/ReportInfo.h"
+#include "stats/Journal.h"
 #include "stats/Statistics.h"
 
 namespace vx {
@@ -52,6 +53,7 @@ struct ReadBlock {
   int rows = 0;                                // rows of cells streamed
   std::optional<SourceFacts> source;           // for the sheet "Сведения"
   std::optional<SeriesStatistics> statistics;  // when the figures are asked for
+  std::optional<SeriesJournal> journal;        // when the journal is
 };
 
 class ReadAhead {

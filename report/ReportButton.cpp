@@ -11,6 +11,7 @@ ReportRequest MakeReportRequest(const ProgramState& state, ReportControls contro
                                 bool showWhenDone) {
   ReportRequest request;
   request.seriesNames = std::move(controls.seriesNames);
+  request.seriesLabels = std::move(controls.seriesLabels);
   request.state = &state;
   request.range = std::move(controls.range);
   request.saveDir = std::move(controls.saveDir);
@@ -18,6 +19,7 @@ ReportRequest MakeReportRequest(const ProgramState& state, ReportControls contro
   request.pdf = controls.pdf;
   request.statisticsSheet = controls.statisticsSheet;
   request.infoSheet = controls.infoSheet;
+  request.journal = controls.journal;
   request.showWhenDone = showWhenDone;
   request.nameRowsLeftOut = true;
   return request;

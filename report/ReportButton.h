@@ -15,6 +15,7 @@ inline constexpr const char* kNothingIncluded = "Не выбран ни один
 // the same.
 struct ReportControls {
   std::vector<std::string> seriesNames;  // name cells of grid rows 1..n
+  std::vector<std::string> seriesLabels; // label cells of grid rows 1..n
   RangeTexts range;                      // the six selector texts as they stand
   RangeChoice rangeRule;                 // the rule they follow (a setup's, or the whole loaded range)
   std::string saveDir;                   // the save directory field
@@ -22,6 +23,7 @@ struct ReportControls {
   bool pdf = false;                      // "Сделать копию в формате PDF"
   bool statisticsSheet = false;          // "Лист статистики"
   bool infoSheet = false;                // "Сведения об отчете"
+  bool journal = false;                  // "Журнал температуры"
 };
 
 // True when at least one file row 1..rows has its include flag at 1.

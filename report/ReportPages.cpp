@@ -7,7 +7,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QTextLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -52,12 +51,16 @@ std::vector<sheet::PageDrawer> WithRunningHeads(std::vector<sheet::PageDrawer> p
   const int total = static_cast<int>(pages.size()) + 1;
   std::vector<sheet::PageDrawer> headed;
   headed.reserve(pages.size());
-  for (size_t i = 0; i < pages.size(); ++i)
-    headed.push_back([draw = std::move(pages[i]), head, page = static_cast<int>(i) + 2, total](
-                         QPainter& p, double paperWidth, double paperHeight) {
-      DrawRunningHead(p, paperWidth, head, page, total);
-      draw(p, paperWidth, paperHeight);
-    });
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const bool portrait = pages[i].Portrait();
+    headed.emplace_back(
+        [draw = std::move(pages[i]), head, page = static_cast<int>(i) + 2, total](QPainter& p, double paperWidth,
+                                                                                  double paperHeight) {
+          DrawRunningHead(p, paperWidth, head, page, total);
+          draw(p, paperWidth, paperHeight);
+        },
+        portrait);
+  }
   return headed;
 }
 
@@ -88,6 +91,13 @@ TextLines LayOutText(const QString& text, const QFont& font, double width, QPain
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    // A paragraph well within the box is its one line, without laying it out.
+    if (metrics.horizontalAdvance(paragraph) < width - 0.5) {
+      QString line = paragraph;
+      while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+      out.lines << line;
+      continue;
+    }
     QTextLayout layout(paragraph, font, device);
     layout.setTextOption(option);
     layout.beginLayout();
@@ -124,9 +134,14 @@ void DrawTextLines(QPainter& painter, const TextLines& text, const QRectF& box, 
 
 double WidestWord(const QString& text, const QFont& font, QPaintDevice* device) {
   const QFontMetricsF metrics(font, device);
+  // Split by hand: a pattern compiled for every cell of a thousand pages
+  // costs more than the measuring.
   double widest = 0;
-  for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-    widest = std::max(widest, metrics.horizontalAdvance(word));
+  for (qsizetype start = 0, i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text[i].isSpace()) continue;
+    if (i > start) widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, i - start)));
+    start = i + 1;
+  }
   return widest;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/ChartPicture.h"
+#include "spreadsheet/ExportPages.h"
 
 class QPaintDevice;
 class QPainter;

@@ -25,8 +25,11 @@
 #include "report/ReportFormat.h"
 #include "report/ReportInfo.h"
 #include "report/InfoPage.h"
+#include "report/JournalPage.h"
+#include "report/JournalSheet.h"
 #include "report/ReportPages.h"
 #include "report/ReportStatistics.h"
+#include "report/RowFigures.h"
 #include "report/RunRecords.h"
 #include "report/StatisticsPage.h"
 #include "spreadsheet/Spreadsheet.h"
@@ -161,7 +164,18 @@ class ReportRun {
     // The limit lines' points get a fourth sheet of their own, so that the
     // data sheet's column pairs and the third sheet stay as they are.
     // The sheet "Сведения" comes after all of them.
-    const int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
+    int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
+    if (sheets == 4) limitsSheet_ = 4;
+    // The journal after them, if its range allows one.
+    if (request_.journal) {
+      const RangeBounds bounds = ReadBounds(request_.range);
+      if (const std::string fault = JournalRangeFault(bounds.from, bounds.to); fault.empty()) {
+        journalSheet_ = ++sheets;
+      } else {
+        result_.journalLeftOut = true;
+        Dialogs().ShowMessage(fault);
+      }
+    }
     app_.SetSheetsInNewWorkbook(request_.infoSheet ? sheets + 1 : sheets);
     // One moment names the file and is the time the report states.
     madeAt_ = std::time(nullptr);
@@ -279,12 +293,15 @@ class ReportRun {
     if (block.source) facts_.sources.push_back(std::move(*block.source));
     // A series whose readings the sheet holds as texts only is on the chart
     // all the same: it gets a row without figures, never a failure.
-    if (block.statistics) {
-      const AlarmLimits limits = state_.LimitsOfRow(r);
-      result_.statistics.push_back({r, SeriesName(r), limits, state_.SeriesLimits[r].has_value(),
-                                    std::move(*block.statistics)});
-    }
+    const bool own = state_.SeriesLimits[r].has_value();
+    if (block.statistics)
+      result_.statistics.push_back({r, SeriesName(r), state_.LimitsOfRow(r), own, std::move(*block.statistics)});
+    if (block.journal) journals_.push_back({r, SeriesName(r), SeriesLabel(r), own, std::move(*block.journal)});
     sheet_ = &app_.Sheets(2);
+  }
+
+  std::string SeriesLabel(int r) const {
+    return static_cast<size_t>(r) <= request_.seriesLabels.size() ? request_.seriesLabels[r - 1] : std::string();
   }
 
   // An included row's file, read on a reading thread into its block of
@@ -313,7 +330,7 @@ class ReportRun {
       file.path = state_.SourceFiles[r - 1];
       file.seriesName = SeriesName(r);
       file.layout = state_.SeriesLayout[static_cast<size_t>(r)];
-      if (collectStatistics_) file.limits = state_.LimitsOfRow(r);
+      if (collectStatistics_ || journalSheet_ > 0) file.limits = state_.LimitsOfRow(r);
       try {
         file.cells = std::make_unique<CellStream>(data, kFirstDataRow, 2 * r - 1, 2);
       } catch (...) {
@@ -338,7 +355,7 @@ class ReportRun {
     // they are written.
     if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {}, file.layout);
     SourceReadings* counted = block.source ? &block.source->readings : nullptr;
-    std::vector<Reading> readings;
+    RowFigures figures(FiguresWanted(), file.limits);
     CellStream& cells = *file.cells;
     SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1, file.layout);
     ReadingBatch batch;
@@ -360,22 +377,27 @@ class ReportRun {
           case DateCell::Empty: cells.Add(TypedInput{}); break;
         }
         cells.AddNumber(reading.value);
-        if (collectStatistics_ && reading.Timed()) {
-          // Kept until the file's end: the room is asked for first.
-          if (readings.size() == readings.capacity()) {
-            const size_t more = std::max<size_t>(readings.capacity(), ReadAhead::kBatchReadings);
-            if (!budget.Take(index, more * sizeof(Reading))) return block;
-            readings.reserve(readings.capacity() + more);
-          }
-          readings.push_back({reading.date, reading.value});
-        }
+        if (!figures.Add(index, budget, reading)) return block;
         if (counted) CountReading(*counted, reading, dateText);
       }
     }
     block.rows = cells.Rows();
-    if (collectStatistics_) block.statistics = ComputeStatistics(std::move(readings), file.limits);
+    figures.Finish(index, budget, file.path, bounds_, kSheetRows - kFirstDataRow + 1, block);
     return block;
   }
+
+  RowFigures::Wanted FiguresWanted() const {
+    RowFigures::Wanted wanted;
+    wanted.statistics = collectStatistics_;
+    if (journalSheet_ > 0) wanted.journal = JournalRequestOf();
+    return wanted;
+  }
+
+  JournalRequest JournalRequestOf() const {
+    const RangeBounds range = ReadBounds(request_.range);
+    return {state_.JournalTimes, range.from, range.to};
+  }
+
 
   std::string SeriesName(int r) const {
     if (static_cast<size_t>(r) <= request_.seriesNames.size()) return request_.seriesNames[r - 1];
@@ -437,14 +459,14 @@ class ReportRun {
     if (request_.infoSheet) read.source = ReadSourceFacts(path, SeriesName(r), {});
     std::vector<Reading> readings;
     const ValueTable table = ReadValueTable(path, ReadBounds(request_.range), kSheetRows - kFirstDataRow + 1,
-                                            collectStatistics_ ? &readings : nullptr);
+                                            collectStatistics_ || journalSheet_ > 0 ? &readings : nullptr);
     if (read.source) read.source->readings = ReadingsOf(table);
     read.rows = static_cast<int>(table.size());
     const int lastDataRow = kFirstDataRow + read.rows - 1;
     Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
     block.SetFormulaR1C1Local(table);
     FormatDataBlock(block);
-    if (collectStatistics_) read.statistics = ComputeStatistics(std::move(readings), state_.LimitsOfRow(r));
+    RowFigures::Take(readings, FiguresWanted(), state_.LimitsOfRow(r), read);
     return read;
   }
 
@@ -470,8 +492,11 @@ class ReportRun {
     std::vector<ChartedSeries> charted;
     for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
-    if (!lines.empty() && chart_->ReportChart() && workbook_->WorksheetCount() >= 4)
-      AddLimitLines(app_.Sheets(4), *chart_->ReportChart(), lines, ReadBounds(request_.range));
+    if (!lines.empty() && chart_->ReportChart() && limitsSheet_ > 0)
+      AddLimitLines(app_.Sheets(limitsSheet_), *chart_->ReportChart(), lines, ReadBounds(request_.range));
+    if (journalSheet_ > 0)
+      WriteJournalSheet(app_.Sheets(journalSheet_), journals_, state_.Organisation,
+                        RangeText(ReadBounds(request_.range)));
     if (request_.infoSheet) WriteInfoSheet(app_.Sheets(workbook_->WorksheetCount()), facts_);
     sheet_ = &app_.Sheets(1);
     workbook_->Save();
@@ -500,6 +525,8 @@ class ReportRun {
     try {
       std::vector<PageDrawer> pages;
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
+      if (journalSheet_ > 0)
+        for (PageDrawer& page : JournalPages({state_.Organisation, journals_})) pages.push_back(std::move(page));
       const size_t pagesBefore = pages.size() + 1;  // the chart's page first
       if (request_.infoSheet)
         for (PageDrawer& page : InfoPages(facts_)) pages.push_back(std::move(page));
@@ -551,6 +578,9 @@ class ReportRun {
   std::unique_ptr<ReadAhead> readAhead_;
   SourceHashes sourceHashes_;
   bool collectStatistics_;
+  // The sheets of the limit lines' points and of the journal; 0 without.
+  int limitsSheet_ = 0, journalSheet_ = 0;
+  std::vector<NamedJournal> journals_;  // charted series in grid order
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
   // Rows meant for the report that are not in it, in grid order.

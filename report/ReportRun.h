@@ -42,6 +42,13 @@ struct ReportRequest {
   // not enter the report, before it is opened: the window's run. The
   // command line tells them by its exit status.
   bool nameRowsLeftOut = false;
+  // The sheet "Журнал" and, with the PDF, the journal pages after the
+  // statistics: the journal of every charted series, day by day, at the
+  // state's JournalTimes.
+  bool journal = false;
+  // Grid rows 1..n: the label shown in the row's label cell, which the
+  // journal names.
+  std::vector<std::string> seriesLabels;
   // The PDF signed in the field of the signature's meaning; needs `pdf` and
   // `infoSheet` (the lines to sign are on the facts' last page).
   std::optional<ReportSignature> signature;
@@ -74,6 +81,9 @@ struct ReportResult {
   std::string registerFault;
   // Per charted series, in grid order, when the sheet or the figures were asked for.
   std::vector<NamedStatistics> statistics;
+  // The journal was asked for, but its range is too long for one: told
+  // with JournalRangeFault, the rest of the report made.
+  bool journalLeftOut = false;
   bool Alarm() const {
     for (const NamedStatistics& s : statistics)
       if (s.stats.Alarm()) return true;

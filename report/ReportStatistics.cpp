@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "chartdraw/AxisNumberFormat.h"
 #include "report/SheetFit.h"
-#include "spreadsheet/PdfNumberFormat.h"
 
 namespace vx {
 namespace {

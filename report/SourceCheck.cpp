@@ -20,7 +20,7 @@
 #include "common/Sha256.h"
 #include "common/TextFile.h"
 #include "report/ReportInfo.h"
-#include "spreadsheet/XlsxReader.h"
+#include "xlsx/XlsxReader.h"
 
 namespace vx {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "report/ReportPages.h"
-#include "spreadsheet/ChartPicture.h"
+#include "spreadsheet/ExportPages.h"
 #include "stats/StatisticsTable.h"
 
 namespace vx {

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "spreadsheet/Spreadsheet.h"
+#include "common/SheetError.h"
+#include "spreadsheet/Cells.h"
 
 namespace vx::sheet {
 

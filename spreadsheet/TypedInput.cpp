@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/DateTime.h"
-#include "spreadsheet/Spreadsheet.h"
+#include "spreadsheet/Cells.h"
 
 namespace vx::sheet {
 namespace {

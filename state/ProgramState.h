@@ -14,6 +14,7 @@
 #include "common/DateTime.h"
 #include "loggerfile/FileSummary.h"
 #include "stats/AlarmLimits.h"
+#include "stats/Journal.h"
 
 namespace vx {
 
@@ -138,6 +139,12 @@ struct ProgramState {
   // The signer's certificate file (PKCS#12) the box "Подписать PDF" signs
   // with, chosen once; remembered and kept by Reset. Its password never is.
   std::string SigningCertificate;
+
+  // The main window's box "Журнал температуры" (the sheet "Журнал" and the
+  // PDF's journal pages) and the set times of the journal, which a setup or
+  // the command line may give. Remembered and kept by Reset, as the boxes are.
+  bool Journal = false;
+  std::vector<JournalTime> JournalTimes = kDefaultJournalTimes;
 
   // Texts exchanged between the grid and the label dialogs.
   std::string EditedSeriesName;

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -315,6 +316,22 @@ void ReadChart(ObjectReader& top, ReportSetup& setup) {
   reader.CheckNoOtherKeys();
 }
 
+// "journalTimes": ["08:00", "20:00"], each "hh:mm", one to four, none twice.
+std::vector<JournalTime> ReadJournalTimesField(ObjectReader& top) {
+  const QJsonValue value = top.Value("journalTimes");
+  const std::string expected = "ожидается список времен \"чч:мм\", например [\"08:00\", \"20:00\"]";
+  if (!value.isArray()) top.Fail("journalTimes", expected);
+  std::vector<JournalTime> times;
+  for (const QJsonValue& item : value.toArray()) {
+    const std::optional<JournalTime> time = item.isString() ? ReadJournalTime(S(item.toString())) : std::nullopt;
+    if (!time) top.Fail("journalTimes", (item.isString() ? Quoted(S(item.toString())) + " не является временем: " : "") + expected);
+    times.push_back(*time);
+  }
+  if (const std::string fault = JournalTimesFault(times); !fault.empty()) top.Fail("journalTimes", fault);
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
 // Line and column of a byte offset, for a hand-edited file that is no JSON.
 std::string PlaceInText(const QByteArray& bytes, int offset) {
   int line = 1, column = 1;
@@ -418,6 +435,8 @@ ReportSetup ParseSetup(const std::string& text, const std::string& setupDir) {
   setup.statisticsSheet = top.Bool("statisticsSheet", false);
   setup.reportInfo = top.Bool("reportInfo", false);
   setup.pdf = top.Bool("pdf", false);
+  setup.journal = top.Bool("journal", false);
+  if (top.Has("journalTimes")) setup.journalTimes = ReadJournalTimesField(top);
   if (top.Has("saveDir")) {
     const std::string dir = top.Text("saveDir");
     if (dir.empty()) top.Fail("saveDir", "не задана папка");
@@ -462,6 +481,14 @@ std::string SetupJson(const ReportSetup& setup, const std::string& setupDir) {
   o["statisticsSheet"] = setup.statisticsSheet;
   o["reportInfo"] = setup.reportInfo;
   o["pdf"] = setup.pdf;
+  // Only where used: a setup without the journal reads as before in an
+  // earlier version, which refuses a field it does not know.
+  if (setup.journal) o["journal"] = true;
+  if (setup.journalTimes != kDefaultJournalTimes) {
+    QJsonArray times;
+    for (JournalTime time : setup.journalTimes) times.append(Q(JournalTimeText(time)));
+    o["journalTimes"] = times;
+  }
   if (setup.saveDir) o["saveDir"] = Q(WrittenPath(FolderPath(*setup.saveDir), setupDir));
   return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }

@@ -41,6 +41,9 @@ struct ReportSetup {
   bool statisticsSheet = false;
   bool reportInfo = false;  // "Сведения об отчете"
   bool pdf = false;
+  // "Журнал температуры" and its set times.
+  bool journal = false;
+  std::vector<JournalTime> journalTimes = kDefaultJournalTimes;
   // The save directory; a setup without one leaves the present one.
   std::optional<std::string> saveDir;
 

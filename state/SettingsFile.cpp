@@ -35,6 +35,8 @@ constexpr std::string_view kTotalDelayKey = "Суммарная задержка
 constexpr std::string_view kStatisticsSheetKey = "Лист статистики";
 constexpr std::string_view kReportInfoKey = "Сведения об отчете";
 constexpr std::string_view kOrganisationKey = "Организация";
+constexpr std::string_view kJournalKey = "Журнал температуры";
+constexpr std::string_view kJournalTimesKey = "Время журнала";
 constexpr std::string_view kSigningCertificateKey = "Сертификат подписи";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
@@ -200,6 +202,14 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
     if (ValueOf(line, kReportInfoKey, value) && (value == "true" || value == "false"))
       state.ReportInfo = value == "true";
     if (ValueOf(line, kOrganisationKey, value)) state.Organisation = value;
+    if (ValueOf(line, kJournalKey, value) && (value == "true" || value == "false")) state.Journal = value == "true";
+    if (ValueOf(line, kJournalTimesKey, value)) {
+      try {
+        state.JournalTimes = ReadJournalTimes(value);
+      } catch (const JournalTimesError&) {
+        // A hand-edited time that cannot be used keeps the default ones.
+      }
+    }
     if (ValueOf(line, kSigningCertificateKey, value)) state.SigningCertificate = value;
     for (const std::string_view key : {kTableLayoutKey, kFileLayoutKey})
       if (ValueOf(line, key, value)) ReadLayoutLine(key, value, state);
@@ -238,6 +248,8 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (state.StatisticsSheet) line(kStatisticsSheetKey, "true");
   if (state.ReportInfo) line(kReportInfoKey, "true");
   if (!state.Organisation.empty()) line(kOrganisationKey, OneLine(state.Organisation));
+  if (state.Journal) line(kJournalKey, "true");
+  if (state.JournalTimes != kDefaultJournalTimes) line(kJournalTimesKey, JournalTimesText(state.JournalTimes));
   if (!state.SigningCertificate.empty()) line(kSigningCertificateKey, OneLine(state.SigningCertificate));
   // The layouts of tables last: none for someone who reads logger files only.
   for (const std::string& layoutLine : LayoutLines(state)) text.append(layoutLine).append("\r\n");

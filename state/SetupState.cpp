@@ -71,6 +71,8 @@ void ApplySetupSettings(const ReportSetup& setup, ProgramState& state) {
   state.StatisticsSheet = setup.statisticsSheet;
   state.ReportInfo = setup.reportInfo;
   state.Organisation = setup.organisation;
+  state.Journal = setup.journal;
+  state.JournalTimes = setup.journalTimes;
 }
 
 SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) {
@@ -169,6 +171,8 @@ ReportSetup SetupOfState(const ProgramState& state, const SetupWindowFields& fie
   setup.statisticsSheet = state.StatisticsSheet;
   setup.reportInfo = state.ReportInfo;
   setup.organisation = state.Organisation;
+  setup.journal = state.Journal;
+  setup.journalTimes = state.JournalTimes;
   setup.pdf = fields.pdf;
   if (!fields.saveDir.empty()) setup.saveDir = fields.saveDir;
   return setup;

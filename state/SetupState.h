@@ -28,16 +28,18 @@ struct SetupOpenResult {
 // it (device test, summary), each on its own so that one file that is away
 // does not stop the others (a file listed twice is asked about as a load
 // asks); each loaded row gets its tick, colour, marker and own limits; then
-// the chart settings, limits, organisation and the boxes "Лист статистики"
-// and "Сведения об отчете". A file that is not there gets its row with its
-// look, unticked and marked missing (SeriesMissingTick keeps its tick); the
+// the chart settings, limits, organisation and the boxes "Лист статистики",
+// "Сведения об отчете" and "Журнал температуры". A file that is not there
+// gets its row with its look, unticked and marked missing (SeriesMissingTick
+// keeps its tick); the
 // rows whose files are there but could not be loaded are kept in
 // state.UnloadedSetupRows. Title, range, PDF box and save directory are the
 // caller's (they live in the window).
 SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state);
 
-// The chart settings, limits, organisation and the two report boxes of a
-// setup, as the settings dialog and the boxes would store them.
+// The chart settings, limits, organisation, the boxes "Лист статистики",
+// "Сведения об отчете" and "Журнал температуры" with the journal's times, as
+// the settings dialog and the boxes would store them.
 void ApplySetupSettings(const ReportSetup& setup, ProgramState& state);
 
 // One message naming every file of the setup that was not loaded, with its

@@ -76,6 +76,13 @@ double NearestRootOfQuotient(const BigInteger& n, const BigInteger& d) {
 
 double DecimalSums::Mean() const {
   if (!exact_ || count_ == 0) throw std::logic_error("DecimalSums::Mean without exact readings");
+  // Both whole numbers below 2^53 are doubles exactly, and a division of
+  // doubles rounds to the nearest: the quotient needs no big integers (a
+  // day of a journal, a series of up to 90 billion readings near zero).
+  constexpr double kExactDoubles = 9007199254740992.0;  // 2^53
+  const double steps = static_cast<double>(count_) * DecimalSums::kSteps;
+  if (static_cast<double>(sum_ < 0 ? -sum_ : sum_) < kExactDoubles && steps < kExactDoubles)
+    return static_cast<double>(sum_) / steps;
   BigInteger magnitude, divisor;
   SetUnsigned128(magnitude, static_cast<unsigned __int128>(sum_ < 0 ? -sum_ : sum_));
   SetUnsigned64(divisor, count_);

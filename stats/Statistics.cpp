@@ -3,78 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
-#include "stats/DecimalSums.h"
+#include "stats/StepCounter.h"
 
 namespace vx {
 namespace {
-
-// Whole minutes between two reading times (minute resolution in the program).
-std::int64_t MinutesBetween(TDateTime from, TDateTime to) {
-  return std::llround((to - from) * 1440.0);
-}
-
-// Counts how often each step between readings occurs. Loggers record at one
-// interval, so a short list searched from the last hit answers almost every
-// reading at once; a series with many different steps moves to a hash map.
-class StepCounter {
- public:
-  void Add(std::int64_t step) {
-    if (!many_.empty()) {
-      ++many_[step];
-      return;
-    }
-    if (last_ < few_.size() && few_[last_].first == step) {
-      ++few_[last_].second;
-      return;
-    }
-    for (std::size_t i = 0; i < few_.size(); ++i)
-      if (few_[i].first == step) {
-        ++few_[i].second;
-        last_ = i;
-        return;
-      }
-    if (few_.size() < kFew) {
-      few_.emplace_back(step, 1);
-      last_ = few_.size() - 1;
-      return;
-    }
-    for (const auto& [g, n] : few_) many_[g] = n;
-    ++many_[step];
-  }
-
-  // f(step, how often) for every step seen.
-  template <class F>
-  void ForEach(F f) const {
-    if (!many_.empty())
-      for (const auto& [step, n] : many_) f(step, n);
-    else
-      for (const auto& [step, n] : few_) f(step, n);
-  }
-
-  // The most frequent positive step, the smaller one on a tie: readings of
-  // one minute are not a step of the record.
-  std::optional<std::int64_t> Interval() const {
-    std::optional<std::int64_t> best;
-    std::int64_t bestCount = 0;
-    ForEach([&](std::int64_t step, std::int64_t n) {
-      if (step <= 0) return;
-      if (n > bestCount || (n == bestCount && best && step < *best)) {
-        best = step;
-        bestCount = n;
-      }
-    });
-    return best;
-  }
-
- private:
-  static constexpr std::size_t kFew = 16;
-  std::vector<std::pair<std::int64_t, std::int64_t>> few_;
-  std::size_t last_ = 0;
-  std::unordered_map<std::int64_t, std::int64_t> many_;
-};
 
 // Runs of readings beyond one limit, followed reading by reading. A run is
 // kept as the minutes from its first to its last reading; the interval each
@@ -108,7 +42,7 @@ class RunTracker {
     // Without an interval an excursion has no length; it still raises the
     // alarm when any excursion is enough.
     const auto reaches = [&](const std::optional<std::int64_t>& minutes, int delay) {
-      return result_.count > 0 && (delay <= 0 || minutes.value_or(0) >= delay);
+      return result_.count > 0 && ReachesDelay(minutes, delay);
     };
     result_.singleAlarm = reaches(result_.longestMinutes, limits.delayMinutes);
     result_.totalAlarm = limits.totalDelayMinutes && reaches(result_.totalMinutes, *limits.totalDelayMinutes);
@@ -205,19 +139,19 @@ void FindGaps(const StepCounter& steps, std::int64_t interval, SeriesStatistics&
 // The mean and the sample deviation of values beyond the sheet's decimals,
 // summed as deviations from the first reading: the spread of values near
 // each other is then not lost against their size.
-void FloatingMeanAndDeviation(const std::vector<Reading>& readings, SeriesStatistics& s) {
-  const double origin = readings.front().value;
+void FloatingMeanAndDeviation(const Reading* first, const Reading* last, ReadingFigures& f) {
+  const double origin = first->value;
   long double sum = 0, sumSquares = 0;
-  for (const Reading& r : readings) {
-    const long double d = static_cast<long double>(r.value) - origin;
+  for (const Reading* r = first; r != last; ++r) {
+    const long double d = static_cast<long double>(r->value) - origin;
     sum += d;
     sumSquares += d * d;
   }
-  const long double n = static_cast<long double>(readings.size());
-  s.mean = static_cast<double>(origin + sum / n);
-  if (readings.size() >= 2) {
+  const long double n = static_cast<long double>(last - first);
+  f.mean = static_cast<double>(origin + sum / n);
+  if (n >= 2) {
     const long double squares = sumSquares - sum * sum / n;
-    s.stdev = static_cast<double>(std::sqrt(std::max(0.0L, squares) / (n - 1)));
+    f.stdev = static_cast<double>(std::sqrt(std::max(0.0L, squares) / (n - 1)));
   }
 }
 
@@ -228,11 +162,7 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   s.readings = readings.size();
   s.first = readings.front().time;
   s.last = readings.back().time;
-  s.min = s.max = readings.front().value;
-  s.minTime = s.maxTime = readings.front().time;
-
-  // Readings as the sheet holds them are summed exactly.
-  DecimalSums exact;
+  ReadingFiguresSum figures;
   LogSumExp mkt;
   bool mktValid = true;
   StepCounter steps;
@@ -243,15 +173,7 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   TDateTime previous = readings.front().time;
   bool firstReading = true;
   for (const Reading& r : readings) {
-    if (r.value < s.min) {
-      s.min = r.value;
-      s.minTime = r.time;
-    }
-    if (r.value > s.max) {
-      s.max = r.value;
-      s.maxTime = r.time;
-    }
-    exact.Add(r.value);
+    figures.Add(r);
     if (mktValid) {
       if (const auto a = MktExponent(r.value)) mkt.Add(*a);
       else mktValid = false;
@@ -263,12 +185,13 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
     if (lower) lower->Add(r);
   }
 
-  if (exact.Exact()) {
-    s.mean = exact.Mean();
-    if (s.readings >= 2) s.stdev = exact.SampleDeviation();
-  } else {
-    FloatingMeanAndDeviation(readings, s);
-  }
+  const ReadingFigures f = figures.Figures(readings.data(), readings.data() + readings.size(), true);
+  s.min = f.min;
+  s.max = f.max;
+  s.minTime = f.minTime;
+  s.maxTime = f.maxTime;
+  s.mean = f.mean;
+  s.stdev = f.stdev;
   if (mktValid) s.mkt = MktFromLogSum(mkt.Log(), s.readings);
   if (const auto interval = steps.Interval()) {
     s.intervalMinutes = static_cast<int>(*interval);
@@ -293,10 +216,31 @@ SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const A
 }
 
 SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits) {
+  PutInTimeOrder(readings);
+  return InTimeOrder(readings, limits);
+}
+
+ReadingFigures ReadingFiguresSum::Figures(const Reading* first, const Reading* last, bool spread) const {
+  ReadingFigures f = figures_;
+  if (f.readings == 0) return f;
+  if (!exact_.Exact()) {
+    FloatingMeanAndDeviation(first, last, f);
+    if (!spread) f.stdev.reset();
+    return f;
+  }
+  f.mean = exact_.Mean();
+  if (spread && f.readings >= 2) f.stdev = exact_.SampleDeviation();
+  return f;
+}
+
+void PutInTimeOrder(std::vector<Reading>& readings) {
   // A record read out newest first, or two read-outs joined, is judged as
   // the time went, not as the lines stand.
   if (!TimeOrdered(readings)) std::stable_sort(readings.begin(), readings.end(), Earlier);
-  return InTimeOrder(readings, limits);
+}
+
+bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes) {
+  return delayMinutes <= 0 || minutes.value_or(0) >= delayMinutes;
 }
 
 std::vector<std::size_t> GapsInRecord(const TDateTime* times, std::size_t count) {

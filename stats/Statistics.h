@@ -9,6 +9,7 @@
 
 #include "common/DateTime.h"
 #include "stats/AlarmLimits.h"
+#include "stats/DecimalSums.h"
 
 namespace vx {
 
@@ -58,6 +59,45 @@ struct SeriesStatistics {
   bool Alarm() const { return (upper && upper->Alarm()) || (lower && lower->Alarm()); }
 };
 
+// The count, the extremes with the times of their first occurrence and the
+// mean of readings in time order, and where asked their sample deviation
+// (none below two readings).
+struct ReadingFigures {
+  std::size_t readings = 0;
+  double min = 0, max = 0, mean = 0;
+  TDateTime minTime = 0, maxTime = 0;
+  std::optional<double> stdev;
+};
+
+// ReadingFigures of readings added one after the other in time order: one
+// way of summing and rounding for the statistics of a series and for each
+// day of its journal. Readings as the sheet holds them (decimals of at most
+// five places) are summed exactly.
+class ReadingFiguresSum {
+ public:
+  void Add(const Reading& r) {
+    if (figures_.readings++ == 0) {
+      figures_.min = figures_.max = r.value;
+      figures_.minTime = figures_.maxTime = r.time;
+    } else if (r.value < figures_.min) {
+      figures_.min = r.value;
+      figures_.minTime = r.time;
+    } else if (r.value > figures_.max) {
+      figures_.max = r.value;
+      figures_.maxTime = r.time;
+    }
+    exact_.Add(r.value);
+  }
+  std::size_t Count() const { return figures_.readings; }
+  // The figures of the readings added, which are those of [first, last): a
+  // reading beyond the sheet's decimals has the sums made again over them.
+  ReadingFigures Figures(const Reading* first, const Reading* last, bool spread) const;
+
+ private:
+  ReadingFigures figures_;
+  DecimalSums exact_;
+};
+
 // ΔH/R of the mean kinetic temperature, in kelvin (83.144 kJ/mol over R).
 inline constexpr double kMktActivationKelvin = 10000.0;
 inline constexpr double kKelvinOffset = 273.15;
@@ -67,6 +107,15 @@ inline constexpr double kKelvinOffset = 273.15;
 // over), equal times keeping their order.
 SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits);
 SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits);
+
+// Readings put in time order as the statistics take them: equal times keep
+// their order. Readings already in order stay as they are.
+void PutInTimeOrder(std::vector<Reading>& readings);
+
+// True when an excursion lasting `minutes` reaches an alarm delay: any
+// excursion for a delay of 0, none that has no length (a series without an
+// interval) for a longer one.
+bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes);
 
 // The mean kinetic temperature alone, in °С; nullopt for no readings or a
 // reading at or below absolute zero.

@@ -96,6 +96,20 @@ TEST(CliOptions, ReadsEveryOptionInEachSpelling) {
          EXPECT_TRUE(state.ReportInfo);
          EXPECT_EQ(state.Organisation, "ООО «Холод»");
        }},
+      {"the journal at its default times", {"--journal", "a"},
+       [](const CliOptions& o) {
+         EXPECT_TRUE(o.journal);
+         EXPECT_EQ(o.journalTimes, kDefaultJournalTimes);
+       }},
+      {"the journal's times, in order of the day, give the journal", {"--journal-times=20:00, 8:00,12:30", "a"},
+       [](const CliOptions& o) {
+         EXPECT_TRUE(o.journal);
+         EXPECT_EQ(o.journalTimes, (std::vector<JournalTime>{480, 750, 1200}));
+         ProgramState state;
+         ApplyChartSettings(o, state);
+         EXPECT_TRUE(state.Journal);
+         EXPECT_EQ(state.JournalTimes, o.journalTimes);
+       }},
       {"--verify with a folder, quietly", {"-q", "--verify", "r.xlsx", "archive"},
        [](const CliOptions& o) {
          EXPECT_TRUE(o.verify);
@@ -199,6 +213,14 @@ TEST(CliOptions, RefusesBadArgumentsWithAClearMessage) {
       {{"--series", "1:upper", "a"}, "Ключу upper в --series нужно значение"},
       {{"--stats-csv", "", "a"}, "Параметру --stats-csv нужно значение"},
       {{"--stats=1", "a"}, "не принимает значения"},
+      {{"--journal-times", "8.00", "a"},
+       "Неверный параметр --journal-times: \"8.00\" не является временем (ожидается чч:мм от 00:00 до 23:59"},
+      {{"--journal-times", "08:00,24:00", "a"}, "\"24:00\" не является временем"},
+      {{"--journal-times", "08:00,,20:00", "a"}, "\"\" не является временем"},
+      {{"--journal-times", "08:00,08:00", "a"}, "Неверный параметр --journal-times: время 08:00 задано дважды"},
+      {{"--journal-times", "1:00,2:00,3:00,4:00,5:00", "a"}, "задано 5 времен, в журнале не более 4"},
+      {{"--journal-times"}, "Параметру --journal-times нужно значение"},
+      {{"--journal=yes", "a"}, "не принимает значения"},
       // Signing and the register.
       {{"--sign-as", "проверил", "a"}, "--sign-as задается вместе с --sign"},
       {{"--sign-password-file", "p", "a"}, "--sign-password-file задается вместе с --sign"},

@@ -11,9 +11,9 @@
 #include <regex>
 
 #include "bench/LoggerFileMaker.h"
-#include "spreadsheet/ZipWriter.h"
 #include "tests/cli/ExeRun.h"
 #include "tests/support/TempDir.h"
+#include "zip/ZipWriter.h"
 
 #ifdef VX_REPORT_EXE
 
@@ -108,6 +108,8 @@ TEST_F(ReportExe, BadArgumentsStopBeforeAnythingIsWritten) {
       {{"--series", "1:marker=circle,marker-size=100", a}, "Неверный размер маркера"},
       {{"-o", in.file("nowhere"), a}, "Папка для сохранения не найдена"},
       {{"--from", "01.04.2014", a}, "позже его конца"},
+      {{"--journal", "--journal-times", "08:00,25:00", a},
+       "Неверный параметр --journal-times: \"25:00\" не является временем"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"-o", out};

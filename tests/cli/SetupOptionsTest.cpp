@@ -175,7 +175,7 @@ TEST(SetupOptions, SaveSetupWritesWhatTheOptionsDescribe) {
   const CliOptions o = ParseArguments(
       {"--save-setup", path, "--range", "last-days=14", "--info", "--organisation", "ООО", "--upper", "8",
        "--pdf", "--title", "Т", "--series", "2:name=Второй,marker=x,upper=5", "--alarm-total", "60",
-       "-o", dir.path(), dir.file("a.txt"), dir.file("b.txt")});
+       "--journal-times", "09:00", "-o", dir.path(), dir.file("a.txt"), dir.file("b.txt")});
   EXPECT_EQ(RunBatch(o, console), kExitAllIn);
   EXPECT_EQ(out.str(), path + "\n");
   const ReportSetup setup = ReadSetupFile(path);
@@ -195,6 +195,9 @@ TEST(SetupOptions, SaveSetupWritesWhatTheOptionsDescribe) {
   EXPECT_TRUE(setup.reportInfo);
   EXPECT_EQ(setup.organisation, "ООО");
   EXPECT_EQ(setup.saveDir, dir.path());  // the setup's own folder, written "."
+  EXPECT_TRUE(setup.journal);
+  EXPECT_EQ(setup.journalTimes, (std::vector<JournalTime>{540}));
+  EXPECT_EQ(ParseArguments({"--setup", path}).journalTimes, setup.journalTimes);
 
   // A setup saved again through the command line with nothing changed is the same setup.
   const std::string again = dir.file("again.vxsetup");

@@ -24,11 +24,11 @@
 #include "grid/FileGrid.h"
 #include "preview/PreviewWindow.h"
 #include "setup/SetupRangeDialog.h"
-#include "spreadsheet/ZipReader.h"
 #include "state/ReportSetup.h"
 #include "state/SettingsFile.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "zip/ZipReader.h"
 
 namespace vx {
 namespace {

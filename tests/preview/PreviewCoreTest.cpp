@@ -8,20 +8,20 @@
 
 #include <gtest/gtest.h>
 
-#include "state/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
+#include "chartdraw/ColumnThinning.h"
+#include "chartdraw/SmoothCurve.h"
 #include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
 #include "preview/ReadingsCache.h"
 #include "preview/ThinnedChart.h"
-#include "stats/Statistics.h"
-#include "spreadsheet/ColumnThinning.h"
 #include "report/ReportData.h"
 #include "report/ReportFormat.h"
-#include "spreadsheet/PdfCurve.h"
 #include "spreadsheet/Spreadsheet.h"
+#include "state/SettingsFile.h"
+#include "stats/Statistics.h"
 #include "tests/support/TempDir.h"
 
 namespace vx {

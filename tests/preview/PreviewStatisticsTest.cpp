@@ -10,6 +10,7 @@
 #include <set>
 
 #include "bench/LoggerFileMaker.h"
+#include "chartdraw/ChartRenderer.h"
 #include "preview/ChartImage.h"
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
@@ -17,7 +18,6 @@
 #include "preview/PreviewWork.h"
 #include "report/ReportRun.h"
 #include "report/ReportStatistics.h"
-#include "spreadsheet/ChartRenderer.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
 

@@ -20,13 +20,13 @@
 #include "report/ReportInfo.h"
 #include "report/ReportRun.h"
 #include "report/SourceCheck.h"
-#include "spreadsheet/XlsxReader.h"
 #include "tests/report/PdfText.h"
 #include "tests/report/XlsxParts.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/XlsxReader.h"
 
 namespace vx {
 namespace {

@@ -16,6 +16,7 @@
 #include "report/InfoPage.h"
 #include "report/ReportInfo.h"
 #include "report/ReportRun.h"
+#include "stats/JournalTable.h"
 #include "stats/StatisticsTable.h"
 #include "tests/report/PdfText.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
@@ -281,6 +282,7 @@ TEST_F(ReportPagesTest, LibreOfficeShowsEveryCaptionWholeAndEachWrappedCellInIts
   state.AlarmTotalDelay = 60;
   request.statisticsSheet = true;
   request.infoSheet = true;
+  request.journal = true;
   const ReportResult result = Run();
   std::filesystem::copy_file(result.workbookPath, dir.file("lo.xlsx"));
   test::RunCommand("cd " + test::ShellQuote(dir.path()) + " && HOME=" + test::ShellQuote(dir.path()) +
@@ -299,6 +301,9 @@ TEST_F(ReportPagesTest, LibreOfficeShowsEveryCaptionWholeAndEachWrappedCellInIts
   for (const auto& line : StatisticsSummary(result.statistics)) write(line.front().text);
   for (const std::string& caption : SourceCaptions()) write(caption);
   for (const InfoFact& fact : GeneralFacts(ReportFacts{})) write(fact.caption);
+  // The journal's table once for each of its two series.
+  for (int series = 0; series < 2; ++series)
+    for (const std::string& caption : JournalCaptions({kDefaultJournalTimes, true, true})) write(caption);
   for (const PdfWord& word : words) {
     ++printed[word.text];
     EXPECT_EQ(word.text.find("###"), std::string::npos) << "a number too wide for its column on page " << word.page;

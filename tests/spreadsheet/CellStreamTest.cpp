@@ -10,9 +10,11 @@
 #include <functional>
 
 #include "common/DateTime.h"
+#include "pdfexport/SheetExport.h"
 #include "spreadsheet/EngineInternal.h"
-#include "spreadsheet/ZipReader.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/Saving.h"
+#include "zip/ZipReader.h"
 
 using namespace vx::sheet;
 

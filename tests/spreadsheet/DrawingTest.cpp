@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pdfexport/SheetExport.h"
 #include "spreadsheet/Spreadsheet.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/TempDir.h"

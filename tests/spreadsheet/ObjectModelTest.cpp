@@ -2,6 +2,7 @@
 // what it refuses.
 #include <gtest/gtest.h>
 
+#include "pdfexport/SheetExport.h"
 #include "spreadsheet/Spreadsheet.h"
 
 using namespace vx::sheet;

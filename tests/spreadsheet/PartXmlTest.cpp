@@ -2,14 +2,14 @@
 // attributes and token length hold at their limits exactly, whatever the
 // markup holds in quotes, comments and CDATA, and across the pieces the
 // parts come in.
-#include "spreadsheet/PartXml.h"
+#include "xlsx/PartXml.h"
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/XlsxReader.h"
-#include "spreadsheet/ZipReader.h"
 #include "tests/support/SourcesWorkbook.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/XlsxReader.h"
+#include "zip/ZipReader.h"
 
 namespace vx::sheet {
 namespace {

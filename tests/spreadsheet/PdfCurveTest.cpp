@@ -1,7 +1,7 @@
 // Control points of the smoothed series line and the thinning of dense series.
 #include <gtest/gtest.h>
 
-#include "spreadsheet/PdfCurve.h"
+#include "chartdraw/SmoothCurve.h"
 
 namespace vx::sheet {
 namespace {

@@ -1,7 +1,7 @@
 // Tick label texts in a cell's number format, with the Russian decimal comma.
 #include <gtest/gtest.h>
 
-#include "spreadsheet/PdfNumberFormat.h"
+#include "chartdraw/AxisNumberFormat.h"
 
 namespace vx::sheet {
 namespace {

@@ -19,11 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartRenderer.h"
-#include "spreadsheet/PdfContent.h"
-#include "spreadsheet/PdfProperties.h"
-#include "spreadsheet/PdfSeriesLayer.h"
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartRenderer.h"
+#include "pdfexport/PdfChart.h"
+#include "pdfexport/PdfContent.h"
+#include "pdfexport/PdfProperties.h"
+#include "pdfexport/PdfSeriesLayer.h"
 #include "tests/support/TempDir.h"
 
 namespace vx::sheet {

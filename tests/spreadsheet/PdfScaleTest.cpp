@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/ChartScale.h"
+#include "chartdraw/ChartScale.h"
 
 namespace vx::sheet {
 namespace {

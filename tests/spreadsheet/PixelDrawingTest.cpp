@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "spreadsheet/ChartPicture.h"
-#include "spreadsheet/ChartRenderer.h"
+#include "chartdraw/ChartPicture.h"
+#include "chartdraw/ChartRenderer.h"
 #include "tests/support/Pictures.h"
 
 namespace vx::sheet {

@@ -12,13 +12,14 @@
 #include <thread>
 
 #include "spreadsheet/EngineInternal.h"
-#include "spreadsheet/ParallelDeflate.h"
-#include "spreadsheet/SheetDataWriter.h"
-#include "spreadsheet/ZipReader.h"
-#include "spreadsheet/ZipWriter.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/Saving.h"
+#include "xlsx/SheetDataWriter.h"
+#include "zip/ParallelDeflate.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWriter.h"
 
 using namespace vx::sheet;
 

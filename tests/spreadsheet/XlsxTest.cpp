@@ -9,13 +9,14 @@
 #include <functional>
 #include <sstream>
 
-#include "spreadsheet/ChartPicture.h"
+#include "pdfexport/PdfChart.h"
 #include "spreadsheet/EngineInternal.h"
 #include "spreadsheet/Spreadsheet.h"
-#include "spreadsheet/ZipWriter.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/ResourceLimits.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/Saving.h"
+#include "zip/ZipWriter.h"
 
 using namespace vx::sheet;
 using vx::test::ZipPart;

@@ -9,11 +9,11 @@
 #include <functional>
 #include <sstream>
 
-#include "spreadsheet/XlsxReader.h"
-#include "spreadsheet/ZipReader.h"
-#include "spreadsheet/ZipWriter.h"
 #include "tests/support/SourcesWorkbook.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/XlsxReader.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWriter.h"
 
 namespace vx::sheet {
 namespace {

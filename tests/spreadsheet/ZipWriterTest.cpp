@@ -10,11 +10,12 @@
 #include <sstream>
 
 #include "spreadsheet/EngineInternal.h"
-#include "spreadsheet/ParallelDeflate.h"
-#include "spreadsheet/ZipReader.h"
-#include "spreadsheet/ZipWriter.h"
 #include "tests/spreadsheet/XlsxTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "xlsx/Saving.h"
+#include "zip/ParallelDeflate.h"
+#include "zip/ZipReader.h"
+#include "zip/ZipWriter.h"
 
 using namespace vx::sheet;
 

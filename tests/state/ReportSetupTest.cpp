@@ -67,6 +67,8 @@ ReportSetup FullSetup(const std::string& dir) {
   setup.statisticsSheet = true;
   setup.reportInfo = true;
   setup.pdf = true;
+  setup.journal = true;
+  setup.journalTimes = {9 * 60, 13 * 60 + 30, 21 * 60};
   setup.saveDir = "/srv/reports";
   return setup;
 }
@@ -105,6 +107,14 @@ TEST(ReportSetupFile, PathsBelowItsFolderAreRelative) {
   EXPECT_EQ(files[0].toObject()["marker"].toString().toStdString(), "circle");
   EXPECT_EQ(json["range"].toObject()["from"].toString().toStdString(), "05.03.2014 09:00");
   EXPECT_EQ(json["chart"].toObject()["timeStep"].toString().toStdString(), "6h");
+  EXPECT_TRUE(json["journal"].toBool());
+  EXPECT_EQ(json["journalTimes"].toArray(), (QJsonArray{"09:00", "13:30", "21:00"}));
+  // Without the journal the setup has neither field, as before it: an earlier
+  // version opens it.
+  const QJsonObject plain =
+      QJsonDocument::fromJson(QByteArray::fromStdString(SetupJson(ReportSetup{}, dir.path()))).object();
+  EXPECT_FALSE(plain.contains("journal"));
+  EXPECT_FALSE(plain.contains("journalTimes"));
 
   // The same text read from another folder finds the files there.
   const ReportSetup moved = ParseSetup(SetupJson(setup, dir.path()), "/mnt/копия");
@@ -204,6 +214,14 @@ TEST(ReportSetupFile, WrongSetupsRefusedNamingTheFirstWrongField) {
       {R"({"format": 1, "reportInfo": 1})", "поле reportInfo: ожидается true или false"},
       {R"({"format": 1, "chart": {"organisation": ["ООО"]}})", "поле chart.organisation: ожидается текст"},
       {R"({"format": 1, "saveDir": ""})", "поле saveDir: не задана папка"},
+      {R"({"format": 1, "journal": "yes"})", "поле journal: ожидается true или false"},
+      {R"({"format": 1, "journalTimes": "08:00"})", "поле journalTimes: ожидается список времен"},
+      {R"({"format": 1, "journalTimes": ["8.00"]})", "поле journalTimes: \"8.00\" не является временем"},
+      {R"({"format": 1, "journalTimes": [800]})", "поле journalTimes: ожидается список времен"},
+      {R"({"format": 1, "journalTimes": []})", "поле journalTimes: не задано ни одного времени"},
+      {R"({"format": 1, "journalTimes": ["08:00", "08:00"]})", "поле journalTimes: время 08:00 задано дважды"},
+      {R"({"format": 1, "journalTimes": ["01:00", "02:00", "03:00", "04:00", "05:00"]})",
+       "поле journalTimes: задано 5 времен, в журнале не более 4"},
       {R"({"format": 1, "extra": 1})", "поле extra: неизвестное поле"},
   };
   for (const BadSetup& c : cases) {

@@ -415,5 +415,39 @@ TEST(SettingsFile, ReportInfoAndOrganisationAreOurOwnLines) {
   EXPECT_EQ(Read(dir.path()).state.SigningCertificate, "/home/u/Иванов.p12");
 }
 
+// The journal's box and its times follow the specified lines, the times
+// only where they are not the start and the end of the working day; a time
+// that cannot be used keeps those.
+TEST(SettingsFile, JournalLinesAreOurOwn) {
+  test::TempDir dir, config;
+  ConfigHome home(config.path());
+  ProgramState state;
+  state.StartupDir = "/d/";
+  state.Journal = true;
+  const std::string specified =
+      test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                         "#################################", " ", "Директория сохранения=/s/", "Директория запуска=/d/"});
+  EXPECT_EQ(SettingsFileBytes("/s/", state), specified + test::Cp1251Lines({"Журнал температуры=true"}));
+  state.JournalTimes = {9 * 60, 21 * 60 + 30};
+  EXPECT_EQ(SettingsFileBytes("/s/", state),
+            specified + test::Cp1251Lines({"Журнал температуры=true", "Время журнала=09:00,21:30"}));
+  ASSERT_FALSE(WriteSettingsFile(dir.path(), "/s/", state).empty());
+  Settings s = Read(dir.path());
+  EXPECT_TRUE(s.state.Journal);
+  EXPECT_EQ(s.state.JournalTimes, state.JournalTimes);
+
+  std::ofstream(SettingsFilePath(dir.path()), std::ios::binary)
+      << "Журнал температуры=да\r\nВремя журнала=25:00\r\n";
+  s = Read(dir.path());
+  EXPECT_FALSE(s.state.Journal);
+  EXPECT_EQ(s.state.JournalTimes, kDefaultJournalTimes);
+  EXPECT_EQ(SettingsFileBytes("/s/", s.state), test::Cp1251Lines({"#################################",
+                                                                  "#Файл настроек программы Vexplot#",
+                                                                  "#################################", " ",
+                                                                  "Директория сохранения=/s/",
+                                                                  "Директория запуска=/default/"}))
+      << "no line of the journal";
+}
+
 }  // namespace
 }  // namespace vx

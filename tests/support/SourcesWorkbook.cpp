@@ -6,7 +6,7 @@
 #include <QCryptographicHash>
 #include <stdexcept>
 
-#include "spreadsheet/ZipWriter.h"
+#include "zip/ZipWriter.h"
 
 namespace vx::test {
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "report/SourceCheck.h"
-#include "spreadsheet/XlsxReader.h"
-#include "spreadsheet/ZipReader.h"
 #include "tests/support/FuzzInputFile.h"
+#include "xlsx/XlsxReader.h"
+#include "zip/ZipReader.h"
 
 namespace {
 
