@@ -84,14 +84,20 @@ long PeakMemoryKb() {
   return usage.ru_maxrss;
 }
 
+// The readings of file `i`, the same whichever kind of file holds them.
+vx::bench::LoggerFileRecipe RecipeOf(int i) {
+  vx::bench::LoggerFileRecipe recipe;
+  recipe.count = kReadings;
+  recipe.stepMinutes = kStepMinutes;
+  recipe.firstReading = kFirstReading;
+  recipe.base = 2.0 + i;
+  return recipe;
+}
+
 std::string MakeFiles(const std::filesystem::path& dir, vx::ProgramState& state,
                       vx::ReportRequest& request) {
   for (int i = 1; i <= kFiles; ++i) {
-    vx::bench::LoggerFileRecipe recipe;
-    recipe.count = kReadings;
-    recipe.stepMinutes = kStepMinutes;
-    recipe.firstReading = kFirstReading;
-    recipe.base = 2.0 + i;
+    vx::bench::LoggerFileRecipe recipe = RecipeOf(i);
     recipe.multiplier = "1.002";
     recipe.addend = "-0.15";
     const std::string path = (dir / ("logger" + std::to_string(i) + ".txt")).string();
@@ -366,13 +372,8 @@ void TimeTables(const vx::ReportRequest& loggers, const std::filesystem::path& d
   vx::ReportRequest request = loggers;
   request.state = &state;
   for (int i = 1; i <= kFiles; ++i) {
-    vx::bench::LoggerFileRecipe recipe;
-    recipe.count = kReadings;
-    recipe.stepMinutes = kStepMinutes;
-    recipe.firstReading = kFirstReading;
-    recipe.base = 2.0 + i;
     const std::string path = (dir / ("table" + std::to_string(i) + ".csv")).string();
-    vx::bench::WriteFile(path, vx::bench::MakeSemicolonTableText(recipe));
+    vx::bench::WriteFile(path, vx::bench::MakeSemicolonTableText(RecipeOf(i)));
     state.SourceFiles[static_cast<size_t>(i - 1)] = path;
     state.SeriesLayout[static_cast<size_t>(i)] = vx::bench::kSemicolonTableLayout;
   }

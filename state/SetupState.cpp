@@ -97,7 +97,7 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) 
       state.SeriesLayout[static_cast<size_t>(r)] = row.layout;
       state.SeriesInclude[static_cast<size_t>(r)] = 0;
       state.SeriesMissingTick[static_cast<size_t>(r)] = row.include;
-      result.rows.push_back({row.path, row.name, "", kFileNotFoundText});
+      result.rows.push_back({row.path, row.name, "", kFileNotFoundText, ""});
       FileLoadOutcome fault;
       fault.path = row.path;
       fault.fault = kFileNotFoundText;
