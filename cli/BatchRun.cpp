@@ -78,7 +78,7 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
   const int rowsBefore = state.FileRowCount();
   // One file at a time: the interactive load stops at a failing file, an
   // unattended run names it and goes on.
-  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, files, layouts);
+  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, files, {}, layouts);
   for (size_t i = 0; i < loaded.size(); ++i) {
     const FileLoadOutcome& file = loaded[i];
     if (!file.row) {

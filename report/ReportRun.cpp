@@ -377,9 +377,9 @@ class ReportRun {
           case DateCell::Empty: cells.Add(TypedInput{}); break;
         }
         cells.AddNumber(reading.value);
-        if (!figures.Add(index, budget, reading)) return block;
         if (counted) CountReading(*counted, reading, dateText);
       }
+      if (!figures.Add(index, budget, batch.readings)) return block;
     }
     block.rows = cells.Rows();
     figures.Finish(index, budget, file.path, bounds_, kSheetRows - kFirstDataRow + 1, block);
