@@ -43,8 +43,9 @@ TEST_F(ReportExe, EachTableLayoutGivesItsReadingsToTheSheetAndTheStatistics) {
       ASSERT_EQ(files.size(), 1u);
       const std::string xml = WorkbookXml(out + "/" + files[0]);
       for (const auto& [time, value] : table.readings) EXPECT_TRUE(Has(xml, SheetNumber(value))) << table.name << value;
-      if (table.name == "shelf.csv")
+      if (table.name == "shelf.csv") {
         EXPECT_TRUE(Has(run.err, "строк не прочитано: 3, первая - строка 3")) << run.err;
+      }
       for (const std::string& file : FilesIn(out)) std::filesystem::remove(out + "/" + file);
     }
   }
