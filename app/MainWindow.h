@@ -4,6 +4,7 @@
 // report button.
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "range/RangeSteps.h"
 #include "report/ReportButton.h"
 #include "state/FileDrop.h"
+#include "state/Loader.h"
 #include "state/ProgramState.h"
 #include "state/Session.h"
 
@@ -53,6 +55,9 @@ inline constexpr const char* kSetupDefaultName = "Настройка.vxsetup";
 inline constexpr const char* kCertificateDialogTitle = "Сертификат подписи";
 inline constexpr const char* kCertificateFilter = "Сертификат PKCS#12|*.p12;*.pfx|Все файлы|*.*";
 inline constexpr const char* kChooseCertificateItem = "Выбрать сертификат...";
+// Files to load of more than this (bytes, together) are read off the
+// window's thread, as the chart window reads them.
+constexpr std::uintmax_t kLoadAsideBytes = 4 << 20;
 constexpr int kMainClientWidth = 776;
 constexpr int kMainClientHeight = 497;
 
@@ -96,6 +101,12 @@ class TForm1 : public QWidget {
   std::function<ReportResult(const ReportRequest&, const ReportProgress&)> RunReportFn;
   // Open the finished workbook with the desktop's application.
   bool ShowReportWhenDone = true;
+  // Loads of more bytes than this are read off the window's thread.
+  std::uintmax_t LoadAsideBytes = kLoadAsideBytes;
+  // A load or a report under way: the window answers meanwhile, a further
+  // report is refused, further files wait their turn and the window closes
+  // when the work is done.
+  bool Busy() const { return reporting_ || loading_; }
 
   const std::string& ProgramDir() const { return programDir_; }
   // The installed program (or one whose directory cannot be written) keeps
@@ -198,6 +209,14 @@ class TForm1 : public QWidget {
   // the report is not to be made.
   bool AddSignature(ReportRequest& request);
   void RunReportWithProgress(const ReportRequest& request);
+  // The report button as the files loaded say, disabled while a report runs.
+  void ShowReportButton(bool enabled);
+  // How a load reads its files: off the window's thread when they are many,
+  // with the wait cursor and, past a second, their count in the bar.
+  LoadReader LoadReaderOfWindow();
+  // After a load or a report: the files that waited load, a close asked
+  // for meanwhile is done.
+  void AfterBusy();
   // The first of the setups given opens; the others are named as not opened.
   void OpenSetups(const std::vector<std::string>& paths);
   // Where the setup dialogs start: the setup opened or saved last, or
@@ -221,6 +240,8 @@ class TForm1 : public QWidget {
   TForm7* form7_ = nullptr;
   SetupRangeDialog* setupRangeDialog_ = nullptr;
   std::string lastSetupPath_;  // opened or saved last in this run
+  bool reporting_ = false, loading_ = false, closeWhenDone_ = false;
+  std::vector<std::vector<std::string>> waitingLoads_;
 };
 
 // The program's six windows, created in the program's order: the main window

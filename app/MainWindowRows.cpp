@@ -1,9 +1,13 @@
 // The main window's file list: files loaded, rows taken out and rows whose
 // file was not found pointed to their file. The load flow of state/ decides;
 // the window shows its rows and its message and follows with the range.
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 
+#include <atomic>
 #include <filesystem>
 
 #include "app/MainWindow.h"
@@ -11,6 +15,7 @@
 #include "preview/PreviewWindow.h"
 #include "state/DialogLayer.h"
 #include "state/LoadFlow.h"
+#include "state/WorkAside.h"
 
 namespace vx {
 namespace {
@@ -22,7 +27,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 void TForm1::AppendLoadedRows(const std::vector<LoadedRow>& rows) {
   for (const LoadedRow& row : rows) StringGrid1->AppendRow(row.name, row.label, row.interval);
   if (rows.empty()) return;
-  Button3->setEnabled(true);
+  ShowReportButton(true);
   RebuildRangeSelectors();
 }
 
@@ -33,14 +38,54 @@ void TForm1::Button1Click() {
   LoadFiles(chosen);
 }
 
+LoadReader TForm1::LoadReaderOfWindow() {
+  return [this](const std::vector<std::string>& paths) {
+    std::uintmax_t bytes = 0;
+    for (const std::string& path : paths) {
+      std::error_code unknown;
+      const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+      if (!unknown) bytes += size;
+    }
+    if (bytes <= LoadAsideBytes) return ReadEachForLoad(paths);
+    // The bar counts the files read past a second, unless a report holds it.
+    std::atomic<std::size_t> done{0};
+    QElapsedTimer since;
+    since.start();
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] {
+      if (since.elapsed() < kProgressAfterMs || reporting_) return;
+      ProgressBar1->setRange(0, static_cast<int>(paths.size()));
+      ProgressBar1->setValue(static_cast<int>(done.load()));
+      ProgressBar1->show();
+    });
+    ticks.start(100);
+    setCursor(Qt::BusyCursor);
+    std::vector<FileLoadReading> readings = RunAside([&] { return ReadForLoadOnCores(paths, &done); });
+    ticks.stop();
+    if (!reporting_) ProgressBar1->hide();
+    unsetCursor();
+    return readings;
+  };
+}
+
 void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
-  FilesLoad load;
-  try {
-    load = LoadGivenFiles(state_, chosen);
-  } catch (const std::exception& e) {
-    Dialogs().ShowError(e.what());
+  // Files given while others are read wait their turn, so that each load
+  // asks about repeats against the list as the loads before it left it.
+  if (loading_) {
+    waitingLoads_.push_back(chosen);
     return;
   }
+  FilesLoad load;
+  loading_ = true;
+  try {
+    load = LoadGivenFiles(state_, chosen, LoadReaderOfWindow());
+  } catch (const std::exception& e) {
+    loading_ = false;
+    Dialogs().ShowError(e.what());
+    AfterBusy();
+    return;
+  }
+  loading_ = false;
   if (load.admitted) {
     StringGrid1->SetUpColumns(kIntervalHeaderAfterLoad);
     StringGrid1->LoadImages();
@@ -48,10 +93,11 @@ void TForm1::LoadFiles(const std::vector<std::string>& chosen) {
   AppendLoadedRows(load.rows);
   Edit3->setText(Q(state_.StartupDir));
   ShowNotice(NoticeOfLoad(load));
+  AfterBusy();
 }
 
 void TForm1::FollowLoadedFiles() {
-  Button3->setEnabled(state_.HasLoadedFile());
+  ShowReportButton(state_.HasLoadedFile());
   range_.Refit(state_.AnyReadingLoaded, state_.min, state_.m, RangeSelectorTexts(), LocalToday());
 }
 

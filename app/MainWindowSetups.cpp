@@ -11,6 +11,7 @@
 #include "grid/FileGrid.h"
 #include "setup/SetupRangeDialog.h"
 #include "state/DialogLayer.h"
+#include "state/LoadFlow.h"
 #include "state/RangeTicks.h"
 #include "state/ReportSetup.h"
 #include "state/SetupState.h"
@@ -32,11 +33,7 @@ std::string TForm1::SetupDialogStart() const {
 
 void TForm1::Button8Click() {
   const RangeTexts texts = RangeSelectorTexts();
-  const std::string chosenNow = ComboBox1->isHidden()
-                                    ? std::string()
-                                    : texts.fromDate + " " + texts.fromHour + ":" +
-                                          texts.fromMinute + " - " + texts.toDate + " " +
-                                          texts.toHour + ":" + texts.toMinute;
+  const std::string chosenNow = ComboBox1->isHidden() ? std::string() : RangeTextsLine(texts);
   setupRangeDialog_->Prepare(range_.Rule(), chosenNow);
   Dialogs().ShowModal(*setupRangeDialog_);
   if (!setupRangeDialog_->Result()) return;
@@ -105,7 +102,15 @@ void TForm1::OpenSetup(const std::string& path) {
   }
   lastSetupPath_ = path;
   // As Reset, then as "Ввести файлы" with the setup's files.
-  const SetupOpenResult opened = OpenSetupInState(setup, state_);
+  SetupOpenResult opened;
+  loading_ = true;
+  try {
+    opened = OpenSetupInState(setup, state_, LoadReaderOfWindow());
+  } catch (...) {
+    loading_ = false;
+    throw;
+  }
+  loading_ = false;
   ClearRangeSelectors();
   StringGrid1->SetUp(opened.rows.empty() ? kIntervalHeaderAtStart : kIntervalHeaderAfterLoad);
   StringGrid1->LoadImages();
@@ -118,7 +123,7 @@ void TForm1::OpenSetup(const std::string& path) {
   CheckBox9->setChecked(setup.statisticsSheet);
   CheckBox10->setChecked(setup.reportInfo);
   ShowJournalBox();
-  Button3->setEnabled(state_.HasLoadedFile());
+  ShowReportButton(state_.HasLoadedFile());
   std::string rangeNote;
   if (state_.HasLoadedFile()) {
     RebuildRangeSelectors();
@@ -135,7 +140,13 @@ void TForm1::OpenSetup(const std::string& path) {
   std::string message = SetupFaultsMessage(opened);
   for (const std::string& note : {rangeNote, saveDir.note})
     if (!note.empty()) message += (message.empty() ? "" : "\n\n") + note;
-  if (!message.empty()) Dialogs().ShowMessage(message);
+  AfterBusy();
+  if (message.empty()) return;
+  // A long list of files not loaded is named whole behind the box's button.
+  if (const std::string details = NotLoadedDetails(opened.faults); !details.empty())
+    Dialogs().ShowDetailedMessage(message, details);
+  else
+    Dialogs().ShowMessage(message);
 }
 
 void TForm1::ShowJournalBox() {

@@ -90,6 +90,10 @@ void QtDialogLayer::ShowError(const std::string& text) {
   RunMessageBox(QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
+void QtDialogLayer::ShowDetailedError(const std::string& text, const std::string& details) {
+  RunMessageBox(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::NoButton, details);
+}
+
 void QtDialogLayer::ShowStopError(const std::string& text) {
   RunMessageBox(QMessageBox::Critical, text, QMessageBox::Ok);
 }

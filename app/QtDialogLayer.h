@@ -31,6 +31,7 @@ class QtDialogLayer : public DialogLayer {
   void ShowDetailedMessage(const std::string& text, const std::string& details) override;
   void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& text) override;
+  void ShowDetailedError(const std::string& text, const std::string& details) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   bool AskYesNo(const std::string& text, Preselected preselected) override;

@@ -15,9 +15,12 @@
 #include "common/DateTime.h"
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
-// Best of five runs of `read`, in seconds.
+// Best of five runs of `read`, in seconds: the machine is shared, the best
+// run shows the reader.
 template <class Read>
 double Best(Read&& read) {
   double best = 1e30;
@@ -30,30 +33,7 @@ double Best(Read&& read) {
   return best;
 }
 
-// A table as another logger exports it: three title lines, a header,
-// "dd.mm.yyyy hh:mm:ss;t,t;h,h" a minute apart.
-void WriteSemicolonTable(const std::string& path, long long lines) {
-  std::ofstream out(path, std::ios::binary);
-  out << "Logger TX-5\r\nSerial;1234\r\nFridge 2\r\nDate time;Temperature, C;Humidity, %\r\n";
-  const vx::TDateTime start = vx::EncodeDateTime({2024, 3, 1, 0, 0, 0});
-  std::string day;
-  double dayOf = -1;
-  char line[64];
-  for (long long i = 0; i < lines; ++i) {
-    const long long minute = i % 1440;
-    const double d = start + static_cast<double>(i / 1440);
-    if (d != dayOf) {
-      day = vx::FormatDate(d, '.');
-      dayOf = d;
-    }
-    const int tenths = static_cast<int>(i % 400) - 150;
-    const int n = std::snprintf(line, sizeof line, "%s %02lld:%02lld:00;%s%d,%d;45,5\r\n", day.c_str(), minute / 60,
-                                minute % 60, tenths < 0 ? "-" : "", std::abs(tenths) / 10, std::abs(tenths) % 10);
-    out.write(line, n);
-  }
-}
-
-// Best of five runs: the machine is shared, the best run shows the reader.
+// The summary reader on the file at `path`, best of five runs, printed.
 double Measure(const std::string& path, long long readings, const char* encoding) {
   double best = 1e30;
   vx::FileSummary summary;
@@ -73,27 +53,39 @@ double Measure(const std::string& path, long long readings, const char* encoding
 
 int main(int argc, char** argv) {
   const long long readings = argc > 1 ? std::stoll(argv[1]) : 1000000;
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "vexplot-summary-bench.txt").string();
-  double logger = 0;
-  for (bool utf8 : {false, true}) {
-    vx::bench::LoggerFileRecipe recipe;
-    recipe.count = readings;
-    recipe.stepMinutes = 1;
-    recipe.decimalComma = !utf8;
-    recipe.utf8 = utf8;
-    vx::bench::WriteLoggerFile(path, recipe);
-    const double took = Measure(path, readings, utf8 ? "UTF-8" : "Windows-1251");
-    if (!utf8) logger = took;
+  const std::string base =
+      (std::filesystem::temp_directory_path() / ("vexplot-summary-bench-" + std::to_string(::getpid()))).string();
+  const std::string path = base + ".txt", tablePath = base + ".csv";
+  // The UTF-8 logger file first, on its own.
+  vx::bench::LoggerFileRecipe recipe;
+  recipe.count = readings;
+  recipe.stepMinutes = 1;
+  recipe.decimalComma = false;
+  recipe.utf8 = true;
+  vx::bench::WriteLoggerFile(path, recipe);
+  Measure(path, readings, "UTF-8");
+
+  // The Windows-1251 logger file and the table are timed by turns, so that
+  // what else the shared machine does weighs on both alike.
+  recipe.decimalComma = true;
+  recipe.utf8 = false;
+  vx::bench::WriteLoggerFile(path, recipe);
+  // The same readings as a semicolon table of as many lines.
+  vx::bench::WriteFile(tablePath, vx::bench::MakeSemicolonTableText(recipe));
+  const std::string layout = vx::bench::kSemicolonTableLayout;
+  double logger = 1e30, table = 1e30;
+  vx::FileSummary loggerSummary, summary;
+  for (int round = 0; round < 4; ++round) {
+    logger = std::min(logger, Best([&] { loggerSummary = vx::ReadSummary(path); }));
+    table = std::min(table, Best([&] { summary = vx::TableFiles().Summary(tablePath, layout); }));
   }
-  WriteSemicolonTable(path, readings);
-  const std::string layout = "delimiter=;,skip=3,time=1,dates=dd.mm.yyyy,decimal=comma,temp=2,unit=C";
-  vx::FileSummary summary;
-  const double table = Best([&] { summary = vx::TableFiles().Summary(path, layout); });
+  std::printf("SummaryReader, Windows-1251: %lld readings in %.3f s, %.1f million lines/s (%s - %s)\n", readings,
+              logger, readings / logger / 1e6, loggerSummary.firstText.c_str(), loggerSummary.lastText.c_str());
   std::printf("TableReader, semicolons: %lld lines in %.3f s, %.1f million lines/s (%s - %s); "
               "%.2f x the logger files' time, target at most 2.00: %s\n",
               readings, table, readings / table / 1e6, summary.firstText.c_str(), summary.lastText.c_str(),
               table / logger, table <= 2 * logger ? "met" : "NOT MET");
   std::filesystem::remove(path);
+  std::filesystem::remove(tablePath);
   return 0;
 }

@@ -72,13 +72,13 @@ bool Contains(const std::vector<int>& rows, int row) {
 
 }  // namespace
 
-LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state,
-                      Console& console) {
+LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state, Console& console,
+                      const std::vector<std::string>& layouts) {
   LoadOutcome outcome;
   const int rowsBefore = state.FileRowCount();
   // One file at a time: the interactive load stops at a failing file, an
   // unattended run names it and goes on.
-  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, files);
+  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, files, {}, layouts);
   for (size_t i = 0; i < loaded.size(); ++i) {
     const FileLoadOutcome& file = loaded[i];
     if (!file.row) {
@@ -177,7 +177,12 @@ int RunBatch(const CliOptions& options, Console& console) {
   ProgramState state;
   ApplyChartSettings(options, state);
   state.ImportLayout = options.importLayout;
-  LoadOutcome loaded = LoadFiles(options.files, state, console);
+  std::vector<std::string> layouts;
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    const auto style = options.series.find(static_cast<int>(i) + 1);
+    layouts.push_back(style != options.series.end() ? style->second.layout.value_or("") : "");
+  }
+  LoadOutcome loaded = LoadFiles(options.files, state, console, layouts);
   if (loaded.layoutInDoubt) {
     console.Message("Формат таблицы не определен, отчет не записан (укажите его: --import \"delimiter=...\")");
     return kExitUsage;

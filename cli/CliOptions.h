@@ -44,6 +44,9 @@ struct SeriesStyle {
   // they come to, checked, once the whole command line is read.
   std::optional<std::string> upper, lower, delay, totalDelay;
   std::optional<AlarmLimits> limits;
+  // The layout a setup keeps for a table of another logger (its text form);
+  // it reads that file before --import does.
+  std::optional<std::string> layout;
 };
 
 struct CliOptions {

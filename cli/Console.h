@@ -52,6 +52,9 @@ class ConsoleDialogs : public DialogLayer {
   // its own.
   void ShowDetailedMessage(const std::string& text, const std::string& details) override;
   void ShowError(const std::string& text) override;
+  void ShowDetailedError(const std::string& text, const std::string& details) override {
+    ShowDetailedMessage(text, details);
+  }
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   std::vector<std::string> OpenFiles(const OpenFilesRequest& request) override;

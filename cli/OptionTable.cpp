@@ -130,7 +130,7 @@ parts apart by commas: delimiter (;, comma, tab, blanks), skip (title lines befo
 header (yes, no), time (column, or 1+2 for date and time apart), dates (dd.mm.yyyy, dd/mm/yyyy,
 mm/dd/yyyy, yyyy-mm-dd, iso), decimal (comma, point), temp (column), unit (C, F), humidity
 (column), encoding (auto, utf-8, cp1251, utf-16); columns count from 1.
-A layout remembered in the setup for a file's header applies first.)",
+The layout a setup keeps for a file (its files' "layout") applies to that file first.)",
        .read = [](const std::string& name, const std::string& value, CliOptions& o) {
          const std::string text = AsUtf8(value);
          if (text != "auto") {

@@ -46,6 +46,18 @@ class PieceLines {
   // The line handed over is longer than kMaxLineBytes: no line of a file
   // the program reads is, and only its first kMaxLineBytes were held.
   bool TooLong() const { return tooLong_; }
+  // Between two lines of a file that passes its decoder as it is: the bytes
+  // after the last line end may then be cut by Continued() on their own.
+  bool AtLineStart() const { return started_ && decoder_.PassesAsIs() && line_.empty() && lineBytes_ == 0; }
+  // A cutter of the bytes after the last line end (AtLineStart), read apart
+  // from these: their first bytes are no byte-order mark, and their
+  // decoding is decided. Whether they are UTF-8 is not told.
+  PieceLines Continued() const {
+    PieceLines next(keyBytes_, false);
+    next.started_ = true;
+    next.decoder_ = decoder_;
+    return next;
+  }
 
  private:
   template <class Line, class Wanted>

@@ -332,7 +332,12 @@ QRect FileGrid::IncludeBox(int row) const {
 
 void FileGrid::SetHandPointer(bool hand) {
   handPointer_ = hand;
-  viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  // Off the box the list shows its window's pointer: the wait cursor while a
+  // load or a report runs, the arrow otherwise.
+  if (hand)
+    viewport()->setCursor(Qt::PointingHandCursor);
+  else
+    viewport()->unsetCursor();
 }
 
 void FileGrid::StringGrid1MouseMove(const QPoint& viewportPos) {

@@ -70,6 +70,16 @@ void LoggerReadingsReader::Line(std::string_view line, Sink& sink) {
   }
 }
 
+// Inside the table every line stands alone: a part of it needs only the
+// correction and where it begins.
+std::unique_ptr<ReadingsReader> LoggerReadingsReader::Continuation(std::size_t linesBefore) const {
+  if (!inTable_ || !corrected_ || !lines_.AtLineStart()) return nullptr;
+  auto next = std::make_unique<LoggerReadingsReader>(*this);
+  next->lines_ = lines_.Continued();
+  next->lineNumber_ = lineNumber_ + linesBefore;
+  return next;
+}
+
 // The coefficient lines all come before the table: they are final once it
 // begins. One that does not convert fails the file, also when no reading
 // needed it.

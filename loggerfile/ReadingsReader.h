@@ -4,6 +4,7 @@
 // come, each with its time, its value and what the data sheet's date cell
 // is made of, and the correction the file states for its values.
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "common/Convert.h"
@@ -57,6 +58,13 @@ class ReadingsReader {
   virtual double ValueOf(const FileReading& reading) const = 0;
   // The correction the file states; final before its first reading comes.
   virtual Correction FileCorrection() const = 0;
+  // A reader of the file's bytes after the last line this one took, when
+  // those are cut at line ends into parts read side by side: it takes the
+  // part that begins `linesBefore` lines later (line numbers, correction and
+  // all, as this reader would have gone on). None while the next line
+  // cannot be read apart from those before it (before the readings, inside
+  // a line, a file decoded on the way in), and from a reader that cannot.
+  virtual std::unique_ptr<ReadingsReader> Continuation(std::size_t /*linesBefore*/) const { return nullptr; }
 };
 
 // A reason a file's reading fails, with where it is: " (строка 12)" after it.
@@ -75,6 +83,7 @@ class LoggerReadingsReader final : public ReadingsReader {
   void Finish(Sink& sink) override;
   double ValueOf(const FileReading& reading) const override { return ReadTemperature(reading.valueText); }
   Correction FileCorrection() const override { return correction_; }
+  std::unique_ptr<ReadingsReader> Continuation(std::size_t linesBefore) const override;
 
  private:
   void Line(std::string_view line, Sink& sink);

@@ -54,11 +54,22 @@ struct TableTime {
   double days = 0;      // the date's day count
   int minuteOfDay = 0;  // hour * 60 + minute
 };
+// The lines of a table mostly share their date with the line before: the
+// last date read is kept with its day count, so that such a line needs no
+// calendar work.
+struct TableDateCache {
+  char text[16] = {};
+  std::size_t length = 0;  // 0: nothing kept
+  double days = 0;
+};
 bool ReadTableTime(std::string_view dateField, std::string_view clockField, bool clockApart, DateLayout dates,
-                   TableTime& t);
+                   TableTime& t, TableDateCache& cache);
 
 // A number with `decimal` as its mark, optionally signed; false for none.
 bool ReadTableNumber(std::string_view field, DecimalMark decimal, double& value);
+// Whether the field holds such a number, for a reader that wants its value
+// only later (or never): the same reading, without working the value out.
+bool IsTableNumber(std::string_view field, DecimalMark decimal);
 // The number as °C.
 double ToCelsius(double value, TemperatureUnit unit);
 

@@ -12,8 +12,12 @@ namespace {
 // As much of a bad line as a message names.
 constexpr std::size_t kBadTextBytes = 200;
 
-std::string TextOf(std::string_view bytes, bool utf8) {
-  return utf8 || IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
+// At most `most` bytes of the text, not cutting a UTF-8 character.
+std::string_view Clip(std::string_view bytes, std::size_t most) {
+  if (bytes.size() <= most) return bytes;
+  std::size_t end = most;  // a character is at most 4 bytes: at most 3 go back
+  while (end + 3 > most && end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+  return bytes.substr(0, end);
 }
 
 // "dd/mm/yyyy hh:mm", as the grid shows a logger file's reading.
@@ -64,7 +68,20 @@ TableLayout LayoutOf(const std::string& text) {
 
 }  // namespace
 
-TableReadingsReader::TableReadingsReader(TableLayout layout) : layout_(layout), lines_(kMaxLineBytes) {}
+// A file in UTF-16 is decoded to UTF-8 on the way in; with the encoding not
+// given, a text is UTF-8 when all its bytes are, as detection tells a file
+// by its first lines (the reader spares the check of every byte).
+std::string TableReadingsReader::TextOf(std::string_view bytes) const {
+  switch (layout_.encoding) {
+    case TableEncoding::Utf8:
+    case TableEncoding::Utf16: return std::string(bytes);
+    case TableEncoding::Windows1251: return Cp1251ToUtf8(bytes);
+    case TableEncoding::Automatic: break;
+  }
+  return IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
+}
+
+TableReadingsReader::TableReadingsReader(TableLayout layout) : layout_(layout), lines_(kMaxLineBytes, false) {}
 
 void TableReadingsReader::Add(std::string_view piece, Sink& sink) {
   lines_.Add(piece, [&](std::string_view line, bool whole) { Line(line, whole, sink); },
@@ -78,14 +95,14 @@ void TableReadingsReader::Finish(Sink& sink) {
 void TableReadingsReader::Bad(std::string_view line, const char* why) {
   if (check_.badLines++ > 0) return;
   check_.firstBadLine = lineNumber_;
-  check_.firstBadText = TextOf(line.substr(0, kBadTextBytes), lines_.Utf8());
+  check_.firstBadText = TextOf(Clip(line, kBadTextBytes));
   check_.firstBadReason = why;
 }
 
 void TableReadingsReader::Line(std::string_view line, bool, Sink& sink) {
   ++lineNumber_;
   if (lineNumber_ <= layout_.skip) {
-    title_.append(title_.empty() ? "" : "\n").append(line.substr(0, kBadTextBytes));
+    title_.append(title_.empty() ? "" : "\n").append(Clip(line, kBadTextBytes));
     return;
   }
   if (layout_.header && lineNumber_ == layout_.skip + 1) return;
@@ -96,10 +113,10 @@ void TableReadingsReader::Line(std::string_view line, bool, Sink& sink) {
   if (fields_.size() <= need) return Bad(line, "не хватает столбцов");
   TableTime t;
   const std::string_view clock = layout_.clockColumn ? fields_[*layout_.clockColumn] : std::string_view();
-  if (!ReadTableTime(fields_[layout_.timeColumn], clock, layout_.clockColumn.has_value(), layout_.dates, t))
+  if (!ReadTableTime(fields_[layout_.timeColumn], clock, layout_.clockColumn.has_value(), layout_.dates, t, dates_))
     return Bad(line, "дата и время не читаются");
-  double value = 0;
-  if (!ReadTableNumber(fields_[layout_.temperatureColumn], layout_.decimal, value))
+  // The value is worked out when it is wanted (ValueOf): the summary wants none.
+  if (!IsTableNumber(fields_[layout_.temperatureColumn], layout_.decimal))
     return Bad(line, "температура не читается");
   FileReading reading;
   reading.line = lineNumber_;
@@ -155,7 +172,7 @@ FileSummary TableFileReader::Summary(const std::string& path, const std::string&
   FileSummary summary;
   std::string title;
   for (char c : reader.TitleBytes()) title += c == '\n' || c == ';' || c == '\t' || c == '"' ? ' ' : c;
-  title = TextOf(title, reader.Utf8());
+  title = reader.TextOf(title);
   while (title.find("  ") != std::string::npos) title.erase(title.find("  "), 1);
   if (!title.empty() && title.front() == ' ') title.erase(0, 1);
   if (!title.empty() && title.back() == ' ') title.pop_back();

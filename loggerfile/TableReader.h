@@ -55,7 +55,8 @@ class TableReadingsReader final : public ReadingsReader {
   const TableReadCheck& Check() const { return check_; }
   // The title lines (those skipped before the header), as the file writes them.
   const std::string& TitleBytes() const { return title_; }
-  bool Utf8() const { return lines_.Utf8(); }
+  // Bytes of the file as UTF-8, by the layout's encoding.
+  std::string TextOf(std::string_view bytes) const;
 
  private:
   void Line(std::string_view line, bool whole, Sink& sink);
@@ -65,6 +66,7 @@ class TableReadingsReader final : public ReadingsReader {
   PieceLines lines_;
   std::size_t lineNumber_ = 0;
   std::vector<std::string_view> fields_;
+  TableDateCache dates_;
   std::string title_;
   TableReadCheck check_;
 };

@@ -230,8 +230,7 @@ void TForm7::PaintBox1MouseMove(QPointF at, bool leftDown) {
     const QRectF plot = PlotRect();
     dragTo_ = std::clamp(at.x(), plot.left(), plot.right());
     const RangeTexts span = DraggedRange(*dragFrom_, *dragTo_);
-    readingLabel_->setText(Q(span.fromDate + " " + span.fromHour + ":" + span.fromMinute + " - " + span.toDate +
-                             " " + span.toHour + ":" + span.toMinute));
+    readingLabel_->setText(Q(RangeTextsLine(span)));
     hoverMark_.reset();
     PaintBox1->update();
     return;

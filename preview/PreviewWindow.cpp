@@ -1,7 +1,6 @@
 #include "preview/PreviewWindow.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -19,15 +18,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 
-#include "common/OutputFile.h"
-#include "pdfexport/PdfChart.h"
+#include "preview/ChartSaving.h"
+#include "preview/PreviewTexts.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportFormat.h"
-#include "report/ReportInfo.h"
-#include "report/ReportStatistics.h"
 #include "state/DialogLayer.h"
 #include "state/FileDrop.h"
 
@@ -53,44 +49,6 @@ constexpr int kStatisticsHeight = 140;
 constexpr int kFittedSeries = 4;
 // Rows the table keeps in sight in the smallest window.
 constexpr int kLeastSeries = 2;
-const QColor kAlarmBackground(0xFF, 0xD8, 0xD8);
-
-// 0x00BBGGRR, as the chart keeps its colours.
-QColor ChartColor(sheet::Color color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
-
-// Names in a colour that hardly shows on white (yellow, aqua and lime are
-// among the rows' first colours) stand on a dark ground instead.
-bool PaleOnWhite(const QColor& color) {
-  const auto linear = [](int c) {
-    const double v = c / 255.0;
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  const double luminance =
-      0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
-  return luminance > 0.6;
-}
-const QColor kPaleNameBackground(0x40, 0x40, 0x40);
-
-QTableWidgetItem* CellItem(QTableWidget& table, int row, int column) {
-  QTableWidgetItem* item = table.item(row, column);
-  if (!item) {
-    item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-    table.setItem(row, column, item);
-  }
-  return item;
-}
-
-bool EndsWithPdf(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".pdf";
-}
-
 
 }  // namespace
 
@@ -378,18 +336,14 @@ void TForm7::ShowBusy() {
     setCursor(Qt::BusyCursor);
   }
   if (busySince_.elapsed() < kProgressAfterMs) return;
-  progress_->setFormat(
-      QString::fromUtf8(work_.Reading() ? "Чтение файлов: %v из %m" : "Расчет статистики: %v из %m"));
+  progress_->setFormat(Q(BusyProgressFormat(work_.Reading())));
   progress_->setRange(0, static_cast<int>(std::max<std::size_t>(1, work_.Total())));
   progress_->setValue(static_cast<int>(std::min(work_.Done(), work_.Total())));
   progress_->show();
 }
 
 void TForm7::ShowProblems() {
-  std::vector<std::string> all = chart_.problems;
-  if (!figuresFailure_.empty()) all.push_back("Ошибка расчета статистики: " + figuresFailure_);
-  std::string problems;
-  for (const std::string& problem : all) problems += (problems.empty() ? "" : "; ") + problem;
+  const std::string problems = ProblemsText(chart_.problems, figuresFailure_);
   problemLabel_->setText(Q(problems));
   problemLabel_->setToolTip(Q(problems));
 }
@@ -415,35 +369,13 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
                         !std::equal(table.rows.begin(), table.rows.end(), table_.rows.begin(),
                                     [](const auto& a, const auto& b) { return a.cells == b.cells; });
   table_ = std::move(table);
-  // The common limits the figures were judged by, then the summary across
-  // series.
-  QString summary;
-  for (const std::string& line : table_.summary) summary += (summary.isEmpty() ? "" : "; ") + Q(line);
-  Label1->setText(table_.limits.empty() ? summary : Q(table_.limits) + "\n" + summary);
+  Label1->setText(Q(StatisticsSummaryText(table_)));
   Label1->setVisible(!table_.rows.empty());
   if (table_.rows.empty()) return;
   StringGrid1->setUpdatesEnabled(false);
   if (newColumns || StringGrid1->columnCount() != static_cast<int>(table_.columns.size()))
     StringGrid1->SetColumns(table_.columns);
-  StringGrid1->setRowCount(static_cast<int>(table_.rows.size()));
-  QFont plain = StringGrid1->font(), bold = plain;
-  bold.setBold(true);
-  for (int r = 0; r < static_cast<int>(table_.rows.size()); ++r) {
-    const PreviewStatisticsRow& row = table_.rows[r];
-    for (int c = 0; c < static_cast<int>(row.cells.size()) && c < StringGrid1->columnCount(); ++c) {
-      QTableWidgetItem* item = CellItem(*StringGrid1, r, c);
-      item->setText(Q(row.cells[c]));
-      item->setFont(row.alarm ? bold : plain);
-      QBrush background = row.alarm ? QBrush(kAlarmBackground) : QBrush();
-      if (c == 0) {
-        const QColor color = ChartColor(row.color);
-        item->setForeground(color);
-        item->setData(Qt::DecorationRole, color);
-        if (PaleOnWhite(color)) background = QBrush(kPaleNameBackground);
-      }
-      item->setBackground(background);
-    }
-  }
+  StringGrid1->ShowRows(table_.rows);
   // Measuring every cell is kept for new texts: a new colour keeps the widths.
   if (newTexts) StringGrid1->FitColumns();
 
@@ -454,20 +386,14 @@ void TForm7::ShowStatistics(PreviewStatisticsTable table) {
   StringGrid1->setUpdatesEnabled(true);
 }
 
-int TForm7::TableHeight(int rows) const {
-  return StringGrid1->horizontalHeader()->sizeHint().height() +
-         rows * StringGrid1->verticalHeader()->defaultSectionSize() +
-         StringGrid1->horizontalScrollBar()->sizeHint().height() + 2 * StringGrid1->frameWidth();
-}
-
 void TForm7::FitStatistics() {
   if (table_.rows.empty()) return;
   const int rows = static_cast<int>(table_.rows.size());
   // The captions and two rows stay in sight however small the window.
-  StringGrid1->setMinimumHeight(TableHeight(std::min(rows, kLeastSeries)));
+  StringGrid1->setMinimumHeight(StringGrid1->HeightFor(std::min(rows, kLeastSeries)));
   const int total = Splitter1->sizes().value(0) + Splitter1->sizes().value(1);
   if (!splitterMoved_ && total > 0) {
-    const int height = TableHeight(std::min(rows, kFittedSeries));
+    const int height = StringGrid1->HeightFor(std::min(rows, kFittedSeries));
     Splitter1->setSizes({std::max(total - height, PaintBox1->minimumHeight()), height});
   }
   KeepPlotShare();
@@ -545,35 +471,12 @@ void TForm7::Button2Click() {
 }
 
 void TForm7::SaveChart(const std::string& path) {
-  std::string failure;
-  try {
-    if (EndsWithPdf(path)) {
-      // The report's page: A4 landscape with its margins, the chart on it,
-      // and the document properties the report's PDF has.
-      const sheet::ChartPicture chart = chart_.FullChart();
-      sheet::WriteChartPdf(path, sheet::PagePicture{}, {chart}, {},
-                           ReportDocumentProperties(state_.Organisation, chart.title.value_or(""),
-                                                    RangeText(chart_.bounds), std::time(nullptr)));
-    } else {
-      // Written as any path a user names: whole or not at all, through a
-      // link to its target, into a pipe.
-      QByteArray png;
-      QBuffer buffer(&png);
-      if (!buffer.open(QIODevice::WriteOnly) || !ShownImage().save(&buffer, "PNG")) failure = "Не удается записать файл";
-      else WriteUserFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())), "Не удается записать файл");
-    }
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
   // Said in the status line, as everything else this window has to say.
-  readingLabel_->setText(failure.empty() ? Q("Сохранено: " + path) : Q("Ошибка сохранения - " + path + ": " + failure));
+  readingLabel_->setText(Q(SaveOutcomeText(path, SaveChartFile(path, chart_, state_, ShownImage()))));
 }
 
 std::string TForm7::StatusText() const {
-  std::string text = readingLabel_->text().toStdString();
-  const std::string problems = problemLabel_->text().toStdString();
-  if (!problems.empty()) text += (text.empty() ? "" : " ") + problems;
-  return text;
+  return StatusLineText(readingLabel_->text().toStdString(), problemLabel_->text().toStdString());
 }
 
 void TForm7::dragEnterEvent(QDragEnterEvent* event) {

@@ -194,8 +194,6 @@ class TForm7 : public QWidget {
   // The table never takes the plot below its share of the window's height,
   // nor the plot the table below its least.
   void KeepPlotShare();
-  // The table's height for `rows` rows, with its captions and scroll bar.
-  int TableHeight(int rows) const;
   void SaveChart(const std::string& path);
   std::optional<QRectF> DraggedSpan() const;
   SpanEnd DragEndAt(double x) const;

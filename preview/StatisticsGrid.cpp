@@ -18,6 +18,38 @@
 namespace vx {
 namespace {
 
+const QColor kAlarmBackground(0xFF, 0xD8, 0xD8);
+
+// 0x00BBGGRR, as the chart keeps its colours.
+QColor ChartColor(sheet::Color color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+// Names in a colour that hardly shows on white (yellow, aqua and lime are
+// among the rows' first colours) stand on a dark ground instead.
+bool PaleOnWhite(const QColor& color) {
+  const auto linear = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double luminance =
+      0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+  return luminance > 0.6;
+}
+const QColor kPaleNameBackground(0x40, 0x40, 0x40);
+
+QTableWidgetItem* CellItem(QTableWidget& table, int row, int column) {
+  QTableWidgetItem* item = table.item(row, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    table.setItem(row, column, item);
+  }
+  return item;
+}
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Left and right of a caption together: the little that keeps it off the
@@ -304,6 +336,33 @@ void StatisticsGrid::ShowMenu(QWidget* from, const QPoint& at) {
   QAction* chosen = menu.exec(from->mapToGlobal(at));
   if (chosen == cells) CopyCells(false);
   if (chosen == everything) CopyCells(true);
+}
+
+void StatisticsGrid::ShowRows(const std::vector<PreviewStatisticsRow>& rows) {
+  setRowCount(static_cast<int>(rows.size()));
+  QFont plain = font(), bold = plain;
+  bold.setBold(true);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const PreviewStatisticsRow& row = rows[r];
+    for (int c = 0; c < static_cast<int>(row.cells.size()) && c < columnCount(); ++c) {
+      QTableWidgetItem* item = CellItem(*this, r, c);
+      item->setText(QString::fromStdString(row.cells[c]));
+      item->setFont(row.alarm ? bold : plain);
+      QBrush background = row.alarm ? QBrush(kAlarmBackground) : QBrush();
+      if (c == 0) {
+        const QColor color = ChartColor(row.color);
+        item->setForeground(color);
+        item->setData(Qt::DecorationRole, color);
+        if (PaleOnWhite(color)) background = QBrush(kPaleNameBackground);
+      }
+      item->setBackground(background);
+    }
+  }
+}
+
+int StatisticsGrid::HeightFor(int rows) const {
+  return horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize() +
+         horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/PreviewStatistics.h"
 #include "stats/StatisticsTable.h"
 
 class QTableView;
@@ -50,6 +51,11 @@ class StatisticsGrid : public QTableWidget {
   QTableView& FrozenColumn() const { return *frozen_; }
   // Column widths to the cells and captions.
   void FitColumns();
+  // The rows' texts and looks: alarms bold on red, each name in its
+  // series' colour; the columns are set beforehand.
+  void ShowRows(const std::vector<PreviewStatisticsRow>& rows);
+  // The table's height for `rows` rows, with its captions and scroll bar.
+  int HeightFor(int rows) const;
 
   // The chosen cells (all of them when none is chosen, or with `all`) as
   // tab-separated text under the columns' captions.

@@ -158,4 +158,9 @@ bool IntervalTextReadable(const std::string& intervalText) {
          TryParseReadingTime(std::string_view(intervalText).substr(separator + 3), last, '/');
 }
 
+std::string RangeTextsLine(const RangeTexts& texts) {
+  return texts.fromDate + " " + texts.fromHour + ":" + texts.fromMinute + " - " + texts.toDate + " " + texts.toHour +
+         ":" + texts.toMinute;
+}
+
 }  // namespace vx

@@ -33,6 +33,10 @@ RangeBounds ReadBounds(const RangeTexts& texts);
 // a range would fail every file alike, though no file is at fault.
 std::string RangeFault(const RangeTexts& texts);
 
+// The six texts as one line, as the windows name a range:
+// "05.03.2014 9:00 - 06.03.2014 18:30".
+std::string RangeTextsLine(const RangeTexts& texts);
+
 // Items of the two date selectors: every calendar day from min's date to m's
 // date, "dd.mm.yyyy", ascending. Empty when m's date is before min's.
 std::vector<std::string> DateItems(TDateTime min, TDateTime m);

@@ -1,21 +1,25 @@
 #include "report/ReportData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "common/Convert.h"
+#include "common/OnAllCores.h"
 #include "common/TextDecoding.h"
 #include "common/TextFile.h"
 #include "loggerfile/CoefficientLine.h"
 #include "loggerfile/LineKinds.h"
 #include "loggerfile/ReadingLine.h"
 #include "loggerfile/TableReader.h"
+#include "report/ReadingParts.h"
 #include "report/ReportFormat.h"
 #include "spreadsheet/Spreadsheet.h"
 
@@ -192,10 +196,78 @@ std::size_t ReadingBatch::Bytes() const {
 constexpr std::size_t kReportFilePiece = 256 << 10;
 constexpr std::size_t kReportFileSlice = 16 << 10;
 
+// A file this large is read in parts beside its row's thread, on the cores
+// that no other file's reading takes.
+constexpr std::uintmax_t kPartedFileBytes = 4 << 20;
+static std::atomic<std::size_t> readersActive{0}, partHelpersActive{0};
+
 SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings,
                                        const std::string& layout)
     : pieces_(path, kReportFilePiece), readings_(ReaderOfLayout(layout).Readings(layout)), bounds_(bounds),
-      maxReadings_(maxReadings) {}
+      maxReadings_(maxReadings) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  partsWanted_ = !error && bytes >= kPartedFileBytes;
+  ++readersActive;
+}
+
+SheetReadingReader::~SheetReadingReader() {
+  parts_.reset();
+  partHelpersActive -= partHelpers_;
+  --readersActive;
+}
+
+// Once the reader stands at a line of the table: the rest in parts, with
+// helpers as many as cores are spare (none: this thread reads every part).
+bool SheetReadingReader::StartParts() {
+  const std::size_t nl = piece_.find('\n');
+  if (nl == std::string_view::npos) return false;
+  readings_->Add(piece_.substr(0, nl + 1), *this);
+  piece_.remove_prefix(nl + 1);
+  if (!readings_->Continuation(0)) return false;
+  const std::size_t cores = CoreCount(), busy = readersActive + partHelpersActive;
+  const std::size_t helpers = std::min(ReadingParts::kMostHelpers, cores > busy ? cores - busy : 0);
+  partHelpersActive += helpers;
+  try {
+    parts_ = std::make_unique<ReadingParts>(*readings_, std::string(piece_), pieces_, bounds_, helpers);
+  } catch (...) {
+    partHelpersActive -= helpers;
+    throw;
+  }
+  partHelpers_ = helpers;
+  piece_ = {};
+  return true;
+}
+
+// The next part's readings after those left over, counted as the whole
+// file's reading counts them; its failure after them.
+void SheetReadingReader::TakePart() {
+  ReadPart part;
+  if (!parts_->Next(part)) {
+    ended_ = true;
+    return;
+  }
+  if (kept_ + part.kept + (part.failureKept ? 1 : 0) > maxReadings_) {
+    // The reading past the most comes before the part's failure.
+    const std::size_t keep = maxReadings_ - std::min(maxReadings_, kept_);
+    part.batch.readings.resize(keep);
+    auto text = std::find_if(part.batch.dateTexts.begin(), part.batch.dateTexts.end(),
+                             [&](const auto& t) { return t.first >= keep; });
+    part.batch.dateTexts.erase(text, part.batch.dateTexts.end());
+    part.kept = keep;
+    part.failure = std::make_exception_ptr(
+        std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
+                          std::to_string(maxReadings_)));
+  }
+  kept_ += part.kept;
+  const std::size_t start = leftOver_.readings.size();
+  leftOver_.readings.insert(leftOver_.readings.end(), part.batch.readings.begin(), part.batch.readings.end());
+  for (auto& [at, text] : part.batch.dateTexts) leftOver_.dateTexts.emplace_back(start + at, std::move(text));
+  if (part.failure) {
+    failure_ = part.failure;
+    ended_ = true;
+  }
+}
 
 bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
   const std::size_t target = batch.readings.size() + count;
@@ -204,7 +276,19 @@ bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
   batch_ = &batch;
   target_ = target;
   while (batch.readings.size() < target && !ended_) {
+    if (parts_) {
+      try {
+        TakePart();
+      } catch (...) {
+        failure_ = std::current_exception();
+        ended_ = true;
+      }
+      TakeLeftOver(batch, target);
+      if (batch.readings.size() < target && failure_) std::rethrow_exception(failure_);
+      continue;
+    }
     try {
+      if (partsWanted_ && !piece_.empty() && StartParts()) continue;
       if (piece_.empty() && !pieces_.Next(piece_)) {
         ended_ = true;
         readings_->Finish(*this);
@@ -242,10 +326,14 @@ void SheetReadingReader::Take(const FileReading& r) {
   if (++kept_ > maxReadings_)
     throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
                             std::to_string(maxReadings_));
-  ReadingBatch& batch = batch_ && batch_->readings.size() < target_ ? *batch_ : leftOver_;
+  AddSheetReading(*readings_, r, batch_ && batch_->readings.size() < target_ ? *batch_ : leftOver_, lastDate_);
+}
+
+void AddSheetReading(const ReadingsReader& reader, const FileReading& r, ReadingBatch& batch,
+                     ReadingDateMemo& lastDate) {
   try {
-    const Correction correction = readings_->FileCorrection();
-    const double value = CorrectReading(readings_->ValueOf(r), correction.multiplier, correction.addend);
+    const Correction correction = reader.FileCorrection();
+    const double value = CorrectReading(reader.ValueOf(r), correction.multiplier, correction.addend);
     // An overflowing correction would reach the sheet as text; refuse it like
     // any other value that cannot be written as a number.
     if (!std::isfinite(value)) throw ConversionError("Исправленное показание вне допустимого диапазона");
@@ -257,7 +345,7 @@ void SheetReadingReader::Take(const FileReading& r) {
       return;
     }
     std::string text;
-    reading.dateCell = SheetDateCell(r.dateText, lastDate_, reading.date, &text);
+    reading.dateCell = SheetDateCell(r.dateText, lastDate, reading.date, &text);
     if (reading.dateCell == DateCell::Text) batch.dateTexts.emplace_back(batch.readings.size() - 1, std::move(text));
   } catch (const ConversionError& e) {
     throw AtLine(e, r.line);

@@ -77,6 +77,14 @@ struct ReadingDateMemo {
   double days = 0;
 };
 
+// Appends `r`, a reading the range keeps, to `batch` as the data sheet's
+// cells take it, corrected as `reader` says. Throws ConversionError at the
+// reading's line.
+void AddSheetReading(const ReadingsReader& reader, const FileReading& r, ReadingBatch& batch,
+                     ReadingDateMemo& lastDate);
+
+class ReadingParts;
+
 // The report's reading of one logger file, piece by piece: the readings
 // inside `bounds` (both ends inclusive) in file order, corrected by the file's
 // own coefficient line (none: × 1 + 0), as the data sheet's cells take them.
@@ -90,6 +98,9 @@ class SheetReadingReader : private ReadingsReader::Sink {
   // `layout`: the one the file's row is read with (ProgramState::SeriesLayout).
   SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings = SIZE_MAX,
                      const std::string& layout = {});
+  ~SheetReadingReader();
+  SheetReadingReader(const SheetReadingReader&) = delete;
+  SheetReadingReader& operator=(const SheetReadingReader&) = delete;
   // Appends up to `count` more readings to `batch`; false once the file is
   // read to its end.
   bool Read(ReadingBatch& batch, std::size_t count);
@@ -98,6 +109,8 @@ class SheetReadingReader : private ReadingsReader::Sink {
  private:
   void Take(const FileReading& reading) override;
   void TakeLeftOver(ReadingBatch& batch, std::size_t target);
+  bool StartParts();
+  void TakePart();
 
   FilePieces pieces_;
   std::string_view piece_;  // what is left of the piece being read
@@ -113,6 +126,11 @@ class SheetReadingReader : private ReadingsReader::Sink {
   std::exception_ptr failure_;
   bool ended_ = false;
   ReadingDateMemo lastDate_;
+  // A large file's rest, read in parts on spare cores once its readings
+  // begin, with the helpers it took.
+  std::unique_ptr<ReadingParts> parts_;
+  std::size_t partHelpers_ = 0;
+  bool partsWanted_ = false;
 };
 
 // Every reading of the file inside `bounds` as the numbers the data sheet's

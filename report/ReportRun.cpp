@@ -353,7 +353,7 @@ class ReportRun {
     // A source that cannot be described fails its row before its cells are
     // written: no series without its record. Its readings are counted as
     // they are written.
-    if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
+    if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {}, file.layout);
     SourceReadings* counted = block.source ? &block.source->readings : nullptr;
     RowFigures figures(FiguresWanted(), file.limits);
     CellStream& cells = *file.cells;
@@ -377,9 +377,9 @@ class ReportRun {
           case DateCell::Empty: cells.Add(TypedInput{}); break;
         }
         cells.AddNumber(reading.value);
-        if (!figures.Add(index, budget, reading)) return block;
         if (counted) CountReading(*counted, reading, dateText);
       }
+      if (!figures.Add(index, budget, batch.readings)) return block;
     }
     block.rows = cells.Rows();
     figures.Finish(index, budget, file.path, bounds_, kSheetRows - kFirstDataRow + 1, block);

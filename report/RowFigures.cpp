@@ -9,10 +9,13 @@ RowFigures::RowFigures(const Wanted& wanted, const AlarmLimits& limits) : wanted
   if (wanted_.journal && !wanted_.statistics) journal_.emplace(limits_, *wanted_.journal);
 }
 
-bool RowFigures::Add(std::size_t index, ReadingsBudget& budget, const SheetReading& reading) {
-  if (!reading.Timed()) return true;
-  if (wanted_.statistics && !Keep(index, budget, reading, readings_)) return false;
-  if (journal_ && inTimeOrder_) inTimeOrder_ = journal_->Add({reading.date, reading.value});
+bool RowFigures::Add(std::size_t index, ReadingsBudget& budget, const std::vector<SheetReading>& readings) {
+  if (wanted_.statistics)
+    for (const SheetReading& reading : readings)
+      if (reading.Timed() && !Keep(index, budget, reading, readings_)) return false;
+  if (journal_)
+    for (auto r = readings.begin(); inTimeOrder_ && r != readings.end(); ++r)
+      if (r->Timed()) inTimeOrder_ = journal_->Add({r->date, r->value});
   return true;
 }
 

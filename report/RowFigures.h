@@ -23,9 +23,10 @@ class RowFigures {
   };
   RowFigures(const Wanted& wanted, const AlarmLimits& limits);
 
-  // One reading of file `index` as its cells take it; false when the
-  // reading was stopped while room was asked for a reading kept.
-  bool Add(std::size_t index, ReadingsBudget& budget, const SheetReading& reading);
+  // Readings of file `index` as its cells took them, a batch at a time: the
+  // journal then runs through them in one go, not between the cells of each;
+  // false when the reading was stopped while room was asked for a reading kept.
+  bool Add(std::size_t index, ReadingsBudget& budget, const std::vector<SheetReading>& readings);
 
   // After the file's last reading: the figures into `block`. Readings that
   // did not come in time order are read once more from the file at `path`

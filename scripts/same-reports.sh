@@ -11,7 +11,7 @@
 # alone, twins the program reads as the file itself. Both programs run with
 # the wall clock held at one moment, so that the documents' dates and the
 # reports' names agree. Prints one line per report and exits 1 at the first
-# difference, which it shows. Needs cc, unzip, qpdf and iconv.
+# difference, which it shows. Needs cc, unzip, qpdf, iconv and perl.
 set -euo pipefail
 if [ $# -lt 3 ]; then
   sed -n '2,13p' "$0" >&2
@@ -47,9 +47,19 @@ for file in "$@"; do cp -p "$file" "$work/in/"; done
 first="$work/in/$(basename "$1")"
 stem="${first%.*}"
 text=$(mktemp)
-iconv -f CP1251 -t UTF-8 "$first" >"$text" 2>/dev/null || cp "$first" "$text"
+# The first file's text in UTF-8, whichever of the encodings the program
+# reads it is in, without a byte-order mark of its own.
+case "$(head -c 2 "$first" | od -An -tx1 | tr -d ' ')" in
+  fffe | feff) iconv -f UTF-16 -t UTF-8 "$first" >"$text" ;;
+  *) iconv -f UTF-8 -t UTF-8 "$first" >"$text" 2>/dev/null || iconv -f CP1251 -t UTF-8 "$first" >"$text" ;;
+esac
+sed -i '1s/^\xEF\xBB\xBF//' "$text"
 iconv -f UTF-8 -t UTF-16 "$text" >"$stem-utf16.txt"
-tr -d '\n' <"$first" >"$stem-cr.txt"
+# Lines ended by CR alone, in the first file's own encoding (a UTF-16 file's
+# twin in UTF-8).
+crsource=$first
+case "$(head -c 2 "$first" | od -An -tx1 | tr -d ' ')" in fffe | feff) crsource=$text ;; esac
+perl -0777 -pe 's/\r\n?|\n/\r/g' <"$crsource" >"$stem-cr.txt"
 rm -f "$text"
 touch -r "$first" "$stem-utf16.txt" "$stem-cr.txt"
 inputs=("$work"/in/*)

@@ -45,6 +45,10 @@ class DialogLayer {
   virtual void ShowWarning(const std::string& text) { ShowMessage(text); }
   // Standard error box (error icon): conversion and file errors.
   virtual void ShowError(const std::string& text) = 0;
+  // The same box with what lies behind it, kept as ShowDetailedMessage keeps it.
+  virtual void ShowDetailedError(const std::string& text, const std::string& details) {
+    ShowError(details.empty() ? text : text + "\n\n" + details);
+  }
   // General error box of a failed report run: stop icon, application title.
   virtual void ShowStopError(const std::string& text) = 0;
   // Standard Yes/No confirmation; true for Yes.

@@ -1,5 +1,6 @@
 #include "state/LoadFlow.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -35,10 +36,15 @@ std::string RepeatQuestion(const std::vector<std::string>& paths) {
   return text + "\nДобавить еще раз?";
 }
 
+std::string ListFullText() {
+  return "список вмещает не более " + std::to_string(kMaxFileRows) + " файлов";
+}
+
 std::string ReasonLine(const FileLoadOutcome& file) {
   switch (file.kind) {
     case LoadFault::OtherDevice: return file.path + " - " + kOtherDeviceText;
     case LoadFault::NotFound: return file.path + " - " + kFileNotFoundText;
+    case LoadFault::ListFull: return file.path + " - " + ListFullText();
     default: break;
   }
   std::string reason = file.fault;
@@ -114,7 +120,8 @@ std::vector<bool> WantedFiles(const std::vector<std::string>& listed,
   return wanted;
 }
 
-FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files) {
+FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files,
+                         const LoadReader& reader) {
   FilesLoad load;
   const std::vector<bool> wanted = WantedFiles(state.SourceFiles, files);
   std::vector<std::string> taken;
@@ -122,7 +129,7 @@ FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& fi
     if (wanted[i]) taken.push_back(files[i]);
   load.given = taken.size();
   const ConfirmedLayouts confirmed = ConfirmTableLayouts(state, taken);
-  std::vector<FileLoadOutcome> outcomes = LoadEachFile(state, taken, confirmed.layouts);
+  std::vector<FileLoadOutcome> outcomes = LoadEachFile(state, taken, reader, confirmed.layouts);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     FileLoadOutcome& file = outcomes[i];
     // A layout is remembered once a file has loaded with it.
@@ -174,23 +181,40 @@ std::string NotLoadedLines(const std::vector<FileLoadOutcome>& notLoaded) {
   return text;
 }
 
+std::string NotLoadedDetails(const std::vector<FileLoadOutcome>& notLoaded) {
+  const bool allNamed = notLoaded.size() <= kMostFilesNamed &&
+                        std::none_of(notLoaded.begin(), notLoaded.end(), [](const FileLoadOutcome& file) {
+                          return file.kind == LoadFault::ListFull;
+                        });
+  if (allNamed) return {};
+  std::string details;
+  for (const FileLoadOutcome& file : notLoaded) details += (details.empty() ? "" : "\n") + ReasonLine(file);
+  return details;
+}
+
 LoadNotice NoticeOfLoad(const FilesLoad& load) {
   const std::vector<FileLoadOutcome>& files = load.notLoaded;
   if (files.empty()) return {};
-  if (load.given == 1 && files.front().kind == LoadFault::Unreadable) return {files.front().fault, true};
+  if (load.given == 1 && files.front().kind == LoadFault::Unreadable) return {files.front().fault, true, {}};
   std::size_t full = 0;
   for (const FileLoadOutcome& file : files) full += file.kind == LoadFault::ListFull;
-  if (full == files.size()) return {CapacityMessage(static_cast<int>(full)), false};
+  if (full == files.size()) return {CapacityMessage(static_cast<int>(full)), false, {}};
   const std::string head = load.given == 1 ? "Файл не загружен."
                                            : "Не загружены файлы: " + std::to_string(files.size()) +
                                                  " из " + std::to_string(load.given) + ".";
-  return {head + "\n" + NotLoadedLines(files), AnyUnreadable(files)};
+  return {head + "\n" + NotLoadedLines(files), AnyUnreadable(files), NotLoadedDetails(files)};
 }
 
 void ShowNotice(const LoadNotice& notice) {
   if (notice.text.empty()) return;
-  if (notice.error) Dialogs().ShowError(notice.text);
-  else Dialogs().ShowMessage(notice.text);
+  if (!notice.details.empty()) {
+    if (notice.error) Dialogs().ShowDetailedError(notice.text, notice.details);
+    else Dialogs().ShowDetailedMessage(notice.text, notice.details);
+  } else if (notice.error) {
+    Dialogs().ShowError(notice.text);
+  } else {
+    Dialogs().ShowMessage(notice.text);
+  }
 }
 
 }  // namespace vx

@@ -59,7 +59,10 @@ struct FilesLoad {
 // the tables among them confirmed (ConfirmTableLayouts), then each file as
 // "Ввести файлы" loads it (device test, summary, row limit), the files after
 // one that fails going on.
-FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files);
+// `reader` reads the files (ReadEachForLoad by default); each file is then
+// taken or refused here, in order.
+FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files,
+                         const LoadReader& reader = {});
 
 // The file pointed to ("Указать файл...") for row `row`, whose file was not
 // found: asked about when the list holds it in another row, then loaded into
@@ -71,13 +74,17 @@ FilesLoad LoadIntoMissingRow(ProgramState& state, int row, const std::string& pa
 struct LoadNotice {
   std::string text;    // empty: nothing
   bool error = false;  // in the error box, as a file's error is shown
+  // Every file not loaded with its reason, behind the box's button, when
+  // the text names only some of them; else empty.
+  std::string details;
 };
 
 // One file given that could not be read is shown as its error alone, in the
 // error box, as the load of a single file always showed it. Otherwise every
 // file not loaded is named in one message: "Не загружены файлы: 2 из 5.", a
 // line for each with its reason, the files the row limit left out counted
-// in one line; in the error box when one of them could not be read.
+// in one line; in the error box when one of them could not be read. Where
+// the text cannot name them all, its details do.
 LoadNotice NoticeOfLoad(const FilesLoad& load);
 
 // The lines of such a message naming the files: a file's error as it stands
@@ -86,7 +93,12 @@ LoadNotice NoticeOfLoad(const FilesLoad& load);
 // The files the row limit left out are counted in a last line.
 std::string NotLoadedLines(const std::vector<FileLoadOutcome>& notLoaded);
 
-// Shows a notice through the dialog layer; nothing for an empty one.
+// Every file of `notLoaded`, a line each with its reason, the files the row
+// limit left out named as well; empty when NotLoadedLines names them all.
+std::string NotLoadedDetails(const std::vector<FileLoadOutcome>& notLoaded);
+
+// Shows a notice through the dialog layer, its details behind the box's
+// button; nothing for an empty one.
 void ShowNotice(const LoadNotice& notice);
 
 }  // namespace vx

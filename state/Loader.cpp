@@ -91,9 +91,8 @@ bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRo
 
 // A file that fails leaves the loaded range as it was: the rows shown are
 // the only files the date lists may span.
-LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, const FileReader& reader,
-                      const std::string& layout) {
-  const FileSummary summary = reader.Summary(path, layout);
+static LoadedRow SummaryIntoRow(ProgramState& state, const std::string& path, int row, const FileSummary& summary,
+                                const std::string& layout) {
   if (summary.extent) {
     state.WidenLoadedRange(*summary.extent);
     state.a = summary.lastTime;
@@ -103,6 +102,39 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, con
   state.SeriesExtent[r] = summary.extent;
   state.SeriesLayout[r] = layout;
   return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary), summary.notice};
+}
+
+LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, const FileReader& reader,
+                      const std::string& layout) {
+  return SummaryIntoRow(state, path, row, reader.Summary(path, layout), layout);
+}
+
+FileLoadReading ReadForLoad(const std::string& path) {
+  FileLoadReading reading;
+  try {
+    ChosenReader chosen = ChooseReader(path);
+    if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes) {
+      reading.admitted = true;
+      reading.reader = chosen.reader;
+      reading.layout = chosen.admission.layout;
+      reading.summary = chosen.reader->Summary(path, reading.layout);
+    } else if (chosen.reader && chosen.admission.answer == Admission::Answer::AsksLayout) {
+      // A table: its layout is the load's to decide, from the state.
+      reading.reader = chosen.reader;
+      reading.proposal = std::move(chosen.admission);
+    } else {
+      reading.refusal = std::move(chosen.admission.reason);
+    }
+  } catch (const std::exception& e) {
+    reading.error = e.what();
+  }
+  return reading;
+}
+
+std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths) {
+  std::vector<FileLoadReading> readings;
+  for (const std::string& path : paths) readings.push_back(ReadForLoad(path));
+  return readings;
 }
 
 LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen,
@@ -146,26 +178,63 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
   return result;
 }
 
+// A table read for the load whose reader asks for its layout: read with
+// the one given for the file, else the one remembered for its header or
+// given to the load; without one it is refused, naming what is in doubt.
+void ConfirmTableLayout(const ProgramState& state, const std::string& path, const std::string& given,
+                        FileLoadReading& reading) {
+  if (!reading.proposal) return;
+  const Admission& proposal = *reading.proposal;
+  try {
+    std::optional<std::string> layout;
+    if (!given.empty() && reading.reader->Admit(path, given).answer == Admission::Answer::Takes) layout = given;
+    else layout = ConfirmedLayout(state, proposal);
+    if (!layout) {
+      reading.refusal = LayoutRefusal(proposal);
+      reading.asksLayout = true;
+      return;
+    }
+    reading.layout = reading.reader->Admit(path, *layout).layout;
+    reading.admitted = true;
+    reading.summary = reading.reader->Summary(path, reading.layout);
+  } catch (const std::exception& e) {
+    reading.error = e.what();
+  }
+}
+
+// As LoadChosenFiles takes one file, from what was read of it: a file that
+// cannot be read, of another device, past the row limit or whose summary
+// fails gets no row and changes nothing but the folder the next dialog opens.
 std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
-                                          const std::vector<std::string>& layouts) {
+                                          const LoadReader& reader, const std::vector<std::string>& layouts) {
+  std::vector<FileLoadReading> readings = reader ? reader(files) : ReadEachForLoad(files);
   std::vector<FileLoadOutcome> outcomes;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
+    FileLoadReading& reading = readings.at(i);
+    ConfirmTableLayout(state, path, i < layouts.size() ? layouts[i] : std::string(), reading);
     FileLoadOutcome outcome;
     outcome.path = path;
-    const LoadResult result = LoadChosenFiles(state, {path}, {i < layouts.size() ? layouts[i] : std::string()});
-    outcome.admitted = result.admitted > 0;
-    if (!result.error.empty()) {
-      outcome.fault = result.error;
+    outcome.admitted = reading.admitted;
+    if (!reading.admitted && !reading.error.empty()) {
+      outcome.fault = reading.error;
       outcome.kind = LoadFault::Unreadable;
-    } else if (result.admitted == 0) {
-      outcome.fault = result.refusal;
-      outcome.kind = result.refusalAsksLayout ? LoadFault::LayoutNotConfirmed : LoadFault::OtherDevice;
-    } else if (result.rows.empty()) {
-      outcome.fault = CapacityMessage(result.notLoaded);
+    } else if (!reading.admitted) {
+      outcome.fault = reading.refusal;
+      outcome.kind = reading.asksLayout ? LoadFault::LayoutNotConfirmed : LoadFault::OtherDevice;
+    } else if (Full(state)) {
+      outcome.fault = CapacityMessage(1);
       outcome.kind = LoadFault::ListFull;
     } else {
-      outcome.row = result.rows.front();
+      state.StartupDir = DirectoryOf(path);
+      if (!reading.summary) {
+        outcome.fault = reading.error;
+        outcome.kind = LoadFault::Unreadable;
+      } else {
+        outcome.row = SummaryIntoRow(state, path, state.StrokaSt, *reading.summary, reading.layout);
+        state.SourceFiles.push_back(path);
+        ++state.StrokaSt;
+      }
     }
     outcomes.push_back(std::move(outcome));
   }
@@ -213,17 +282,24 @@ LoadResult ReloadRememberedFiles(ProgramState& state) {
                                       state.SourceFiles.end());
   state.SourceFiles.resize(loaded);
   for (const std::string& path : remembered) {
+    // A table is read with the layout remembered for it; a file remembered
+    // without one (an older settings file) as a logger file, as it always
+    // was, unless it is a table whose header's layout is remembered.
+    const auto kept = state.RememberedLayouts.find(path);
+    std::string layout = kept != state.RememberedLayouts.end() ? kept->second : std::string();
     if (Full(state)) {
       ++result.notLoaded;
     } else {
       try {
-        result.rows.push_back(LoadOneFile(state, path));
+        if (layout.empty())
+          if (const std::optional<AdmittedFile> table = Admit(state, path)) layout = table->layout;
+        result.rows.push_back(LoadOneFile(state, path, ReaderOfLayout(layout), layout));
         continue;
       } catch (const std::exception&) {
-        // Skipped without a message; the path stays remembered below.
+        // Skipped without a message; the path stays remembered below, with its layout.
       }
     }
-    state.UnloadedRememberedFiles.push_back({state.SourceFiles.size(), path});
+    state.UnloadedRememberedFiles.push_back({state.SourceFiles.size(), path, layout});
   }
   return result;
 }

@@ -3,6 +3,7 @@
 // open dialog and the start-up reload of the remembered files. Core logic
 // only: the caller shows messages, fills the grid rows it gets back and
 // rebuilds the range selectors when rows were added.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,11 +78,32 @@ struct FileLoadOutcome {
   bool admitted = false;
 };
 
+// What the interactive load reads of a file before it changes anything:
+// which reader takes it (or why none does) and, for a file taken, the
+// summary. Made of the path alone, so that it may be read on any thread.
+struct FileLoadReading {
+  bool admitted = false;
+  std::string refusal;  // why the readers refused the file; empty if one takes it
+  const FileReader* reader = nullptr;
+  std::string layout;
+  std::optional<FileSummary> summary;
+  std::string error;  // the reader's open or conversion error; empty if none
+  // A table whose reader asks for its layout: what it proposes; the load
+  // reads it once the layout is decided (given, remembered or --import).
+  std::optional<Admission> proposal;
+  bool asksLayout = false;  // refused for want of a confirmed layout
+};
+FileLoadReading ReadForLoad(const std::string& path);
+// Reads the files given, the readings in their order; the load is told how
+// (here by default, off the window's thread by the window).
+using LoadReader = std::function<std::vector<FileLoadReading>(const std::vector<std::string>& paths)>;
+std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths);
+
 // The interactive load of each file on its own, in order: a file that fails
 // is named with its reason and the next one goes on, where the interactive
 // load of a dialog's choice stops.
 std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
-                                          const std::vector<std::string>& layouts = {});
+                                          const LoadReader& reader = {}, const std::vector<std::string>& layouts = {});
 
 // The summary of `path` read by `reader` with `layout` for file row `row`,
 // which it fills whether new or already listed: SeriesInclude[row] := 1, its

@@ -50,6 +50,10 @@ struct ProgramState {
   // Layouts of tables confirmed for one file, by their header's signature:
   // the next file of the same header loads without asking.
   std::map<std::string, std::string> TableLayouts;
+  // The layouts of the remembered files that are tables, by their paths, as
+  // the settings file gives them: the start-up reload reads each such file
+  // with its layout.
+  std::map<std::string, std::string> RememberedLayouts;
   // How the load reads a table no layout is remembered for: empty, it is
   // not loaded (the window asks); "auto", with the layout found when nothing
   // is in doubt; else that layout's text, for every table.
@@ -73,6 +77,7 @@ struct ProgramState {
   struct RememberedFile {
     std::size_t before = 0;
     std::string path;
+    std::string layout;  // a table's layout (SeriesLayout); empty for a logger file
   };
   std::vector<RememberedFile> UnloadedRememberedFiles;
 
@@ -89,7 +94,7 @@ struct ProgramState {
     std::int32_t markerSize = 5;
     // The row's own alarm limits; none: the common ones.
     std::optional<AlarmLimits> limits;
-    // A table's layout, as SeriesLayout holds it; empty for a logger file.
+    // The layout its file is read with (SeriesLayout): empty for a logger file.
     std::string layout;
     bool operator==(const RowSetup&) const = default;
   };

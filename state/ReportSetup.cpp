@@ -19,6 +19,7 @@
 #include "common/Convert.h"
 #include "common/OutputFile.h"
 #include "common/TextFile.h"
+#include "loggerfile/TableLayout.h"
 #include "loggerfile/SeriesName.h"
 
 namespace vx {
@@ -226,9 +227,10 @@ ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::s
     limitsReader.CheckNoOtherKeys();
   }
   if (reader.Has("layout")) {
-    row.layout = reader.Text("layout");
+    const std::string text = reader.Text("layout");
+    if (text.empty()) reader.Fail("layout", "не задана разметка таблицы");
     try {
-      ParseTableLayout(row.layout);
+      row.layout = TableLayoutText(ParseTableLayout(text));
     } catch (const TableLayoutError& e) {
       reader.Fail("layout", e.what());
     }
@@ -361,6 +363,7 @@ QJsonObject RowObject(const ProgramState::RowSetup& row, const std::string& setu
     WriteLimits(*row.limits, limits);
     o["limits"] = limits;
   }
+  // A table's layout; a setup of logger files only is written as it always was.
   if (!row.layout.empty()) o["layout"] = Q(row.layout);
   return o;
 }

@@ -75,11 +75,21 @@ void ApplySetupSettings(const ReportSetup& setup, ProgramState& state) {
   state.JournalTimes = setup.journalTimes;
 }
 
-SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) {
+SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state, const LoadReader& reader) {
   state.Reset();
   std::vector<std::string> paths;
   for (const ProgramState::RowSetup& row : setup.rows) paths.push_back(row.path);
   const std::vector<bool> wanted = WantedFiles({}, paths);
+  // The files that are there are read at once, before any of them is taken.
+  std::vector<std::string> there;
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (wanted[i] && !IsNowhere(paths[i])) there.push_back(paths[i]);
+  const std::vector<FileLoadReading> readings = reader ? reader(there) : ReadEachForLoad(there);
+  std::size_t nextReading = 0;
+  const LoadReader readNext = [&](const std::vector<std::string>& one) {
+    if (nextReading < there.size() && one.front() == there[nextReading]) return std::vector{readings.at(nextReading++)};
+    return ReadEachForLoad(one);
+  };
   SetupOpenResult result;
   result.given = setup.rows.size();
   for (size_t i = 0; i < setup.rows.size(); ++i) {
@@ -94,10 +104,10 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) 
       state.SourceFiles.push_back(row.path);
       ++state.StrokaSt;
       ApplyRowLook(row, r, state);
+      state.SeriesLayout[static_cast<size_t>(r)] = row.layout;
       state.SeriesInclude[static_cast<size_t>(r)] = 0;
       state.SeriesMissingTick[static_cast<size_t>(r)] = row.include;
-      state.SeriesLayout[static_cast<size_t>(r)] = row.layout;
-      result.rows.push_back({row.path, row.name, "", kFileNotFoundText, {}});
+      result.rows.push_back({row.path, row.name, "", kFileNotFoundText, ""});
       FileLoadOutcome fault;
       fault.path = row.path;
       fault.fault = kFileNotFoundText;
@@ -105,7 +115,8 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state) 
       result.faults.push_back(std::move(fault));
       continue;
     }
-    FileLoadOutcome loaded = LoadEachFile(state, {row.path}, {row.layout}).front();
+    // A table is read with the layout the setup keeps for it.
+    FileLoadOutcome loaded = LoadEachFile(state, {row.path}, readNext, {row.layout}).front();
     if (!loaded.row) {
       state.UnloadedSetupRows.push_back({result.rows.size(), row});
       result.faults.push_back(std::move(loaded));

@@ -35,7 +35,8 @@ struct SetupOpenResult {
 // rows whose files are there but could not be loaded are kept in
 // state.UnloadedSetupRows. Title, range, PDF box and save directory are the
 // caller's (they live in the window).
-SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state);
+// The setup's files are read by `reader` (ReadEachForLoad by default).
+SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state, const LoadReader& reader = {});
 
 // The chart settings, limits, organisation, the boxes "Лист статистики",
 // "Сведения об отчете" and "Журнал температуры" with the journal's times, as

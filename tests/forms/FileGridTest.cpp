@@ -324,6 +324,12 @@ TEST_F(FileGridTest, HoverFollowsColumnZeroAndShowsTheHandOverTheBox) {
   EXPECT_FALSE(grid.ShowsHandPointer());
   EXPECT_EQ(grid.viewport()->cursor().shape(), Qt::ArrowCursor);
 
+  // While the window is busy, the list shows its wait cursor off the box.
+  grid.window()->setCursor(Qt::BusyCursor);
+  Mouse(QEvent::MouseMove, QPoint(4, CellCentre(0, 2).y()));
+  EXPECT_EQ(grid.viewport()->cursor().shape(), Qt::BusyCursor);
+  grid.window()->unsetCursor();
+
   // Other columns do not move the current row.
   Mouse(QEvent::MouseMove, CellCentre(2, 1));
   EXPECT_EQ(grid.Row(), 2);

@@ -2,11 +2,15 @@
 // and the readings read exactly with the layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "common/DateTime.h"
 #include "common/TextFile.h"
 #include "loggerfile/DeviceTest.h"
+#include "loggerfile/ReadingLine.h"
+#include "loggerfile/TableFields.h"
 #include "loggerfile/TableReader.h"
 #include "tests/support/TableFixtures.h"
 #include "tests/support/TempDir.h"
@@ -104,6 +108,60 @@ TEST(TableReader, DayAndMonthAreDecidedByTheWholeColumn) {
   const TableDetection d = DetectTable(dir.write("d.csv", dayFirst));
   EXPECT_TRUE(d.Decided());
   EXPECT_EQ(d.layout.dates, DateLayout::DayMonthYearSlashes);
+}
+
+// The fields' quick ways (digits over a power of ten, the date of the line
+// before, the plain clock) give what the general reading gives.
+TEST(TableReader, FieldsReadTheSameWhicheverWayTheyGo) {
+  for (const char* text : {"-3,5", "20", "+7,25", "0,1", ",5", "5,", "-0,0", "123456789012345", "1234567890123456",
+                           "36,6000000000001", "1e3", "  -12,75 "}) {
+    std::string point = text;
+    std::replace(point.begin(), point.end(), ',', '.');
+    while (!point.empty() && point.front() == ' ') point.erase(0, 1);
+    while (!point.empty() && point.back() == ' ') point.pop_back();
+    if (point.front() == '+') point.erase(0, 1);
+    double expected = 0, read = 0;
+    std::from_chars(point.data(), point.data() + point.size(), expected);
+    ASSERT_TRUE(ReadTableNumber(text, DecimalMark::Comma, read)) << text;
+    EXPECT_EQ(read, expected) << text;
+    EXPECT_TRUE(IsTableNumber(text, DecimalMark::Comma)) << text;
+  }
+  for (const char* text : {"", "-", "3.5", "1,2,3", "5 C", "--5", "nan", "-inf", "infinity", "1e400"}) {
+    double read = 0;
+    EXPECT_FALSE(ReadTableNumber(text, DecimalMark::Comma, read)) << text;
+    EXPECT_FALSE(IsTableNumber(text, DecimalMark::Comma)) << text;
+  }
+
+  // One reader's lines in turn: a date kept from the line before is used
+  // only where nothing carries it on.
+  const struct {
+    const char* field;
+    DateLayout dates;
+    bool reads;
+    DateParts at;
+  } lines[] = {
+      {"1.3.20 10:00", DateLayout::DayMonthYearDots, true, {2020, 3, 1, 10, 0, 0}},
+      {"1.3.2024 10:05:59", DateLayout::DayMonthYearDots, true, {2024, 3, 1, 10, 5, 0}},
+      {"1.3.2024 9:07", DateLayout::DayMonthYearDots, true, {2024, 3, 1, 9, 7, 0}},
+      {"1.3.2024 12:30 AM", DateLayout::DayMonthYearDots, true, {2024, 3, 1, 0, 30, 0}},
+      {"1.3.20245 10:00", DateLayout::DayMonthYearDots, false, {}},
+      {"1.3.2024 24:00", DateLayout::DayMonthYearDots, false, {}},
+      {"1.3.2024 10:60:00", DateLayout::DayMonthYearDots, false, {}},
+      {"1.3.2024", DateLayout::DayMonthYearDots, true, {2024, 3, 1, 0, 0, 0}},
+      {"31.2.2024 10:00", DateLayout::DayMonthYearDots, false, {}},
+  };
+  TableDateCache cache;
+  for (const auto& line : lines) {
+    TableTime t;
+    EXPECT_EQ(ReadTableTime(line.field, {}, false, line.dates, t, cache), line.reads) << line.field;
+    double days = 0;
+    if (line.reads) ASSERT_TRUE(TryEncodeDate(line.at.year, line.at.month, line.at.day, days));
+    if (line.reads) EXPECT_EQ(t.time, ComposeDateTime(days, line.at.hour, line.at.minute)) << line.field;
+  }
+  TableTime t;
+  EXPECT_TRUE(ReadTableTime("2024-03-05", " 09:15:00 ", true, DateLayout::YearMonthDay, t, cache));
+  EXPECT_NEAR(t.time, EncodeDateTime({2024, 3, 5, 9, 15, 0}), 1e-9);
+  EXPECT_EQ(t.minuteOfDay, 9 * 60 + 15);
 }
 
 TEST(TableReader, CountsBadLinesAndNamesTheFirst) {

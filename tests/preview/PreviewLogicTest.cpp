@@ -1,6 +1,6 @@
 // What the chart window decides without a window: the way back from a zoom,
 // when the picture is made again, the span a drag snaps to, the readings the
-// keys step through, the table copied as text.
+// keys step through, the table copied as text, the status line's texts.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "preview/LiveUpdates.h"
 #include "preview/PlotPicking.h"
+#include "preview/PreviewTexts.h"
 #include "preview/TableCopy.h"
 #include "preview/ZoomHistory.h"
 
@@ -268,6 +269,29 @@ TEST(TableCopy, ChosenCellsUnderTheirCaptionsOrAllOfThem) {
   EXPECT_EQ(TabSeparatedCells(captions, rows, {{2, 2}, {0, 2}, {2, 0}}),
             "Ряд\tМинимум, °С\n\t3,02\nСклад\t7,00\n");
   EXPECT_EQ(TabSeparatedCells(captions, rows, {{1, 1}}), "Показаний\n48\n");
+}
+
+// Each part of a line the window shows may be missing: no separator is left
+// dangling before, between or after the parts that are there.
+TEST(PreviewTexts, PartsMissingLeaveNoSeparatorBehind) {
+  EXPECT_EQ(ProblemsText({}, ""), "");
+  EXPECT_EQ(ProblemsText({}, "недостаточно памяти"), "Ошибка расчета статистики: недостаточно памяти");
+  EXPECT_EQ(ProblemsText({"a.txt: нет показаний", "b.txt: нет показаний"}, "x"),
+            "a.txt: нет показаний; b.txt: нет показаний; Ошибка расчета статистики: x");
+
+  PreviewStatisticsTable table;
+  EXPECT_EQ(StatisticsSummaryText(table), "");
+  table.summary = {"Всего рядов: 2", "Тревог: 0"};
+  EXPECT_EQ(StatisticsSummaryText(table), "Всего рядов: 2; Тревог: 0");
+  table.limits = "Пределы: от 2 до 8";
+  EXPECT_EQ(StatisticsSummaryText(table), "Пределы: от 2 до 8\nВсего рядов: 2; Тревог: 0");
+
+  EXPECT_EQ(StatusLineText("", ""), "");
+  EXPECT_EQ(StatusLineText("", "нет показаний"), "нет показаний");
+  EXPECT_EQ(StatusLineText("a: 5,00", "нет показаний"), "a: 5,00 нет показаний");
+  EXPECT_EQ(SaveOutcomeText("/d/a.png", ""), "Сохранено: /d/a.png");
+  EXPECT_EQ(SaveOutcomeText("/d/a.png", "Нет места"), "Ошибка сохранения - /d/a.png: Нет места");
+  EXPECT_EQ(RangeTextsLine({"05.03.2014", "9", "00", "06.03.2014", "18", "30"}), "05.03.2014 9:00 - 06.03.2014 18:30");
 }
 
 }  // namespace

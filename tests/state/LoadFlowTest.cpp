@@ -162,6 +162,42 @@ TEST(LoadFlow, NoticeNamesEveryFileNotLoaded) {
   EXPECT_EQ(lines.substr(lines.rfind('\n') + 1), "… и еще 3");
 }
 
+// The message keeps the first 20 files; its details name every file not
+// loaded with its reason, those the row limit left out too, and the box keeps
+// its kind.
+TEST(LoadFlow, TheNoticeDetailsNameEveryFileWhereItsTextCannot) {
+  ScriptedDialogs dialogs;
+  FilesLoad load;
+  for (int i = 0; i < 22; ++i) load.notLoaded.push_back(Fault("/d/" + std::to_string(i), LoadFault::OtherDevice));
+  load.notLoaded.push_back(Fault("/d/y.txt", LoadFault::Unreadable, "\"x\" не является числом\nФайл /d/y.txt, строка 4"));
+  load.notLoaded.push_back(Fault("/d/full.txt", LoadFault::ListFull));
+  load.given = 30;
+  ShowNotice(NoticeOfLoad(load));
+  ASSERT_EQ(dialogs.detailedMessages.size(), 1u);
+  const ScriptedDialogs::DetailedMessage& shown = dialogs.detailedMessages[0];
+  EXPECT_TRUE(shown.error) << "a file that cannot be read puts the message in the error box";
+  EXPECT_TRUE(shown.text.starts_with("Не загружены файлы: 24 из 30.\n/d/0 - файл другого устройства\n")) << shown.text;
+  EXPECT_NE(shown.text.find("\n… и еще 3\n"), std::string::npos) << shown.text;
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from <= shown.details.size();) {
+    const std::size_t end = std::min(shown.details.find('\n', from), shown.details.size());
+    lines.push_back(shown.details.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 24u) << shown.details;
+  EXPECT_EQ(lines[21], "/d/21 - файл другого устройства");
+  EXPECT_EQ(lines[22], "\"x\" не является числом; Файл /d/y.txt, строка 4");
+  EXPECT_EQ(lines[23], "/d/full.txt - список вмещает не более 100 файлов");
+
+  // A list the text names whole has no details, and the box is as ever.
+  load.notLoaded.resize(3);
+  load.given = 3;
+  EXPECT_EQ(NoticeOfLoad(load).details, "");
+  ShowNotice(NoticeOfLoad(load));
+  EXPECT_EQ(dialogs.detailedMessages.size(), 1u);
+  EXPECT_EQ(dialogs.log.back(), "message: " + NoticeOfLoad(load).text);
+}
+
 // A row kept for a setup's file not found loads the file pointed to into its
 // place with the tick the setup gave it; a file that will not load changes
 // nothing of the row.

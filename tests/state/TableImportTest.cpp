@@ -252,7 +252,7 @@ TEST(TableImportLoad, ASetupKeepsEachTablesLayout) {
   recipe.count = 3;
   const std::string logger = dir.file("logger.txt");
   bench::WriteLoggerFile(logger, recipe);
-  const FileLoadOutcome loaded = LoadEachFile(state, {logger}, {"delimiter=;,temp=2"}).front();
+  const FileLoadOutcome loaded = LoadEachFile(state, {logger}, {}, {"delimiter=;,temp=2"}).front();
   ASSERT_TRUE(loaded.row);
   EXPECT_EQ(state.SeriesLayout[2], "");
 }

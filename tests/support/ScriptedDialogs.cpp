@@ -40,6 +40,10 @@ void ScriptedDialogs::ShowDetailedMessage(const std::string& text, const std::st
 }
 void ScriptedDialogs::ShowWarning(const std::string& text) { log.push_back("warning: " + text); }
 void ScriptedDialogs::ShowError(const std::string& text) { log.push_back("error: " + text); }
+void ScriptedDialogs::ShowDetailedError(const std::string& text, const std::string& details) {
+  log.push_back("error: " + text);
+  detailedMessages.push_back({text, details, true});
+}
 void ScriptedDialogs::ShowStopError(const std::string& text) { log.push_back("stop: " + text); }
 
 bool ScriptedDialogs::AskYesNo(const std::string& text, Preselected button) {

@@ -22,9 +22,10 @@ class ScriptedDialogs : public DialogLayer {
   std::vector<std::string> log;
   std::vector<std::string> Messages() const;  // texts of plain messages
   // Each message shown with details, in order; its text is logged as a plain
-  // message's is.
+  // message's is, or an error's for an error box with details.
   struct DetailedMessage {
     std::string text, details;
+    bool error = false;
     bool operator==(const DetailedMessage&) const = default;
   };
   std::vector<DetailedMessage> detailedMessages;
@@ -51,6 +52,7 @@ class ScriptedDialogs : public DialogLayer {
   void ShowDetailedMessage(const std::string& text, const std::string& details) override;
   void ShowWarning(const std::string& text) override;
   void ShowError(const std::string& text) override;
+  void ShowDetailedError(const std::string& text, const std::string& details) override;
   void ShowStopError(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   // Answered as the first form; the button named is kept in `preselected`.

@@ -2,7 +2,7 @@
 // Built with -DVEXPLOT_FUZZ=ON under clang (see tests/CMakeLists.txt), or by hand:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
 //     tests/loggerfile/fuzz/ReadersFuzz.cpp loggerfile/*.cpp \
-//     range/VisibleRange.cpp common/*.cpp -o /tmp/readers-fuzz
+//     range/VisibleRange.cpp common/*.cpp -lcrypto -o /tmp/readers-fuzz
 //   /tmp/readers-fuzz -max_total_time=60 -max_len=4096
 // A finding is a crash, a sanitizer report or a hang; a reader's own
 // FileError or ConversionError is the expected answer to bad content.
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/Convert.h"
 #include "loggerfile/CoefficientLine.h"
 #include "loggerfile/DeviceTest.h"
 #include "loggerfile/LabelBlock.h"
