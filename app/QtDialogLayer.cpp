@@ -189,7 +189,7 @@ bool QtDialogLayer::AskPassword(const std::string& prompt, SecretText& password)
 }
 
 bool QtDialogLayer::AskTableImport(TableImport& import) {
-  TForm9 dialog(import, QApplication::activeWindow());
+  TForm10 dialog(import, QApplication::activeWindow());
   return dialog.exec() == QDialog::Accepted;
 }
 

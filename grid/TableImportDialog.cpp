@@ -46,7 +46,7 @@ void FillColumns(QComboBox* box, const std::vector<std::string>& names, const ch
 
 }  // namespace
 
-TForm9::TForm9(TableImport& import, QWidget* parent) : QDialog(parent), import_(import) {
+TForm10::TForm10(TableImport& import, QWidget* parent) : QDialog(parent), import_(import) {
   setWindowTitle(QString::fromUtf8(kTableImportCaption));
   QFont font("Tahoma");
   font.setPixelSize(11);
@@ -158,7 +158,7 @@ TForm9::TForm9(TableImport& import, QWidget* parent) : QDialog(parent), import_(
     ChoiceChange();
   });
   connect(CheckBox2, &QCheckBox::toggled, this, [this](bool all) { import_.applyToAll = all; });
-  connect(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
   ShowChoices();
@@ -168,12 +168,12 @@ TForm9::TForm9(TableImport& import, QWidget* parent) : QDialog(parent), import_(
   else Button1->setFocus();
 }
 
-void TForm9::ChoiceChange() {
+void TForm10::ChoiceChange() {
   ShowChoices();
   ShowReading();
 }
 
-void TForm9::ShowChoices() {
+void TForm10::ShowChoices() {
   showing_ = true;
   const TableLayout& layout = import_.Layout();
   ComboBox1->setCurrentIndex(IndexOf(kEncodings, layout.encoding));
@@ -193,7 +193,7 @@ void TForm9::ShowChoices() {
   showing_ = false;
 }
 
-void TForm9::ShowReading() {
+void TForm10::ShowReading() {
   QString lines;
   for (const std::string& line : import_.Lines()) lines += Q(line) + '\n';
   Memo1->setPlainText(lines);
@@ -226,7 +226,7 @@ void TForm9::ShowReading() {
   Button1->setEnabled(refusal.empty());
 }
 
-void TForm9::Button1Click() {
+void TForm10::Button1Click() {
   if (!import_.Refusal().empty()) return;
   accept();
 }

@@ -19,11 +19,11 @@ class QTableWidget;
 
 namespace vx {
 
-class TForm9 : public QDialog {
+class TForm10 : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TForm9(TableImport& import, QWidget* parent = nullptr);
+  explicit TForm10(TableImport& import, QWidget* parent = nullptr);
 
   QLabel* Label1;             // the file
   QPlainTextEdit* Memo1;      // the first lines as they stand

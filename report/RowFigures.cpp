@@ -20,13 +20,14 @@ bool RowFigures::Add(std::size_t index, ReadingsBudget& budget, const std::vecto
 }
 
 bool RowFigures::Finish(std::size_t index, ReadingsBudget& budget, const std::string& path,
-                        const RangeBounds& bounds, std::size_t maxReadings, ReadBlock& block) {
+                        const std::string& layout, const RangeBounds& bounds, std::size_t maxReadings, const RangeNeighbours& neighbours,
+                        ReadBlock& block) {
   if (journal_ && inTimeOrder_) {
     block.journal = journal_->Finish();
     return true;
   }
   if (journal_) {
-    SheetReadingReader reader(path, bounds, maxReadings);
+    SheetReadingReader reader(path, bounds, maxReadings, layout);
     ReadingBatch batch;
     for (bool more = true; more && !budget.Stopped();) {
       batch.Clear();
@@ -36,15 +37,16 @@ bool RowFigures::Finish(std::size_t index, ReadingsBudget& budget, const std::st
     }
     if (budget.Stopped()) return false;
   }
-  Take(readings_, wanted_, limits_, block);
+  Take(readings_, wanted_, limits_, neighbours, block);
   return true;
 }
 
 void RowFigures::Take(std::vector<Reading>& readings, const Wanted& wanted, const AlarmLimits& limits,
-                      ReadBlock& block) {
+                      const RangeNeighbours& neighbours, ReadBlock& block) {
   PutInTimeOrder(readings);
   if (wanted.journal) block.journal = JournalInTimeOrder(readings, limits, *wanted.journal);
-  if (wanted.statistics) block.statistics = ComputeStatistics(std::move(readings), limits);
+  if (wanted.statistics)
+    block.statistics = ComputeStatistics(std::move(readings), limits, {wanted.mktActivationEnergy, neighbours});
 }
 
 bool RowFigures::Keep(std::size_t index, ReadingsBudget& budget, const SheetReading& reading,

@@ -150,6 +150,19 @@ run save-setup -o out --save-setup out/all.vxsetup "${everything[@]}" "${inputs[
 setup="$work/in/all.vxsetup"
 cp "$work/save-setup/old/out/all.vxsetup" "$setup"
 run setup --setup "$setup" -o out
+# The alarm rules: each limit's own delays, zones (common and a row's own),
+# the energy of activation, the journal and the excursion log; then a setup
+# of them, with an explanation of an excursion added, saved and opened again.
+rules=(--pdf --stats --info --upper 8 --lower 2 --upper-delay 60 --lower-delay 15 --upper-total 200
+  --zone "Действие:above:10:delay=30" --zone "Холод:below:0:total=60" --mkt-dh 90
+  --journal --journal-times 08:00,20:00 --series "1:zone=Своя:above:7:delay=5")
+run rules -o out --excursions-csv out/log.csv "${rules[@]}" "${inputs[@]}"
+run save-rules -o out --save-setup out/rules.vxsetup "${rules[@]}" "${inputs[@]}"
+rulesSetup="$work/in/rules.vxsetup"
+perl -0777 -pe 's/\}\s*\z/,\n    "explanations": [{"logger": "x", "zone": "Действие", "direction": "above", "threshold": 10, "start": "05.03.2014 09:00", "cause": "дверь", "who": "Иванов"}]\n}\n/' \
+  "$work/save-rules/old/out/rules.vxsetup" >"$rulesSetup"
+run rules-setup --setup "$rulesSetup" -o out --save-setup out/again.vxsetup
+run rules-report --setup "$rulesSetup" -o out --excursions-csv out/log.csv
 # Each program checks the sources of the report it made.
 mkdir -p "$work/verify"
 for side in old new; do

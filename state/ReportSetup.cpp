@@ -21,6 +21,8 @@
 #include "common/TextFile.h"
 #include "loggerfile/TableLayout.h"
 #include "loggerfile/SeriesName.h"
+#include "state/SetupLimitsJson.h"
+#include "state/SetupObjectReader.h"
 
 namespace vx {
 namespace {
@@ -31,10 +33,7 @@ const char* const kMarkerNames[kMarkerKinds] = {"none",   "square",    "diamond"
                                                 "circle", "star",      "short-bar", "long-bar",
                                                 "x",      "plus"};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+using namespace setupjson;
 
 // The range kinds as the file names them.
 struct KindName {
@@ -46,96 +45,6 @@ constexpr KindName kRangeKinds[] = {{RangeKind::Fixed, "fixed"},
                                     {RangeKind::LastMonth, "last-month"},
                                     {RangeKind::ThisMonth, "this-month"},
                                     {RangeKind::WholeLoaded, "loaded"}};
-
-// One JSON object being read: each value is checked as it is taken, and the
-// first fault names the field by its whole path ("files[2].color", files
-// counted from 1 as the grid's rows are).
-class ObjectReader {
- public:
-  ObjectReader(const QJsonObject& object, std::string path)
-      : object_(object), path_(std::move(path)) {}
-
-  [[noreturn]] void Fail(const std::string& key, const std::string& problem) const {
-    throw SetupError("поле " + Field(key) + ": " + problem);
-  }
-
-  std::string Field(const std::string& key) const {
-    return path_.empty() ? key : path_ + "." + key;
-  }
-
-  bool Has(const char* key) {
-    known_.insert(key);
-    return object_.contains(QLatin1String(key)) && !object_.value(QLatin1String(key)).isNull();
-  }
-
-  QJsonValue Value(const char* key) {
-    known_.insert(key);
-    return object_.value(QLatin1String(key));
-  }
-
-  bool Bool(const char* key, bool fallback) {
-    if (!Has(key)) return fallback;
-    const QJsonValue v = Value(key);
-    if (!v.isBool()) Fail(key, "ожидается true или false");
-    return v.toBool();
-  }
-
-  std::string Text(const char* key, const std::string& fallback = {}) {
-    if (!Has(key)) return fallback;
-    const QJsonValue v = Value(key);
-    if (!v.isString()) Fail(key, "ожидается текст в кавычках");
-    const std::string text = S(v.toString());
-    // A NUL would cut the text where it is read as a C string: a path would
-    // then name another file than the one written.
-    if (text.find('\0') != std::string::npos) Fail(key, "текст содержит нулевой символ");
-    return text;
-  }
-
-  double Number(const char* key, const std::string& expected) {
-    const QJsonValue v = Value(key);
-    if (!v.isDouble() || !std::isfinite(v.toDouble())) Fail(key, "ожидается " + expected);
-    return v.toDouble();
-  }
-
-  int Integer(const char* key, int low, int high, const std::string& what) {
-    const std::string expected =
-        what + " - целое число от " + std::to_string(low) + " до " + std::to_string(high);
-    const double value = Number(key, expected);
-    if (value != std::floor(value) || value < low || value > high)
-      Fail(key, FloatToStr(value) + " не подходит: ожидается " + expected);
-    return static_cast<int>(value);
-  }
-
-  TColor Color(const char* key, TColor fallback) {
-    if (!Has(key)) return fallback;
-    const std::string text = Text(key);
-    const std::optional<TColor> color = ColorFromHex(text);
-    if (!color) Fail(key, Quoted(text) + " не является цветом (ожидается #RRGGBB, например #FF0000)");
-    return *color;
-  }
-
-  // Every key of the object must be one the program knows: a misspelt key
-  // would otherwise be dropped in silence and its value replaced by a default.
-  void CheckNoOtherKeys() const {
-    for (auto it = object_.begin(); it != object_.end(); ++it) {
-      const std::string key = S(it.key());
-      if (!known_.count(key)) Fail(key, "неизвестное поле");
-    }
-  }
-
- private:
-  const QJsonObject& object_;
-  std::string path_;
-  std::set<std::string> known_;
-};
-
-// An object below `reader`'s, or an empty one when the key is absent.
-QJsonObject SubObject(ObjectReader& reader, const char* key) {
-  if (!reader.Has(key)) return {};
-  const QJsonValue v = reader.Value(key);
-  if (!v.isObject()) reader.Fail(key, "ожидается объект в фигурных скобках");
-  return v.toObject();
-}
 
 std::string ResolvePath(const std::string& path, const std::string& setupDir) {
   const fs::path p(path);
@@ -159,40 +68,6 @@ std::string WrittenPath(const std::string& path, const std::string& setupDir) {
 std::string FolderPath(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-std::optional<double> Limit(ObjectReader& reader, const char* key) {
-  if (!reader.Has(key)) return std::nullopt;
-  const double value = reader.Number(key, "температура числом, например 8 или -2.5");
-  if (value < kLowestAlarmLimit || value > kHighestAlarmLimit)
-    reader.Fail(key, FloatToStr(value) + " не подходит: предел тревоги - от " +
-                         FloatToStr(kLowestAlarmLimit) + " до " + FloatToStr(kHighestAlarmLimit) +
-                         " °С");
-  return value;
-}
-
-// The common limits (in "chart") and a row's own ones (in its "limits") are
-// written with the same keys and checked by the same rules.
-AlarmLimits ReadLimits(ObjectReader& reader) {
-  AlarmLimits limits;
-  limits.upper = Limit(reader, "upperLimit");
-  limits.lower = Limit(reader, "lowerLimit");
-  if (limits.upper && limits.lower && !(*limits.lower < *limits.upper))
-    reader.Fail("lowerLimit", "нижний предел не ниже верхнего");
-  const int most = std::numeric_limits<std::int32_t>::max();
-  if (reader.Has("alarmDelay"))
-    limits.delayMinutes = reader.Integer("alarmDelay", 0, most, "задержка тревоги в минутах");
-  if (reader.Has("alarmTotal"))
-    limits.totalDelayMinutes =
-        reader.Integer("alarmTotal", 0, most, "суммарная задержка тревоги в минутах");
-  return limits;
-}
-
-void WriteLimits(const AlarmLimits& limits, QJsonObject& o) {
-  if (limits.upper) o["upperLimit"] = *limits.upper;
-  if (limits.lower) o["lowerLimit"] = *limits.lower;
-  o["alarmDelay"] = limits.delayMinutes;
-  if (limits.totalDelayMinutes) o["alarmTotal"] = *limits.totalDelayMinutes;
 }
 
 ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::string& setupDir) {
@@ -315,6 +190,13 @@ void ReadChart(ObjectReader& top, ReportSetup& setup) {
   }
   setup.verticalGridlines = reader.Bool("verticalGridlines", false);
   setup.limits = ReadLimits(reader);
+  if (reader.Has("mktActivationEnergy")) {
+    const std::string expected = "энергия активации в кДж/моль, от " + FloatToStr(kLowestMktActivationEnergy) +
+                                 " до " + FloatToStr(kHighestMktActivationEnergy);
+    setup.mktActivationEnergy = reader.Number("mktActivationEnergy", expected);
+    if (setup.mktActivationEnergy < kLowestMktActivationEnergy || setup.mktActivationEnergy > kHighestMktActivationEnergy)
+      reader.Fail("mktActivationEnergy", FloatToStr(setup.mktActivationEnergy) + " не подходит: ожидается " + expected);
+  }
   reader.CheckNoOtherKeys();
 }
 
@@ -395,6 +277,7 @@ QJsonObject ChartObject(const ReportSetup& setup) {
                                             : QStringLiteral("auto");
   o["verticalGridlines"] = setup.verticalGridlines;
   WriteLimits(setup.limits, o);
+  if (setup.mktActivationEnergy != kDefaultMktActivationEnergy) o["mktActivationEnergy"] = setup.mktActivationEnergy;
   return o;
 }
 
@@ -437,6 +320,13 @@ ReportSetup ParseSetup(const std::string& text, const std::string& setupDir) {
   setup.statisticsSheet = top.Bool("statisticsSheet", false);
   setup.reportInfo = top.Bool("reportInfo", false);
   setup.pdf = top.Bool("pdf", false);
+  if (top.Has("explanations")) {
+    const QJsonValue explanations = top.Value("explanations");
+    if (!explanations.isArray()) top.Fail("explanations", "ожидается список в квадратных скобках");
+    const QJsonArray list = explanations.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i)
+      setup.explanations.push_back(ReadExplanation(list[i], static_cast<int>(i) + 1));
+  }
   setup.journal = top.Bool("journal", false);
   if (top.Has("journalTimes")) setup.journalTimes = ReadJournalTimesField(top);
   if (top.Has("saveDir")) {
@@ -492,6 +382,11 @@ std::string SetupJson(const ReportSetup& setup, const std::string& setupDir) {
     o["journalTimes"] = times;
   }
   if (setup.saveDir) o["saveDir"] = Q(WrittenPath(FolderPath(*setup.saveDir), setupDir));
+  if (!setup.explanations.empty()) {
+    QJsonArray explanations;
+    for (const ExcursionExplanation& e : setup.explanations) explanations.append(ExplanationObject(e));
+    o["explanations"] = explanations;
+  }
   return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }
 

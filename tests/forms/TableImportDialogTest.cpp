@@ -25,7 +25,7 @@ TEST(TableImportDialog, ShowsWhatWasFoundAndReadsEveryChangeAgain) {
   TempDir dir;
   const test::TableFixture table = test::SemicolonTable();
   TableImport import(dir.write(table.name, table.bytes));
-  TForm9 form(import);
+  TForm10 form(import);
   form.show();
 
   EXPECT_EQ(form.windowTitle().toStdString(), "Импорт таблицы");
@@ -64,7 +64,7 @@ TEST(TableImportDialog, AsksTheOrderOfDayAndMonthFromTheKeyboard) {
   TempDir dir;
   const test::TableFixture table = test::UndecidableTable();
   TableImport import(dir.write(table.name, table.bytes));
-  TForm9 form(import);
+  TForm10 form(import);
   form.show();
   QApplication::setActiveWindow(&form);
 

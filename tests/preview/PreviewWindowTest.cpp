@@ -50,6 +50,7 @@
 #include "grid/MarkerDialog.h"
 #include "pdfexport/PdfChart.h"
 #include "preview/ChartImage.h"
+#include "preview/ExcursionGrid.h"
 #include "preview/PreviewWindow.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportStatistics.h"
@@ -966,6 +967,19 @@ TEST_F(PreviewWindowTest, LongWorkLeavesTheWindowAnswering) {
   EXPECT_TRUE(form.StringGrid1->isEnabled());
   ASSERT_EQ(form.StatisticsTable().rows.size(), 3u);
   EXPECT_EQ(form.StatisticsTable().rows[1].cells[1], "150000");
+
+  // The list of excursions comes with the figures made on the cores,
+  // greyed with the table meanwhile: "c.txt" stays above 10 °С throughout.
+  state.UpperLimit = 10;
+  form.UpdateChart();
+  EXPECT_FALSE(form.StringGrid1->isEnabled());
+  EXPECT_FALSE(form.StringGrid2->isEnabled());
+  Settle();
+  EXPECT_TRUE(form.StringGrid2->isEnabled());
+  ASSERT_TRUE(form.StringGrid2->isVisible());
+  ASSERT_EQ(form.Excursions().entries.size(), 1u);
+  EXPECT_EQ(form.Excursions().entries[0].row, 3);
+  EXPECT_EQ(form.StringGrid2->rowCount(), 1);
 }
 
 TEST_F(PreviewWindowTest, KeyboardReachesEveryControlAndEscapeCloses) {
@@ -1142,8 +1156,10 @@ TEST_F(PreviewWindowTest, ASmallWindowKeepsThePlotAndTheNames) {
   for (const QSize size : {QSize(640, 420), QSize(900, 600), QSize(1280, 800)}) {
     form.resize(size);
     QApplication::processEvents();
-    // The plot's share where the window holds it beside the table's least.
-    const double plotLeast = size.height() > 420 ? 0.6 * form.height() : form.PaintBox1->minimumHeight();
+    // The plot's share where the window holds it beside the table's least;
+    // it gives way to the list of excursions' captions and two rows.
+    const double plotLeast = size.height() > 420 && form.StringGrid2->height() == 0 ? 0.6 * form.height()
+                                                                                    : form.PaintBox1->minimumHeight();
     EXPECT_GE(form.PaintBox1->height(), plotLeast) << size.width();
     // The user pulls the table up by the splitter: the plot keeps its share.
     QWidget* handle = form.Splitter1->handle(1);
