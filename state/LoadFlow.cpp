@@ -74,8 +74,12 @@ ConfirmedLayouts ConfirmTableLayouts(const ProgramState& state, const std::vecto
     try {
       const ChosenReader chosen = ChooseReader(files[i]);
       if (chosen.reader != &TableFiles() || chosen.admission.answer != Admission::Answer::AsksLayout) continue;
-      // A layout remembered for its header, or given to the load: no question.
-      if (ConfirmedLayout(state, chosen.admission)) continue;
+      // A layout remembered for its header, or given to the load: no
+      // question, and the file is read with it where the load reads.
+      if (const std::optional<std::string> known = ConfirmedLayout(state, chosen.admission)) {
+        confirmed.layouts[i] = *known;
+        continue;
+      }
       const std::string& signature = chosen.admission.signature;
       if (!signature.empty()) {
         if (const auto given = applied.find(signature); given != applied.end()) {

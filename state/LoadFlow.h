@@ -31,9 +31,10 @@ std::vector<bool> WantedFiles(const std::vector<std::string>& listed,
                               const std::vector<std::string>& files);
 
 // The layouts of the tables among `files` that the load reads with, in
-// their order (none where the load reads a table with the layout remembered
-// for its header or given to it, ConfirmedLayout), else the one the user confirms in the dialog "Импорт таблицы" (through the dialog layer),
-// asked file by file; "Применить ко всем" gives the layout, or the cancel,
+// their order, decided on the window's thread before the reading goes
+// aside: the one remembered for its header or given to the load
+// (ConfirmedLayout), else the one the user confirms in the dialog
+// "Импорт таблицы" (through the dialog layer), asked file by file; "Применить ко всем" gives the layout, or the cancel,
 // to the files after it of the same header without asking. Empty for a
 // file that is no table, that cannot be read, or whose dialog was cancelled.
 struct ConfirmedLayouts {

@@ -109,10 +109,16 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, con
   return SummaryIntoRow(state, path, row, reader.Summary(path, layout), layout);
 }
 
-FileLoadReading ReadForLoad(const std::string& path) {
+FileLoadReading ReadForLoad(const std::string& path, const std::string& layout) {
   FileLoadReading reading;
   try {
     ChosenReader chosen = ChooseReader(path);
+    if (chosen.reader && chosen.admission.answer == Admission::Answer::AsksLayout && !layout.empty()) {
+      // A table whose layout was decided on the window's thread is read
+      // here with it, off that thread as a logger file is.
+      Admission given = chosen.reader->Admit(path, layout);
+      if (given.answer == Admission::Answer::Takes) chosen.admission = std::move(given);
+    }
     if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes) {
       reading.admitted = true;
       reading.reader = chosen.reader;
@@ -131,9 +137,11 @@ FileLoadReading ReadForLoad(const std::string& path) {
   return reading;
 }
 
-std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths) {
+std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths,
+                                             const std::vector<std::string>& layouts) {
   std::vector<FileLoadReading> readings;
-  for (const std::string& path : paths) readings.push_back(ReadForLoad(path));
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    readings.push_back(ReadForLoad(paths[i], i < layouts.size() ? layouts[i] : std::string()));
   return readings;
 }
 
@@ -207,7 +215,7 @@ void ConfirmTableLayout(const ProgramState& state, const std::string& path, cons
 // fails gets no row and changes nothing but the folder the next dialog opens.
 std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
                                           const LoadReader& reader, const std::vector<std::string>& layouts) {
-  std::vector<FileLoadReading> readings = reader ? reader(files) : ReadEachForLoad(files);
+  std::vector<FileLoadReading> readings = reader ? reader(files, layouts) : ReadEachForLoad(files, layouts);
   std::vector<FileLoadOutcome> outcomes;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];

@@ -93,11 +93,16 @@ struct FileLoadReading {
   std::optional<Admission> proposal;
   bool asksLayout = false;  // refused for want of a confirmed layout
 };
-FileLoadReading ReadForLoad(const std::string& path);
+// `layout`: the one decided for a table before the reading (the dialog's,
+// a setup's or its header's), read with here where its reader takes it.
+FileLoadReading ReadForLoad(const std::string& path, const std::string& layout = {});
 // Reads the files given, the readings in their order; the load is told how
 // (here by default, off the window's thread by the window).
-using LoadReader = std::function<std::vector<FileLoadReading>(const std::vector<std::string>& paths)>;
-std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths);
+// `layouts`, where given, the layout of each file as ReadForLoad takes it.
+using LoadReader = std::function<std::vector<FileLoadReading>(const std::vector<std::string>& paths,
+                                                              const std::vector<std::string>& layouts)>;
+std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths,
+                                             const std::vector<std::string>& layouts = {});
 
 // The interactive load of each file on its own, in order: a file that fails
 // is named with its reason and the next one goes on, where the interactive

@@ -83,11 +83,16 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state, 
   std::vector<std::string> there;
   for (size_t i = 0; i < paths.size(); ++i)
     if (wanted[i] && !IsNowhere(paths[i])) there.push_back(paths[i]);
-  const std::vector<FileLoadReading> readings = reader ? reader(there) : ReadEachForLoad(there);
+  // A table's with the layout the setup keeps for it.
+  std::vector<std::string> thereLayouts;
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (wanted[i] && !IsNowhere(paths[i])) thereLayouts.push_back(setup.rows[i].layout);
+  const std::vector<FileLoadReading> readings =
+      reader ? reader(there, thereLayouts) : ReadEachForLoad(there, thereLayouts);
   std::size_t nextReading = 0;
-  const LoadReader readNext = [&](const std::vector<std::string>& one) {
+  const LoadReader readNext = [&](const std::vector<std::string>& one, const std::vector<std::string>& layouts) {
     if (nextReading < there.size() && one.front() == there[nextReading]) return std::vector{readings.at(nextReading++)};
-    return ReadEachForLoad(one);
+    return ReadEachForLoad(one, layouts);
   };
   SetupOpenResult result;
   result.given = setup.rows.size();
