@@ -175,6 +175,46 @@ TEST(TableImportLoad, ApplyToAllReadsTheOtherFilesOfTheSameHeaderWithoutAsking) 
   }
 }
 
+// The window reads off its thread: the layout asked before goes with each
+// table to that reading, which reads its summary with it.
+TEST(TableImportLoad, TheReadingAsideTakesEachTableWithTheLayoutAskedBefore) {
+  TempDir dir;
+  const std::string a = Write(dir, test::IsoCommaTable(), "a.csv");
+  bench::LoggerFileRecipe recipe;
+  recipe.count = 3;
+  const std::string logger = dir.file("logger.txt");
+  bench::WriteLoggerFile(logger, recipe);
+  ScriptedDialogs dialogs;
+  ProgramState state;
+  std::string chosen;
+  dialogs.tableImportActions.push_back([&](TableImport& import) {
+    chosen = import.LayoutText();
+    return true;
+  });
+  std::vector<std::string> given;
+  std::vector<FileLoadReading> read;
+  const LoadReader aside = [&](const std::vector<std::string>& paths, const std::vector<std::string>& layouts) {
+    given = layouts;
+    read = ReadEachForLoad(paths, layouts);
+    return read;
+  };
+  const FilesLoad load = LoadGivenFiles(state, {a, logger}, aside);
+  EXPECT_EQ(given, (std::vector<std::string>{chosen, ""}));
+  ASSERT_EQ(read.size(), 2u);
+  for (const FileLoadReading& reading : read) {
+    EXPECT_TRUE(reading.admitted);
+    EXPECT_TRUE(reading.summary);
+  }
+  EXPECT_EQ(load.rows.size(), 2u);
+  EXPECT_EQ(state.SeriesLayout[1], read[0].layout);
+  EXPECT_EQ(state.SeriesLayout[2], "");
+  // Its header's layout, remembered now, is given without a question.
+  const FilesLoad again = LoadGivenFiles(state, {Write(dir, test::IsoCommaTable(), "b.csv")}, aside);
+  EXPECT_EQ(dialogs.log.size(), 1u);
+  EXPECT_EQ(given, (std::vector<std::string>{chosen}));
+  EXPECT_EQ(again.rows.size(), 1u);
+}
+
 TEST(TableImportLoad, ACancelledDialogLoadsNothingAndIsNamedAfterTheLoad) {
   TempDir dir;
   const TableFixture table = test::IsoCommaTable();
