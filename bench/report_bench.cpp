@@ -181,35 +181,40 @@ std::optional<Timing> RunPigz(const std::string& part, std::size_t threads) {
                           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
 }
 
-// Statistics of the same 1,000,000 readings, with both limits and both
-// delays set: alone
-// over readings already in memory, and as the report makes them beside its
-// sheets, with their sheet and the limit lines; each against the report's
-// own time (target: at most 5 % more).
-void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
+// Statistics of the same 1,000,000 readings judged by `limits`: alone over
+// readings already in memory, and as the report makes them beside its
+// sheets, with the sheets "Статистика" and "Отклонения" and the limit lines;
+// each against the report's own time (target: at most 5 % more).
+void TimeStatistics(const vx::ReportRequest& plain, const Timing& report, const char* what,
+                    const vx::AlarmLimits& limits) {
   std::vector<std::vector<vx::Reading>> series(kFiles);
   for (int f = 0; f < kFiles; ++f)
     for (long long i = 0; i < kReadings; ++i)
       series[f].push_back({kFirstReading + i * kStepMinutes / 1440.0, 2.0 + f + 3.0 * std::sin(i / 48.0)});
-  const vx::AlarmLimits limits{7.0, 0.0, 60, 240};
   double alone = 1e300;
   int alarms = 0;
+  std::size_t logged = 0;
   for (int round = 0; round < 3; ++round) {
     const double cpuStart = CpuSeconds();
     alarms = 0;
-    for (const auto& readings : series) alarms += vx::ComputeStatistics(readings, limits).Alarm();
+    logged = 0;
+    for (const auto& readings : series) {
+      const vx::SeriesStatistics s = vx::ComputeStatistics(readings, limits);
+      alarms += s.Alarm();
+      for (const vx::Excursions* e : {s.upper ? &*s.upper : nullptr, s.lower ? &*s.lower : nullptr})
+        if (e) logged += e->log.size();
+      for (const vx::Excursions& e : s.zones) logged += e.log.size();
+    }
     alone = std::min(alone, CpuSeconds() - cpuStart);
   }
   vx::ProgramState state = *plain.state;
-  state.UpperLimit = limits.upper;
-  state.LowerLimit = limits.lower;
-  state.AlarmDelay = limits.delayMinutes;
-  state.AlarmTotalDelay = limits.totalDelayMinutes;
+  state.SetCommonLimits(limits);
   vx::ReportRequest request = plain;
   request.state = &state;
   request.collectStatistics = true;
   request.statisticsSheet = true;
   Timing withStats{1e300, 1e300};
+  std::size_t inLog = 0;
   for (int round = 0; round < 5; ++round) {  // as many rounds as the report without, best of each
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
@@ -217,14 +222,29 @@ void TimeStatistics(const vx::ReportRequest& plain, const Timing& report) {
     withStats.wall = std::min(withStats.wall, Seconds(start));
     withStats.cpu = std::min(withStats.cpu, CpuSeconds() - cpuStart);
     if (result.statistics.size() != kFiles) std::printf("statistics: RUN FAILED\n");
+    inLog = result.excursions.entries.size();
+    std::error_code removed;
+    std::filesystem::remove(result.workbookPath, removed);
   }
-  std::printf("statistics of %lld readings from memory: %.3f s processor (%d alarms), %.1f %% of the "
-              "report's processor time (target <= 5 %%)\n",
-              kFiles * kReadings, alone, alarms, 100 * alone / report.cpu);
+  std::printf("statistics (%s) of %lld readings from memory: %.3f s processor (%d alarms, %zu excursions "
+              "logged), %.1f %% of the report's processor time (target <= 5 %%)\n",
+              what, kFiles * kReadings, alone, alarms, logged, 100 * alone / report.cpu);
   const double extra = (withStats.cpu - report.cpu) / report.cpu;
-  std::printf("report with statistics and limit lines: %.3f s (%.3f s processor), %+.1f %% processor "
-              "against the report without (target <= +5 %%) %s\n",
-              withStats.wall, withStats.cpu, 100 * extra, extra <= 0.05 ? "ok" : "OVER");
+  std::printf("report with statistics, excursion log and limit lines (%s): %.3f s (%.3f s processor), %zu "
+              "excursions on the log's sheet, %+.1f %% processor against the report without (target <= +5 %%) %s\n",
+              what, withStats.wall, withStats.cpu, inLog, 100 * extra, extra <= 0.05 ? "ok" : "OVER");
+}
+
+// Eight zones: the fridge procedure's two limits, each with its own delay,
+// and six zones above and below, of each rule, across the readings' swing.
+vx::AlarmLimits EightZones() {
+  vx::AlarmLimits limits{7.0, 0.0, 60, 240};
+  limits.upperDelayMinutes = 60;
+  limits.lowerDelayMinutes = 15;
+  limits.zones = {{"Предупреждение", true, 5, std::nullopt, 600}, {"Действие", true, 6, 30, std::nullopt},
+                  {"Жара", true, 8, 0, std::nullopt},            {"Холод", false, 1, 10, std::nullopt},
+                  {"Мороз", false, -0.5, std::nullopt, 120},     {"Край", false, -1, 60, 240}};
+  return limits;
 }
 
 Timing BestOfRounds(const vx::ReportRequest& request, int rounds, size_t statistics = 0) {
@@ -482,7 +502,8 @@ int main(int argc, char** argv) {
               reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
 
   TimeTables(request, dir);
-  TimeStatistics(request, report);
+  TimeStatistics(request, report, "both limits and both delays", vx::AlarmLimits{7.0, 0.0, 60, 240});
+  TimeStatistics(request, report, "8 zones", EightZones());
   TimeJournal(request);
   TimeSigningAndRegister(request, dir);
 

@@ -46,11 +46,12 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
-// The CSV goes where the user points: a file is replaced only by a complete
-// one, a pipe or a device is written into.
-bool WriteCsvFile(const std::string& path, const std::string& csv, Console& console) {
+// A CSV goes where the user points: a file is replaced only by a complete
+// one, a pipe or a device is written into. `failure` names what could not
+// be written.
+bool WriteCsvFile(const std::string& path, const std::string& csv, const std::string& failure, Console& console) {
   try {
-    WriteUserFile(path, csv, "Не удается записать файл статистики");
+    WriteUserFile(path, csv, failure);
     return true;
   } catch (const FileError& error) {
     console.Message(error.what());
@@ -234,7 +235,7 @@ int RunBatch(const CliOptions& options, Console& console) {
   request.statisticsSheet = options.stats;
   request.infoSheet = options.info;
   request.journal = options.journal;
-  request.collectStatistics = options.statsCsv.has_value() || options.failOnAlarm;
+  request.collectStatistics = options.statsCsv.has_value() || options.excursionsCsv.has_value() || options.failOnAlarm;
   request.signature = signature;
   request.registerPath = RegisterPathOfProgram();
   ReportProgress progress;
@@ -254,8 +255,9 @@ int RunBatch(const CliOptions& options, Console& console) {
     return kExitUsage;
   }
 
-  // With the CSV on standard output, the paths step aside to standard error.
-  const bool csvToOutput = options.statsCsv && *options.statsCsv == "-";
+  // With a CSV on standard output, the paths step aside to standard error.
+  const bool csvToOutput = (options.statsCsv && *options.statsCsv == "-") ||
+                           (options.excursionsCsv && *options.excursionsCsv == "-");
   const auto path = [&](const std::string& p) {
     if (csvToOutput) console.Message(AbsolutePath(p));
     else console.Path(AbsolutePath(p));
@@ -264,15 +266,22 @@ int RunBatch(const CliOptions& options, Console& console) {
   if (!result.pdfPath.empty()) path(result.pdfPath);
   if (result.signature) console.Message("Подпись: " + SignatureText(*result.signature));
   bool csvWritten = true;
-  if (options.statsCsv) {
-    const std::string csv = StatisticsCsv(result.statistics, bounds.from, bounds.to);
-    if (csvToOutput) {
+  // Both CSVs the one way: to standard output, or to a file named after.
+  const auto writeCsv = [&](const std::optional<std::string>& target, const std::string& csv, const char* failure) {
+    if (!target) return;
+    if (*target == "-") {
       console.Data(csv);
+    } else if (WriteCsvFile(*target, csv, failure, console)) {
+      path(*target);
     } else {
-      csvWritten = WriteCsvFile(*options.statsCsv, csv, console);
-      if (csvWritten) path(*options.statsCsv);
+      csvWritten = false;
     }
-  }
+  };
+  if (options.statsCsv)
+    writeCsv(options.statsCsv, StatisticsCsv(result.statistics, bounds.from, bounds.to),
+             "Не удается записать файл статистики");
+  if (options.excursionsCsv)
+    writeCsv(options.excursionsCsv, ExcursionsCsv(result.excursions), "Не удается записать журнал отклонений");
 
   if (options.failOnAlarm && result.Alarm()) {
     for (const NamedStatistics& s : result.statistics)

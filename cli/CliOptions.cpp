@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "cli/OptionTable.h"
@@ -34,9 +35,6 @@ Spelling SpellingOf(const std::vector<OptionEntry>& table, const std::string& ar
   return {arg, std::nullopt};
 }
 
-AlarmLimits CommonLimits(const CliOptions& options) {
-  return {options.upper, options.lower, options.alarmDelay, options.alarmTotal};
-}
 
 // The program's refusal of a limit ("Предел тревоги задан неверно.") with
 // what was given and what is allowed.
@@ -63,10 +61,23 @@ AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& base
   take(style.lower, texts.lower, "lower");
   take(style.delay, texts.delay, "delay");
   take(style.totalDelay, texts.totalDelay, "total-delay");
+  take(style.upperDelay, texts.upperDelay, "upper-delay");
+  take(style.lowerDelay, texts.lowerDelay, "lower-delay");
+  take(style.upperTotal, texts.upperTotal, "upper-total");
+  take(style.lowerTotal, texts.lowerTotal, "lower-total");
+  std::vector<AlarmZone> zones = base.zones;
+  if (style.zones) {
+    zones.clear();
+    const std::string option = "--series " + std::to_string(row) + ":zone";
+    for (const std::string& zone : *style.zones) {
+      given += std::string(given.empty() ? "" : ",") + "zone=" + zone;
+      if (!Trim(zone).empty()) zones.push_back(ParseZone(option, zone));
+    }
+  }
   given = "--series " + std::to_string(row) + ":" + given;
   AlarmLimitsReading reading;
   try {
-    reading = ReadAlarmLimits(texts);
+    reading = ReadAlarmLimits(texts, std::move(zones));
   } catch (const ConversionError&) {
     throw UsageError("Неверный предел в " + given + " (ожидается температура, например 8 или -2,5)");
   }
@@ -77,9 +88,10 @@ AlarmLimits RowLimits(int row, const SeriesStyle& style, const AlarmLimits& base
 // Each row's own limits, now that the common ones are known. The keys given
 // change the row's own limits of a setup where it has them.
 void ResolveSeriesLimits(CliOptions& options) {
-  const AlarmLimits common = CommonLimits(options);
+  const AlarmLimits common = CommonLimitsOf(options);
   for (auto& [row, style] : options.series)
-    if (style.upper || style.lower || style.delay || style.totalDelay)
+    if (style.upper || style.lower || style.delay || style.totalDelay || style.upperDelay || style.lowerDelay ||
+        style.upperTotal || style.lowerTotal || style.zones)
       style.limits = RowLimits(row, style, style.limits.value_or(common));
 }
 
@@ -94,7 +106,7 @@ void CheckReportOptions(const CliOptions& options) {
     // files of a run that has not happened.
     if (options.from.has_value() != options.to.has_value())
       throw UsageError("Для --save-setup задаются обе границы (--from и --to) или --range");
-    for (const char* runOnly : {"--stats-csv", "--fail-on-alarm"})
+    for (const char* runOnly : {"--stats-csv", "--excursions-csv", "--fail-on-alarm"})
       if (options.Given(runOnly))
         throw UsageError(std::string(runOnly) +
                          " относится к построению отчета и не сохраняется в настройке "
@@ -109,12 +121,19 @@ void CheckReportOptions(const CliOptions& options) {
                      " должен быть меньше --temp-max " + FloatToStr(*options.tempMax));
   if (options.from && options.to && options.from->Value() > options.to->Value())
     throw UsageError("Начало визуализируемого диапазона (--from) позже его конца (--to)");
-  if (const std::string fault = AlarmLimitsFault(CommonLimits(options)); !fault.empty()) {
+  if (const std::string fault = AlarmLimitsFault(CommonLimitsOf(options)); !fault.empty()) {
     std::string given;
     if (options.upper) given += "--upper " + FloatToStr(*options.upper);
     if (options.lower) given += std::string(given.empty() ? "" : ", ") + "--lower " + FloatToStr(*options.lower);
+    for (const AlarmZone& zone : options.zones)
+      given += std::string(given.empty() ? "" : ", ") + "--zone " + zone.name;
     throw UsageError(LimitsRefusal(fault, given));
   }
+  // Two CSVs cannot share standard output, nor one file.
+  if (options.statsCsv && options.excursionsCsv && *options.statsCsv == *options.excursionsCsv)
+    throw UsageError(*options.statsCsv == "-"
+                         ? "В стандартный вывод идет только один CSV: --stats-csv или --excursions-csv"
+                         : "--stats-csv и --excursions-csv называют один файл: " + *options.statsCsv);
   if (options.files.size() > static_cast<size_t>(kMaxFileRows))
     throw UsageError("Слишком много файлов: " + std::to_string(options.files.size()) +
                      ", в отчет входит не более " + std::to_string(kMaxFileRows));
@@ -127,6 +146,73 @@ void CheckReportOptions(const CliOptions& options) {
 }
 
 }  // namespace
+
+AlarmLimits CommonLimitsOf(const CliOptions& options) {
+  AlarmLimits limits{options.upper, options.lower, options.alarmDelay, options.alarmTotal};
+  limits.upperDelayMinutes = options.upperDelay;
+  limits.lowerDelayMinutes = options.lowerDelay;
+  limits.upperTotalMinutes = options.upperTotal;
+  limits.lowerTotalMinutes = options.lowerTotal;
+  limits.zones = options.zones;
+  return limits;
+}
+
+AlarmZone ParseZone(const std::string& option, const std::string& text) {
+  const std::string form = " (ожидается ИМЯ:above|below:T[:delay=МИН][:total=МИН], например "
+                           "\"Действие:above:30:delay=60\")";
+  const std::string wrong = "Неверная зона тревоги " + option + ": " + Quoted(text) + form;
+  std::vector<std::string> parts;
+  for (size_t at = 0;;) {
+    const size_t colon = text.find(':', at);
+    parts.push_back(text.substr(at, colon == std::string::npos ? std::string::npos : colon - at));
+    if (colon == std::string::npos) break;
+    at = colon + 1;
+  }
+  // The direction is the last "above" or "below" that a threshold follows:
+  // the name before it may hold a colon of its own.
+  size_t direction = parts.size();
+  for (size_t i = parts.size(); i-- > 1;) {
+    const std::string word = Lower(Trim(parts[i]));
+    if ((word == "above" || word == "below") && i + 1 < parts.size()) {
+      bool rules = true;
+      for (size_t k = i + 2; k < parts.size(); ++k) {
+        const std::string key = Lower(Trim(parts[k].substr(0, parts[k].find('='))));
+        rules = rules && parts[k].find('=') != std::string::npos && (key == "delay" || key == "total");
+      }
+      if (rules) {
+        direction = i;
+        break;
+      }
+    }
+  }
+  if (direction >= parts.size()) throw UsageError(wrong);
+  AlarmZone zone;
+  for (size_t i = 0; i < direction; ++i) zone.name += (i ? ":" : "") + parts[i];
+  zone.name = AsUtf8(Trim(zone.name));
+  zone.above = Lower(Trim(parts[direction])) == "above";
+  if (!TryStrToFloat(ReplaceAll(Trim(parts[direction + 1]), ".", ","), zone.threshold) ||
+      !std::isfinite(zone.threshold))
+    throw UsageError("Неверный порог зоны тревоги " + option + ": " + Quoted(text) +
+                     " (ожидается температура, например 30 или -2,5)");
+  zone.delayMinutes.reset();
+  for (size_t k = direction + 2; k < parts.size(); ++k) {
+    const size_t eq = parts[k].find('=');
+    const std::string key = Lower(Trim(parts[k].substr(0, eq)));
+    const std::string value = parts[k].substr(eq + 1);
+    int minutes = 0;
+    try {
+      minutes = key == "delay" ? ParseAlarmDelay(option, value) : ParseTotalDelay(option, value);
+    } catch (const UsageError&) {
+      // Named with the whole zone, not the number alone.
+      std::string refusal = key == "delay" ? kAlarmDelayInvalid : kTotalDelayInvalid;
+      refusal.pop_back();
+      throw UsageError(refusal + ": " + option + " " + text + " (ожидается целое число минут от 0, например 30)");
+    }
+    (key == "delay" ? zone.delayMinutes : zone.totalMinutes) = minutes;
+  }
+  if (!zone.delayMinutes && !zone.totalMinutes) zone.delayMinutes = 0;
+  return zone;
+}
 
 TDateTime RangeBound::Value() const {
   double days = 0;
@@ -284,10 +370,9 @@ void ApplyChartSettings(const CliOptions& options, ProgramState& state) {
     state.TimeAxisStep = AxisAuto;
   }
   if (options.timeAxisMode != 0) state.TimeStepIndex = std::to_string(options.timeStepCount - 1);
-  state.UpperLimit = options.upper;
-  state.LowerLimit = options.lower;
-  state.AlarmDelay = options.alarmDelay;
-  state.AlarmTotalDelay = options.alarmTotal;
+  state.SetCommonLimits(CommonLimitsOf(options));
+  state.MktActivationEnergy = options.mktActivationEnergy;
+  state.Explanations = options.explanations;
   state.StatisticsSheet = options.stats;
   state.ReportInfo = options.info;
   state.Organisation = options.organisation;

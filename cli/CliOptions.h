@@ -43,6 +43,11 @@ struct SeriesStyle {
   // total-delay=); a key not given keeps the common value. `limits` is what
   // they come to, checked, once the whole command line is read.
   std::optional<std::string> upper, lower, delay, totalDelay;
+  // upper-delay=, lower-delay=, upper-total=, lower-total=: each limit's own.
+  std::optional<std::string> upperDelay, lowerDelay, upperTotal, lowerTotal;
+  // zone=NAME:above|below:T[:delay=MIN][:total=MIN], each key one zone; once
+  // given, the row's zones are these (an empty value: none).
+  std::optional<std::vector<std::string>> zones;
   std::optional<AlarmLimits> limits;
   // The layout a setup keeps for a table of another logger (its text form);
   // it reads that file before --import does.
@@ -74,6 +79,16 @@ struct CliOptions {
   std::optional<double> upper, lower;
   int alarmDelay = 0;            // whole minutes
   std::optional<int> alarmTotal;  // whole minutes; none: off
+  // Each limit's own delays (none: the two above), and the further zones
+  // (--zone, each option one zone; the first given replaces a setup's).
+  std::optional<int> upperDelay, lowerDelay, upperTotal, lowerTotal;
+  std::vector<AlarmZone> zones;
+  bool zonesGiven = false;
+  double mktActivationEnergy = kDefaultMktActivationEnergy;  // --mkt-dh, kJ/mol
+  // --excursions-csv: the excursion log as CSV, "-" for standard output.
+  std::optional<std::string> excursionsCsv;
+  // What was done about the excursions, from a setup.
+  std::vector<ExcursionExplanation> explanations;
   bool stats = false;            // the sheet "Статистика" and the PDF's page
   std::optional<std::string> statsCsv;  // "-" for standard output
   bool failOnAlarm = false;
@@ -131,6 +146,12 @@ TColor ParseColor(const std::string& text);          // "#RRGGBB" -> 0x00BBGGRR
 int ParseMarkerName(const std::string& text);         // "circle" -> 4
 // "R:KEY=VALUE,..." merged into `series`.
 void ParseSeriesOption(const std::string& text, std::map<int, SeriesStyle>& series);
+// "NAME:above|below:T[:delay=MIN][:total=MIN]" ("Действие:above:30:delay=60");
+// `option` names where it was typed in the message of a wrong one. The
+// name may hold ":"; a zone without a rule has a delay of 0.
+AlarmZone ParseZone(const std::string& option, const std::string& text);
+// The common limits, delays and zones the options give.
+AlarmLimits CommonLimitsOf(const CliOptions& options);
 
 // The chart settings and alarm limits as the settings dialog would store them.
 void ApplyChartSettings(const CliOptions& options, ProgramState& state);

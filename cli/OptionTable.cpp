@@ -180,7 +180,8 @@ A decimal point or comma is accepted:
       {.names = {"--series"},
        .argument = "R:KEY=VALUE[,KEY=VALUE...]",
        .help = SeriesKeysHelp("вид ряда ФАЙЛа номер R (с 1):") +
-               "\n(upper, lower, delay, total-delay - свои пределы тревоги\n"
+               "\n(upper, lower, delay, total-delay, upper-delay, lower-delay,\n"
+               "upper-total, lower-total, zone - свои пределы тревоги\n"
                "ряда; не заданные - общие, пустое значение - нет)",
        .manual = R"(Style of the series of the
 .IR R th
@@ -189,9 +190,13 @@ A decimal point or comma is accepted:
 skipped).
 Keys:
 )" + SeriesKeysManual() + R"(
-The keys upper, lower, delay and total\-delay give the series its own alarm
-limits and delays in place of the common ones: a key not given keeps the
-common value, an empty value is none.
+The keys upper, lower, delay, total\-delay, upper\-delay, lower\-delay,
+upper\-total, lower\-total and zone give the series its own alarm limits,
+delays and zones in place of the common ones: a key not given keeps the
+common value, an empty value is none; each zone key is one zone of the
+series (as
+.BR \-\-zone ),
+and once one is given the series has only the zones its keys give.
 The option may be given more than once; later keys win.)",
        .manualTag = R"(.BI \-\-series " R" : KEY = VALUE\fR[\fB,\fIKEY\fB=\fIVALUE\fR...])",
        .read = [](const std::string&, const std::string& value,
@@ -233,15 +238,92 @@ A series also raises an alarm when its excursions beyond a limit inside the
 range last this long together.)",
        .read = [](const std::string& name, const std::string& value,
                   CliOptions& o) { o.alarmTotal = ParseTotalDelay(name, value); }},
+      {.names = {"--upper-delay"},
+       .argument = "MIN",
+       .help = "свои задержки верхнего и нижнего предела, целых минут\n"
+               "(по умолчанию --alarm-delay для обоих): \"выше 8 °С\n"
+               "60 минут, ниже 2 °С 15 минут\"",
+       .synopsis = "--upper-delay MIN --lower-delay MIN",
+       .manual = R"(Each limit's own alarm delay in whole minutes, in place of
+.B \-\-alarm\-delay
+for that limit alone: a fridge procedure \(lqabove 8 \(deC for 60 minutes, below 2
+\(deC for 15 minutes\(rq is
+.BR "\-\-upper 8 \-\-lower 2 \-\-upper\-delay 60 \-\-lower\-delay 15" .)",
+       .manualTag = R"(.BI \-\-upper\-delay " MIN " \-\-lower\-delay " MIN")",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.upperDelay = ParseAlarmDelay(name, value); }},
+      {.names = {"--lower-delay"},
+       .argument = "MIN",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.lowerDelay = ParseAlarmDelay(name, value); }},
+      {.names = {"--upper-total"},
+       .argument = "MIN",
+       .help = "свои суммарные задержки верхнего и нижнего предела\n"
+               "(по умолчанию --alarm-total для обоих)",
+       .synopsis = "--upper-total MIN --lower-total MIN",
+       .manual = R"(Each limit's own total delay in whole minutes, in place of
+.B \-\-alarm\-total
+for that limit alone.)",
+       .manualTag = R"(.BI \-\-upper\-total " MIN " \-\-lower\-total " MIN")",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.upperTotal = ParseTotalDelay(name, value); }},
+      {.names = {"--lower-total"},
+       .argument = "MIN",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.lowerTotal = ParseTotalDelay(name, value); }},
+      {.names = {"--zone"},
+       .argument = "ИМЯ:above|below:T[:delay=МИН][:total=МИН]",
+       .help = "еще одна зона тревоги (можно задать несколько, всего\n"
+               "зон с пределами не больше 8): выше или ниже порога T °С;\n"
+               "тревога при одном выходе не короче delay минут, при\n"
+               "всех выходах вместе не короче total минут или при любом\n"
+               "из двух; без delay и total - при любом выходе",
+       .manual = R"(A further alarm zone beside the upper and the lower limit, named
+.I NAME
+(as the tables and the chart name it), beyond the threshold
+.I T
+\(deC when a reading is strictly above or below it.
+The zone raises an alarm when one excursion beyond it lasts at least
+.B delay
+minutes, when all of them together last at least
+.B total
+minutes, or either where both are given; with neither, any excursion raises it.
+The option may be given more than once, up to 8 zones with the limits; two
+zones of one direction may not share a threshold.
+A warning and an action level: \fB\-\-zone "Предупреждение:above:25:total=600"
+\-\-zone "Действие:above:30:delay=60"\fR.
+Given beside
+.BR \-\-setup ,
+the zones replace the setup's.)",
+       .manualTag = R"(.BI \-\-zone " NAME" :above|below: T\fR[\fB:delay=\fIMIN\fR][\fB:total=\fIMIN\fR])",
+       .read = [](const std::string& name, const std::string& value, CliOptions& o) {
+         if (!o.zonesGiven) o.zones.clear();
+         o.zonesGiven = true;
+         o.zones.push_back(ParseZone(name, value));
+       }},
+      {.names = {"--mkt-dh"},
+       .argument = "KJ",
+       .help = "энергия активации средней кинетической температуры,\n"
+               "кДж/моль, от 10 до 500 (по умолчанию 83,144)",
+       .manual = R"(The energy of activation of the mean kinetic temperature, kJ/mol, from 10 to
+500 (default 83.144, \(*DH/R = 10,000 K); every place that shows the figure states
+it (\(lqСКТ (\(*DH = 83,144 кДж/моль)\(rq).)",
+       .read = [](const std::string&, const std::string& value,
+                  CliOptions& o) { o.mktActivationEnergy = ParseActivationEnergy(value); }},
       {.names = {"--stats"},
-       .help = "лист \"Статистика\" в книге и лист статистики в PDF",
+       .help = "лист \"Статистика\" в книге и лист статистики в PDF; при\n"
+               "пределах тревоги - и журнал отклонений (лист\n"
+               "\"Отклонения\")",
        .manual = R"(Add the sheet \(lqСтатистика\(rq to the workbook (readings, first and last
 time, interval, minimum, maximum, mean, standard deviation, mean kinetic
-temperature, the gaps in the record, the limits and the excursions of each
-series, the range and the limits above the table and a summary across series
-under it) and, with
+temperature with its energy of activation and the highest over any 24 hours
+and any 30 days the record covers wholly, the gaps in the record, the limits
+and zones and the excursions of each series, the range and the limits above
+the table and a summary across series under it), where some series is judged
+by a limit or zone the sheet \(lqОтклонения\(rq with the excursion log, and,
+with
 .BR \-\-pdf ,
-the same table on the pages after the chart, never set smaller than 7 points:
+the same tables on the pages after the chart, never set smaller than 7 points:
 columns that do not fit the page\(aqs width go on pages of their own, the
 series\(aq names repeated on each.)",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.stats = true; }},
@@ -250,8 +332,9 @@ series\(aq names repeated on each.)",
        .help = "статистика рядов в файл CSV (UTF-8, через запятую,\n"
                "десятичная точка); \"-\" - в стандартный вывод",
        .manual = R"(Write the same figures as CSV (UTF-8, comma-separated, decimal point, times as
-\(lqyyyy-mm-dd hh:mm\(rq, a header row of keys, the range in the last two
-columns).
+\(lqyyyy-mm-dd hh:mm\(rq, a header row of keys, the range after the fixed
+figures, then the further zones and the highest day\(aqs and month\(aqs kinetic
+temperature with the energy of activation).
 With
 .B \-
 the CSV goes to standard output and the written paths to standard error.
@@ -261,6 +344,23 @@ file of
 .BR \-\-save\-setup .)",
        .read = [](const std::string& name, const std::string& value,
                   CliOptions& o) { o.statsCsv = NonEmpty(name, value); }},
+      {.names = {"--excursions-csv"},
+       .argument = "PATH",
+       .help = "журнал отклонений в файл CSV: каждое отклонение каждого\n"
+               "ряда и зоны по времени, с пояснениями из настройки;\n"
+               "\"-\" - в стандартный вывод",
+       .manual = R"(Write the excursion log as CSV (UTF-8, one line an excursion, in time order over
+all series and zones, the same form as
+.BR \-\-stats\-csv ),
+each with its explanation from the setup, then each explanation whose
+excursion the record no longer holds; see ALARM ZONES AND THE EXCURSION LOG
+below.
+With
+.B \-
+the log goes to standard output; it cannot share it with
+.BR \-\-stats\-csv .)",
+       .read = [](const std::string& name, const std::string& value,
+                  CliOptions& o) { o.excursionsCsv = NonEmpty(name, value); }},
       {.names = {"--fail-on-alarm"},
        .help = "код завершения 3, если хотя бы у одного ряда тревога",
        .manual = R"(Exit with status 3 when some series raised an alarm, after everything was
@@ -304,17 +404,18 @@ with its version in the document properties of both files.)",
 in the logger\(aqs own times (a day from 00:00 to 23:59): the reading at each set
 time (that of the minute, else the nearest within one interval before or after,
 the earlier on a tie, else \(lqнет показания\(rq), the day\(aqs lowest and highest
-reading with their times, its mean, the minutes beyond each limit and a note
+reading with their times, its mean, the minutes beyond the upper and the lower limit and a note
 (\(lqтревога\(rq, \(lqнеполный день\(rq, \(lqнет показаний\(rq) and an empty
 column to sign; and, with
 .BR \-\-pdf ,
-upright A4 pages after the chart and the statistics, one month of one series a
+upright A4 pages after the chart, the statistics and the excursion log, one month of one series a
 page, with the organisation, the series, its label, the month and the limits
 above the table and the line
 \(lqОтветственный: ______________ (Ф.И.О., подпись)\(rq under it.
-A day has \(lqтревога\(rq when an excursion that lasts the alarm delay falls on
-it, or when the time beyond the limit summed from the range\(aqs start reaches the
-total delay on it or before it and the day has time beyond the limit.
+A day has \(lqтревога\(rq when an excursion beyond a limit or a zone that lasts
+that limit\(aqs or zone\(aqs own delay falls on it, or when the time beyond the
+threshold summed from the range\(aqs start reaches its total delay on it or before
+it and the day has time beyond the threshold.
 A range of more than 3660 days gets no journal (exit status 1).)",
        .read = [](const std::string&, const std::string&, CliOptions& o) { o.journal = true; }},
       {.names = {"--journal-times"},
@@ -559,6 +660,31 @@ const std::vector<SeriesKey>& SeriesKeys() {
        .value = "MIN",
        .manual = ".BI total\\-delay= MIN",
        .read = [](const std::string& value, SeriesStyle& s) { s.totalDelay = value; }},
+      {.name = "upper-delay",
+       .value = "MIN",
+       .manual = ".BI upper\\-delay= MIN",
+       .read = [](const std::string& value, SeriesStyle& s) { s.upperDelay = value; }},
+      {.name = "lower-delay",
+       .value = "MIN",
+       .manual = ".BI lower\\-delay= MIN",
+       .read = [](const std::string& value, SeriesStyle& s) { s.lowerDelay = value; }},
+      {.name = "upper-total",
+       .value = "MIN",
+       .manual = ".BI upper\\-total= MIN",
+       .read = [](const std::string& value, SeriesStyle& s) { s.upperTotal = value; }},
+      {.name = "lower-total",
+       .value = "MIN",
+       .manual = ".BI lower\\-total= MIN",
+       .read = [](const std::string& value, SeriesStyle& s) { s.lowerTotal = value; }},
+      // Each key one zone of the row; the first replaces the zones it had.
+      {.name = "zone",
+       .value = "ИМЯ:above|below:T[:delay=МИН][:total=МИН]",
+       .manual = ".BI zone= NAME:above|below:T\\fR[\\fB:delay=\\fIMIN\\fR][\\fB:total=\\fIMIN\\fR]",
+       .valueTakesCommas = true,
+       .read = [](const std::string& value, SeriesStyle& s) {
+         if (!s.zones) s.zones.emplace();
+         s.zones->push_back(value);
+       }},
   };
   return keys;
 }

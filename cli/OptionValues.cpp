@@ -8,6 +8,7 @@
 #include "common/TextFile.h"
 #include "state/ReportSetup.h"
 #include "stats/AlarmLimits.h"
+#include "stats/KineticTemperature.h"
 
 namespace vx::cli {
 
@@ -87,6 +88,15 @@ int ParseAlarmDelay(const std::string& option, const std::string& text) {
 }
 int ParseTotalDelay(const std::string& option, const std::string& text) {
   return ParseMinutes(kTotalDelayInvalid, option, text);
+}
+
+double ParseActivationEnergy(const std::string& text) {
+  const std::optional<double> value = ReadActivationEnergy(Trim(text));
+  if (!value)
+    throw UsageError("Неверная энергия активации --mkt-dh: " + Quoted(text) + " (ожидается число кДж/моль от " +
+                     FloatToStr(kLowestMktActivationEnergy) + " до " + FloatToStr(kHighestMktActivationEnergy) +
+                     ", например 83,144)");
+  return *value;
 }
 
 int ParseTempStep(const std::string& text) {

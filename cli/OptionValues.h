@@ -31,6 +31,7 @@ double ParseLimit(const std::string& option, const std::string& text);        //
 int ParseAlarmDelay(const std::string& option, const std::string& text);
 int ParseTotalDelay(const std::string& option, const std::string& text);
 int ParseTempStep(const std::string& text);
+double ParseActivationEnergy(const std::string& text);  // kJ/mol, 10 to 500
 void ParseTimeStep(const std::string& text, CliOptions& options);  // "6h", "2d"
 int ParseMarkerSize(const std::string& text);
 // "08:00,20:00": up to four set times of the journal.

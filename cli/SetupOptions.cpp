@@ -84,6 +84,13 @@ CliOptions OptionsFromSetup(const ReportSetup& setup, const CliOptions& given) {
   options.lower = setup.limits.lower;
   options.alarmDelay = setup.limits.delayMinutes;
   options.alarmTotal = setup.limits.totalDelayMinutes;
+  options.upperDelay = setup.limits.upperDelayMinutes;
+  options.lowerDelay = setup.limits.lowerDelayMinutes;
+  options.upperTotal = setup.limits.upperTotalMinutes;
+  options.lowerTotal = setup.limits.lowerTotalMinutes;
+  options.zones = setup.limits.zones;
+  options.mktActivationEnergy = setup.mktActivationEnergy;
+  options.explanations = setup.explanations;
   options.stats = setup.statisticsSheet;
   options.info = setup.reportInfo;
   options.organisation = setup.organisation;
@@ -129,7 +136,10 @@ ReportSetup SetupFromOptions(const CliOptions& options, const std::string& curre
   setup.tempAxisStep = options.tempStep.value_or(0);
   setup.tempAxisMin = options.tempMin.value_or(AxisAuto);
   setup.tempAxisMax = options.tempMax.value_or(AxisAuto);
-  setup.limits = {options.upper, options.lower, options.alarmDelay, options.alarmTotal};
+  setup.limits = CommonLimitsOf(options);
+  setup.mktActivationEnergy = options.mktActivationEnergy;
+  // Saving a setup again keeps what was done about its excursions.
+  setup.explanations = options.explanations;
   setup.statisticsSheet = options.stats;
   setup.reportInfo = options.info;
   setup.organisation = options.organisation;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "common/Convert.h"
+#include "grid/AlarmZonesEditor.h"
 #include "grid/FieldLabels.h"
 #include "state/DialogLayer.h"
 #include "stats/StatisticsTable.h"
@@ -21,7 +22,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 TForm8::TForm8(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setWindowTitle(QString::fromUtf8(kSeriesLimitsCaption));
-  setFixedSize(330, 200);
+  setFixedSize(394, 502);
   QFont font("Tahoma");
   font.setPixelSize(11);
   setFont(font);
@@ -45,13 +46,22 @@ TForm8::TForm8(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   row("Суммарная задержка, мин", 124, Label5, Edit4);
   KeepLabelsLeftOfFields({{Label2, Edit1}, {Label3, Edit2}, {Label4, Edit3}, {Label5, Edit4}});
 
+  // The zone table below the fields, as beside them in the settings dialog.
+  Label6 = new QLabel(QStringLiteral("Зоны тревоги"), this);
+  Label6->setFont(bold);
+  Label6->move(11, 158);
+  Label6->adjustSize();
+  Zones = new AlarmZonesEditor(this);
+  Zones->move(11, 178);
+  Zones->FollowLimitFields(Edit1, Edit2);
+
   Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setGeometry(11, 164, 75, 25);
+  Button1->setGeometry(11, 466, 75, 25);
   Button1->setDefault(true);
   Button2 = new QPushButton(QStringLiteral("Как для всех"), this);
-  Button2->setGeometry(94, 164, 120, 25);
+  Button2->setGeometry(94, 466, 120, 25);
   Button3 = new QPushButton(QStringLiteral("Отмена"), this);
-  Button3->setGeometry(222, 164, 97, 25);
+  Button3->setGeometry(222, 466, 97, 25);
   for (QPushButton* b : {Button2, Button3}) b->setAutoDefault(false);
 
   connect(Button1, &QPushButton::clicked, this, &TForm8::Button1Click);
@@ -62,11 +72,13 @@ TForm8::TForm8(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
 void TForm8::EditRow(int row, const std::string& seriesName) {
   row_ = row;
   Label1->setText(Q(seriesName));
-  const AlarmLimitsTexts texts = AlarmLimitsFieldTexts(state_.LimitsOfRow(row));
+  const AlarmLimits limits = state_.LimitsOfRow(row);
+  const AlarmLimitsTexts texts = AlarmLimitsFieldTexts(limits);
   Edit1->setText(Q(texts.upper));
   Edit2->setText(Q(texts.lower));
   Edit3->setText(Q(texts.delay));
   Edit4->setText(Q(texts.totalDelay));
+  Zones->ShowZones(limits);
   Edit1->setFocus();
 }
 
@@ -74,19 +86,24 @@ void TForm8::EditRow(int row, const std::string& seriesName) {
 // the dialog open with what the row had.
 void TForm8::Button1Click() {
   if (row_ < 1 || row_ > kStyleTableSize) return;
-  AlarmLimitsReading reading;
+  ZoneTableReading read;
   try {
-    reading = ReadAlarmLimits({Edit1->text().toStdString(), Edit2->text().toStdString(),
-                               Edit3->text().toStdString(), Edit4->text().toStdString()});
+    AlarmLimitsTexts fields;
+    fields.upper = Edit1->text().toStdString();
+    fields.lower = Edit2->text().toStdString();
+    fields.delay = Edit3->text().toStdString();
+    fields.totalDelay = Edit4->text().toStdString();
+    read = ReadZoneTable(fields, Zones->Rows());
   } catch (const ConversionError& e) {
     Dialogs().ShowError(e.what());
     return;
   }
-  if (!reading.fault.empty()) {
-    Dialogs().ShowWarning(reading.fault);
+  if (read.faultRow) Zones->SelectRow(*read.faultRow);
+  if (!read.reading.fault.empty()) {
+    Dialogs().ShowWarning(read.reading.fault);
     return;
   }
-  state_.SeriesLimits[row_] = reading.limits;
+  state_.SeriesLimits[row_] = read.reading.limits;
   close();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The row dialog "Пределы ряда": a grid row's own alarm limits and delays,
-// which replace the common ones of "Настройка вида графика" for its series.
+// The row dialog "Пределы ряда": a grid row's own alarm limits, delays and
+// zones, which replace the common ones of "Настройка вида графика" for its series.
 // Opened from the row's context menu.
 #include <QDialog>
 #include <string>
@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace vx {
 
+class AlarmZonesEditor;
+
 inline constexpr const char* kSeriesLimitsCaption = "Пределы ряда";
 
 class TForm8 : public QDialog {
@@ -24,6 +26,9 @@ class TForm8 : public QDialog {
   QLabel* Label1;  // the series name
   QLabel *Label2, *Label3, *Label4, *Label5;
   QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;  // upper, lower, delay, total delay
+  // "Зоны тревоги": each limit's own delays and the row's further zones.
+  QLabel* Label6;
+  AlarmZonesEditor* Zones;
   QPushButton* Button1;  // "OK"
   QPushButton* Button2;  // "Как для всех"
   QPushButton* Button3;  // "Отмена"

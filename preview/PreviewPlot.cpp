@@ -92,7 +92,16 @@ void ChartPanel::contextMenuEvent(QContextMenuEvent* event) {
   QAction* save = menu.addAction(QString::fromUtf8(kSaveAsText));
   save->setShortcut(QKeySequence::Save);
   save->setEnabled(form_.Button2->isEnabled());
+  // An excursion under the pointer can be explained from here.
+  const std::optional<std::size_t> excursion =
+      event->reason() == QContextMenuEvent::Mouse ? form_.ExcursionAtPoint(event->pos()) : std::nullopt;
+  QAction* explain = nullptr;
+  if (excursion) {
+    menu.addSeparator();
+    explain = menu.addAction(QString::fromUtf8(kExplainText));
+  }
   QAction* chosen = menu.exec(event->globalPos());
+  if (chosen && chosen == explain) form_.ExplainExcursion(*excursion);
   if (chosen == back) form_.StepBack();
   if (chosen == whole) form_.Button1Click();
   if (chosen == copy) form_.CopyChart();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/OnAllCores.h"
+#include "preview/ExcursionList.h"
 
 namespace vx {
 namespace {
@@ -23,10 +24,10 @@ std::size_t RowSeriesCount(const PreviewChart& chart) {
 }  // namespace
 
 const PreviewStatistics::Entry* PreviewStatistics::Known(const PreviewChart& chart, std::size_t s,
-                                                         const AlarmLimits& limits) const {
+                                                         const AlarmLimits& limits, double activationEnergy) const {
   const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
     return e.source == chart.sources[s] && e.bounds.from == chart.bounds.from && e.bounds.to == chart.bounds.to &&
-           e.limits == limits;
+           e.limits == limits && e.stats.mktActivationEnergy == activationEnergy;
   });
   return known == entries_.end() ? nullptr : &*known;
 }
@@ -34,7 +35,8 @@ const PreviewStatistics::Entry* PreviewStatistics::Known(const PreviewChart& cha
 std::size_t PreviewStatistics::ReadingsToFigure(const PreviewChart& chart, const ProgramState& state) const {
   std::size_t readings = 0;
   for (std::size_t s = 0; s < RowSeriesCount(chart); ++s)
-    if (!Known(chart, s, state.LimitsOfRow(chart.seriesRows[s]))) readings += chart.PointsOf(s).count;
+    if (!Known(chart, s, state.LimitsOfRow(chart.seriesRows[s]), state.MktActivationEnergy))
+      readings += chart.PointsOf(s).count;
   return readings;
 }
 
@@ -47,7 +49,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   for (std::size_t s = 0; s < RowSeriesCount(chart); ++s) {
     if (chart.PointsOf(s).count == 0) continue;
     const AlarmLimits limits = state.LimitsOfRow(chart.seriesRows[s]);
-    if (const Entry* known = Known(chart, s, limits)) {
+    if (const Entry* known = Known(chart, s, limits, state.MktActivationEnergy)) {
       kept.push_back(*known);
     } else {
       missing.push_back(kept.size());
@@ -57,7 +59,12 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   }
   OnAllCores(missing.size(), [&](std::size_t i) {
     const std::size_t entry = missing[i];
-    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), kept[entry].limits);
+    // As the report makes them: with the energy stated and the readings
+    // next to the range, which tell an excursion cut by it.
+    const Entry& e = kept[entry];
+    const RangeNeighbours around = e.source ? NeighboursOf(*e.source, e.bounds) : RangeNeighbours{};
+    kept[entry].stats = ComputeStatistics(ReadingsOf(chart.PointsOf(series[entry])), e.limits,
+                                          {state.MktActivationEnergy, around});
     if (done) ++*done;
   });
   computed_ += missing.size();
@@ -66,7 +73,8 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   for (std::size_t i = 0; i < series.size(); ++i) {
     const int row = chart.seriesRows[series[i]];
     named.push_back({row, chart.chart->series[series[i]].name, kept[i].limits,
-                     row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats});
+                     row >= 1 && row <= kStyleTableSize && state.SeriesLimits[row].has_value(), kept[i].stats,
+                     kept[i].source ? kept[i].source->logger : std::string()});
   }
   const LimitColumns columns = CompactLimitColumnsFor(named);
   if (chart.chart) table.columns = StatisticsColumns(columns);
@@ -83,6 +91,7 @@ PreviewStatisticsTable PreviewStatistics::Table(const PreviewChart& chart, const
   // Only what this table used is kept: figures of rows unticked or of an
   // earlier range go.
   entries_ = std::move(kept);
+  named_ = std::move(named);
   return table;
 }
 

@@ -46,10 +46,14 @@ class PreviewStatistics {
   std::size_t ReadingsToFigure(const PreviewChart& chart, const ProgramState& state) const;
   // Series whose figures were made so far.
   std::size_t SeriesComputed() const { return computed_; }
+  // The figures of the last table's series, with their names, limits and
+  // loggers, as the report's excursion log is made of them.
+  const std::vector<NamedStatistics>& Series() const { return named_; }
 
  private:
   // What a series' figures depend on: the kept readings of its file, the
-  // range taken from them and the limits.
+  // range taken from them (with the readings next to it), the limits and
+  // the energy of activation (which the figures keep).
   struct Entry {
     std::shared_ptr<const FileReadings> source;
     RangeBounds bounds;
@@ -57,9 +61,11 @@ class PreviewStatistics {
     SeriesStatistics stats;
   };
   // The entry of series `s` of `chart` among the figures of the last table.
-  const Entry* Known(const PreviewChart& chart, std::size_t s, const AlarmLimits& limits) const;
+  const Entry* Known(const PreviewChart& chart, std::size_t s, const AlarmLimits& limits,
+                     double activationEnergy) const;
 
   std::vector<Entry> entries_;  // of the last table
+  std::vector<NamedStatistics> named_;
   std::size_t computed_ = 0;
 };
 

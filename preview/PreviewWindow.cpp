@@ -22,6 +22,8 @@
 
 #include "preview/ChartSaving.h"
 #include "preview/PreviewTexts.h"
+#include "preview/ExcursionGrid.h"
+#include "preview/ExplanationDialog.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportFormat.h"
 #include "state/DialogLayer.h"
@@ -94,8 +96,17 @@ void TForm7::CreateControls() {
   StringGrid1->setIconSize(QSize(10, 10));
   StringGrid1->hide();  // until there are series to show
   Splitter1->addWidget(StringGrid1);
+  StringGrid2 = new ExcursionGrid(Splitter1);
+  StringGrid2->setMinimumHeight(60);
+  StringGrid2->hide();  // until there are excursions to list
+  StringGrid2->ShowOnChart = [this](std::size_t entry) { ShowExcursion(entry); };
+  StringGrid2->Explain = [this](std::size_t entry) { ExplainExcursion(entry); };
+  Splitter1->addWidget(StringGrid2);
+  Splitter1->setCollapsible(2, true);
+  Form9 = new TForm9(state_, this);
   Splitter1->setStretchFactor(0, 1);
   Splitter1->setStretchFactor(1, 0);
+  Splitter1->setStretchFactor(2, 0);
   Splitter1->setSizes({kPreviewHeight - kStatisticsHeight, kStatisticsHeight});
   layout->addWidget(Splitter1, 1);
   Label1 = new QLabel(this);
@@ -130,6 +141,7 @@ void TForm7::CreateControls() {
   setTabOrder(Button1, Button2);
   setTabOrder(Button2, PaintBox1);
   setTabOrder(PaintBox1, StringGrid1);
+  setTabOrder(StringGrid1, StringGrid2);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
@@ -268,6 +280,7 @@ void TForm7::UpdateChart() {
   figuresWanted_ = work_.Figuring() || statistics_.ReadingsToFigure(chart_, state_) >= kReadingsFiguredWaiting;
   if (figuresWanted_) {
     StringGrid1->setEnabled(false);
+    StringGrid2->setEnabled(false);
     Label1->setEnabled(false);
   } else {
     ShowFigures(MakePreviewFigures(statistics_, chart_, state_));
@@ -285,7 +298,9 @@ void TForm7::ShowFigures(const PreviewFigures& figures) {
   // the chart shown and the table empty, and is said with the rest.
   figuresFailure_ = figures.failure;
   ShowStatistics(figures.failure.empty() ? figures.table : PreviewStatisticsTable{});
+  ShowExcursions(figures.failure.empty());
   StringGrid1->setEnabled(true);
+  StringGrid2->setEnabled(true);
   Label1->setEnabled(true);
 }
 
@@ -383,23 +398,86 @@ void TForm7::FitStatistics() {
   const int rows = static_cast<int>(table_.rows.size());
   // The captions and two rows stay in sight however small the window.
   StringGrid1->setMinimumHeight(StringGrid1->HeightFor(std::min(rows, kLeastSeries)));
-  const int total = Splitter1->sizes().value(0) + Splitter1->sizes().value(1);
+  const QList<int> sizes = Splitter1->sizes();
+  int total = 0;
+  for (int size : sizes) total += size;
   if (!splitterMoved_ && total > 0) {
+    // The table and the list of excursions each to a few of their rows.
     const int height = StringGrid1->HeightFor(std::min(rows, kFittedSeries));
-    Splitter1->setSizes({std::max(total - height, PaintBox1->minimumHeight()), height});
+    const int list =
+        StringGrid2->isHidden() ? 0 : TableHeightFor(*StringGrid2, std::min(StringGrid2->rowCount(), kFittedSeries));
+    Splitter1->setSizes({std::max(total - height - list, PaintBox1->minimumHeight()), height, list});
   }
   KeepPlotShare();
 }
 
 void TForm7::KeepPlotShare() {
-  const QList<int> sizes = Splitter1->sizes();
+  QList<int> sizes = Splitter1->sizes();
   if (sizes.size() < 2 || StringGrid1->isHidden()) return;
-  const int total = sizes[0] + sizes[1];
+  int total = 0;
+  for (int size : sizes) total += size;
   // The plot's share, but not at the cost of the table's least height.
   const int plotLeast = std::min(static_cast<int>(std::ceil(kPlotShare * height())),
                                  total - StringGrid1->minimumHeight());
-  if (sizes[0] >= plotLeast || total <= 0) return;
-  Splitter1->setSizes({plotLeast, total - plotLeast});
+  int lack = plotLeast - sizes[0];
+  if (lack <= 0 || total <= 0) return;
+  // The list of excursions gives first, then the table, each down to its
+  // least height.
+  const std::pair<int, QWidget*> panes[] = {{2, StringGrid2}, {1, StringGrid1}};
+  for (const auto& [pane, widget] : panes) {
+    if (pane >= sizes.size() || widget->isHidden()) continue;
+    const int given = std::clamp(sizes[pane] - widget->minimumHeight(), 0, lack);
+    sizes[pane] -= given;
+    sizes[0] += given;
+    lack -= given;
+  }
+  // A window too small for both: the list folds away under its handle,
+  // from where the user can pull it out again.
+  if (lack > 0 && sizes.size() > 2 && StringGrid2->isVisible()) {
+    sizes[0] += sizes[2];
+    sizes[2] = 0;
+  }
+  Splitter1->setSizes(sizes);
+}
+
+void TForm7::ShowExcursions(bool figuresMade) {
+  log_ = figuresMade ? BuildExcursionLog(statistics_.Series(), state_.Explanations, chart_.bounds.from,
+                                         chart_.bounds.to)
+                     : ExcursionLog{};
+  const std::optional<std::size_t> current = chosenExcursion_ ? FindEntry(log_, *chosenExcursion_) : std::nullopt;
+  const ExcursionList list = ExcursionListOf(log_);
+  const bool shownBefore = StringGrid2->isVisible();
+  StringGrid2->setVisible(!list.rows.empty() && StringGrid1->isVisible());
+  StringGrid2->Show(list, current);
+  if (StringGrid2->isVisible() != shownBefore) {
+    // The splitter takes the list's handle in or out first.
+    Splitter1->refresh();
+    layout()->activate();
+    FitStatistics();
+  }
+}
+
+void TForm7::ShowExcursion(std::size_t entry) {
+  if (entry >= log_.entries.size() || !ChooseRange) return;
+  chosenExcursion_ = log_.entries[entry];
+  ChooseRange(ExcursionRange(log_.entries[entry].excursion, state_.min, state_.m));
+}
+
+void TForm7::ExplainExcursion(std::size_t entry) {
+  if (entry >= log_.entries.size()) return;
+  chosenExcursion_ = log_.entries[entry];
+  Form9->EditExplanation(log_.entries[entry]);
+  Dialogs().ShowModal(*Form9);
+  ShowExcursions(true);
+}
+
+std::optional<std::size_t> TForm7::ExcursionAtPoint(QPointF at) {
+  if (!shown_) return std::nullopt;
+  const NearestReading nearest =
+      FindNearestReading(*shown_, geometry_, at / PixelsPerPoint(), chart_.seriesRows.size());
+  if (nearest.series < 0 || static_cast<std::size_t>(nearest.series) >= chart_.seriesRows.size())
+    return std::nullopt;
+  return ExcursionAt(log_, chart_.seriesRows[static_cast<std::size_t>(nearest.series)], nearest.x);
 }
 
 void TForm7::GiveBack(const std::vector<int>& rows) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "chartdraw/ChartRenderer.h"
+#include "preview/ExcursionList.h"
 #include "preview/LiveUpdates.h"
 #include "preview/PlotPicking.h"
 #include "preview/PreviewChart.h"
@@ -30,6 +31,7 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
+class QTableWidget;
 
 namespace vx {
 
@@ -59,6 +61,8 @@ constexpr std::size_t kReadingsFiguredWaiting = 250000;
 constexpr int kProgressAfterMs = 1000;
 
 class TForm7;
+class TForm9;
+class ExcursionGrid;
 class StatisticsGrid;
 
 // The drawing surface: the chart, the span being dragged, the text instead
@@ -101,6 +105,8 @@ class TForm7 : public QWidget {
 
   ChartPanel* PaintBox1;
   StatisticsGrid* StringGrid1;  // the statistics of the series, under the chart
+  ExcursionGrid* StringGrid2;   // the excursions, under the statistics
+  TForm9* Form9;                // "Пояснение к отклонению"
   QLabel* Label1;               // the summary across series, under the table
   QSplitter* Splitter1;         // between the chart and the table
   QPushButton* Button1;  // "Весь диапазон"
@@ -162,6 +168,18 @@ class TForm7 : public QWidget {
   // The plot as shown, in the panel's pixels.
   QRectF PlotRect() const;
 
+  // The excursion log of the series shown, as the report writes it.
+  const ExcursionLog& Excursions() const { return log_; }
+  // The chart zoomed to an entry of the log, as a range dragged is set (a
+  // step back gives the view before).
+  void ShowExcursion(std::size_t entry);
+  // "Пояснение...": the dialog for an entry of the log; what it stores
+  // shows in the list at once.
+  void ExplainExcursion(std::size_t entry);
+  // The excursion at a place of the panel: of the series whose reading is
+  // nearest, the one that holds that reading's time.
+  std::optional<std::size_t> ExcursionAtPoint(QPointF at);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -188,6 +206,9 @@ class TForm7 : public QWidget {
   // The wait cursor while work goes on and, past a second, its progress.
   void ShowBusy();
   void ShowProblems();
+  // The log of the figures just shown, into the list; empty where the
+  // figures failed.
+  void ShowExcursions(bool figuresMade);
   // The table's height to its series, until the user chose one, and never
   // less than its captions and two rows.
   void FitStatistics();
@@ -245,6 +266,9 @@ class TForm7 : public QWidget {
   ThinnedChartMemo thinning_;
   PreviewStatistics statistics_;
   PreviewStatisticsTable table_;  // as the table shows it
+  ExcursionLog log_;
+  // The excursion last chosen, kept chosen while the log is made again.
+  std::optional<ExcursionLogEntry> chosenExcursion_;
   bool splitterMoved_ = false;
   sheet::PlotGeometry geometry_;
   std::optional<double> dragFrom_, dragTo_;  // panel x of the span being dragged

@@ -10,6 +10,7 @@
 #include "common/Convert.h"
 #include "common/OnAllCores.h"
 #include "common/TextFile.h"
+#include "loggerfile/SeriesName.h"
 #include "report/ReportData.h"
 #include "stats/Statistics.h"
 
@@ -40,6 +41,7 @@ std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
           readings->value.push_back(r.value);
         }
     }
+    readings->logger = LoggerIdentity(reader.Surroundings().deviceLine, path);
   } catch (const FileError& e) {
     *readings = {};
     readings->error = e.what();

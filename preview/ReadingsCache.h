@@ -22,6 +22,9 @@ struct FileReadings {
   // of the readings, found by halving, and thinned from `extremes`.
   bool inTimeOrder = true;
   ExtremesPyramid extremes;  // of `value`, for readings in time order
+  // The logger the file was read out from (LoggerIdentity), which the
+  // explanations of its excursions are tied to.
+  std::string logger;
   // The places i whose step on to reading i + 1 is a gap in the record: the
   // chart window's line breaks there.
   std::vector<std::size_t> gaps;

@@ -360,9 +360,9 @@ void StatisticsGrid::ShowRows(const std::vector<PreviewStatisticsRow>& rows) {
   }
 }
 
-int StatisticsGrid::HeightFor(int rows) const {
-  return horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize() +
-         horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+int TableHeightFor(const QTableWidget& table, int rows) {
+  return table.horizontalHeader()->sizeHint().height() + rows * table.verticalHeader()->defaultSectionSize() +
+         table.horizontalScrollBar()->sizeHint().height() + 2 * table.frameWidth();
 }
 
 }  // namespace vx

@@ -41,6 +41,9 @@ class GroupedHeader : public QHeaderView {
   std::vector<StatisticsColumn> columns_;
 };
 
+// A table's height for `rows` rows with its captions, scroll bar and frame.
+int TableHeightFor(const QTableWidget& table, int rows);
+
 class StatisticsGrid : public QTableWidget {
  public:
   explicit StatisticsGrid(QWidget* parent = nullptr);
@@ -55,7 +58,7 @@ class StatisticsGrid : public QTableWidget {
   // series' colour; the columns are set beforehand.
   void ShowRows(const std::vector<PreviewStatisticsRow>& rows);
   // The table's height for `rows` rows, with its captions and scroll bar.
-  int HeightFor(int rows) const;
+  int HeightFor(int rows) const { return TableHeightFor(*this, rows); }
 
   // The chosen cells (all of them when none is chosen, or with `all`) as
   // tab-separated text under the columns' captions.

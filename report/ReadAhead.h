@@ -53,6 +53,7 @@ struct ReadBlock {
   int rows = 0;                                // rows of cells streamed
   std::optional<SourceFacts> source;           // for the sheet "Сведения"
   std::optional<SeriesStatistics> statistics;  // when the figures are asked for
+  std::optional<std::string> deviceLine;       // the logger the file came from
   std::optional<SeriesJournal> journal;        // when the journal is
 };
 

@@ -19,7 +19,10 @@ class PartSink final : public ReadingsReader::Sink {
   PartSink(const ReadingsReader& reader, const RangeBounds& bounds, ReadPart& part)
       : reader_(reader), bounds_(bounds), part_(part) {}
   void Take(const FileReading& r) override {
-    if (!(bounds_.from <= r.time && r.time <= bounds_.to)) return;
+    if (!(bounds_.from <= r.time && r.time <= bounds_.to)) {
+      part_.neighbours.Note(r, bounds_);
+      return;
+    }
     // Counted before it is made, as the reading of the whole file counts it.
     part_.failureKept = true;
     AddSheetReading(reader_, r, part_.batch, lastDate_);

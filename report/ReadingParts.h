@@ -26,6 +26,7 @@ namespace vx {
 struct ReadPart {
   ReadingBatch batch;  // the readings it keeps, in file order
   std::size_t kept = 0;
+  NeighbourTexts neighbours;  // its readings next to the range outside it
   // Its first bad line's failure, after its readings; `failureKept` when the
   // failure is that of a reading the range keeps (it counts as kept first).
   std::exception_ptr failure;

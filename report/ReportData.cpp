@@ -222,6 +222,7 @@ SheetReadingReader::~SheetReadingReader() {
 bool SheetReadingReader::StartParts() {
   const std::size_t nl = piece_.find('\n');
   if (nl == std::string_view::npos) return false;
+  ScanHeader(piece_.substr(0, nl + 1), false);
   readings_->Add(piece_.substr(0, nl + 1), *this);
   piece_.remove_prefix(nl + 1);
   if (!readings_->Continuation(0)) return false;
@@ -260,6 +261,7 @@ void SheetReadingReader::TakePart() {
                           std::to_string(maxReadings_)));
   }
   kept_ += part.kept;
+  neighbours_.Join(part.neighbours);
   const std::size_t start = leftOver_.readings.size();
   leftOver_.readings.insert(leftOver_.readings.end(), part.batch.readings.begin(), part.batch.readings.end());
   for (auto& [at, text] : part.batch.dateTexts) leftOver_.dateTexts.emplace_back(start + at, std::move(text));
@@ -291,11 +293,13 @@ bool SheetReadingReader::Read(ReadingBatch& batch, std::size_t count) {
       if (partsWanted_ && !piece_.empty() && StartParts()) continue;
       if (piece_.empty() && !pieces_.Next(piece_)) {
         ended_ = true;
+        ScanHeader({}, true);
         readings_->Finish(*this);
         break;
       }
       const std::string_view slice = piece_.substr(0, kReportFileSlice);
       piece_.remove_prefix(slice.size());
+      ScanHeader(slice, false);
       readings_->Add(slice, *this);
     } catch (...) {
       if (batch.readings.size() < target) throw;
@@ -322,7 +326,11 @@ void SheetReadingReader::TakeLeftOver(ReadingBatch& batch, std::size_t target) {
 }
 
 void SheetReadingReader::Take(const FileReading& r) {
-  if (!(bounds_.from <= r.time && r.time <= bounds_.to)) return;
+  tableReached_ = true;
+  if (!(bounds_.from <= r.time && r.time <= bounds_.to)) {
+    neighbours_.Note(r, bounds_);
+    return;
+  }
   if (++kept_ > maxReadings_)
     throw std::length_error("Показаний внутри визуализируемого диапазона больше, чем вмещает лист: больше " +
                             std::to_string(maxReadings_));
@@ -350,6 +358,74 @@ void AddSheetReading(const ReadingsReader& reader, const FileReading& r, Reading
   } catch (const ConversionError& e) {
     throw AtLine(e, r.line);
   }
+}
+
+void NeighbourTexts::Note(const FileReading& r, const RangeBounds& bounds) {
+  if (r.time < bounds.from && (!beforeTime || r.time >= *beforeTime)) {
+    beforeTime = r.time;
+    beforeValue.assign(r.valueText);
+  } else if (r.time > bounds.to && (!afterTime || r.time < *afterTime)) {
+    afterTime = r.time;
+    afterValue.assign(r.valueText);
+  }
+}
+
+void NeighbourTexts::Join(const NeighbourTexts& later) {
+  if (later.beforeTime && (!beforeTime || *later.beforeTime >= *beforeTime)) {
+    beforeTime = later.beforeTime;
+    beforeValue = later.beforeValue;
+  }
+  if (later.afterTime && (!afterTime || *later.afterTime < *afterTime)) {
+    afterTime = later.afterTime;
+    afterValue = later.afterValue;
+  }
+}
+
+std::optional<Reading> SheetReadingReader::Neighbour(const std::optional<TDateTime>& time,
+                                                     const std::string& valueText) const {
+  if (!time) return std::nullopt;
+  try {
+    FileReading r;
+    r.time = *time;
+    r.valueText = valueText;
+    const Correction correction = readings_->FileCorrection();
+    const double value = CorrectReading(readings_->ValueOf(r), correction.multiplier, correction.addend);
+    if (!std::isfinite(value)) return std::nullopt;
+    return Reading{*time, CorrectedValueAsSheetNumber(value)};
+  } catch (const ConversionError&) {
+    return std::nullopt;
+  }
+}
+
+// The lines before the table, for the device line: the readings' reader
+// keeps none of them, and this one stops at the first reading.
+void SheetReadingReader::ScanHeader(std::string_view slice, bool last) {
+  if (tableReached_) return;
+  const auto line = [this](std::string_view text, bool) {
+    if (LineBeginsWith(text, kDeviceLineKey)) deviceLine_ = LineText(text);
+  };
+  if (last) {
+    header_.Finish(line);
+    return;
+  }
+  header_.Add(slice, line, [](std::string_view beginning) {
+    return LineBeginsWith(beginning, kDeviceLineKey) ? SIZE_MAX : beginning.size();
+  });
+}
+
+ReadingSurroundings SheetReadingReader::Surroundings() const {
+  return {deviceLine_, {Neighbour(neighbours_.beforeTime, neighbours_.beforeValue),
+                       Neighbour(neighbours_.afterTime, neighbours_.afterValue)}};
+}
+
+ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds, const std::string& layout) {
+  SheetReadingReader reader(path, bounds, SIZE_MAX, layout);
+  ReadingBatch batch;
+  for (bool more = true; more;) {
+    batch.Clear();
+    more = reader.Read(batch, 1 << 16);
+  }
+  return reader.Surroundings();
 }
 
 std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds, const std::string& layout) {

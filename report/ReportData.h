@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/TextFile.h"
+#include "common/PieceLines.h"
 #include "loggerfile/FileReader.h"
+#include "loggerfile/LineKinds.h"
 
 #include "range/VisibleRange.h"
 #include "stats/Statistics.h"
@@ -84,6 +87,24 @@ void AddSheetReading(const ReadingsReader& reader, const FileReading& r, Reading
                      ReadingDateMemo& lastDate);
 
 class ReadingParts;
+// The latest reading before a range and the earliest after it, as their
+// times and value texts, until they are asked for: of readings of one time
+// the one in the file's order next to the range. Parts of a file read apart
+// are joined in file order and give what the whole file gives.
+struct NeighbourTexts {
+  std::optional<TDateTime> beforeTime, afterTime;
+  std::string beforeValue, afterValue;
+  void Note(const FileReading& r, const RangeBounds& bounds);
+  void Join(const NeighbourTexts& later);
+};
+
+// What the report's reading of a file finds beside the readings it keeps:
+// the file's device line (the logger it came from), and the readings next
+// to the range outside it, which tell whether an excursion goes on past it.
+struct ReadingSurroundings {
+  std::optional<std::string> deviceLine;  // UTF-8, the last before the table
+  RangeNeighbours neighbours;
+};
 
 // The report's reading of one logger file, piece by piece: the readings
 // inside `bounds` (both ends inclusive) in file order, corrected by the file's
@@ -105,12 +126,17 @@ class SheetReadingReader : private ReadingsReader::Sink {
   // read to its end.
   bool Read(ReadingBatch& batch, std::size_t count);
   std::size_t Kept() const { return kept_; }
+  // Once the file is read to its end. A neighbour whose temperature does not
+  // read is none: readings outside the range never fail a file.
+  ReadingSurroundings Surroundings() const;
 
  private:
   void Take(const FileReading& reading) override;
   void TakeLeftOver(ReadingBatch& batch, std::size_t target);
   bool StartParts();
   void TakePart();
+  std::optional<Reading> Neighbour(const std::optional<TDateTime>& time, const std::string& valueText) const;
+  void ScanHeader(std::string_view slice, bool last);
 
   FilePieces pieces_;
   std::string_view piece_;  // what is left of the piece being read
@@ -131,7 +157,16 @@ class SheetReadingReader : private ReadingsReader::Sink {
   std::unique_ptr<ReadingParts> parts_;
   std::size_t partHelpers_ = 0;
   bool partsWanted_ = false;
+  // The lines before the table, until the first reading, for the device line.
+  PieceLines header_{KeyBytes({kDeviceLineKey}), false};
+  bool tableReached_ = false;
+  std::optional<std::string> deviceLine_;
+  NeighbourTexts neighbours_;
 };
+
+// Surroundings of a file as the report's reading finds them, the file read
+// once for them alone.
+ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds, const std::string& layout = {});
 
 // Every reading of the file inside `bounds` as the numbers the data sheet's
 // two cells would hold, to the last bit, without making the cells' texts: the

@@ -158,6 +158,7 @@ ReportFacts StartReportFacts(const ProgramState& state, const std::string& title
   facts.user = LoginName();
   facts.computer = ComputerName();
   facts.limits = state.CommonLimits();
+  facts.mktActivationEnergy = state.MktActivationEnergy;
   return facts;
 }
 
@@ -219,7 +220,7 @@ LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seri
 
 std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
   using Kind = InfoCell::Kind;
-  return {
+  std::vector<InfoFact> general = {
       {"Организация", Text(facts.organisation)},
       {"Заголовок графика", Text(facts.title)},
       {"Визуализируемый диапазон", Text(facts.range)},
@@ -234,6 +235,24 @@ std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
                                       ? Number(Kind::Count, *facts.limits.totalDelayMinutes)
                                       : Text("не задана")},
   };
+  // What the settings add beyond the one band, only where it is used: the
+  // facts of a report that uses none of it stay as they were.
+  const AlarmLimits& l = facts.limits;
+  const auto minutes = [&](const char* caption, const std::optional<int>& value) {
+    if (value) general.push_back({caption, Number(Kind::Count, *value)});
+  };
+  minutes("Задержка верхнего предела, мин", l.upperDelayMinutes);
+  minutes("Задержка нижнего предела, мин", l.lowerDelayMinutes);
+  minutes("Суммарная задержка верхнего предела, мин", l.upperTotalMinutes);
+  minutes("Суммарная задержка нижнего предела, мин", l.lowerTotalMinutes);
+  for (const AlarmZone& zone : l.zones) {
+    AlarmLimits alone;
+    alone.zones = {zone};
+    general.push_back({"Зона тревоги", Text(LimitsText(alone))});
+  }
+  if (facts.mktActivationEnergy != kDefaultMktActivationEnergy)
+    general.push_back({"Энергия активации СКТ, кДж/моль", Text(FloatToStr(facts.mktActivationEnergy))});
+  return general;
 }
 
 bool TableSources(const ReportFacts& facts) {

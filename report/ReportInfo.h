@@ -83,6 +83,7 @@ struct ReportFacts {
   std::string program;     // "Vexplot 1.0"
   std::string user, computer;
   AlarmLimits limits;
+  double mktActivationEnergy = kDefaultMktActivationEnergy;  // kJ/mol
   std::vector<SourceFacts> sources;  // charted series in grid order
   std::vector<LeftOutSource> leftOut;  // in grid order
 };

@@ -90,14 +90,17 @@ TextLines LayOutText(const QString& text, const QFont& font, double width, QPain
   out.lineHeight = metrics.height();
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+  // Lines break at blanks: a slash inside a word ("кДж/моль") is no place
+  // to break it while the word fits.
+  const QChar joiner(0x2060);
+  for (QString paragraph : text.split(QLatin1Char('\n'))) {
     // A paragraph well within the box is its one line, without laying it out.
     if (metrics.horizontalAdvance(paragraph) < width - 0.5) {
-      QString line = paragraph;
-      while (line.endsWith(QLatin1Char(' '))) line.chop(1);
-      out.lines << line;
+      while (paragraph.endsWith(QLatin1Char(' '))) paragraph.chop(1);
+      out.lines << paragraph;
       continue;
     }
+    paragraph.replace(QLatin1Char('/'), QStringLiteral("/") + joiner);
     QTextLayout layout(paragraph, font, device);
     layout.setTextOption(option);
     layout.beginLayout();
@@ -105,6 +108,7 @@ TextLines LayOutText(const QString& text, const QFont& font, double width, QPain
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(std::max(width, 1.0));
       QString part = paragraph.mid(line.textStart(), line.textLength());
+      part.remove(joiner);
       while (part.endsWith(QLatin1Char(' '))) part.chop(1);
       out.lines << part;
       any = true;

@@ -88,7 +88,8 @@ class ReportRun {
  public:
   ReportRun(const ReportRequest& request, const ReportProgress& progress)
       : request_(request), state_(*request.state), progress_(progress),
-        collectStatistics_(request.statisticsSheet || request.collectStatistics) {}
+        collectStatistics_(request.statisticsSheet || request.collectStatistics),
+        activationEnergy_(request.state->MktActivationEnergy) {}
 
   ReportResult Run() {
     if (!RangeReadable()) return std::move(result_);
@@ -166,6 +167,8 @@ class ReportRun {
     // The sheet "Сведения" comes after all of them.
     int sheets = AnyLimitIncluded(state_, static_cast<int>(state_.SourceFiles.size())) ? 4 : 3;
     if (sheets == 4) limitsSheet_ = 4;
+    // With the statistics, the excursion log follows on a sheet of its own.
+    if (limitsSheet_ > 0 && request_.statisticsSheet) logSheet_ = ++sheets;
     // The journal after them, if its range allows one.
     if (request_.journal) {
       const RangeBounds bounds = ReadBounds(request_.range);
@@ -295,7 +298,8 @@ class ReportRun {
     // all the same: it gets a row without figures, never a failure.
     const bool own = state_.SeriesLimits[r].has_value();
     if (block.statistics)
-      result_.statistics.push_back({r, SeriesName(r), state_.LimitsOfRow(r), own, std::move(*block.statistics)});
+      result_.statistics.push_back({r, SeriesName(r), state_.LimitsOfRow(r), own, std::move(*block.statistics),
+                                    LoggerIdentity(block.deviceLine, path)});
     if (block.journal) journals_.push_back({r, SeriesName(r), SeriesLabel(r), own, std::move(*block.journal)});
     sheet_ = &app_.Sheets(2);
   }
@@ -382,13 +386,17 @@ class ReportRun {
       if (!figures.Add(index, budget, batch.readings)) return block;
     }
     block.rows = cells.Rows();
-    figures.Finish(index, budget, file.path, bounds_, kSheetRows - kFirstDataRow + 1, block);
+    // The readings next to the range tell whether an excursion goes on past it.
+    const ReadingSurroundings around = collectStatistics_ ? reader.Surroundings() : ReadingSurroundings{};
+    block.deviceLine = around.deviceLine;
+    figures.Finish(index, budget, file.path, bounds_, kSheetRows - kFirstDataRow + 1, around.neighbours, block);
     return block;
   }
 
   RowFigures::Wanted FiguresWanted() const {
     RowFigures::Wanted wanted;
     wanted.statistics = collectStatistics_;
+    wanted.mktActivationEnergy = activationEnergy_;
     if (journalSheet_ > 0) wanted.journal = JournalRequestOf();
     return wanted;
   }
@@ -466,7 +474,10 @@ class ReportRun {
     Range block = ws.Range(ws.Cells(kFirstDataRow, 2 * r - 1), ws.Cells(lastDataRow, 2 * r));
     block.SetFormulaR1C1Local(table);
     FormatDataBlock(block);
-    RowFigures::Take(readings, FiguresWanted(), state_.LimitsOfRow(r), read);
+    const ReadingSurroundings around =
+        collectStatistics_ ? ReadSurroundings(path, ReadBounds(request_.range)) : ReadingSurroundings{};
+    read.deviceLine = around.deviceLine;
+    RowFigures::Take(readings, FiguresWanted(), state_.LimitsOfRow(r), around.neighbours, read);
     return read;
   }
 
@@ -486,9 +497,13 @@ class ReportRun {
     app_.ActiveWindow().SetZoom(130);
     app_.Sheets(1).SetName("График");
     app_.Sheets(2).SetName("Данные");
+    const RangeBounds bounds = ReadBounds(request_.range);
+    if (collectStatistics_) result_.excursions = BuildExcursionLog(result_.statistics, state_.Explanations, bounds.from, bounds.to);
     if (request_.statisticsSheet)
       WriteStatisticsSheet(app_.Sheets(3), result_.statistics,
-                           StatisticsContext(RangeText(ReadBounds(request_.range)), result_.statistics));
+                           StatisticsContext(RangeText(bounds), result_.statistics));
+    if (logSheet_ > 0)
+      WriteExcursionSheet(app_.Sheets(logSheet_), result_.excursions, {"Визуализируемый диапазон: " + RangeText(bounds)});
     std::vector<ChartedSeries> charted;
     for (int r : result_.chartedRows) charted.push_back({r, SeriesName(r)});
     const std::vector<LimitLine> lines = LimitLinesOf(state_, charted);
@@ -525,6 +540,11 @@ class ReportRun {
     try {
       std::vector<PageDrawer> pages;
       if (request_.statisticsSheet) pages = StatisticsPages(PageContent());
+      if (logSheet_ > 0)
+        for (PageDrawer& page : ExcursionPages({request_.title, {"Визуализируемый диапазон: " +
+                                                                 RangeText(ReadBounds(request_.range))},
+                                                result_.excursions}))
+          pages.push_back(std::move(page));
       if (journalSheet_ > 0)
         for (PageDrawer& page : JournalPages({state_.Organisation, journals_})) pages.push_back(std::move(page));
       const size_t pagesBefore = pages.size() + 1;  // the chart's page first
@@ -578,9 +598,11 @@ class ReportRun {
   std::unique_ptr<ReadAhead> readAhead_;
   SourceHashes sourceHashes_;
   bool collectStatistics_;
-  // The sheets of the limit lines' points and of the journal; 0 without.
-  int limitsSheet_ = 0, journalSheet_ = 0;
+  // The sheets of the limit lines' points, of the excursion log (and its
+  // pages) and of the journal; 0 without.
+  int limitsSheet_ = 0, logSheet_ = 0, journalSheet_ = 0;
   std::vector<NamedJournal> journals_;  // charted series in grid order
+  double activationEnergy_ = kDefaultMktActivationEnergy;  // read by the reading threads
   std::time_t madeAt_ = 0;
   ReportFacts facts_;
   // Rows meant for the report that are not in it, in grid order.

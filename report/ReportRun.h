@@ -10,6 +10,7 @@
 #include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 #include "report/ReportSigning.h"
+#include "stats/ExcursionLog.h"
 #include "stats/StatisticsTable.h"
 
 namespace vx {
@@ -81,6 +82,10 @@ struct ReportResult {
   std::string registerFault;
   // Per charted series, in grid order, when the sheet or the figures were asked for.
   std::vector<NamedStatistics> statistics;
+  // Their excursions in time order with their explanations, as the sheet
+  // "Отклонения" and --excursions-csv show them.
+  ExcursionLog excursions;
+
   // The journal was asked for, but its range is too long for one: told
   // with JournalRangeFault, the rest of the report made.
   bool journalLeftOut = false;

@@ -39,7 +39,7 @@ std::optional<std::string> SignatureMeaning(const std::string& typed);
 std::string SignatureFieldName(const std::string& meaning);
 
 // The fields over the signature lines, the facts' pages following
-// `pagesBefore` pages (the chart and the statistics).
+// `pagesBefore` pages (the chart, the statistics and the excursion log).
 std::vector<pdf::FieldPlace> SignatureFieldPlaces(const ReportFacts& facts, std::size_t pagesBefore);
 
 // The run's PDF signed, for a report that has no signature yet.

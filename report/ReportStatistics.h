@@ -8,6 +8,7 @@
 #include "state/ProgramState.h"
 #include "range/VisibleRange.h"
 #include "spreadsheet/Spreadsheet.h"
+#include "stats/ExcursionLog.h"
 #include "stats/StatisticsTable.h"
 
 namespace vx {
@@ -27,27 +28,35 @@ inline constexpr sheet::Color kLowerLimitColor = 0xC00000;
 void WriteStatisticsSheet(sheet::Worksheet& ws, const std::vector<NamedStatistics>& series,
                           const std::vector<std::string>& context);
 
+// Names the sheet "Отклонения" and writes from A1 the context lines and the
+// notes of logs cut short, then the log's table in time order (or
+// "Отклонений нет."), then the explanations whose excursions the record no
+// longer holds under their own heading and captions.
+void WriteExcursionSheet(sheet::Worksheet& ws, const ExcursionLog& log, const std::vector<std::string>& context);
+
 // A series on the chart: its grid row and name.
 struct ChartedSeries {
   int row = 0;
   std::string name;
 };
 
-// One dashed line of a limit across the time axis.
+// One dashed line of a limit or zone across the time axis.
 struct LimitLine {
-  bool upper = true;
+  bool upper = true;  // above: the line of an upper limit or of a zone above
   double value = 0;
   std::string name;
   sheet::Color color = 0;
   int column = 0;  // of its points on the sheet "Пределы"
 };
 
-// The lines of the limits the charted series are judged by, each limit drawn
-// once: the common ones ("Верхний предел" dark red in column 2, "Нижний
-// предел" dark blue in column 3) where some series has no limits of its
-// own; then, from column 4, the rows' own ones not already drawn, named
-// "<name>: верхний предел" in a darker shade of the row's colour (rows
-// sharing one limit share its line and its name).
+// The lines of the limits and zones the charted series are judged by, each
+// threshold of a direction drawn once: the common ones ("Верхний предел"
+// dark red in column 2, "Нижний предел" dark blue in column 3, then the
+// further zones named by their names in colours of their own) where some
+// series has no limits of its own; then the rows' own ones not already
+// drawn, named "<name>: верхний предел" ("<name>: Действие") in a darker
+// shade of the row's colour (rows sharing one limit share its line and its
+// name).
 std::vector<LimitLine> LimitLinesOf(const ProgramState& state, const std::vector<ChartedSeries>& charted);
 
 // True when some included row of the first `rows` is judged by a limit: the

@@ -20,7 +20,8 @@ bool RowFigures::Add(std::size_t index, ReadingsBudget& budget, const std::vecto
 }
 
 bool RowFigures::Finish(std::size_t index, ReadingsBudget& budget, const std::string& path,
-                        const RangeBounds& bounds, std::size_t maxReadings, ReadBlock& block) {
+                        const RangeBounds& bounds, std::size_t maxReadings, const RangeNeighbours& neighbours,
+                        ReadBlock& block) {
   if (journal_ && inTimeOrder_) {
     block.journal = journal_->Finish();
     return true;
@@ -36,15 +37,16 @@ bool RowFigures::Finish(std::size_t index, ReadingsBudget& budget, const std::st
     }
     if (budget.Stopped()) return false;
   }
-  Take(readings_, wanted_, limits_, block);
+  Take(readings_, wanted_, limits_, neighbours, block);
   return true;
 }
 
 void RowFigures::Take(std::vector<Reading>& readings, const Wanted& wanted, const AlarmLimits& limits,
-                      ReadBlock& block) {
+                      const RangeNeighbours& neighbours, ReadBlock& block) {
   PutInTimeOrder(readings);
   if (wanted.journal) block.journal = JournalInTimeOrder(readings, limits, *wanted.journal);
-  if (wanted.statistics) block.statistics = ComputeStatistics(std::move(readings), limits);
+  if (wanted.statistics)
+    block.statistics = ComputeStatistics(std::move(readings), limits, {wanted.mktActivationEnergy, neighbours});
 }
 
 bool RowFigures::Keep(std::size_t index, ReadingsBudget& budget, const SheetReading& reading,

@@ -19,6 +19,7 @@ class RowFigures {
   // The statistics and the journal, each where it is asked for.
   struct Wanted {
     bool statistics = false;
+    double mktActivationEnergy = kDefaultMktActivationEnergy;  // of the statistics
     std::optional<JournalRequest> journal;
   };
   RowFigures(const Wanted& wanted, const AlarmLimits& limits);
@@ -28,16 +29,17 @@ class RowFigures {
   // false when the reading was stopped while room was asked for a reading kept.
   bool Add(std::size_t index, ReadingsBudget& budget, const std::vector<SheetReading>& readings);
 
-  // After the file's last reading: the figures into `block`. Readings that
-  // did not come in time order are read once more from the file at `path`
-  // as the first reading took them (`bounds`, at most `maxReadings`), kept
-  // and put in order. False when the reading was stopped.
+  // After the file's last reading: the figures into `block`, the
+  // statistics told of the readings next to the range (`neighbours`).
+  // Readings that did not come in time order are read once more from the
+  // file at `path` as the first reading took them (`bounds`, at most
+  // `maxReadings`), kept and put in order. False when the reading was stopped.
   bool Finish(std::size_t index, ReadingsBudget& budget, const std::string& path, const RangeBounds& bounds,
-              std::size_t maxReadings, ReadBlock& block);
+              std::size_t maxReadings, const RangeNeighbours& neighbours, ReadBlock& block);
 
   // The figures of readings kept already, in any order.
   static void Take(std::vector<Reading>& readings, const Wanted& wanted, const AlarmLimits& limits,
-                   ReadBlock& block);
+                   const RangeNeighbours& neighbours, ReadBlock& block);
 
  private:
   // A reading kept to the file's end: the room is asked for first.

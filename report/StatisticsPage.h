@@ -1,16 +1,13 @@
 #pragma once
-// The PDF's statistics pages after the chart: a heading with the chart title,
-// the lines that say what the figures are for (range, limits, delays), the
-// table as the sheet "Статистика" holds it and the summary under it. The
-// table keeps its type size: rows that do not fit a page go on over further
-// pages, and columns that do not fit its width go to pages of their own, the
-// series' names and the captions repeated on each.
+// The PDF's pages of the statistics and of the excursion log after the
+// chart: the table as the sheet "Статистика" holds it with the summary
+// under it, and the log as the sheet "Отклонения" holds it, the
+// explanations listed apart on pages of their own.
 #include <string>
 #include <vector>
 
-#include "report/ReportPages.h"
-#include "spreadsheet/ExportPages.h"
-#include "stats/StatisticsTable.h"
+#include "report/TablePages.h"
+#include "stats/ExcursionLog.h"
 
 namespace vx {
 
@@ -20,11 +17,20 @@ struct StatisticsPageContent {
   std::vector<NamedStatistics> series;
 };
 
-// One drawer per page (at least one, also for no series), laid out for
-// paper of this size in points. Needs the GUI application for its fonts;
-// throws std::runtime_error without one.
 std::vector<sheet::PageDrawer> StatisticsPages(const StatisticsPageContent& content,
                                                double paperWidth = kReportPaperWidth,
                                                double paperHeight = kReportPaperHeight);
+
+struct ExcursionPageContent {
+  std::string title;
+  std::vector<std::string> context;  // the range
+  ExcursionLog log;
+};
+
+// The log's pages ("Журнал отклонений"), then, where some explanation's
+// excursion is no longer in the record, the pages of those.
+std::vector<sheet::PageDrawer> ExcursionPages(const ExcursionPageContent& content,
+                                              double paperWidth = kReportPaperWidth,
+                                              double paperHeight = kReportPaperHeight);
 
 }  // namespace vx

@@ -13,6 +13,7 @@
 
 #include "state/DialogLayer.h"
 #include "common/Convert.h"
+#include "grid/AlarmZonesEditor.h"
 #include "grid/FieldLabels.h"
 
 namespace vx {
@@ -42,7 +43,7 @@ QComboBox* NumberList(QWidget* parent, int last, int top) {
 
 TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setWindowTitle(QStringLiteral("Настройка вида графика"));
-  setFixedSize(289, 593);
+  setFixedSize(692, 593);
   QFont font("Tahoma");
   font.setPixelSize(11);
   setFont(font);
@@ -122,6 +123,26 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   Label9->adjustSize();
   Edit9 = new QLineEdit(this);
   Edit9->setGeometry(106, 531, 176, 23);
+
+  // The zones and the energy of activation beside the specified controls,
+  // which keep their places; the dialog grows to the right for them.
+  GroupBox4 = new QGroupBox(QStringLiteral("Зоны тревоги"), this);
+  GroupBox4->setGeometry(290, 8, 394, 310);
+  GroupBox4->setFont(BoldSerif());
+  Zones = new AlarmZonesEditor(GroupBox4);
+  // The table in the dialog's own font, not the group's caption's.
+  QFont plain = font;
+  plain.setWeight(QFont::Normal);
+  Zones->setFont(plain);
+  Zones->move(11, 22);
+  Zones->FollowLimitFields(Edit5, Edit6);
+  Label10 = new QLabel(QStringLiteral("Энергия активации, кДж/моль"), this);
+  Label10->setFont(BoldSerif());
+  Label10->move(290, 330);
+  Label10->adjustSize();
+  Edit10 = new QLineEdit(this);
+  Edit10->setGeometry(624, 327, 60, 23);
+  KeepLabelsLeftOfFields({{Label10, Edit10}});
 
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setGeometry(108, 561, 75, 25);
@@ -222,12 +243,18 @@ void TForm4::ShowAlarmLimits() {
   Edit6->setText(QString::fromStdString(texts.lower));
   Edit7->setText(QString::fromStdString(texts.delay));
   Edit8->setText(QString::fromStdString(texts.totalDelay));
+  Zones->ShowZones(state_.CommonLimits());
   Edit9->setText(QString::fromStdString(state_.Organisation));
+  Edit10->setText(QString::fromStdString(FloatToStr(state_.MktActivationEnergy)));
 }
 
 AlarmLimitsTexts TForm4::LimitsChoice() const {
-  return {Edit5->text().toStdString(), Edit6->text().toStdString(), Edit7->text().toStdString(),
-          Edit8->text().toStdString()};
+  AlarmLimitsTexts texts;
+  texts.upper = Edit5->text().toStdString();
+  texts.lower = Edit6->text().toStdString();
+  texts.delay = Edit7->text().toStdString();
+  texts.totalDelay = Edit8->text().toStdString();
+  return texts;
 }
 
 ChartSettingsChoice TForm4::Choice() const {
@@ -249,7 +276,10 @@ ChartSettingsChoice TForm4::Choice() const {
 void TForm4::Button1Click() {
   bool mayClose = false;
   try {
-    mayClose = StoreChartSettings(Choice(), state_) && StoreAlarmLimits(LimitsChoice(), state_);
+    std::optional<std::size_t> faultRow;
+    mayClose = StoreChartSettings(Choice(), state_) && StoreAlarmLimits(LimitsChoice(), Zones->Rows(), state_, &faultRow);
+    if (faultRow) Zones->SelectRow(*faultRow);
+    mayClose = mayClose && StoreActivationEnergy(Edit10->text().toStdString(), state_);
     if (mayClose) state_.Organisation = OrganisationName(Edit9->text().toStdString());
   } catch (const ConversionError& e) {
     Dialogs().ShowError(e.what());

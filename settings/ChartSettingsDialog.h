@@ -21,6 +21,8 @@ class QShowEvent;
 
 namespace vx {
 
+class AlarmZonesEditor;
+
 class TForm4 : public QDialog {
   Q_OBJECT
 
@@ -47,6 +49,13 @@ class TForm4 : public QDialog {
   // "Организация": the maker the report names, remembered between runs.
   QLabel* Label9;
   QLineEdit* Edit9;
+  // "Зоны тревоги" beside the specified controls: each limit's own delays
+  // and the further zones; and the energy of activation the kinetic
+  // temperature is made with.
+  QGroupBox* GroupBox4;
+  AlarmZonesEditor* Zones;
+  QLabel* Label10;
+  QLineEdit* Edit10;
 
   // The selected item of RadioGroup2 (0 automatic, 1 hours, 2 days).
   int RadioGroup2ItemIndex() const;

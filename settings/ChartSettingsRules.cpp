@@ -3,6 +3,7 @@
 
 #include "state/DialogLayer.h"
 #include "common/Convert.h"
+#include "stats/KineticTemperature.h"
 
 namespace vx {
 
@@ -72,16 +73,25 @@ bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state) 
   return true;
 }
 
-bool StoreAlarmLimits(const AlarmLimitsTexts& texts, ProgramState& state) {
-  const AlarmLimitsReading reading = ReadAlarmLimits(texts);
-  if (!reading.fault.empty()) {
-    Dialogs().ShowWarning(reading.fault);
+bool StoreAlarmLimits(const AlarmLimitsTexts& fields, const std::vector<AlarmZoneTexts>& zoneRows, ProgramState& state,
+                      std::optional<std::size_t>* faultRow) {
+  const ZoneTableReading read = ReadZoneTable(fields, zoneRows);
+  if (faultRow) *faultRow = read.faultRow;
+  if (!read.reading.fault.empty()) {
+    Dialogs().ShowWarning(read.reading.fault);
     return false;
   }
-  state.UpperLimit = reading.limits.upper;
-  state.LowerLimit = reading.limits.lower;
-  state.AlarmDelay = reading.limits.delayMinutes;
-  state.AlarmTotalDelay = reading.limits.totalDelayMinutes;
+  state.SetCommonLimits(read.reading.limits);
+  return true;
+}
+
+bool StoreActivationEnergy(const std::string& typed, ProgramState& state) {
+  const std::optional<double> energy = ReadActivationEnergy(typed);
+  if (!energy) {
+    Dialogs().ShowWarning(kActivationEnergyInvalid);
+    return false;
+  }
+  state.MktActivationEnergy = *energy;
   return true;
 }
 

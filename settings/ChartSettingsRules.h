@@ -2,9 +2,13 @@
 // What OK and closing of the chart view settings dialog do to the chart
 // settings, apart from the dialog's widgets, so the rules can be checked case
 // by case.
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "state/ProgramState.h"
+#include "stats/AlarmZoneTable.h"
 
 namespace vx {
 
@@ -37,11 +41,18 @@ double ReadAxisBound(const std::string& text);
 // stored and the later steps do not run.
 bool StoreChartSettings(const ChartSettingsChoice& choice, ProgramState& state);
 
-// The alarm limits group as OK reads it, checked as every place where limits
-// are typed checks them. A fault is shown with the warning icon and nothing
-// is stored; a limit that is no number throws ConversionError. Returns
-// whether the dialog may close.
-bool StoreAlarmLimits(const AlarmLimitsTexts& texts, ProgramState& state);
+// The alarm limits group and the zone table beside it as OK reads them,
+// checked as every place where limits are typed checks them. A fault is
+// shown with the warning icon and nothing is stored; `faultRow`, where
+// given, gets the table's row the fault lies in. A limit or threshold that
+// is no number throws ConversionError. Returns whether the dialog may close.
+bool StoreAlarmLimits(const AlarmLimitsTexts& fields, const std::vector<AlarmZoneTexts>& zoneRows, ProgramState& state,
+                      std::optional<std::size_t>* faultRow = nullptr);
+
+// The energy of activation as typed: stored, or refused with the warning
+// kActivationEnergyInvalid and nothing stored. Returns whether the dialog
+// may close.
+bool StoreActivationEnergy(const std::string& typed, ProgramState& state);
 
 // On every closing: bounds that do not form a range become automatic, so the
 // chart never gets a minimum at or above its maximum.

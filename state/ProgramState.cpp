@@ -128,7 +128,25 @@ bool ProgramState::HasLoadedFile() const {
 }
 
 AlarmLimits ProgramState::CommonLimits() const {
-  return {UpperLimit, LowerLimit, AlarmDelay, AlarmTotalDelay};
+  AlarmLimits limits{UpperLimit, LowerLimit, AlarmDelay, AlarmTotalDelay};
+  limits.upperDelayMinutes = UpperAlarmDelay;
+  limits.lowerDelayMinutes = LowerAlarmDelay;
+  limits.upperTotalMinutes = UpperTotalDelay;
+  limits.lowerTotalMinutes = LowerTotalDelay;
+  limits.zones = AlarmZones;
+  return limits;
+}
+
+void ProgramState::SetCommonLimits(const AlarmLimits& limits) {
+  UpperLimit = limits.upper;
+  LowerLimit = limits.lower;
+  AlarmDelay = limits.delayMinutes;
+  AlarmTotalDelay = limits.totalDelayMinutes;
+  UpperAlarmDelay = limits.upperDelayMinutes;
+  LowerAlarmDelay = limits.lowerDelayMinutes;
+  UpperTotalDelay = limits.upperTotalMinutes;
+  LowerTotalDelay = limits.lowerTotalMinutes;
+  AlarmZones = limits.zones;
 }
 
 AlarmLimits ProgramState::LimitsOfRow(int row) const {

@@ -14,7 +14,9 @@
 #include "common/DateTime.h"
 #include "loggerfile/FileSummary.h"
 #include "stats/AlarmLimits.h"
+#include "stats/ExcursionLog.h"
 #include "stats/Journal.h"
+#include "stats/Statistics.h"
 
 namespace vx {
 
@@ -128,7 +130,20 @@ struct ProgramState {
   std::optional<double> LowerLimit;
   std::int32_t AlarmDelay = 0;
   std::optional<std::int32_t> AlarmTotalDelay;
+  // Each limit's own delays where a procedure gives it one (none: the two
+  // above), the further alarm zones, and the energy of activation of the
+  // kinetic temperature (kJ/mol); remembered and kept by Reset as the
+  // limits are.
+  std::optional<std::int32_t> UpperAlarmDelay, LowerAlarmDelay;
+  std::optional<std::int32_t> UpperTotalDelay, LowerTotalDelay;
+  std::vector<AlarmZone> AlarmZones;
+  double MktActivationEnergy = kDefaultMktActivationEnergy;
   bool StatisticsSheet = false;
+  // What was done about the excursions, each tied to its logger, zone and
+  // start; kept in setups, shown in the log of every report that holds its
+  // excursion. Reset keeps them: they belong to the loggers, not to the
+  // files loaded today.
+  std::vector<ExcursionExplanation> Explanations;
 
   // The main window's box "Сведения об отчете" (the sheet "Сведения" and the
   // PDF's last pages) and the organisation the report names as its maker,
@@ -212,6 +227,8 @@ struct ProgramState {
   // by: its own where it has them.
   AlarmLimits CommonLimits() const;
   AlarmLimits LimitsOfRow(int row) const;
+  // The settings dialog's limits stored, every field of them.
+  void SetCommonLimits(const AlarmLimits& limits);
 };
 
 // An organisation's name as it is kept, however it was typed: one line

@@ -169,6 +169,35 @@ std::optional<double> Limit(ObjectReader& reader, const char* key) {
   return value;
 }
 
+std::optional<int> Minutes(ObjectReader& reader, const char* key, const char* what) {
+  if (!reader.Has(key)) return std::nullopt;
+  return reader.Integer(key, 0, std::numeric_limits<std::int32_t>::max(), what);
+}
+
+bool Direction(ObjectReader& reader, const char* key) {
+  const std::string direction = reader.Text(key);
+  if (direction != "above" && direction != "below")
+    reader.Fail(key, Quoted(direction) + " не подходит: ожидается above или below");
+  return direction == "above";
+}
+
+AlarmZone ReadZone(const QJsonValue& value, const std::string& path) {
+  if (!value.isObject()) throw SetupError("поле " + path + ": ожидается объект в фигурных скобках");
+  const QJsonObject object = value.toObject();
+  ObjectReader reader(object, path);
+  AlarmZone zone;
+  zone.name = reader.Text("name");
+  zone.above = Direction(reader, "direction");
+  if (!reader.Has("threshold")) reader.Fail("threshold", "не задан порог зоны");
+  zone.threshold = *Limit(reader, "threshold");
+  zone.delayMinutes = Minutes(reader, "delay", "задержка тревоги в минутах");
+  zone.totalMinutes = Minutes(reader, "total", "суммарная задержка тревоги в минутах");
+  // No rule given: any excursion raises the alarm, as for the limits.
+  if (!zone.delayMinutes && !zone.totalMinutes) zone.delayMinutes = 0;
+  reader.CheckNoOtherKeys();
+  return zone;
+}
+
 // The common limits (in "chart") and a row's own ones (in its "limits") are
 // written with the same keys and checked by the same rules.
 AlarmLimits ReadLimits(ObjectReader& reader) {
@@ -183,6 +212,23 @@ AlarmLimits ReadLimits(ObjectReader& reader) {
   if (reader.Has("alarmTotal"))
     limits.totalDelayMinutes =
         reader.Integer("alarmTotal", 0, most, "суммарная задержка тревоги в минутах");
+  limits.upperDelayMinutes = Minutes(reader, "upperDelay", "задержка тревоги верхнего предела в минутах");
+  limits.lowerDelayMinutes = Minutes(reader, "lowerDelay", "задержка тревоги нижнего предела в минутах");
+  limits.upperTotalMinutes = Minutes(reader, "upperTotal", "суммарная задержка верхнего предела в минутах");
+  limits.lowerTotalMinutes = Minutes(reader, "lowerTotal", "суммарная задержка нижнего предела в минутах");
+  if (reader.Has("zones")) {
+    const QJsonValue zones = reader.Value("zones");
+    if (!zones.isArray()) reader.Fail("zones", "ожидается список в квадратных скобках");
+    const QJsonArray list = zones.toArray();
+    if (list.size() > static_cast<qsizetype>(kMaxAlarmZones)) reader.Fail("zones", kTooManyZones);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      const std::string path = reader.Field("zones") + "[" + std::to_string(i + 1) + "]";
+      limits.zones.push_back(ReadZone(list[i], path));
+      if (const std::string fault = AlarmLimitsFault(limits); !fault.empty())
+        throw SetupError("поле " + path + ": " + fault);
+    }
+  }
+  if (const std::string fault = AlarmLimitsFault(limits); !fault.empty()) reader.Fail("zones", fault);
   return limits;
 }
 
@@ -191,6 +237,70 @@ void WriteLimits(const AlarmLimits& limits, QJsonObject& o) {
   if (limits.lower) o["lowerLimit"] = *limits.lower;
   o["alarmDelay"] = limits.delayMinutes;
   if (limits.totalDelayMinutes) o["alarmTotal"] = *limits.totalDelayMinutes;
+  // The keys of each limit's own delays and of the zones only where they
+  // are used: a setup that uses none reads as before.
+  if (limits.upperDelayMinutes) o["upperDelay"] = *limits.upperDelayMinutes;
+  if (limits.lowerDelayMinutes) o["lowerDelay"] = *limits.lowerDelayMinutes;
+  if (limits.upperTotalMinutes) o["upperTotal"] = *limits.upperTotalMinutes;
+  if (limits.lowerTotalMinutes) o["lowerTotal"] = *limits.lowerTotalMinutes;
+  if (limits.zones.empty()) return;
+  QJsonArray zones;
+  for (const AlarmZone& zone : limits.zones) {
+    QJsonObject z;
+    z["name"] = Q(zone.name);
+    z["direction"] = zone.above ? QStringLiteral("above") : QStringLiteral("below");
+    z["threshold"] = zone.threshold;
+    if (zone.delayMinutes) z["delay"] = *zone.delayMinutes;
+    if (zone.totalMinutes) z["total"] = *zone.totalMinutes;
+    zones.append(z);
+  }
+  o["zones"] = zones;
+}
+
+std::string ExplanationText(ObjectReader& reader, const char* key) {
+  const std::string text = reader.Text(key);
+  size_t characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+  if (characters > kMaxExplanationText)
+    reader.Fail(key, "текст длиннее " + std::to_string(kMaxExplanationText) + " знаков");
+  return text;
+}
+
+ExcursionExplanation ReadExplanation(const QJsonValue& value, int number) {
+  const std::string path = "explanations[" + std::to_string(number) + "]";
+  if (!value.isObject()) throw SetupError("поле " + path + ": ожидается объект в фигурных скобках");
+  const QJsonObject object = value.toObject();
+  ObjectReader reader(object, path);
+  ExcursionExplanation e;
+  e.logger = reader.Text("logger");
+  if (e.logger.empty()) reader.Fail("logger", "не задан логгер (серийный номер или имя файла)");
+  e.zone = reader.Text("zone");
+  if (e.zone.empty()) reader.Fail("zone", "не задана зона тревоги");
+  e.above = Direction(reader, "direction");
+  if (!reader.Has("threshold")) reader.Fail("threshold", "не задан порог зоны");
+  e.threshold = *Limit(reader, "threshold");
+  const std::string start = reader.Text("start");
+  if (!TryReadBoundText(start, e.start))
+    reader.Fail("start", Quoted(start) + " не является датой и временем (ожидается \"дд.мм.гггг чч:мм\", например "
+                                       "\"05.03.2014 09:00\")");
+  e.cause = ExplanationText(reader, "cause");
+  e.action = ExplanationText(reader, "action");
+  e.who = ExplanationText(reader, "who");
+  reader.CheckNoOtherKeys();
+  return e;
+}
+
+QJsonObject ExplanationObject(const ExcursionExplanation& e) {
+  QJsonObject o;
+  o["logger"] = Q(e.logger);
+  o["zone"] = Q(e.zone);
+  o["direction"] = e.above ? QStringLiteral("above") : QStringLiteral("below");
+  o["threshold"] = e.threshold;
+  o["start"] = Q(BoundText(e.start));
+  if (!e.cause.empty()) o["cause"] = Q(e.cause);
+  if (!e.action.empty()) o["action"] = Q(e.action);
+  if (!e.who.empty()) o["who"] = Q(e.who);
+  return o;
 }
 
 ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::string& setupDir) {
@@ -313,6 +423,13 @@ void ReadChart(ObjectReader& top, ReportSetup& setup) {
   }
   setup.verticalGridlines = reader.Bool("verticalGridlines", false);
   setup.limits = ReadLimits(reader);
+  if (reader.Has("mktActivationEnergy")) {
+    const std::string expected = "энергия активации в кДж/моль, от " + FloatToStr(kLowestMktActivationEnergy) +
+                                 " до " + FloatToStr(kHighestMktActivationEnergy);
+    setup.mktActivationEnergy = reader.Number("mktActivationEnergy", expected);
+    if (setup.mktActivationEnergy < kLowestMktActivationEnergy || setup.mktActivationEnergy > kHighestMktActivationEnergy)
+      reader.Fail("mktActivationEnergy", FloatToStr(setup.mktActivationEnergy) + " не подходит: ожидается " + expected);
+  }
   reader.CheckNoOtherKeys();
 }
 
@@ -393,6 +510,7 @@ QJsonObject ChartObject(const ReportSetup& setup) {
                                             : QStringLiteral("auto");
   o["verticalGridlines"] = setup.verticalGridlines;
   WriteLimits(setup.limits, o);
+  if (setup.mktActivationEnergy != kDefaultMktActivationEnergy) o["mktActivationEnergy"] = setup.mktActivationEnergy;
   return o;
 }
 
@@ -435,6 +553,13 @@ ReportSetup ParseSetup(const std::string& text, const std::string& setupDir) {
   setup.statisticsSheet = top.Bool("statisticsSheet", false);
   setup.reportInfo = top.Bool("reportInfo", false);
   setup.pdf = top.Bool("pdf", false);
+  if (top.Has("explanations")) {
+    const QJsonValue explanations = top.Value("explanations");
+    if (!explanations.isArray()) top.Fail("explanations", "ожидается список в квадратных скобках");
+    const QJsonArray list = explanations.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i)
+      setup.explanations.push_back(ReadExplanation(list[i], static_cast<int>(i) + 1));
+  }
   setup.journal = top.Bool("journal", false);
   if (top.Has("journalTimes")) setup.journalTimes = ReadJournalTimesField(top);
   if (top.Has("saveDir")) {
@@ -490,6 +615,11 @@ std::string SetupJson(const ReportSetup& setup, const std::string& setupDir) {
     o["journalTimes"] = times;
   }
   if (setup.saveDir) o["saveDir"] = Q(WrittenPath(FolderPath(*setup.saveDir), setupDir));
+  if (!setup.explanations.empty()) {
+    QJsonArray explanations;
+    for (const ExcursionExplanation& e : setup.explanations) explanations.append(ExplanationObject(e));
+    o["explanations"] = explanations;
+  }
   return QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString();
 }
 

@@ -11,6 +11,7 @@
 #include "range/RangeChoice.h"
 #include "state/ProgramState.h"
 #include "stats/AlarmLimits.h"
+#include "stats/ExcursionLog.h"
 
 namespace vx {
 
@@ -31,8 +32,11 @@ struct ReportSetup {
   int timeStepCount = 1;  // hours 1..23 or days 1..31 (modes 1 and 2)
   int tempAxisStep = 0;   // 0 automatic
   double tempAxisMin = AxisAuto, tempAxisMax = AxisAuto;
-  // The common alarm limits and delays; a row may have its own.
+  // The common alarm limits, delays and zones; a row may have its own.
   AlarmLimits limits;
+  double mktActivationEnergy = kDefaultMktActivationEnergy;  // kJ/mol
+  // What was done about the excursions of the setup's loggers.
+  std::vector<ExcursionExplanation> explanations;
 
   // The organisation the report names as its maker, as the settings dialog
   // keeps it (one line).

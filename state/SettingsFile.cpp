@@ -37,6 +37,14 @@ constexpr std::string_view kReportInfoKey = "Сведения об отчете"
 constexpr std::string_view kOrganisationKey = "Организация";
 constexpr std::string_view kJournalKey = "Журнал температуры";
 constexpr std::string_view kJournalTimesKey = "Время журнала";
+constexpr std::string_view kUpperDelayKey = "Задержка верхнего предела";
+constexpr std::string_view kLowerDelayKey = "Задержка нижнего предела";
+constexpr std::string_view kUpperTotalKey = "Общая задержка верхнего предела";
+constexpr std::string_view kLowerTotalKey = "Общая задержка нижнего предела";
+// One line a zone: "выше;30;60;;Действие" (direction, threshold, delay and
+// total delay, each may be empty, then the name, which may hold ";").
+constexpr std::string_view kAlarmZoneKey = "Зона тревоги";
+constexpr std::string_view kActivationEnergyKey = "Энергия активации";
 constexpr std::string_view kSigningCertificateKey = "Сертификат подписи";
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
@@ -103,6 +111,45 @@ void ReadLimit(const std::string& value, std::optional<double>& limit) {
   if (!TryStrToFloat(ReplaceAll(value, ".", ","), number)) return;
   alone.upper = number;
   if (AlarmLimitsFault(alone).empty()) limit = number;
+}
+
+// Whole minutes from 0; anything else leaves `minutes` as it was.
+void ReadMinutes(const std::string& value, std::optional<std::int32_t>& minutes) {
+  int read = 0;
+  if (TryStrToInt(value, read) && read >= 0) minutes = read;
+}
+
+std::optional<int> OptionalMinutes(const std::string& text) {
+  int read = 0;
+  if (text.empty() || !TryStrToInt(text, read) || read < 0) return std::nullopt;
+  return read;
+}
+
+// A zone line as ZoneLine writes it; a line that cannot be read is left out.
+void ReadZone(const std::string& value, std::vector<AlarmZone>& zones) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t end = value.find(';', at);
+    if (end == std::string::npos) return;
+    parts.push_back(value.substr(at, end - at));
+    at = end + 1;
+  }
+  AlarmZone zone;
+  if (parts[0] != "выше" && parts[0] != "ниже") return;
+  zone.above = parts[0] == "выше";
+  if (!TryStrToFloat(ReplaceAll(parts[1], ".", ","), zone.threshold)) return;
+  zone.delayMinutes = OptionalMinutes(parts[2]);
+  zone.totalMinutes = OptionalMinutes(parts[3]);
+  if ((!parts[2].empty() && !zone.delayMinutes) || (!parts[3].empty() && !zone.totalMinutes)) return;
+  // No rule given: any excursion raises the alarm, as a delay of 0 does.
+  if (!zone.delayMinutes && !zone.totalMinutes) zone.delayMinutes = 0;
+  zone.name = value.substr(at);
+  zones.push_back(std::move(zone));
+}
+
+std::string MinutesText(const std::optional<int>& minutes) {
+  return minutes ? std::to_string(*minutes) : std::string();
 }
 
 // A value that must stay on its own line.
@@ -210,11 +257,22 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
         // A hand-edited time that cannot be used keeps the default ones.
       }
     }
+    if (ValueOf(line, kUpperDelayKey, value)) ReadMinutes(value, state.UpperAlarmDelay);
+    if (ValueOf(line, kLowerDelayKey, value)) ReadMinutes(value, state.LowerAlarmDelay);
+    if (ValueOf(line, kUpperTotalKey, value)) ReadMinutes(value, state.UpperTotalDelay);
+    if (ValueOf(line, kLowerTotalKey, value)) ReadMinutes(value, state.LowerTotalDelay);
+    if (ValueOf(line, kAlarmZoneKey, value)) ReadZone(value, state.AlarmZones);
+    double energy = 0;
+    if (ValueOf(line, kActivationEnergyKey, value) && TryStrToFloat(ReplaceAll(value, ".", ","), energy) &&
+        energy >= kLowestMktActivationEnergy && energy <= kHighestMktActivationEnergy)
+      state.MktActivationEnergy = energy;
     if (ValueOf(line, kSigningCertificateKey, value)) state.SigningCertificate = value;
     for (const std::string_view key : {kTableLayoutKey, kFileLayoutKey})
       if (ValueOf(line, key, value)) ReadLayoutLine(key, value, state);
   }
-  // Limits that form no band (a hand-edited file) are dropped together.
+  // Zones that do not go together (a hand-edited file) are dropped
+  // together, and then limits that form no band.
+  if (!AlarmLimitsFault(state.CommonLimits()).empty()) state.AlarmZones.clear();
   if (!AlarmLimitsFault(state.CommonLimits()).empty()) {
     state.UpperLimit.reset();
     state.LowerLimit.reset();
@@ -250,6 +308,16 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (!state.Organisation.empty()) line(kOrganisationKey, OneLine(state.Organisation));
   if (state.Journal) line(kJournalKey, "true");
   if (state.JournalTimes != kDefaultJournalTimes) line(kJournalTimesKey, JournalTimesText(state.JournalTimes));
+  if (state.UpperAlarmDelay) line(kUpperDelayKey, MinutesText(state.UpperAlarmDelay));
+  if (state.LowerAlarmDelay) line(kLowerDelayKey, MinutesText(state.LowerAlarmDelay));
+  if (state.UpperTotalDelay) line(kUpperTotalKey, MinutesText(state.UpperTotalDelay));
+  if (state.LowerTotalDelay) line(kLowerTotalKey, MinutesText(state.LowerTotalDelay));
+  for (const AlarmZone& zone : state.AlarmZones)
+    line(kAlarmZoneKey, std::string(zone.above ? "выше" : "ниже") + ";" + FloatToStr(zone.threshold) + ";" +
+                            MinutesText(zone.delayMinutes) + ";" + MinutesText(zone.totalMinutes) + ";" +
+                            OneLine(zone.name));
+  if (state.MktActivationEnergy != kDefaultMktActivationEnergy)
+    line(kActivationEnergyKey, FloatToStr(state.MktActivationEnergy));
   if (!state.SigningCertificate.empty()) line(kSigningCertificateKey, OneLine(state.SigningCertificate));
   // The layouts of tables last: none for someone who reads logger files only.
   for (const std::string& layoutLine : LayoutLines(state)) text.append(layoutLine).append("\r\n");

@@ -64,10 +64,9 @@ void ApplySetupSettings(const ReportSetup& setup, ProgramState& state) {
   state.TempAxisStep = setup.tempAxisStep;
   state.TempAxisMin = setup.tempAxisMin;
   state.TempAxisMax = setup.tempAxisMax;
-  state.UpperLimit = setup.limits.upper;
-  state.LowerLimit = setup.limits.lower;
-  state.AlarmDelay = setup.limits.delayMinutes;
-  state.AlarmTotalDelay = setup.limits.totalDelayMinutes;
+  state.SetCommonLimits(setup.limits);
+  state.MktActivationEnergy = setup.mktActivationEnergy;
+  state.Explanations = setup.explanations;
   state.StatisticsSheet = setup.statisticsSheet;
   state.ReportInfo = setup.reportInfo;
   state.Organisation = setup.organisation;
@@ -178,6 +177,8 @@ ReportSetup SetupOfState(const ProgramState& state, const SetupWindowFields& fie
     setup.tempAxisMax = state.TempAxisMax;
   }
   setup.limits = state.CommonLimits();
+  setup.mktActivationEnergy = state.MktActivationEnergy;
+  setup.explanations = state.Explanations;
   setup.statisticsSheet = state.StatisticsSheet;
   setup.reportInfo = state.ReportInfo;
   setup.organisation = state.Organisation;

@@ -38,9 +38,10 @@ struct SetupOpenResult {
 // The setup's files are read by `reader` (ReadEachForLoad by default).
 SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state, const LoadReader& reader = {});
 
-// The chart settings, limits, organisation, the boxes "Лист статистики",
-// "Сведения об отчете" and "Журнал температуры" with the journal's times, as
-// the settings dialog and the boxes would store them.
+// The chart settings, limits and zones, the energy of activation, the
+// explanations, organisation, the boxes "Лист статистики", "Сведения об
+// отчете" and "Журнал температуры" with the journal's times, as the settings
+// dialog and the boxes would store them.
 void ApplySetupSettings(const ReportSetup& setup, ProgramState& state);
 
 // One message naming every file of the setup that was not loaded, with its

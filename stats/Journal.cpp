@@ -30,20 +30,28 @@ struct DaySpan {
   }
 };
 
-// The time beyond one limit day by day, counted as the statistics count an
-// excursion: from its first reading to its last one plus one interval, a
-// gap inside it included; that time goes to the days it falls on. The days
-// of an alarm follow the statistics' two rules:
-// - an excursion that lasts the alarm delay marks every day its time falls on;
-// - the time beyond the limit summed from the range's start, reaching the
-//   total delay, marks the day it is reached and every later day with time
-//   beyond the limit.
+// The time beyond one limit or zone day by day, counted as the statistics
+// count an excursion: from its first reading to its last one plus one
+// interval, a gap inside it included; that time goes to the days it falls
+// on. The days of an alarm follow the zone's own rules, as the statistics
+// judge them:
+// - an excursion that lasts the zone's delay marks every day its time falls on;
+// - the time beyond the threshold summed from the range's start, reaching
+//   the zone's total delay, marks the day it is reached and every later day
+//   with time beyond it.
 // A series has a day marked exactly when its statistics give it the alarm.
 // The excursions are kept as they pass; the interval, known only after the
 // last reading, measures them at the end.
 class DaysBeyond {
  public:
-  DaysBeyond(double limit, bool upper) : limit_(limit), upper_(upper) {}
+  // `minutesOf`: where a day's line gives the minutes beyond it (the upper
+  // and the lower limit); null for a further zone, which only marks alarms.
+  DaysBeyond(const AlarmZone& zone, std::optional<std::int64_t> JournalDay::*minutesOf)
+      : limit_(zone.threshold),
+        upper_(zone.above),
+        delayMinutes_(zone.delayMinutes),
+        totalMinutes_(zone.totalMinutes),
+        minutesOf_(minutesOf) {}
 
   void Add(std::int64_t minute, double value) {
     // On the limit is still inside the band.
@@ -55,8 +63,7 @@ class DaysBeyond {
 
   // The minutes of each day (none without an interval) and the days of an
   // alarm, into `days`.
-  void Finish(const AlarmLimits& limits, std::optional<int> interval, DaySpan span, std::vector<JournalDay>& days,
-              std::optional<std::int64_t> JournalDay::*minutesOf) const {
+  void Finish(std::optional<int> interval, DaySpan span, std::vector<JournalDay>& days) const {
     std::vector<std::int64_t> minutes(span.count, 0);
     std::vector<bool> touched(span.count, false), alarm(span.count, false);
     std::int64_t sum = 0;
@@ -77,10 +84,10 @@ class DaysBeyond {
           minutes[static_cast<std::size_t>(DayOf(at) - span.first)] += dayEnd - at;
           at = dayEnd;
         }
-      if (ReachesDelay(length, limits.delayMinutes))
+      if (delayMinutes_ && ReachesDelay(length, *delayMinutes_))
         for (std::size_t d = span.Clipped(run.start); d <= span.Clipped(end - 1); ++d) alarm[d] = true;
-      if (limits.totalDelayMinutes && !totalReachedAt) {
-        const std::int64_t total = *limits.totalDelayMinutes;
+      if (totalMinutes_ && !totalReachedAt) {
+        const std::int64_t total = *totalMinutes_;
         if (total <= 0) totalReachedAt = run.start;
         else if (length && sum + *length >= total) totalReachedAt = run.start + (total - sum) - 1;
       }
@@ -92,7 +99,7 @@ class DaysBeyond {
       for (std::size_t d = span.Clipped(*totalReachedAt), first = d; d < span.count; ++d)
         if (d == first || touched[d]) alarm[d] = true;
     for (std::size_t d = 0; d < span.count; ++d) {
-      if (interval) days[d].*minutesOf = minutes[d];
+      if (interval && minutesOf_) days[d].*minutesOf_ = minutes[d];
       days[d].alarm = days[d].alarm || alarm[d];
     }
   }
@@ -103,6 +110,8 @@ class DaysBeyond {
   };
   double limit_;
   bool upper_;
+  std::optional<int> delayMinutes_, totalMinutes_;
+  std::optional<std::int64_t> JournalDay::*minutesOf_;
   bool inRun_ = false;
   std::vector<Run> runs_;
 };
@@ -201,7 +210,7 @@ struct JournalBuilder::Impl {
   std::int64_t from = 0, to = 0;
   DaySpan span;
   std::optional<SetTimes> setTimes;
-  std::optional<DaysBeyond> upper, lower;
+  std::vector<DaysBeyond> beyond;  // the limits' and the zones', as ZonesOf gives them
   StepCounter steps;
   ReadingFiguresSum figures;
   std::vector<Reading> dayReadings;
@@ -237,8 +246,9 @@ JournalBuilder::JournalBuilder(const AlarmLimits& limits, const JournalRequest& 
     day.partial = b.from > start || b.to < start + kDayMinutes - 1;
   }
   b.setTimes.emplace(journal.days, journal.times, b.from, b.to, b.span);
-  if (limits.upper) b.upper.emplace(*limits.upper, true);
-  if (limits.lower) b.lower.emplace(*limits.lower, false);
+  if (const auto upper = UpperZone(limits)) b.beyond.emplace_back(*upper, &JournalDay::upperMinutes);
+  if (const auto lower = LowerZone(limits)) b.beyond.emplace_back(*lower, &JournalDay::lowerMinutes);
+  for (const AlarmZone& zone : limits.zones) b.beyond.emplace_back(zone, nullptr);
 }
 
 JournalBuilder::~JournalBuilder() = default;
@@ -257,8 +267,7 @@ bool JournalBuilder::Add(const Reading& r) {
   b.figures.Add(r);
   b.dayReadings.push_back(r);
   b.setTimes->Add(minute, r);
-  if (b.upper) b.upper->Add(minute, r.value);
-  if (b.lower) b.lower->Add(minute, r.value);
+  for (DaysBeyond& zone : b.beyond) zone.Add(minute, r.value);
   return true;
 }
 
@@ -268,8 +277,7 @@ SeriesJournal JournalBuilder::Finish() {
   if (!b.dayReadings.empty()) b.CloseDay();
   if (const auto interval = b.steps.Interval()) journal.intervalMinutes = static_cast<int>(*interval);
   b.setTimes->Finish(journal.intervalMinutes);
-  if (b.upper) b.upper->Finish(journal.limits, journal.intervalMinutes, b.span, journal.days, &JournalDay::upperMinutes);
-  if (b.lower) b.lower->Finish(journal.limits, journal.intervalMinutes, b.span, journal.days, &JournalDay::lowerMinutes);
+  for (const DaysBeyond& zone : b.beyond) zone.Finish(journal.intervalMinutes, b.span, journal.days);
   return std::move(journal);
 }
 

@@ -49,6 +49,8 @@ struct JournalDay {
   // Minutes of the day beyond each limit that is set; none for a series
   // without an interval.
   std::optional<std::int64_t> upperMinutes, lowerMinutes;
+  // An excursion of the day raised the alarm, beyond a limit or a further
+  // zone, each by its own delays.
   bool alarm = false;
 };
 

@@ -5,122 +5,14 @@
 #include <limits>
 #include <utility>
 
+#include "stats/ExcursionRuns.h"
+#include "stats/KineticTemperature.h"
 #include "stats/StepCounter.h"
 
 namespace vx {
 namespace {
 
-// Runs of readings beyond one limit, followed reading by reading. A run is
-// kept as the minutes from its first to its last reading; the interval each
-// excursion adds is known only at the end.
-class RunTracker {
- public:
-  RunTracker(double limit, bool upper) : limit_(limit), upper_(upper) {}
-
-  void Add(const Reading& r) {
-    // On the limit is still inside the band.
-    const bool beyond = upper_ ? r.value > limit_ : r.value < limit_;
-    if (beyond) {
-      if (!inRun_) {
-        ++result_.count;
-        if (!result_.firstStart) result_.firstStart = r.time;
-        runStart_ = r.time;
-        inRun_ = true;
-      }
-      runLast_ = r.time;
-    } else {
-      CloseRun();
-    }
-  }
-
-  Excursions Finish(std::optional<int> interval, const AlarmLimits& limits) {
-    CloseRun();  // a run that reaches the last reading ends there
-    if (interval) {
-      result_.totalMinutes = spanSum_ + result_.count * static_cast<std::int64_t>(*interval);
-      result_.longestMinutes = result_.count > 0 ? longestSpan_ + *interval : 0;
-    }
-    // Without an interval an excursion has no length; it still raises the
-    // alarm when any excursion is enough.
-    const auto reaches = [&](const std::optional<std::int64_t>& minutes, int delay) {
-      return result_.count > 0 && ReachesDelay(minutes, delay);
-    };
-    result_.singleAlarm = reaches(result_.longestMinutes, limits.delayMinutes);
-    result_.totalAlarm = limits.totalDelayMinutes && reaches(result_.totalMinutes, *limits.totalDelayMinutes);
-    return result_;
-  }
-
- private:
-  void CloseRun() {
-    if (!inRun_) return;
-    const std::int64_t span = MinutesBetween(runStart_, runLast_);
-    spanSum_ += span;
-    longestSpan_ = std::max(longestSpan_, span);
-    inRun_ = false;
-  }
-
-  double limit_;
-  bool upper_;
-  bool inRun_ = false;
-  TDateTime runStart_ = 0, runLast_ = 0;
-  std::int64_t spanSum_ = 0, longestSpan_ = 0;
-  Excursions result_;
-};
-
-// Σ exp(a_i) kept as exp(shift) × sum, the shift being the largest a_i seen:
-// every term then lies in (0, 1], so nothing overflows, and terms far below
-// the largest vanish only where they could not change the result. The sum is
-// compensated (Kahan) in long double, so a million terms lose nothing.
-class LogSumExp {
- public:
-  void Add(double a) {
-    if (!started_) {
-      shift_ = a;
-      sum_ = 1;
-      started_ = true;
-      return;
-    }
-    if (a > shift_) {
-      const long double scale = std::exp(static_cast<long double>(shift_) - a);
-      sum_ *= scale;
-      compensation_ *= scale;
-      shift_ = a;
-      Accumulate(1);
-      return;
-    }
-    Accumulate(std::exp(a - shift_));
-  }
-
-  // ln Σ exp(a_i).
-  long double Log() const { return shift_ + std::log(sum_); }
-
- private:
-  void Accumulate(long double term) {
-    const long double y = term - compensation_;
-    const long double t = sum_ + y;
-    compensation_ = (t - sum_) - y;
-    sum_ = t;
-  }
-
-  bool started_ = false;
-  double shift_ = 0;
-  long double sum_ = 0, compensation_ = 0;
-};
-
-// −ΔH/R / T for a reading in °С; nullopt at or below absolute zero.
-std::optional<double> MktExponent(double celsius) {
-  const double kelvin = celsius + kKelvinOffset;
-  if (!(kelvin > 0)) return std::nullopt;
-  return -kMktActivationKelvin / kelvin;
-}
-
-double MktFromLogSum(long double logSum, std::size_t n) {
-  const long double logMean = logSum - std::log(static_cast<long double>(n));
-  return static_cast<double>(kMktActivationKelvin / -logMean - kKelvinOffset);
-}
-
-}  // namespace
-
-namespace {
+constexpr std::int64_t kMinutesOfDay = 1440;
 
 // Steps longer than one and a half intervals, from the counted steps.
 void FindGaps(const StepCounter& steps, std::int64_t interval, SeriesStatistics& s) {
@@ -155,36 +47,63 @@ void FloatingMeanAndDeviation(const Reading* first, const Reading* last, Reading
   }
 }
 
-// The figures of readings already in time order.
-SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits) {
+// The excursions beyond every zone, zone by zone, into `s` in the order of
+// ZonesOf: the upper limit, the lower, then the further zones. The series'
+// log keeps the first kMaxLoggedExcursions excursions by their start (of
+// one start, the earlier zone's first), whichever their zones: each zone
+// keeps its own first ones, and the log is cut across them after.
+void FindZoneExcursions(const std::vector<Reading>& readings, const AlarmLimits& limits, const RangeNeighbours& neighbours,
+                        SeriesStatistics& s) {
+  const std::vector<AlarmZone> zones = ZonesOf(limits);
+  std::vector<std::optional<TDateTime>> unlogged;
+  std::vector<Excursions> found =
+      FindExcursions(readings, zones, s.intervalMinutes, neighbours, kMaxLoggedExcursions, unlogged);
+  std::optional<TDateTime> fullFrom;
+  for (const std::optional<TDateTime>& start : unlogged)
+    if (start && (!fullFrom || *start < *fullFrom)) fullFrom = start;
+  std::size_t logged = 0;
+  for (const Excursions& e : found) logged += e.log.size();
+  if (logged > kMaxLoggedExcursions) {
+    struct Place {
+      TDateTime start;
+      std::size_t zone, index;
+    };
+    std::vector<Place> places;
+    for (std::size_t z = 0; z < found.size(); ++z)
+      for (std::size_t i = 0; i < found[z].log.size(); ++i) places.push_back({found[z].log[i].start, z, i});
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.start < b.start; });
+    const TDateTime cut = places[kMaxLoggedExcursions].start;
+    if (!fullFrom || cut < *fullFrom) fullFrom = cut;
+    std::vector<std::size_t> keep(found.size(), 0);
+    for (std::size_t k = 0; k < kMaxLoggedExcursions; ++k) keep[places[k].zone] = std::max(keep[places[k].zone], places[k].index + 1);
+    for (std::size_t z = 0; z < found.size(); ++z) found[z].log.resize(keep[z]);
+  }
+  std::size_t next = 0;
+  if (limits.upper) s.upper = std::move(found[next++]);
+  if (limits.lower) s.lower = std::move(found[next++]);
+  for (; next < found.size(); ++next) s.zones.push_back(std::move(found[next]));
+  s.logFullFrom = fullFrom;
+}
+
+// The figures of readings already in time order: the steps and extremes
+// first (the interval and the warmest reading are known before the
+// excursions' durations and the kinetic temperature's scale need them),
+// then the rest.
+SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLimits& limits,
+                             const StatisticsOptions& options) {
   SeriesStatistics s;
+  s.mktActivationEnergy = options.mktActivationEnergy;
   if (readings.empty()) return s;
   s.readings = readings.size();
   s.first = readings.front().time;
   s.last = readings.back().time;
-  ReadingFiguresSum figures;
-  LogSumExp mkt;
-  bool mktValid = true;
+
   StepCounter steps;
-  std::optional<RunTracker> upper, lower;
-  if (limits.upper) upper.emplace(*limits.upper, true);
-  if (limits.lower) lower.emplace(*limits.lower, false);
-
-  TDateTime previous = readings.front().time;
-  bool firstReading = true;
-  for (const Reading& r : readings) {
-    figures.Add(r);
-    if (mktValid) {
-      if (const auto a = MktExponent(r.value)) mkt.Add(*a);
-      else mktValid = false;
-    }
-    if (!firstReading) steps.Add(MinutesBetween(previous, r.time));
-    firstReading = false;
-    previous = r.time;
-    if (upper) upper->Add(r);
-    if (lower) lower->Add(r);
+  ReadingFiguresSum figures;
+  for (size_t i = 0; i < readings.size(); ++i) {
+    figures.Add(readings[i]);
+    if (i > 0) steps.Add(MinutesBetween(readings[i - 1].time, readings[i].time));
   }
-
   const ReadingFigures f = figures.Figures(readings.data(), readings.data() + readings.size(), true);
   s.min = f.min;
   s.max = f.max;
@@ -192,13 +111,18 @@ SeriesStatistics InTimeOrder(const std::vector<Reading>& readings, const AlarmLi
   s.maxTime = f.maxTime;
   s.mean = f.mean;
   s.stdev = f.stdev;
-  if (mktValid) s.mkt = MktFromLogSum(mkt.Log(), s.readings);
   if (const auto interval = steps.Interval()) {
     s.intervalMinutes = static_cast<int>(*interval);
     FindGaps(steps, *interval, s);
   }
-  if (upper) s.upper = upper->Finish(s.intervalMinutes, limits);
-  if (lower) s.lower = lower->Finish(s.intervalMinutes, limits);
+
+  FindZoneExcursions(readings, limits, options.neighbours, s);
+
+  const KineticTemperature kinetic(readings, options.mktActivationEnergy, s.max, s.intervalMinutes,
+                                   {kMinutesOfDay, 30 * kMinutesOfDay});
+  s.mkt = kinetic.Whole();
+  s.mkt24h = kinetic.Highest(0);
+  s.mkt30d = kinetic.Highest(1);
   return s;
 }
 
@@ -210,14 +134,25 @@ bool TimeOrdered(const std::vector<Reading>& readings) {
 
 }  // namespace
 
-SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits) {
-  if (TimeOrdered(readings)) return InTimeOrder(readings, limits);
-  return ComputeStatistics(std::vector<Reading>(readings), limits);
+bool SeriesStatistics::Alarm() const {
+  if ((upper && upper->Alarm()) || (lower && lower->Alarm())) return true;
+  return std::any_of(zones.begin(), zones.end(), [](const Excursions& e) { return e.Alarm(); });
 }
 
-SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits) {
+bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes) {
+  return delayMinutes <= 0 || minutes.value_or(0) >= delayMinutes;
+}
+
+SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits,
+                                   const StatisticsOptions& options) {
+  if (TimeOrdered(readings)) return InTimeOrder(readings, limits, options);
+  return ComputeStatistics(std::vector<Reading>(readings), limits, options);
+}
+
+SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits,
+                                   const StatisticsOptions& options) {
   PutInTimeOrder(readings);
-  return InTimeOrder(readings, limits);
+  return InTimeOrder(readings, limits, options);
 }
 
 ReadingFigures ReadingFiguresSum::Figures(const Reading* first, const Reading* last, bool spread) const {
@@ -239,10 +174,6 @@ void PutInTimeOrder(std::vector<Reading>& readings) {
   if (!TimeOrdered(readings)) std::stable_sort(readings.begin(), readings.end(), Earlier);
 }
 
-bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes) {
-  return delayMinutes <= 0 || minutes.value_or(0) >= delayMinutes;
-}
-
 std::vector<std::size_t> GapsInRecord(const TDateTime* times, std::size_t count) {
   StepCounter steps;
   for (std::size_t i = 1; i < count; ++i) steps.Add(MinutesBetween(times[i - 1], times[i]));
@@ -254,15 +185,18 @@ std::vector<std::size_t> GapsInRecord(const TDateTime* times, std::size_t count)
   return gaps;
 }
 
-std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings) {
+std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings, double activationEnergy) {
   if (readings.empty()) return std::nullopt;
-  LogSumExp sum;
-  for (const Reading& r : readings) {
-    const auto a = MktExponent(r.value);
-    if (!a) return std::nullopt;
-    sum.Add(*a);
+  double warmest = readings.front().value;
+  StepCounter steps;
+  for (size_t i = 0; i < readings.size(); ++i) {
+    warmest = std::max(warmest, readings[i].value);
+    if (i > 0) steps.Add(MinutesBetween(readings[i - 1].time, readings[i].time));
   }
-  return MktFromLogSum(sum.Log(), readings.size());
+  const std::optional<std::int64_t> interval = steps.Interval();
+  return KineticTemperature(readings, activationEnergy, warmest,
+                            interval ? std::optional<int>(static_cast<int>(*interval)) : std::nullopt)
+      .Whole();
 }
 
 }  // namespace vx

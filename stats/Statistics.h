@@ -1,7 +1,9 @@
 #pragma once
 // The figures people who keep cold stores are judged by, per series: count,
-// extremes, mean, spread, mean kinetic temperature, and how often and how long
-// the readings left the band between the alarm limits.
+// extremes, mean, spread, mean kinetic temperature (over the whole range and
+// its warmest day and month), and how often and how long the readings left
+// the band between the alarm limits or went beyond a further alarm zone,
+// each excursion with its own record.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,7 +21,25 @@ struct Reading {
   double value = 0;
 };
 
-// Runs of consecutive readings (in time order) beyond one limit.
+// One run of consecutive readings (in time order) beyond a zone's threshold.
+struct ExcursionRecord {
+  TDateTime start = 0;  // the first reading beyond
+  // The last reading beyond plus one interval, as its duration is counted;
+  // the last reading beyond itself when the series has no interval.
+  TDateTime end = 0;
+  std::optional<std::int64_t> minutes;  // none without an interval
+  // The reading farthest beyond the threshold and the time it first had it.
+  double extreme = 0;
+  TDateTime extremeTime = 0;
+  // It raised the alarm: it lasted the delay on its own, or all excursions
+  // together reached the total delay during it.
+  bool alarm = false;
+  // The range cuts the record while it is beyond: the reading next to the
+  // range on that side is beyond the threshold too.
+  bool startCut = false, endCut = false;
+};
+
+// Runs of consecutive readings (in time order) beyond one limit or zone.
 struct Excursions {
   int count = 0;
   // An excursion lasts from its first reading to its last one plus one
@@ -34,6 +54,20 @@ struct Excursions {
   bool singleAlarm = false;
   bool totalAlarm = false;
   bool Alarm() const { return singleAlarm || totalAlarm; }
+  // Each excursion in time order, as far as the series' log goes
+  // (kMaxLoggedExcursions).
+  std::vector<ExcursionRecord> log;
+};
+
+// A series' log of excursions lists at most this many, all zones together:
+// a record that wanders across a threshold every minute would otherwise
+// hold a report's memory. Those after are counted all the same.
+inline constexpr std::size_t kMaxLoggedExcursions = 5000;
+
+// The highest mean kinetic temperature over a stretch of the record.
+struct MktWindow {
+  double mkt = 0;
+  TDateTime start = 0;  // of the stretch
 };
 
 // Figures of the readings in time order (readings of one time in the order
@@ -55,8 +89,17 @@ struct SeriesStatistics {
   double mean = 0;
   std::optional<double> stdev;  // sample deviation; none below two readings
   std::optional<double> mkt;    // none when a reading lies at or below absolute zero
+  // The energy of activation the kinetic temperatures were made with, kJ/mol.
+  double mktActivationEnergy = 0;
+  // The highest kinetic temperature over any 24 hours and any 30 days that
+  // the record covers wholly; none where it covers no such stretch.
+  std::optional<MktWindow> mkt24h, mkt30d;
   std::optional<Excursions> upper, lower;  // only for the limits that are set
-  bool Alarm() const { return (upper && upper->Alarm()) || (lower && lower->Alarm()); }
+  std::vector<Excursions> zones;            // of the further zones, in their order
+  // The start of the first excursion the log has no room for; none when it
+  // lists every one.
+  std::optional<TDateTime> logFullFrom;
+  bool Alarm() const;
 };
 
 // The count, the extremes with the times of their first occurrence and the
@@ -98,15 +141,32 @@ class ReadingFiguresSum {
   DecimalSums exact_;
 };
 
-// ΔH/R of the mean kinetic temperature, in kelvin (83.144 kJ/mol over R).
+// The default energy of activation: 83.144 kJ/mol, ΔH/R = 10,000 K.
+inline constexpr double kDefaultMktActivationEnergy = 83.144;
+inline constexpr double kLowestMktActivationEnergy = 10;
+inline constexpr double kHighestMktActivationEnergy = 500;
+// ΔH/R of the default energy, in kelvin.
 inline constexpr double kMktActivationKelvin = 10000.0;
 inline constexpr double kKelvinOffset = 273.15;
 
-// All figures in one pass over the readings in time order; readings out of
-// order are put in order first (a copy, or in place for a vector handed
+// The readings next to the range outside it, in time order, where known: the
+// latest before its start and the earliest after its end.
+struct RangeNeighbours {
+  std::optional<Reading> before, after;
+};
+
+struct StatisticsOptions {
+  double mktActivationEnergy = kDefaultMktActivationEnergy;  // kJ/mol
+  RangeNeighbours neighbours = {};
+};
+
+// All figures in a few passes over the readings in time order; readings out
+// of order are put in order first (a copy, or in place for a vector handed
 // over), equal times keeping their order.
-SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits);
-SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits);
+SeriesStatistics ComputeStatistics(const std::vector<Reading>& readings, const AlarmLimits& limits,
+                                   const StatisticsOptions& options = {});
+SeriesStatistics ComputeStatistics(std::vector<Reading>&& readings, const AlarmLimits& limits,
+                                   const StatisticsOptions& options = {});
 
 // Readings put in time order as the statistics take them: equal times keep
 // their order. Readings already in order stay as they are.
@@ -117,9 +177,11 @@ void PutInTimeOrder(std::vector<Reading>& readings);
 // interval) for a longer one.
 bool ReachesDelay(const std::optional<std::int64_t>& minutes, int delayMinutes);
 
-// The mean kinetic temperature alone, in °С; nullopt for no readings or a
-// reading at or below absolute zero.
-std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings);
+// The mean kinetic temperature alone of readings in time order, in °С, each
+// reading weighing its step to the next as the statistics weigh it; nullopt
+// for no readings or a reading at or below absolute zero.
+std::optional<double> MeanKineticTemperature(const std::vector<Reading>& readings,
+                                             double activationEnergy = kDefaultMktActivationEnergy);
 
 // A step between neighbouring readings longer than one and a half intervals
 // is a gap in the record (whole minutes).

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/Convert.h"
+
 namespace vx {
 namespace {
 
@@ -21,23 +23,39 @@ StatisticsCell Maybe(Kind kind, const std::optional<T>& value) {
 // extremes, mean, spread, kinetic temperature), and per limit: the limit
 // itself, then what the readings did beyond it.
 constexpr size_t kSeriesColumns = 15;
-size_t LimitColumnCount(LimitColumns columns) { return 5 + columns.values + columns.reasons; }
+size_t LimitColumnCount(const LimitColumns& columns) { return 5 + columns.values + columns.reasons; }
 // CSV fields up to lower_alarm: their places are fixed since the first
 // version of the file.
 constexpr size_t kFirstCsvFields = 22;
 
 StatisticsColumn Alone(std::string caption) { return {caption, {}, caption}; }
 
-void AddLimitColumns(std::vector<StatisticsColumn>& columns, LimitColumns which, const char* group,
-                     const char* beyond, const char* side) {
-  const auto add = [&](std::string caption, const char* part) { columns.push_back({caption, group, part}); };
-  if (which.values) add(std::string(group) + ", °С", "°С");
-  add(std::string("Выходов ") + beyond, "выходов");
-  add(std::string("Время ") + beyond + ", ч:мм", "всего");
-  add(std::string("Самый долгий выход ") + beyond + ", ч:мм", "макс.");
-  add(std::string("Начало первого выхода ") + beyond, "первый");
-  add(std::string("Тревога (") + side + ")", "тревога");
-  if (which.reasons) add(std::string("Причина тревоги (") + side + ")", "причина");
+// How a limit's or zone's columns name it.
+struct LimitWords {
+  std::string group;   // "Верхний предел", "Действие"
+  std::string values;  // caption of the limit's own column
+  std::string beyond;  // "выше верхнего предела", "(зона «Действие»)"
+  std::string side;    // "верхний", "зона «Действие»"
+};
+
+LimitWords UpperWords() {
+  return {"Верхний предел", "Верхний предел, °С", "выше верхнего предела", "верхний"};
+}
+LimitWords LowerWords() { return {"Нижний предел", "Нижний предел, °С", "ниже нижнего предела", "нижний"}; }
+LimitWords ZoneWords(const std::string& name) {
+  const std::string zone = "зона «" + name + "»";
+  return {name, "Порог, " + zone + ", °С", "(" + zone + ")", zone};
+}
+
+void AddLimitColumns(std::vector<StatisticsColumn>& columns, const LimitColumns& which, const LimitWords& words) {
+  const auto add = [&](std::string caption, const char* part) { columns.push_back({caption, words.group, part}); };
+  if (which.values) add(words.values, "°С");
+  add("Выходов " + words.beyond, "выходов");
+  add("Время " + words.beyond + ", ч:мм", "всего");
+  add("Самый долгий выход " + words.beyond + ", ч:мм", "макс.");
+  add("Начало первого выхода " + words.beyond, "первый");
+  add("Тревога (" + words.side + ")", "тревога");
+  if (which.reasons) add("Причина тревоги (" + words.side + ")", "причина");
 }
 
 std::string RuleText(const Excursions& e) {
@@ -50,8 +68,8 @@ std::string RuleText(const Excursions& e) {
 // The limit and, for a series with readings, its excursions beyond it. A
 // series judged without this limit leaves the columns empty, so that they
 // keep their places.
-void AddLimitCells(std::vector<StatisticsCell>& cells, LimitColumns which, const std::optional<double>& limit,
-                   const std::optional<Excursions>& e) {
+void AddLimitCells(std::vector<StatisticsCell>& cells, const LimitColumns& which, const std::optional<double>& limit,
+                   const Excursions* e) {
   const size_t end = cells.size() + LimitColumnCount(which);
   if (limit && which.values) cells.push_back(Number(Kind::Temperature, *limit));
   if (limit && e) {
@@ -98,13 +116,19 @@ std::string TwoDecimals(double value, char mark) {
   return text;
 }
 
-std::string IsoDateTime(TDateTime value) {
+}  // namespace
+
+std::string IsoDateTimeText(TDateTime value) {
   const DateParts p = DecodeDateTime(value);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", p.year, p.month, p.day, p.hour,
                 p.minute);
   return buffer;
 }
+
+namespace {
+
+std::string IsoDateTime(TDateTime value) { return IsoDateTimeText(value); }
 
 template <class T, class F>
 std::string Field(const std::optional<T>& value, F format) {
@@ -113,7 +137,7 @@ std::string Field(const std::optional<T>& value, F format) {
 
 std::string Integer(std::int64_t v) { return std::to_string(v); }
 
-void AddCsvLimit(std::vector<std::string>& fields, const std::optional<Excursions>& e) {
+void AddCsvLimit(std::vector<std::string>& fields, const Excursions* e) {
   if (!e) {
     fields.insert(fields.end(), 5, std::string());
     return;
@@ -125,12 +149,43 @@ void AddCsvLimit(std::vector<std::string>& fields, const std::optional<Excursion
   fields.push_back(e->Alarm() ? "yes" : "no");
 }
 
-std::string CsvRule(const std::optional<Excursions>& e) {
+std::string CsvRule(const Excursions* e) {
   if (!e) return {};
   if (e->singleAlarm && e->totalAlarm) return "single+total";
   if (e->singleAlarm) return "single";
   if (e->totalAlarm) return "total";
   return {};
+}
+
+// The further zone `name` of a series and its excursions; none where the
+// series has no such zone.
+struct ZoneOfSeries {
+  const AlarmZone* zone = nullptr;
+  const Excursions* excursions = nullptr;
+};
+ZoneOfSeries FindZone(const NamedStatistics& series, const std::string& name) {
+  const std::vector<AlarmZone>& zones = series.limits.zones;
+  for (size_t i = 0; i < zones.size(); ++i)
+    if (zones[i].name == name)
+      return {&zones[i], i < series.stats.zones.size() ? &series.stats.zones[i] : nullptr};
+  return {};
+}
+
+bool HasTotalRule(const AlarmLimits& limits) {
+  const std::vector<AlarmZone> zones = ZonesOf(limits);
+  return std::any_of(zones.begin(), zones.end(), [](const AlarmZone& z) { return z.totalMinutes.has_value(); });
+}
+
+std::string MinutesPhrase(const char* what, int minutes) {
+  return std::string(what) + " " + std::to_string(minutes) + " мин";
+}
+
+// A zone's rules in words: "задержка тревоги 60 мин, суммарная задержка 600 мин".
+std::string RulesText(const std::optional<int>& delay, const std::optional<int>& total) {
+  std::string text;
+  if (delay) text = MinutesPhrase("задержка тревоги", *delay);
+  if (total) text += (text.empty() ? "" : ", ") + MinutesPhrase("суммарная задержка", *total);
+  return text;
 }
 
 // "из 1 ряда", "из 21 ряда", "из 2 рядов", "из 11 рядов".
@@ -146,20 +201,34 @@ LimitColumns LimitColumnsFor(const std::vector<NamedStatistics>& series) {
   for (const NamedStatistics& s : series) {
     columns.upper = columns.upper || s.limits.upper.has_value();
     columns.lower = columns.lower || s.limits.lower.has_value();
+    for (const AlarmZone& zone : s.limits.zones)
+      if (std::find(columns.zones.begin(), columns.zones.end(), zone.name) == columns.zones.end())
+        columns.zones.push_back(zone.name);
+    columns.mktWindows = columns.mktWindows || s.stats.mkt24h || s.stats.mkt30d;
   }
+  // One report, one energy: the figures say which.
+  if (!series.empty()) columns.mktActivationEnergy = series.front().stats.mktActivationEnergy;
   return columns;
 }
 
 LimitColumns CompactLimitColumnsFor(const std::vector<NamedStatistics>& series) {
   LimitColumns columns = LimitColumnsFor(series);
+  // The highest day's and month's figures need four columns more than a
+  // window has: they stand on the sheet, the page and in the CSV.
+  columns.mktWindows = false;
   columns.values = std::any_of(series.begin(), series.end(), [](const NamedStatistics& s) { return s.ownLimits; });
   columns.reasons = std::any_of(series.begin(), series.end(), [](const NamedStatistics& s) {
-    return s.limits.Any() && s.limits.totalDelayMinutes.has_value();
+    return HasTotalRule(s.limits);
   });
   return columns;
 }
 
+std::string MktCaption(double activationEnergy) {
+  return "СКТ (ΔH = " + FloatToStr(activationEnergy) + " кДж/моль)";
+}
+
 std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits) {
+  const std::string mkt = MktCaption(limits.mktActivationEnergy);
   std::vector<StatisticsColumn> columns = {
       Alone("Ряд"),
       {"Показаний", "Показания", "число"},
@@ -176,10 +245,18 @@ std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits) {
       Alone("Среднее, °С"),
       // The abbreviations keep together when the caption breaks.
       {"Ст. отклонение, °С", "", "Ст.\u00A0откл., °С"},
-      {"Ср. кинетическая, °С", "", "Ср.\u00A0кинет., °С"},
+      // The energy stands beside the figure wherever it is shown.
+      {mkt + ", °С", limits.mktWindows ? mkt : "", limits.mktWindows ? "°С" : mkt + ", °С"},
   };
-  if (limits.upper) AddLimitColumns(columns, limits, "Верхний предел", "выше верхнего предела", "верхний");
-  if (limits.lower) AddLimitColumns(columns, limits, "Нижний предел", "ниже нижнего предела", "нижний");
+  if (limits.mktWindows) {
+    columns.push_back({"Наибольшая СКТ за 24 ч, °С", mkt, "макс. за 24\u00A0ч"});
+    columns.push_back({"Начало 24 ч с наибольшей СКТ", mkt, "начало"});
+    columns.push_back({"Наибольшая СКТ за 30 сут, °С", mkt, "макс. за 30\u00A0сут"});
+    columns.push_back({"Начало 30 сут с наибольшей СКТ", mkt, "начало"});
+  }
+  if (limits.upper) AddLimitColumns(columns, limits, UpperWords());
+  if (limits.lower) AddLimitColumns(columns, limits, LowerWords());
+  for (const std::string& zone : limits.zones) AddLimitColumns(columns, limits, ZoneWords(zone));
   return columns;
 }
 
@@ -189,7 +266,7 @@ std::vector<std::string> StatisticsCaptions(LimitColumns limits) {
   return captions;
 }
 
-std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, LimitColumns columns) {
+std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, const LimitColumns& columns) {
   const SeriesStatistics& s = series.stats;
   std::vector<StatisticsCell> cells = {Text(series.name), Number(Kind::Count, static_cast<double>(s.readings))};
   if (s.readings > 0) {
@@ -210,8 +287,20 @@ std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, LimitCo
     });
   }
   cells.resize(kSeriesColumns);
-  if (columns.upper) AddLimitCells(cells, columns, series.limits.upper, s.readings > 0 ? s.upper : std::nullopt);
-  if (columns.lower) AddLimitCells(cells, columns, series.limits.lower, s.readings > 0 ? s.lower : std::nullopt);
+  if (columns.mktWindows) {
+    for (const std::optional<MktWindow>& window : {s.mkt24h, s.mkt30d}) {
+      cells.push_back(window ? Number(Kind::Temperature, window->mkt) : StatisticsCell{});
+      cells.push_back(window ? Number(Kind::DateTime, window->start) : StatisticsCell{});
+    }
+  }
+  const bool any = s.readings > 0;
+  if (columns.upper) AddLimitCells(cells, columns, series.limits.upper, any && s.upper ? &*s.upper : nullptr);
+  if (columns.lower) AddLimitCells(cells, columns, series.limits.lower, any && s.lower ? &*s.lower : nullptr);
+  for (const std::string& name : columns.zones) {
+    const ZoneOfSeries zone = FindZone(series, name);
+    const std::optional<double> threshold = zone.zone ? std::optional<double>(zone.zone->threshold) : std::nullopt;
+    AddLimitCells(cells, columns, threshold, any ? zone.excursions : nullptr);
+  }
   return cells;
 }
 
@@ -243,12 +332,27 @@ std::string StatisticsCellText(const StatisticsCell& cell) {
 
 std::string LimitsText(const AlarmLimits& limits) {
   std::string text;
-  const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-  if (limits.upper) add("верхний предел " + TemperatureText(*limits.upper) + " °С");
-  if (limits.lower) add("нижний предел " + TemperatureText(*limits.lower) + " °С");
-  if (!limits.Any()) return text;
-  add("задержка тревоги " + std::to_string(limits.delayMinutes) + " мин");
-  if (limits.totalDelayMinutes) add("суммарная задержка " + std::to_string(*limits.totalDelayMinutes) + " мин");
+  const auto add = [&](const std::string& part, const char* separator = ", ") {
+    text += (text.empty() ? "" : separator) + part;
+  };
+  const bool ownDelays = limits.upperDelayMinutes || limits.lowerDelayMinutes || limits.upperTotalMinutes ||
+                         limits.lowerTotalMinutes;
+  const std::optional<AlarmZone> upper = UpperZone(limits), lower = LowerZone(limits);
+  if (ownDelays) {
+    // Each limit with the delays it is judged by.
+    for (const auto& [zone, what] : {std::pair{&upper, "верхний предел "}, std::pair{&lower, "нижний предел "}})
+      if (*zone)
+        add(what + TemperatureText((*zone)->threshold) + " °С: " + RulesText((*zone)->delayMinutes, (*zone)->totalMinutes),
+            "; ");
+  } else if (upper || lower) {
+    if (upper) add("верхний предел " + TemperatureText(upper->threshold) + " °С");
+    if (lower) add("нижний предел " + TemperatureText(lower->threshold) + " °С");
+    add(RulesText(limits.delayMinutes, limits.totalDelayMinutes));
+  }
+  for (const AlarmZone& zone : limits.zones)
+    add("зона «" + zone.name + "»: " + (zone.above ? "выше " : "ниже ") + TemperatureText(zone.threshold) + " °С, " +
+            RulesText(zone.delayMinutes, zone.totalMinutes),
+        "; ");
   return text;
 }
 
@@ -310,12 +414,22 @@ std::string SummaryLineText(const std::vector<StatisticsCell>& line) {
 }
 
 std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime rangeFrom, TDateTime rangeTo) {
+  size_t zones = 0;
+  for (const NamedStatistics& n : series) zones = std::max(zones, n.limits.zones.size());
   std::string csv =
       "series,readings,first,last,interval_min,min,min_time,max,max_time,mean,stdev,mkt,"
       "upper_excursions,upper_minutes,upper_longest_min,upper_first,upper_alarm,"
       "lower_excursions,lower_minutes,lower_longest_min,lower_first,lower_alarm,"
       "upper_limit,lower_limit,gaps,gap_minutes,longest_gap_min,upper_alarm_reason,lower_alarm_reason,"
-      "range_from,range_to\n";
+      "range_from,range_to";
+  // The further zones are numbered after the upper and the lower limit.
+  for (size_t z = 0; z < zones; ++z) {
+    const std::string key = ",zone" + std::to_string(z + 3) + "_";
+    for (const char* field : {"name", "direction", "limit", "excursions", "minutes", "longest_min", "first", "alarm",
+                              "alarm_reason"})
+      csv += key + field;
+  }
+  csv += ",mkt_24h_max,mkt_24h_start,mkt_30d_max,mkt_30d_start,mkt_dh\n";
   for (const NamedStatistics& n : series) {
     const SeriesStatistics& s = n.stats;
     std::vector<std::string> fields = {CsvField(n.name), std::to_string(s.readings)};
@@ -332,8 +446,8 @@ std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime 
           Field(s.stdev, TemperatureTextWithPoint),
           Field(s.mkt, TemperatureTextWithPoint),
       });
-      AddCsvLimit(fields, s.upper);
-      AddCsvLimit(fields, s.lower);
+      AddCsvLimit(fields, s.upper ? &*s.upper : nullptr);
+      AddCsvLimit(fields, s.lower ? &*s.lower : nullptr);
     }
     fields.resize(kFirstCsvFields);
     fields.push_back(Field(n.limits.upper, TemperatureTextWithPoint));
@@ -341,10 +455,29 @@ std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime 
     fields.push_back(Field(s.gaps, Integer));
     fields.push_back(Field(s.gapMinutes, Integer));
     fields.push_back(Field(s.longestGapMinutes, Integer));
-    fields.push_back(CsvRule(s.upper));
-    fields.push_back(CsvRule(s.lower));
+    fields.push_back(CsvRule(s.upper ? &*s.upper : nullptr));
+    fields.push_back(CsvRule(s.lower ? &*s.lower : nullptr));
     fields.push_back(IsoDateTime(rangeFrom));
     fields.push_back(IsoDateTime(rangeTo));
+    for (size_t z = 0; z < zones; ++z) {
+      const size_t end = fields.size() + 9;
+      if (z < n.limits.zones.size()) {
+        const AlarmZone& zone = n.limits.zones[z];
+        fields.push_back(CsvField(zone.name));
+        fields.push_back(zone.above ? "above" : "below");
+        fields.push_back(TemperatureTextWithPoint(zone.threshold));
+        if (s.readings > 0 && z < s.zones.size()) {
+          AddCsvLimit(fields, &s.zones[z]);
+          fields.push_back(CsvRule(&s.zones[z]));
+        }
+      }
+      fields.resize(end);
+    }
+    for (const std::optional<MktWindow>& window : {s.mkt24h, s.mkt30d}) {
+      fields.push_back(window ? TemperatureTextWithPoint(window->mkt) : std::string());
+      fields.push_back(window ? IsoDateTime(window->start) : std::string());
+    }
+    fields.push_back(ReplaceAll(FloatToStr(s.mktActivationEnergy), ",", "."));
     for (size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + fields[i];
     csv += "\n";
   }

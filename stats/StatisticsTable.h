@@ -17,6 +17,9 @@ struct NamedStatistics {
   AlarmLimits limits;      // what the series was judged by
   bool ownLimits = false;  // the row's own limits rather than the common ones
   SeriesStatistics stats;
+  // The logger the readings came from (LoggerIdentity), which its
+  // excursions' explanations are tied to; empty where not known.
+  std::string logger = {};
 };
 
 // One cell's value and how it is to be shown.
@@ -42,15 +45,24 @@ inline constexpr const char* kSingleRuleText = "задержка";
 inline constexpr const char* kTotalRuleText = "суммарная задержка";
 inline constexpr const char* kBothRulesText = "обе задержки";
 
-// The limit columns of a table: those of a limit that some series has. In
-// each limit's columns the row's limit first and the rule that raised the
-// alarm last, unless the table stands beside the limits in words and these
-// would only repeat them.
+// The limit columns of a table: those of a limit or zone that some series
+// has. In each limit's columns the row's limit first and the rule that
+// raised the alarm last, unless the table stands beside the limits in words
+// and these would only repeat them.
 struct LimitColumns {
   bool upper = false;
   bool lower = false;
   bool values = true;
   bool reasons = true;
+  // The further zones' columns, one group a zone name, in the order the
+  // series first have them.
+  std::vector<std::string> zones = {};
+  // The energy of activation the kinetic temperatures were made with, which
+  // their caption states.
+  double mktActivationEnergy = kDefaultMktActivationEnergy;
+  // The highest kinetic temperature over 24 hours and 30 days, where some
+  // series has one.
+  bool mktWindows = false;
   bool operator==(const LimitColumns&) const = default;
 };
 // Every column, for a table that stands alone (the sheet, the page).
@@ -58,7 +70,8 @@ LimitColumns LimitColumnsFor(const std::vector<NamedStatistics>& series);
 // For a table beside CommonLimitsLine: the rows' limits only where some row
 // has limits of its own (otherwise every row's are the common ones, said in
 // words), the rules only where some series has a total delay (otherwise an
-// alarm has only the one rule).
+// alarm has only the one rule), and no highest day's or month's kinetic
+// temperature.
 LimitColumns CompactLimitColumnsFor(const std::vector<NamedStatistics>& series);
 
 // One column of the table. `caption` is the column's caption wherever it
@@ -78,7 +91,7 @@ std::vector<StatisticsColumn> StatisticsColumns(LimitColumns limits);
 std::vector<std::string> StatisticsCaptions(LimitColumns limits);
 // A series without readings has its name, 0 and its limits; every other
 // cell is empty.
-std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, LimitColumns columns);
+std::vector<StatisticsCell> StatisticsRow(const NamedStatistics& series, const LimitColumns& columns);
 
 // The cell as text: "23,50", "05.03.2014 09:00", "12:30" (hours and
 // minutes), "" for an empty cell.
@@ -92,11 +105,20 @@ std::string TemperatureText(double celsius);
 std::string TemperatureTextWithPoint(double celsius);
 // "dd.mm.yyyy hh:mm".
 std::string DateTimeText(TDateTime value);
+// "yyyy-mm-dd hh:mm", as the CSV writes times.
+std::string IsoDateTimeText(TDateTime value);
 // Whole hours and minutes, "h:mm" ("0:05", "26:30").
 std::string DurationText(std::int64_t minutes);
 // The limits in words: "верхний предел 8,00 °С, нижний предел 2,00 °С,
-// задержка тревоги 30 мин, суммарная задержка 120 мин"; "" without a limit.
+// задержка тревоги 30 мин, суммарная задержка 120 мин"; each limit with its
+// own delays where they differ ("верхний предел 8,00 °С: задержка тревоги
+// 60 мин; нижний предел 2,00 °С: задержка тревоги 15 мин"), then the further
+// zones ("; зона «Действие»: выше 30,00 °С, задержка тревоги 60 мин"); ""
+// without a limit.
 std::string LimitsText(const AlarmLimits& limits);
+// "СКТ (ΔH = 83,144 кДж/моль)": the kinetic temperature with the energy it
+// was made with, wherever it is shown.
+std::string MktCaption(double activationEnergy);
 
 // The lines over the table: the visualized range (`range` as the selectors
 // show it), CommonLimitsLine, and each row's own limits.
@@ -115,8 +137,11 @@ std::vector<std::vector<StatisticsCell>> StatisticsSummary(const std::vector<Nam
 std::string SummaryLineText(const std::vector<StatisticsCell>& line);
 
 // The CSV: UTF-8, comma-separated, decimal point, "yyyy-mm-dd hh:mm", a
-// header row of fixed keys, empty fields where a value does not exist; the
-// visualized range closes every row.
+// header row of keys, empty fields where a value does not exist. The keys up
+// to the visualized range are fixed; after them the further zones as
+// zone3_name ... zone3_alarm_reason for as many zones as some series has,
+// then the highest 24 hours' and 30 days' kinetic temperature with their
+// starts and the energy of activation.
 std::string StatisticsCsv(const std::vector<NamedStatistics>& series, TDateTime rangeFrom, TDateTime rangeTo);
 
 // A CSV field as it is, or in quotes (its quotes doubled) where it holds a

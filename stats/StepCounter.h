@@ -15,13 +15,14 @@ namespace vx {
 
 // A number rounded to the nearest whole one, half away from zero, as
 // llround rounds it, without a call into the library: a million readings
-// ask for it once each. Exact, since a double less its whole part is.
+// ask for it once each, and every zone of the statistics again. Exact, since
+// a double less its whole part is. Without a branch: reading times a minute
+// apart come out a hair above or below their whole minute as it happens,
+// which no branch predicts.
 inline std::int64_t RoundedWhole(double x) {
-  auto whole = static_cast<std::int64_t>(x);
+  const auto whole = static_cast<std::int64_t>(x);  // towards zero
   const double part = x - static_cast<double>(whole);
-  if (part >= 0.5) ++whole;
-  else if (part <= -0.5) --whole;
-  return whole;
+  return whole + (part >= 0.5) - (part <= -0.5);
 }
 
 // Whole minutes between two reading times (minute resolution in the program).

@@ -375,3 +375,80 @@ TEST(CliOptions, SeriesLimitsReplaceTheCommonOnesKeyByKey) {
 
 }  // namespace
 }  // namespace vx::cli
+
+namespace vx::cli {
+namespace {
+
+// The fridge procedure, a warning and an action level, a zone whose name
+// holds a colon, each row's own zones, the energy of activation and the
+// excursion log's CSV.
+TEST(CliOptions, ZonesEachLimitsDelaysAndTheEnergy) {
+  const CliOptions o = ParseArguments(
+      {"--upper", "8", "--lower", "2", "--upper-delay", "60", "--lower-delay=15", "--lower-total", "90", "--zone",
+       "Предупреждение:above:25:total=600", "--zone", "Действие:ABOVE:30:delay=60:total=120", "--zone",
+       "Склад: холод:below:-5", "--series", "1:zone=Жар:above:30,5:delay=10,zone=Холод:below:0", "--series",
+       "2:zone=", "--mkt-dh", "90.5", "--excursions-csv", "log.csv", "a", "b", "c"});
+  const AlarmLimits common = CommonLimitsOf(o);
+  EXPECT_EQ(common.upperDelayMinutes, 60);
+  EXPECT_EQ(common.lowerDelayMinutes, 15);
+  EXPECT_EQ(common.lowerTotalMinutes, 90);
+  EXPECT_FALSE(common.upperTotalMinutes);
+  ASSERT_EQ(common.zones.size(), 3u);
+  EXPECT_EQ(common.zones[0], (AlarmZone{"Предупреждение", true, 25, std::nullopt, 600}));
+  EXPECT_EQ(common.zones[1], (AlarmZone{"Действие", true, 30, 60, 120}));
+  EXPECT_EQ(common.zones[2], (AlarmZone{"Склад: холод", false, -5, 0, std::nullopt}));
+  ASSERT_TRUE(o.series.at(1).limits);
+  EXPECT_EQ(o.series.at(1).limits->zones,
+            (std::vector<AlarmZone>{{"Жар", true, 30.5, 10, std::nullopt}, {"Холод", false, 0, 0, std::nullopt}}));
+  EXPECT_EQ(o.series.at(1).limits->upperDelayMinutes, 60);  // the rest from the common ones
+  EXPECT_TRUE(o.series.at(2).limits->zones.empty());
+  EXPECT_EQ(o.excursionsCsv, "log.csv");
+  ProgramState state;
+  ApplyChartSettings(o, state);
+  EXPECT_EQ(state.CommonLimits(), common);
+  EXPECT_EQ(state.MktActivationEnergy, 90.5);
+  for (const char* option : {"--upper-delay MIN", "--lower-total MIN", "--zone ИМЯ:above|below:T", "--mkt-dh KJ",
+                             "--excursions-csv PATH", "zone=ИМЯ:above|below:T"})
+    EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+
+  const std::vector<BadCase> cases = {
+      {{"--zone", "Действие:upward:30", "a"}, "Неверная зона тревоги --zone: \"Действие:upward:30\""},
+      {{"--zone", "Действие:above", "a"}, "Неверная зона тревоги --zone"},
+      {{"--zone", "Действие:above:30:after=5", "a"}, "Неверная зона тревоги --zone"},
+      {{"--zone", "Действие:above:тепло", "a"}, "Неверный порог зоны тревоги --zone"},
+      {{"--zone", "Действие:above:30:delay=-1", "a"},
+       "Задержка тревоги задана не верно: --zone Действие:above:30:delay=-1 (ожидается целое число минут"},
+      {{"--zone", ":above:30", "a"}, "Имя зоны тревоги не задано: --zone"},
+      {{"--zone", "Жар:above:2000", "a"}, "Предел тревоги задан неверно: --zone Жар (допустимо от -273,15 до 1000 °С)"},
+      {{"--upper", "8", "--zone", "Действие:above:8", "a"},
+       "Зоны тревоги «Верхний предел» и «Действие» заданы выше одного порога: --upper 8, --zone Действие"},
+      {{"--upper", "8", "--lower", "2", "--zone", "1:above:10", "--zone", "2:above:11", "--zone", "3:above:12",
+        "--zone", "4:above:13", "--zone", "5:above:14", "--zone", "6:above:15", "--zone", "7:above:16", "a"},
+       "Зон тревоги не может быть больше 8 (вместе с верхним и нижним пределом): --upper 8"},
+      {{"--series", "1:zone=Жар:above", "a"}, "Неверная зона тревоги --series 1:zone"},
+      {{"--upper", "8", "--series", "1:zone=Жар:above:8", "a"}, "заданы выше одного порога: --series 1:zone=Жар"},
+      {{"--series", "1:upper-delay=час", "a"}, "Задержка тревоги задана не верно: --series 1:upper-delay=час"},
+      {{"--upper-delay", "-1", "a"}, "Задержка тревоги задана не верно: --upper-delay -1"},
+      {{"--lower-total", "час", "a"}, "Суммарная задержка задана не верно: --lower-total час"},
+      {{"--mkt-dh", "5", "a"}, "Неверная энергия активации --mkt-dh: \"5\" (ожидается число кДж/моль от 10 до 500"},
+      {{"--mkt-dh", "тепло", "a"}, "Неверная энергия активации"},
+      {{"--stats-csv", "-", "--excursions-csv", "-", "a"}, "В стандартный вывод идет только один CSV"},
+      {{"--stats-csv", "x.csv", "--excursions-csv", "x.csv", "a"}, "называют один файл: x.csv"},
+      {{"--save-setup", "s.vxsetup", "--excursions-csv", "x.csv", "a"},
+       "--excursions-csv относится к построению отчета"},
+  };
+  for (const BadCase& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "] ";
+    SCOPED_TRACE(shown);
+    try {
+      ParseArguments(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vx::cli

@@ -104,7 +104,9 @@ TEST(OptionTable, SeriesKeysWrapToTheHelpColumn) {
             "       short-bar|long-bar|x|plus,\n"
             "marker-color=#RRGGBB, marker-fill=#RRGGBB,\n"
             "marker-size=2..72, upper=T, lower=T, delay=MIN,\n"
-            "total-delay=MIN");
+            "total-delay=MIN, upper-delay=MIN, lower-delay=MIN,\n"
+            "upper-total=MIN, lower-total=MIN,\n"
+            "zone=ИМЯ:above|below:T[:delay=МИН][:total=МИН]");
 }
 
 }  // namespace

@@ -268,15 +268,15 @@ TEST_F(ReportExe, StatisticsCsvAndFailOnAlarm) {
       "upper_excursions,upper_minutes,upper_longest_min,upper_first,upper_alarm,"
       "lower_excursions,lower_minutes,lower_longest_min,lower_first,lower_alarm,"
       "upper_limit,lower_limit,gaps,gap_minutes,longest_gap_min,upper_alarm_reason,lower_alarm_reason,"
-      "range_from,range_to\n";
+      "range_from,range_to,mkt_24h_max,mkt_24h_start,mkt_30d_max,mkt_30d_start,mkt_dh\n";
   // a: 110.25 and 111.25 above 110, two quarter hours in a row from 11:30.
   EXPECT_EQ(run.out, header +
                          "a,12,2014-03-05 09:00,2014-03-05 11:45,15,100.25,2014-03-05 09:00,111.25,"
                          "2014-03-05 11:45,105.75,3.61,106.13,1,30,30,2014-03-05 11:30,yes,,,,,,"
-                         "110.00,,0,0,0,single,,2014-03-05 09:00,2014-03-05 11:45\n"
+                         "110.00,,0,0,0,single,,2014-03-05 09:00,2014-03-05 11:45,,,,,83.144\n"
                          "b,12,2014-03-05 09:00,2014-03-05 11:45,15,-20.50,2014-03-05 09:00,-9.50,"
                          "2014-03-05 11:45,-15.00,3.61,-14.18,0,0,0,,no,,,,,,"
-                         "110.00,,0,0,0,,,2014-03-05 09:00,2014-03-05 11:45\n");
+                         "110.00,,0,0,0,,,2014-03-05 09:00,2014-03-05 11:45,,,,,83.144\n");
   EXPECT_TRUE(Has(run.err, "Тревога - a")) << run.err;
   EXPECT_TRUE(Has(run.err, out + "/Vexplot-")) << run.err;  // the path steps aside
   const std::vector<std::string> files = FilesIn(out);
@@ -458,7 +458,7 @@ TEST_F(ReportExe, ReversedOrRepeatedRecordGivesTheSameFiguresAndTheAlarm) {
   }
   EXPECT_EQ(rows[0],
             ",12,2014-03-05 09:00,2014-03-05 11:45,15,9.00,2014-03-05 09:00,9.50,2014-03-05 09:30,9.25,0.21,9.25,"
-            "1,180,180,2014-03-05 09:00,yes,,,,,,8.00,,0,0,0,single,,2014-03-05 09:00,2014-03-05 11:45\n");
+            "1,180,180,2014-03-05 09:00,yes,,,,,,8.00,,0,0,0,single,,2014-03-05 09:00,2014-03-05 11:45,,,,,83.144\n");
   EXPECT_EQ(rows[1], rows[0]);
   EXPECT_EQ(rows[2].substr(rows[2].find(',', 1)), rows[0].substr(rows[0].find(',', 1)));  // but 24 readings
   EXPECT_TRUE(rows[2].starts_with(",24,"));

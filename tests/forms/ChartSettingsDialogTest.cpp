@@ -447,7 +447,7 @@ TEST(AlarmLimitsOk, StoresAllOrNothing) {
     state.LowerLimit = 0;
     state.AlarmDelay = 5;
     state.AlarmTotalDelay = 60;
-    EXPECT_EQ(StoreAlarmLimits(c.texts, state), c.warning == nullptr);
+    EXPECT_EQ(StoreAlarmLimits(c.texts, ZoneTableRows(state.CommonLimits()), state), c.warning == nullptr);
     if (c.warning) EXPECT_EQ(dialogs.log, std::vector<std::string>{std::string("warning: ") + c.warning});
     else EXPECT_TRUE(dialogs.log.empty());
     EXPECT_EQ(state.UpperLimit, c.upper);
@@ -457,7 +457,7 @@ TEST(AlarmLimitsOk, StoresAllOrNothing) {
   }
   ScriptedDialogs dialogs;
   ProgramState state;
-  EXPECT_THROW(StoreAlarmLimits({"тепло", "", "", ""}, state), ConversionError);
+  EXPECT_THROW(StoreAlarmLimits({"тепло", "", "", ""}, ZoneTableRows(state.CommonLimits()), state), ConversionError);
   EXPECT_FALSE(state.UpperLimit);
 }
 
@@ -472,7 +472,7 @@ TEST(AlarmLimitsOk, DelaysPastTheLargestWholeNumberAreRefused) {
     ProgramState state;
     state.AlarmDelay = 5;
     state.AlarmTotalDelay = 60;
-    EXPECT_FALSE(StoreAlarmLimits(texts, state));
+    EXPECT_FALSE(StoreAlarmLimits(texts, ZoneTableRows(state.CommonLimits()), state));
     EXPECT_EQ(dialogs.Warnings().size(), 1u);
     EXPECT_EQ(state.AlarmDelay, 5);
     EXPECT_EQ(state.AlarmTotalDelay, 60);

@@ -50,6 +50,7 @@
 #include "grid/MarkerDialog.h"
 #include "pdfexport/PdfChart.h"
 #include "preview/ChartImage.h"
+#include "preview/ExcursionGrid.h"
 #include "preview/PreviewWindow.h"
 #include "preview/StatisticsGrid.h"
 #include "report/ReportStatistics.h"
@@ -966,6 +967,19 @@ TEST_F(PreviewWindowTest, LongWorkLeavesTheWindowAnswering) {
   EXPECT_TRUE(form.StringGrid1->isEnabled());
   ASSERT_EQ(form.StatisticsTable().rows.size(), 3u);
   EXPECT_EQ(form.StatisticsTable().rows[1].cells[1], "150000");
+
+  // The list of excursions comes with the figures made on the cores,
+  // greyed with the table meanwhile: "c.txt" stays above 10 °С throughout.
+  state.UpperLimit = 10;
+  form.UpdateChart();
+  EXPECT_FALSE(form.StringGrid1->isEnabled());
+  EXPECT_FALSE(form.StringGrid2->isEnabled());
+  Settle();
+  EXPECT_TRUE(form.StringGrid2->isEnabled());
+  ASSERT_TRUE(form.StringGrid2->isVisible());
+  ASSERT_EQ(form.Excursions().entries.size(), 1u);
+  EXPECT_EQ(form.Excursions().entries[0].row, 3);
+  EXPECT_EQ(form.StringGrid2->rowCount(), 1);
 }
 
 TEST_F(PreviewWindowTest, KeyboardReachesEveryControlAndEscapeCloses) {

@@ -130,5 +130,39 @@ TEST(ReadingParts, GiveWhatTheWholeFileGives) {
   }
 }
 
+// A file large enough to be read in parts: the logger's device line and the
+// readings next to the range, on either side of it in parts of their own,
+// are found as in a file read from its first line to its last.
+TEST(ReadingParts, ALargeFileFindsItsLoggerAndTheReadingsNextToTheRange) {
+  TempDir dir;
+  std::string text = *Utf8ToCp1251(
+      "Устройство - 21 № 4711\r\nКоэффициенты: Мультипликативный: 1.5; Аддитивный:-0.5;\r\n"
+      "Значения температуры\r\n");
+  const int monthDays[] = {31, 28, 31, 30};
+  const auto valueAt = [](int i) { return (i % 900) * 0.01; };
+  int i = 0;
+  for (int month = 0; month < 4; ++month)
+    for (int day = 1; day <= monthDays[month]; ++day)
+      for (int minute = 0; minute < 1440; ++minute, ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, " %02d/%02d/2014 %02d:%02d -  %6.2f\r\n", day, month + 1, minute / 60,
+                      minute % 60, valueAt(i));
+        text += line;
+      }
+  ASSERT_GT(text.size(), std::size_t{4} << 20);  // read in parts
+  const std::string path = dir.write("large.txt", text);
+  constexpr double kJan1 = 41640;  // 01/01/2014
+  const RangeBounds range{kJan1 + 45.5, kJan1 + 50.5};  // 15/02 12:00 - 20/02 12:00
+  const ReadingSurroundings found = ReadSurroundings(path, range);
+  ASSERT_TRUE(found.deviceLine);
+  EXPECT_EQ(*found.deviceLine, "Устройство - 21 № 4711");
+  const int before = 45 * 1440 + 12 * 60 - 1, after = 50 * 1440 + 12 * 60 + 1;  // 11:59 and 12:01
+  ASSERT_TRUE(found.neighbours.before && found.neighbours.after);
+  EXPECT_NEAR(found.neighbours.before->time, kJan1 + before / 1440.0, 1e-9);
+  EXPECT_NEAR(found.neighbours.before->value, 1.5 * valueAt(before) - 0.5, 1e-9);
+  EXPECT_NEAR(found.neighbours.after->time, kJan1 + after / 1440.0, 1e-9);
+  EXPECT_NEAR(found.neighbours.after->value, 1.5 * valueAt(after) - 0.5, 1e-9);
+}
+
 }  // namespace
 }  // namespace vx

@@ -175,6 +175,54 @@ TEST_F(ReportJournalTest, TheSheetReadBackFromTheWorkbook) {
   EXPECT_NEAR(std::stod(minTime.value), kMarch5 + 2 + 465 * kMinute, 1e-9);
 }
 
+// The fridge procedure beside the excursion log: above 8 °С for 60 minutes,
+// below 2 °С for 15. A warm spell of 45 minutes on 06.03 raises no alarm, a
+// freeze of 30 minutes on 07.03 does: the journal marks that day alone, as
+// the log marks that excursion alone, and follows the log's sheet.
+TEST_F(ReportJournalTest, AlarmDaysByEachLimitsOwnDelaysBesideTheExcursionLog) {
+  AddRow("Камера 1", "Холодильник", kMarch5 + 0.5, 240, [](long long i) {
+    const long long minute = (i * 15 + 12 * 60) % 1440, day = (i * 15 + 12 * 60) / 1440;
+    if (day == 1 && minute >= 600 && minute < 645) return 9.0;
+    if (day == 2 && minute >= 180 && minute < 210) return 1.0;
+    return 5.0;
+  });
+  state.UpperLimit = 8;
+  state.LowerLimit = 2;
+  state.UpperAlarmDelay = 60;
+  state.LowerAlarmDelay = 15;
+  request.statisticsSheet = true;
+  const ReportResult result = Run();
+  const XlsxBook book(result.workbookPath);
+  EXPECT_EQ(book.SheetNames(),
+            (std::vector<std::string>{"График", "Данные", "Статистика", "Пределы", "Отклонения", "Журнал"}));
+  ASSERT_EQ(result.excursions.entries.size(), 2u);
+  EXPECT_FALSE(result.excursions.entries[0].excursion.alarm);
+  EXPECT_TRUE(result.excursions.entries[1].excursion.alarm);
+  const auto cells = book.Cells(6);
+  const std::vector<int> limits = RowsOf(cells, "Пределы тревоги: ", true);
+  ASSERT_EQ(limits.size(), 1u);
+  EXPECT_EQ(Shown(cells, test::A1(limits[0], 1)),
+            "Пределы тревоги: верхний предел 8,00 °С: задержка тревоги 60 мин; нижний предел 2,00 °С: задержка "
+            "тревоги 15 мин");
+  std::vector<bool> alarms;
+  for (int row = limits[0] + 2; row <= limits[0] + 4; ++row) {
+    bool alarm = false;
+    for (int column = 1; column <= 12; ++column) alarm = alarm || Shown(cells, test::A1(row, column)) == "тревога";
+    alarms.push_back(alarm);
+  }
+  EXPECT_EQ(alarms, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(result.excursions.entries[0].logger, "10001") << "the serial number of the file's device line";
+  EXPECT_FALSE(result.excursions.entries[0].excursion.startCut);
+
+  // A range that starts inside the warm spell cuts it there: the reading
+  // before the range is beyond the limit too.
+  request.range = {"06.03.2014", "10", "15", "07.03.2014", "23", "59"};
+  const ReportResult cut = Run();
+  ASSERT_EQ(cut.excursions.entries.size(), 2u);
+  EXPECT_TRUE(cut.excursions.entries[0].excursion.startCut);
+  EXPECT_FALSE(cut.excursions.entries[1].excursion.startCut || cut.excursions.entries[1].excursion.endCut);
+}
+
 // A file read out newest first: its journal, made from its readings put in
 // time order, is that of the file in time order, with and without the
 // statistics beside it.

@@ -135,7 +135,23 @@ TEST_F(ReportStatisticsTest, StatisticsSheetHoldsOneRowPerSeriesInGridOrder) {
   EXPECT_TRUE(result.Alarm());  // 2 readings × 15 minutes above 8
 
   const XlsxBook book(result.workbookPath);
-  EXPECT_EQ(book.SheetNames(), (std::vector<std::string>{"График", "Данные", "Статистика", "Пределы"}));
+  EXPECT_EQ(book.SheetNames(),
+            (std::vector<std::string>{"График", "Данные", "Статистика", "Пределы", "Отклонения"}));
+  // The excursion log: the one excursion, 09:15 to 09:45, as long as the delay.
+  const auto log = book.Cells(5);
+  EXPECT_EQ(Text(log, "A1"), "Визуализируемый диапазон: 05.03.2014 09:00 - 05.03.2014 23:59");
+  EXPECT_EQ(Text(log, "A3"), "Ряд");
+  EXPECT_EQ(Text(log, "M3"), "Кто пояснил");
+  EXPECT_EQ(Text(log, "A4"), "Камера 1");
+  EXPECT_EQ(Text(log, "B4"), "Верхний предел");
+  EXPECT_EQ(Text(log, "C4"), "выше 8,00 °С");
+  EXPECT_NEAR(Number(log, "D4"), kNine + 15.0 / 1440, 1e-9);
+  EXPECT_NEAR(Number(log, "E4"), kNine + 45.0 / 1440, 1e-9);
+  EXPECT_EQ(book.NumberFormat(log.at("E4")), "DD/MM/YY h:mm;@");
+  EXPECT_NEAR(Number(log, "F4"), 30.0 / 1440, 1e-12);
+  EXPECT_EQ(Number(log, "G4"), 9);
+  EXPECT_EQ(Text(log, "I4"), "тревога");
+  EXPECT_EQ(log.count("A5"), 0u);
   const auto cells = book.Cells(3);
   // What the figures are for, above them; the range written as everywhere
   // else in the report, though the hour selector shows "9".
@@ -145,7 +161,7 @@ TEST_F(ReportStatisticsTest, StatisticsSheetHoldsOneRowPerSeriesInGridOrder) {
   EXPECT_EQ(cells.count("A3"), 0u);
   EXPECT_EQ(Text(cells, "A4"), "Ряд");
   EXPECT_EQ(Text(cells, "F4"), "Пропусков");
-  EXPECT_EQ(Text(cells, "O4"), "Ср. кинетическая, °С");
+  EXPECT_EQ(Text(cells, "O4"), "СКТ (ΔH = 83,144 кДж/моль), °С");
   EXPECT_EQ(Text(cells, "P4"), "Верхний предел, °С");
   EXPECT_EQ(Text(cells, "Q4"), "Выходов выше верхнего предела");
   EXPECT_EQ(Text(cells, "U4"), "Тревога (верхний)");
@@ -403,7 +419,12 @@ TEST_F(ReportStatisticsTest, PdfPagesAfterTheChartHoldTheTableUnderItsHeading) {
   const std::string info = test::RunCommand("pdfinfo " + pdf);
   const size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
-  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 3) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 4) << info;
+  const std::string page4 = test::RunCommand("pdftotext -f 4 -l 4 -layout " + pdf + " -");
+  // Cells of two words may wrap: the words are looked for.
+  for (const char* text : {"Журнал отклонений: Склад А", "Камера 1", "Верхний", "8,00", "09:15", "09:45", "0:30",
+                           "тревога", "пояснил"})
+    EXPECT_NE(page4.find(text), std::string::npos) << text << "\n" << page4;
   const std::string page1 = test::RunCommand("pdftotext -f 1 -l 1 " + pdf + " -");
   const std::string page2 = test::RunCommand("pdftotext -f 2 -l 2 -layout " + pdf + " -");
   const std::string page3 = test::RunCommand("pdftotext -f 3 -l 3 -layout " + pdf + " -");

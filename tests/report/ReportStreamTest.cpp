@@ -285,8 +285,9 @@ TEST(ReadAhead, GivesEveryFileInItsTurnWithItsFailure) {
 TEST(ReadAhead, KeepsWithinItsBudgetAndAlwaysGoesOn) {
   constexpr size_t kBudget = 1 << 20, kPiece = 64 << 10;
   const auto bytesOf = [](size_t i) { return (i % 5 + 1) * 300 * 1024; };
+  // A file takes whole pieces: its last one may go past its size.
   size_t largest = 0;
-  for (size_t i = 0; i < 30; ++i) largest = std::max(largest, bytesOf(i));
+  for (size_t i = 0; i < 30; ++i) largest = std::max(largest, (bytesOf(i) + kPiece - 1) / kPiece * kPiece);
   ReadAhead ahead(
       30,
       [&](size_t i, ReadingsBudget& budget) {

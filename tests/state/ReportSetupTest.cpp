@@ -48,6 +48,8 @@ ReportSetup FullSetup(const std::string& dir) {
   b.markerSize = 2;
   // A row of its own limits beside one judged by the common ones.
   b.limits = AlarmLimits{-15, std::nullopt, 10, 90};
+  b.limits->lowerTotalMinutes = 30;
+  b.limits->zones = {{"Оттайка", true, -5, std::nullopt, 45}};
   // A table of another logger, with the layout it is read with.
   ProgramState::RowSetup c = Row(dir + "/van.csv", "van");
   c.layout = "delimiter=comma,skip=0,time=1,dates=yyyy-mm-dd,decimal=point,temp=2,unit=C,humidity=3";
@@ -63,6 +65,14 @@ ReportSetup FullSetup(const std::string& dir) {
   setup.tempAxisMin = -5.5;
   setup.tempAxisMax = 30;
   setup.limits = {8, 2.25, 30, 240};
+  setup.limits.upperDelayMinutes = 60;
+  setup.limits.lowerDelayMinutes = 15;
+  setup.limits.upperTotalMinutes = 600;
+  setup.limits.zones = {{"Действие", true, 30, 60, 120}, {"> 25 °С", true, 25.5, std::nullopt, 600}};
+  setup.mktActivationEnergy = 90.5;
+  ExcursionExplanation explained{"10002", "Действие", true, 30, 0, "Разморозка", "", "Иванов"};
+  EXPECT_TRUE(TryReadBoundText("06.03.2014 10:20", explained.start));
+  setup.explanations = {explained};
   setup.organisation = "ООО «Холод»";
   setup.statisticsSheet = true;
   setup.reportInfo = true;
@@ -223,6 +233,25 @@ TEST(ReportSetupFile, WrongSetupsRefusedNamingTheFirstWrongField) {
       {R"({"format": 1, "journalTimes": ["01:00", "02:00", "03:00", "04:00", "05:00"]})",
        "поле journalTimes: задано 5 времен, в журнале не более 4"},
       {R"({"format": 1, "extra": 1})", "поле extra: неизвестное поле"},
+      {R"({"format": 1, "chart": {"upperDelay": -1}})", "поле chart.upperDelay: -1 не подходит"},
+      {R"({"format": 1, "chart": {"zones": {}}})", "поле chart.zones: ожидается список"},
+      {R"({"format": 1, "chart": {"zones": [{"name": "А", "direction": "up", "threshold": 5}]}})",
+       "поле chart.zones[1].direction: \"up\" не подходит: ожидается above или below"},
+      {R"({"format": 1, "chart": {"zones": [{"name": "А", "direction": "above"}]}})",
+       "поле chart.zones[1].threshold: не задан порог зоны"},
+      {R"({"format": 1, "chart": {"zones": [{"name": "А", "direction": "above", "threshold": 2000}]}})",
+       "поле chart.zones[1].threshold: 2000 не подходит"},
+      {R"({"format": 1, "chart": {"zones": [{"name": "", "direction": "above", "threshold": 5}]}})",
+       "поле chart.zones[1]: Имя зоны тревоги не задано."},
+      {R"({"format": 1, "chart": {"upperLimit": 8, "zones": [{"name": "А", "direction": "above", "threshold": 8}]}})",
+       "поле chart.zones[1]: Зоны тревоги «Верхний предел» и «А» заданы выше одного порога."},
+      {R"({"format": 1, "files": [{"path": "a.txt", "limits": {"zones": [{"name": "А", "direction": "below",
+           "threshold": 1, "colour": 1}]}}]})", "поле files[1].limits.zones[1].colour: неизвестное поле"},
+      {R"({"format": 1, "chart": {"mktActivationEnergy": 600}})",
+       "поле chart.mktActivationEnergy: 600 не подходит: ожидается энергия активации в кДж/моль, от 10 до 500"},
+      {R"({"format": 1, "explanations": [{"zone": "А"}]})", "поле explanations[1].logger: не задан логгер"},
+      {R"({"format": 1, "explanations": [{"logger": "1", "zone": "А", "direction": "above", "threshold": 5,
+           "start": "31.02.2014 10:00"}]})", "поле explanations[1].start: \"31.02.2014 10:00\" не является датой"},
   };
   for (const BadSetup& c : cases) {
     SCOPED_TRACE(c.json);

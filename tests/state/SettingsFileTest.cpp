@@ -451,3 +451,56 @@ TEST(SettingsFile, JournalLinesAreOurOwn) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Each limit's own delays, the zones and the energy follow the other lines
+// of our own, each only where it is used, and read back; a zone line that
+// does not read, and zones that clash, are left out.
+TEST(SettingsFile, ZonesDelaysAndTheEnergyAreOurOwnLines) {
+  test::TempDir dir, config;
+  ConfigHome home(config.path());
+  ProgramState state;
+  state.StartupDir = "/d/";
+  state.UpperLimit = 8;
+  state.LowerLimit = 2;
+  state.UpperAlarmDelay = 60;
+  state.LowerAlarmDelay = 15;
+  state.LowerTotalDelay = 120;
+  state.AlarmZones = {{"Действие; склад", true, 30.5, 60, std::nullopt}, {"Холод", false, -5, std::nullopt, 90}};
+  state.MktActivationEnergy = 90.5;
+  EXPECT_EQ(SettingsFileBytes("/s/", state),
+            test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
+                               "#################################", " ", "Директория сохранения=/s/",
+                               "Директория запуска=/d/", "Верхний предел=8", "Нижний предел=2",
+                               "Задержка верхнего предела=60", "Задержка нижнего предела=15",
+                               "Общая задержка нижнего предела=120", "Зона тревоги=выше;30,5;60;;Действие; склад",
+                               "Зона тревоги=ниже;-5;;90;Холод", "Энергия активации=90,5"}));
+  ASSERT_FALSE(WriteSettingsFile(dir.path(), "/s/", state).empty());
+  Settings s = Read(dir.path());
+  EXPECT_EQ(s.state.CommonLimits(), state.CommonLimits());
+  EXPECT_EQ(s.state.MktActivationEnergy, 90.5);
+
+  {
+    std::ofstream out(dir.file("Vexplot.ini"), std::ios::binary);
+    out << "Верхний предел=8\r\nЗона тревоги=вверх;30;;;А\r\nЗона тревоги=выше;тепло;;;Б\r\n"
+           "Зона тревоги=выше;30;час;;В\r\nЗона тревоги=ниже;0;;;Г\r\nЭнергия активации=5\r\n"
+           "Задержка нижнего предела=-1\r\n";
+  }
+  s = Read(dir.path());
+  // Only the zone whose line reads; one without a rule has a delay of 0.
+  EXPECT_EQ(s.state.AlarmZones, (std::vector<AlarmZone>{{"Г", false, 0, 0, std::nullopt}}));
+  EXPECT_EQ(s.state.MktActivationEnergy, kDefaultMktActivationEnergy);
+  EXPECT_FALSE(s.state.LowerAlarmDelay);
+  {
+    std::ofstream out(dir.file("Vexplot.ini"), std::ios::binary);
+    out << "Верхний предел=8\r\nЗона тревоги=выше;8;0;;Действие\r\n";  // at the upper limit's threshold
+  }
+  s = Read(dir.path());
+  EXPECT_TRUE(s.state.AlarmZones.empty());
+  EXPECT_EQ(s.state.UpperLimit, 8);
+}
+
+}  // namespace
+}  // namespace vx

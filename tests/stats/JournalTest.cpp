@@ -210,6 +210,59 @@ TEST(Journal, AlarmDaysAndMinutesByTheStatisticsRules) {
   }
 }
 
+// The fridge procedure: each limit judged by its own delays, and a further
+// zone by its own rule, in the journal as in the statistics. Every 5
+// minutes over three days at 5 °С: 50 minutes at 9 °С on the first day, 40
+// minutes at 1 °С on the second, 15 minutes at 31 °С on the third.
+TEST(Journal, AlarmDaysByEachLimitsOwnDelaysAndTheZones) {
+  std::vector<Reading> readings;
+  for (int i = 0; i < 3 * 288; ++i) {
+    const int day = i / 288, minute = (i % 288) * 5;
+    double value = 5;
+    if (day == 0 && minute >= 10 * 60 && minute < 10 * 60 + 50) value = 9;
+    if (day == 1 && minute >= 3 * 60 && minute < 3 * 60 + 40) value = 1;
+    if (day == 2 && minute >= 12 * 60 && minute < 12 * 60 + 15) value = 31;
+    readings.push_back({At(day, 0, minute), value});
+  }
+  AlarmLimits fridge{8.0, 2.0, 0};  // the common delay of 0 would raise an alarm on every day
+  fridge.upperDelayMinutes = 60;
+  fridge.lowerDelayMinutes = 15;
+  AlarmLimits action = fridge;
+  action.zones = {{"Действие", true, 30, 10, std::nullopt}};
+  AlarmLimits summed = fridge;  // the freeze too short for its limit; 50 + 15 minutes above 8,5 in all
+  summed.lowerDelayMinutes = 60;
+  summed.zones = {{"Сумма", true, 8.5, std::nullopt, 60}};
+  AlarmLimits upperTotal = summed;
+  upperTotal.zones.clear();
+  upperTotal.upperTotalMinutes = 70;
+  struct Case {
+    const char* what;
+    const AlarmLimits& limits;
+    std::vector<bool> alarms;
+  };
+  const Case cases[] = {
+      {"the freeze alone", fridge, {false, true, false}},
+      {"and the action level", action, {false, true, true}},
+      {"a zone's total reached on the third day", summed, {false, false, true}},
+      {"the upper limit's own total not reached", upperTotal, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SeriesJournal j = MakeJournal(readings, c.limits, {kDefaultJournalTimes, At(0, 0, 0), At(2, 23, 59)});
+    std::vector<bool> alarms;
+    std::vector<std::int64_t> upper, lower;
+    for (const JournalDay& day : j.days) {
+      alarms.push_back(day.alarm);
+      upper.push_back(day.upperMinutes.value_or(-1));
+      lower.push_back(day.lowerMinutes.value_or(-1));
+    }
+    EXPECT_EQ(alarms, c.alarms);
+    EXPECT_EQ(upper, (std::vector<std::int64_t>{50, 0, 15}));
+    EXPECT_EQ(lower, (std::vector<std::int64_t>{0, 40, 0}));
+    EXPECT_EQ(ComputeStatistics(readings, c.limits).Alarm(), std::count(alarms.begin(), alarms.end(), true) > 0);
+  }
+}
+
 TEST(Journal, ASeriesWithoutAnIntervalAndRangesWithoutDays) {
   // One reading: no interval, so no minutes and only the reading of the minute.
   const SeriesJournal one = MakeJournal({{At(0, 8, 0), 9}}, {8.0, std::nullopt, 0}, {{8 * 60, 9 * 60}, At(0, 0, 0), At(0, 23, 59)});

@@ -290,16 +290,16 @@ TEST(StatisticsTable, CsvHasTheKeysAndEmptyFieldsWhereNoValueExists) {
             "upper_excursions,upper_minutes,upper_longest_min,upper_first,upper_alarm,"
             "lower_excursions,lower_minutes,lower_longest_min,lower_first,lower_alarm,"
             "upper_limit,lower_limit,gaps,gap_minutes,longest_gap_min,upper_alarm_reason,lower_alarm_reason,"
-            "range_from,range_to\n"
+            "range_from,range_to,mkt_24h_max,mkt_24h_start,mkt_30d_max,mkt_30d_start,mkt_dh\n"
             "\"Камера, 1\",6,2014-03-05 09:00,2014-03-05 09:25,5,5.00,2014-03-05 09:00,9.00,"
             "2014-03-05 09:05,8.00,1.67,8.13,2,20,15,2014-03-05 09:05,yes,,,,,,"
-            "8.00,,0,0,0,single,,2014-03-05 09:00,2014-03-06 08:59\n"
+            "8.00,,0,0,0,single,,2014-03-05 09:00,2014-03-06 08:59,,,,,83.144\n"
             "Морозильник,4,2014-03-05 09:00,2014-03-05 09:15,5,-21.00,2014-03-05 09:15,-16.50,"
             "2014-03-05 09:05,-18.00,2.12,-17.77,1,10,10,2014-03-05 09:05,yes,1,5,5,2014-03-05 09:15,yes,"
-            "-17.00,-20.00,0,0,0,single+total,single,2014-03-05 09:00,2014-03-06 08:59\n"
+            "-17.00,-20.00,0,0,0,single+total,single,2014-03-05 09:00,2014-03-06 08:59,,,,,83.144\n"
             "Склад,1,2014-03-05 09:00,2014-03-05 09:00,,0.00,2014-03-05 09:00,0.00,"
-            "2014-03-05 09:00,0.00,,0.00,0,,,,no,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59\n"
-            "Пустой,0,,,,,,,,,,,,,,,,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59\n");
+            "2014-03-05 09:00,0.00,,0.00,0,,,,no,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59,,,,,83.144\n"
+            "Пустой,0,,,,,,,,,,,,,,,,,,,,,8.00,,,,,,,2014-03-05 09:00,2014-03-06 08:59,,,,,83.144\n");
 }
 
 // A name is quoted where it holds a comma, a quote or a line end, a quote
