@@ -430,7 +430,6 @@ ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds&
 
 std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds, const std::string& layout) {
   SheetReadingReader reader(path, bounds, SIZE_MAX, layout);
-
   std::vector<Reading> sheetReadings;
   ReadingBatch batch;
   constexpr std::size_t kBatch = 1 << 16;

@@ -166,8 +166,7 @@ class SheetReadingReader : private ReadingsReader::Sink {
 
 // Surroundings of a file as the report's reading finds them, the file read
 // once for them alone.
-ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds,
-                                     const std::string& layout = {});
+ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds, const std::string& layout = {});
 
 // Every reading of the file inside `bounds` as the numbers the data sheet's
 // two cells would hold, to the last bit, without making the cells' texts: the
