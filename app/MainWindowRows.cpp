@@ -39,14 +39,14 @@ void TForm1::Button1Click() {
 }
 
 LoadReader TForm1::LoadReaderOfWindow() {
-  return [this](const std::vector<std::string>& paths) {
+  return [this](const std::vector<std::string>& paths, const std::vector<std::string>& layouts) {
     std::uintmax_t bytes = 0;
     for (const std::string& path : paths) {
       std::error_code unknown;
       const std::uintmax_t size = std::filesystem::file_size(path, unknown);
       if (!unknown) bytes += size;
     }
-    if (bytes <= LoadAsideBytes) return ReadEachForLoad(paths);
+    if (bytes <= LoadAsideBytes) return ReadEachForLoad(paths, layouts);
     // The bar counts the files read past a second, unless a report holds it.
     std::atomic<std::size_t> done{0};
     QElapsedTimer since;
@@ -60,7 +60,7 @@ LoadReader TForm1::LoadReaderOfWindow() {
     });
     ticks.start(100);
     setCursor(Qt::BusyCursor);
-    std::vector<FileLoadReading> readings = RunAside([&] { return ReadForLoadOnCores(paths, &done); });
+    std::vector<FileLoadReading> readings = RunAside([&] { return ReadForLoadOnCores(paths, &done, layouts); });
     ticks.stop();
     if (!reporting_) ProgressBar1->hide();
     unsetCursor();

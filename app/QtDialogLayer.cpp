@@ -16,6 +16,8 @@
 
 #include <openssl/crypto.h>
 
+#include "grid/TableImportDialog.h"
+
 namespace vx {
 namespace {
 
@@ -184,6 +186,11 @@ bool QtDialogLayer::AskPassword(const std::string& prompt, SecretText& password)
     return false;
   }
   return taken;
+}
+
+bool QtDialogLayer::AskTableImport(TableImport& import) {
+  TForm10 dialog(import, QApplication::activeWindow());
+  return dialog.exec() == QDialog::Accepted;
 }
 
 void QtDialogLayer::ShowModal(QWidget& window) {

@@ -41,6 +41,7 @@ class QtDialogLayer : public DialogLayer {
                                           const std::string& startDir) override;
   std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
   bool AskPassword(const std::string& prompt, SecretText& password) override;
+  bool AskTableImport(TableImport& import) override;
   void ShowModal(QWidget& window) override;
   void OpenUrl(const std::string& url) override;
   bool OpenDocument(const std::string& path) override;

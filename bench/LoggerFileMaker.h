@@ -65,11 +65,31 @@ inline void AppendTemperatureField(std::string& text, double value, char decimal
   text += field;
 }
 
+// Calls reading(dayText "dd/mm/yyyy", minuteOfDay, value) for each reading
+// of the recipe, in order.
+template <class Reading>
+void ForEachReading(const LoggerFileRecipe& recipe, Reading&& reading) {
+  const long long firstMinute = std::llround(recipe.firstReading * 1440.0);
+  long long cachedDay = -1;
+  std::string dayText;
+  for (long long i = 0; i < recipe.count; ++i) {
+    const long long minute = firstMinute + i * recipe.stepMinutes;
+    const long long day = minute / 1440;
+    if (day != cachedDay) {
+      dayText = DayText(day);
+      cachedDay = day;
+    }
+    const double value = recipe.temperature
+                             ? recipe.temperature(i)
+                             : recipe.base + recipe.amplitude * std::sin(i / 48.0 * 2 * M_PI);
+    reading(dayText, static_cast<int>(minute % 1440), value);
+  }
+}
+
 }  // namespace detail
 
 inline std::string MakeLoggerFileText(const LoggerFileRecipe& recipe) {
   const std::string eol = recipe.crlf ? "\r\n" : "\n";
-  const long long firstMinute = std::llround(recipe.firstReading * 1440.0);
 
   std::string header;
   auto line = [&](const std::string& text) { header += text + eol; };
@@ -91,19 +111,7 @@ inline std::string MakeLoggerFileText(const LoggerFileRecipe& recipe) {
 
   std::string text = detail::Encode(header, recipe.utf8);
   text.reserve(text.size() + static_cast<size_t>(recipe.count) * (27 + eol.size()));
-  long long cachedDay = -1;
-  std::string dayText;
-  for (long long i = 0; i < recipe.count; ++i) {
-    const long long minute = firstMinute + i * recipe.stepMinutes;
-    const long long day = minute / 1440;
-    const int minuteOfDay = static_cast<int>(minute % 1440);
-    if (day != cachedDay) {
-      dayText = detail::DayText(day);
-      cachedDay = day;
-    }
-    const double value = recipe.temperature
-                             ? recipe.temperature(i)
-                             : recipe.base + recipe.amplitude * std::sin(i / 48.0 * 2 * M_PI);
+  detail::ForEachReading(recipe, [&](const std::string& dayText, int minuteOfDay, double value) {
     text += ' ';
     text += dayText;
     text += ' ';
@@ -113,8 +121,44 @@ inline std::string MakeLoggerFileText(const LoggerFileRecipe& recipe) {
     text += " -";
     detail::AppendTemperatureField(text, value, recipe.decimalComma ? ',' : '.');
     text += eol;
-  }
+  });
   return text;
+}
+
+// The same readings as a table another logger exports: three title lines
+// (the device line, the label, the step), a header, then
+// "dd.mm.yyyy hh:mm:ss;t,tt;45,5" a line, apart by semicolons, with the
+// decimal comma; the coefficients play no part.
+inline std::string MakeSemicolonTableText(const LoggerFileRecipe& recipe) {
+  const std::string eol = recipe.crlf ? "\r\n" : "\n";
+  std::string header = recipe.deviceLine + eol + recipe.label.value_or("") + eol + "Интервал, мин;" +
+                       std::to_string(recipe.stepMinutes) + eol + "Дата и время;Температура, °C;Влажность, %" + eol;
+  std::string text = detail::Encode(header, recipe.utf8);
+  text.reserve(text.size() + static_cast<size_t>(recipe.count) * (32 + eol.size()));
+  detail::ForEachReading(recipe, [&](const std::string& dayText, int minuteOfDay, double value) {
+    for (char c : dayText) text += c == '/' ? '.' : c;
+    text += ' ';
+    detail::AppendTwoDigits(text, minuteOfDay / 60);
+    text += ':';
+    detail::AppendTwoDigits(text, minuteOfDay % 60);
+    text += ":00;";
+    std::string field;
+    detail::AppendTemperatureField(field, value, ',');
+    text += field.substr(field.find_first_not_of(' '));
+    text += ";45,5";
+    text += eol;
+  });
+  return text;
+}
+
+// The layout MakeSemicolonTableText writes, in its text form.
+inline constexpr const char* kSemicolonTableLayout =
+    "delimiter=;,skip=3,time=1,dates=dd.mm.yyyy,decimal=comma,temp=2,unit=C,humidity=3";
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 inline void WriteLoggerFile(const std::string& path, const LoggerFileRecipe& recipe) {

@@ -84,14 +84,20 @@ long PeakMemoryKb() {
   return usage.ru_maxrss;
 }
 
+// The readings of file `i`, the same whichever kind of file holds them.
+vx::bench::LoggerFileRecipe RecipeOf(int i) {
+  vx::bench::LoggerFileRecipe recipe;
+  recipe.count = kReadings;
+  recipe.stepMinutes = kStepMinutes;
+  recipe.firstReading = kFirstReading;
+  recipe.base = 2.0 + i;
+  return recipe;
+}
+
 std::string MakeFiles(const std::filesystem::path& dir, vx::ProgramState& state,
                       vx::ReportRequest& request) {
   for (int i = 1; i <= kFiles; ++i) {
-    vx::bench::LoggerFileRecipe recipe;
-    recipe.count = kReadings;
-    recipe.stepMinutes = kStepMinutes;
-    recipe.firstReading = kFirstReading;
-    recipe.base = 2.0 + i;
+    vx::bench::LoggerFileRecipe recipe = RecipeOf(i);
     recipe.multiplier = "1.002";
     recipe.addend = "-0.15";
     const std::string path = (dir / ("logger" + std::to_string(i) + ".txt")).string();
@@ -378,6 +384,38 @@ void TimeSigningAndRegister(const vx::ReportRequest& plain, const std::filesyste
 
 }  // namespace
 
+// The same report of the same readings as tables of another logger
+// (semicolons, decimal comma, three title lines), one file for each logger
+// file, timed by turns with the logger files' report: within 1.5 times it.
+void TimeTables(const vx::ReportRequest& loggers, const std::filesystem::path& dir) {
+  vx::ProgramState state = *loggers.state;
+  vx::ReportRequest request = loggers;
+  request.state = &state;
+  for (int i = 1; i <= kFiles; ++i) {
+    const std::string path = (dir / ("table" + std::to_string(i) + ".csv")).string();
+    vx::bench::WriteFile(path, vx::bench::MakeSemicolonTableText(RecipeOf(i)));
+    state.SourceFiles[static_cast<size_t>(i - 1)] = path;
+    state.SeriesLayout[static_cast<size_t>(i)] = vx::bench::kSemicolonTableLayout;
+  }
+  double logger = 1e300, table = 1e300;
+  bool ok = true;
+  for (int round = 0; round < 3; ++round) {
+    for (const vx::ReportRequest* run : {&loggers, static_cast<const vx::ReportRequest*>(&request)}) {
+      const auto start = std::chrono::steady_clock::now();
+      const vx::ReportResult result = vx::RunReport(*run);
+      double& best = run == &loggers ? logger : table;
+      best = std::min(best, Seconds(start));
+      ok = ok && result.completed && result.chartedRows.size() == kFiles;
+      std::error_code removed;
+      std::filesystem::remove(result.workbookPath, removed);
+    }
+  }
+  std::printf("report of %d tables x %lld readings: %.3f s, of the same readings as logger files: %.3f s: "
+              "%.2f x (target <= 1.5) %s%s\n",
+              kFiles, kReadings, table, logger, table / logger, table <= 1.5 * logger ? "ok" : "OVER",
+              ok ? "" : " (RUN FAILED)");
+}
+
 int main(int argc, char** argv) {
   // The PDF of the signed report is drawn with the fonts of the GUI library.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -463,6 +501,7 @@ int main(int argc, char** argv) {
   std::printf("peak memory: %.1f MB after the report (%.1f MB before it; target < 100 MB) %s\n",
               reportPeakKb / 1024.0, memoryBefore / 1024.0, reportPeakKb < 100 * 1024 ? "ok" : "OVER");
 
+  TimeTables(request, dir);
   TimeStatistics(request, report, "both limits and both delays", vx::AlarmLimits{7.0, 0.0, 60, 240});
   TimeStatistics(request, report, "8 zones", EightZones());
   TimeJournal(request);

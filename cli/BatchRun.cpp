@@ -73,13 +73,13 @@ bool Contains(const std::vector<int>& rows, int row) {
 
 }  // namespace
 
-LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state,
-                      Console& console) {
+LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state, Console& console,
+                      const std::vector<std::string>& layouts) {
   LoadOutcome outcome;
   const int rowsBefore = state.FileRowCount();
   // One file at a time: the interactive load stops at a failing file, an
   // unattended run names it and goes on.
-  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, files);
+  const std::vector<FileLoadOutcome> loaded = LoadEachFile(state, files, {}, layouts);
   for (size_t i = 0; i < loaded.size(); ++i) {
     const FileLoadOutcome& file = loaded[i];
     if (!file.row) {
@@ -89,8 +89,10 @@ LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state
       console.Message("Файл пропущен - " + file.path + ": " + file.fault.substr(0, lineEnd));
       if (lineEnd != std::string::npos) console.Message(file.fault.substr(lineEnd + 1));
       ++outcome.skipped;
+      if (file.kind == LoadFault::LayoutNotConfirmed && !state.ImportLayout.empty()) outcome.layoutInDoubt = true;
       continue;
     }
+    if (!file.row->notice.empty()) console.Message("Файл " + file.path + ": " + file.row->notice);
     BatchRow row;
     row.fileIndex = static_cast<int>(i) + 1;
     row.row = rowsBefore + static_cast<int>(outcome.rows.size()) + 1;
@@ -175,7 +177,17 @@ int RunBatch(const CliOptions& options, Console& console) {
 
   ProgramState state;
   ApplyChartSettings(options, state);
-  LoadOutcome loaded = LoadFiles(options.files, state, console);
+  state.ImportLayout = options.importLayout;
+  std::vector<std::string> layouts;
+  for (size_t i = 0; i < options.files.size(); ++i) {
+    const auto style = options.series.find(static_cast<int>(i) + 1);
+    layouts.push_back(style != options.series.end() ? style->second.layout.value_or("") : "");
+  }
+  LoadOutcome loaded = LoadFiles(options.files, state, console, layouts);
+  if (loaded.layoutInDoubt) {
+    console.Message("Формат таблицы не определен, отчет не записан (укажите его: --import \"delimiter=...\")");
+    return kExitUsage;
+  }
   if (loaded.rows.empty()) {
     console.Message("Ни один файл не загружен, отчет не записан");
     return kExitUsage;

@@ -29,13 +29,18 @@ struct BatchRow {
 struct LoadOutcome {
   std::vector<BatchRow> rows;  // rows 1..n in order
   int skipped = 0;             // files that got no row
+  // --import auto met a table whose layout it could not decide.
+  bool layoutInDoubt = false;
 };
 
 // Loads `files` into the (empty) state one by one through the interactive
 // load: device test, summary, row, include flag, widened loaded range. A file
 // that fails is named through `console` with its reason and skipped; as in
 // the interactive load, it leaves the loaded range as it was.
-LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state, Console& console);
+// `layouts`, where given, the layout a setup keeps for each file (empty: as
+// the readers find it).
+LoadOutcome LoadFiles(const std::vector<std::string>& files, ProgramState& state, Console& console,
+                      const std::vector<std::string>& layouts = {});
 
 // Gives each row the styles --series set for its file.
 void ApplySeriesStyles(const CliOptions& options, LoadOutcome& loaded, ProgramState& state);

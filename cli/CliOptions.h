@@ -49,6 +49,9 @@ struct SeriesStyle {
   // given, the row's zones are these (an empty value: none).
   std::optional<std::vector<std::string>> zones;
   std::optional<AlarmLimits> limits;
+  // The layout a setup keeps for a table of another logger (its text form);
+  // it reads that file before --import does.
+  std::optional<std::string> layout;
 };
 
 struct CliOptions {
@@ -66,6 +69,8 @@ struct CliOptions {
   // --save-setup: write the setup the options describe instead of a report.
   std::optional<std::string> saveSetupFile;
   std::string title;
+  // --import: how tables of other loggers are read ("auto" or a layout's text).
+  std::string importLayout;
   std::optional<double> tempMin, tempMax;
   std::optional<int> tempStep;
   int timeAxisMode = 0;   // 0 automatic, 1 hours, 2 days

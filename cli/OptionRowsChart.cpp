@@ -1,6 +1,7 @@
 #include "cli/OptionRows.h"
 
 #include "cli/OptionValues.h"
+#include "loggerfile/TableLayout.h"
 
 namespace vx::cli {
 
@@ -110,6 +111,32 @@ it writes that setup with the changes the other options make.)",
 Default: none.)",
        .read = [](const std::string&, const std::string& value,
                   CliOptions& o) { o.title = AsUtf8(value); }},
+      {.names = {"--import"},
+       .argument = "LAYOUT",
+       .help = "таблицы других регистраторов: auto (формат находится сам;\nесли что-то не определено, отчет не пишется) или\n\"delimiter=;,skip=3,time=1,temp=3,dates=dd.mm.yyyy,decimal=comma,unit=C\"",
+       .manual = R"(Read files that are tables of readings from other loggers (delimited text: semicolons,
+commas, tabs or blanks) as well as the logger files.
+.B auto
+reads each table with the layout found in it; when something cannot be decided (the order of day
+and month, the temperature column), the run stops with status 2 and names it.
+Otherwise LAYOUT gives the layout for every table as
+.IR key = value
+parts apart by commas: delimiter (;, comma, tab, blanks), skip (title lines before the header),
+header (yes, no), time (column, or 1+2 for date and time apart), dates (dd.mm.yyyy, dd/mm/yyyy,
+mm/dd/yyyy, yyyy-mm-dd, iso), decimal (comma, point), temp (column), unit (C, F), humidity
+(column), encoding (auto, utf-8, cp1251, utf-16); columns count from 1.
+The layout a setup keeps for a file (its files' "layout") applies to that file first.)",
+       .read = [](const std::string& name, const std::string& value, CliOptions& o) {
+         const std::string text = AsUtf8(value);
+         if (text != "auto") {
+           try {
+             ParseTableLayout(text);
+           } catch (const TableLayoutError& e) {
+             throw UsageError(name + ": " + e.what());
+           }
+         }
+         o.importLayout = text;
+       }},
       {.names = {"--pdf"},
        .help = "сделать копию листа с графиком в формате PDF",
        .manual = "Also write the PDF copy of the chart sheet.",

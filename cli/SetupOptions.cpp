@@ -21,6 +21,7 @@ SeriesStyle StyleOf(const ProgramState::RowSetup& row) {
   style.markerFill = row.markerFill;
   style.markerSize = row.markerSize;
   style.limits = row.limits;
+  if (!row.layout.empty()) style.layout = row.layout;
   return style;
 }
 
@@ -117,6 +118,7 @@ ReportSetup SetupFromOptions(const CliOptions& options, const std::string& curre
       row.markerFill = s.markerFill.value_or(0xFFFFFF);
       row.markerSize = s.markerSize.value_or(5);
       row.limits = s.limits;
+      row.layout = s.layout.value_or("");
     }
     setup.rows.push_back(std::move(row));
   }

@@ -1,12 +1,13 @@
 #include "loggerfile/FileReader.h"
 
 #include "loggerfile/DeviceTest.h"
+#include "loggerfile/TableReader.h"
 
 namespace vx {
 
 Admission LoggerFileReader::Admit(const std::string& path, const std::string&) const {
-  if (PassesDeviceTest(path)) return {Admission::Answer::Takes, {}, {}};
-  return {Admission::Answer::Refuses, kOtherDeviceReason, {}};
+  if (PassesDeviceTest(path)) return {Admission::Answer::Takes, {}, {}, {}};
+  return {Admission::Answer::Refuses, kOtherDeviceReason, {}, {}};
 }
 
 FileSummary LoggerFileReader::Summary(const std::string& path, const std::string&) const {
@@ -23,7 +24,7 @@ const FileReader& LoggerFiles() {
 }
 
 const std::vector<const FileReader*>& FileReaders() {
-  static const std::vector<const FileReader*> readers = {&LoggerFiles()};
+  static const std::vector<const FileReader*> readers = {&LoggerFiles(), &TableFiles()};
   return readers;
 }
 

@@ -27,6 +27,10 @@ struct Admission {
   // and what is remembered for the file); empty for a kind of file that has
   // one layout only.
   std::string layout;
+  // The signature of the file's header (HeaderSignature), by which a layout
+  // confirmed for one file is remembered for the next of the same header;
+  // empty for a kind of file that has one layout only.
+  std::string signature;
 };
 
 class FileReader {

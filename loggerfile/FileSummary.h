@@ -24,6 +24,9 @@ struct FileSummary {
   // (the day count 0) as any other.
   std::optional<ReadingExtent> extent;
   TDateTime lastTime = 0;  // time of the last reading line read
+  // What the load names of a file it lists all the same (a table's lines
+  // that do not read, the first of them); empty for most files.
+  std::string notice;
 };
 
 // The grid's interval text: firstText + " - " + lastText,

@@ -8,11 +8,6 @@
 
 namespace vx {
 
-TDateTime ComposeDateTime(double days, int hour, int minute) {
-  if (days >= 0) return days + hour / 24.0 + (minute / 24.0) / 60.0;
-  return days - hour / 24.0 - (minute / 24.0) / 60.0;
-}
-
 bool TryParseReadingTime(std::string_view text, TDateTime& t, char dateSeparator) {
   TDateTime value = 0;
   if (!TryStrToDateTime(text, value, dateSeparator)) return false;

@@ -15,7 +15,10 @@ namespace vx {
 // negative day count, as the date system does before 1899-12-30). Reading
 // times and the visualized range's bounds are both composed with it, so that
 // a reading at a bound compares equal to it.
-TDateTime ComposeDateTime(double days, int hour, int minute);
+inline TDateTime ComposeDateTime(double days, int hour, int minute) {
+  if (days >= 0) return days + hour / 24.0 + (minute / 24.0) / 60.0;
+  return days - hour / 24.0 - (minute / 24.0) / 60.0;
+}
 
 // Reads a "dd/mm/yyyy hh:mm" text day first (one or two digits for day, month,
 // hour and minute, two or four for the year, blanks around allowed), with

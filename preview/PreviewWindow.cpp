@@ -37,6 +37,13 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The tables among the listed files, with the layouts their rows read them with.
+std::unordered_map<std::string, std::string> RowLayouts(const ProgramState& state) {
+  std::unordered_map<std::string, std::string> layouts;
+  for (std::size_t r = 1; r <= state.SourceFiles.size() && r <= static_cast<std::size_t>(kMaxFileRows); ++r)
+    if (!state.SeriesLayout[r].empty()) layouts[state.SourceFiles[r - 1]] = state.SeriesLayout[r];
+  return layouts;
+}
 
 // The table's first height: its captions and a few series; it fits up to
 // this many series until the user moves the splitter.
@@ -256,6 +263,7 @@ void TForm7::UpdateChart() {
   // when they are few, else on the cores while it goes on answering, the
   // picture following when they are in.
   cache_.KeepOnly(state_.SourceFiles);
+  cache_.SetLayouts(RowLayouts(state_));
   std::vector<std::string> included;
   for (size_t r = 1; r <= state_.SourceFiles.size() && r <= static_cast<size_t>(kMaxFileRows); ++r)
     if (state_.SeriesInclude[r] == 1) included.push_back(state_.SourceFiles[r - 1]);

@@ -16,13 +16,13 @@
 
 namespace vx {
 
-std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
+std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path, const std::string& layout) {
   auto readings = std::make_shared<FileReadings>();
   const RangeBounds everything{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()};
   try {
     // The numbers the data sheet's two cells would hold, to the last bit,
     // without making their texts, as the report reads them.
-    SheetReadingReader reader(path, everything);
+    SheetReadingReader reader(path, everything, SIZE_MAX, layout);
     // A reading line takes some 29 bytes: room for them all at once.
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);
@@ -63,9 +63,11 @@ std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path) {
   return readings;
 }
 
-bool ReadingsCache::StampOf(const std::string& path, Stamp& stamp) {
+bool ReadingsCache::StampOf(const std::string& path, Stamp& stamp) const {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const auto layout = layouts_.find(path);
+  stamp.layout = layout == layouts_.end() ? std::string() : layout->second;
   stamp.size = static_cast<std::uintmax_t>(info.st_size);
   stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return true;
@@ -83,7 +85,7 @@ std::shared_ptr<const FileReadings> ReadingsCache::Get(const std::string& path) 
     return nullptr;
   }
   if (IsCurrent(path, stamp)) return entries_[path].readings;
-  Entry entry{stamp, ReadFileReadings(path)};
+  Entry entry{stamp, ReadFileReadings(path, stamp.layout)};
   ++filesRead_;
   return entries_[path] = entry, entries_[path].readings;
 }
@@ -106,7 +108,7 @@ std::vector<ReadingsCache::ReadFile> ReadingsCache::ReadAll(std::vector<ReadFile
                                                             const std::atomic<bool>* stop) {
   OnAllCores(files.size(), [&](std::size_t i) {
     if (stop && *stop) return;
-    files[i].readings = ReadFileReadings(files[i].path);
+    files[i].readings = ReadFileReadings(files[i].path, files[i].stamp.layout);
     if (done) ++*done;
   });
   return files;

@@ -36,10 +36,11 @@ struct FileReadings {
 class ReadingsCache {
  public:
   // A file as it was when it was read: a change of size or modification
-  // time means it must be read again.
+  // time, or of the layout its row reads it with, means it must be read again.
   struct Stamp {
     std::uintmax_t size = 0;
     std::int64_t modified = 0;  // nanoseconds
+    std::string layout;         // ProgramState::SeriesLayout: empty for a logger file
     bool operator==(const Stamp&) const = default;
   };
   struct ReadFile {
@@ -69,6 +70,9 @@ class ReadingsCache {
   void Keep(std::vector<ReadFile> read);
   // Reads and keeps the missing files of `paths` (MissingOf, ReadAll, Keep).
   void Prefetch(const std::vector<std::string>& paths);
+  // The layout each listed table is read with, by its path (a row's
+  // SeriesLayout); a file not named is a logger file.
+  void SetLayouts(std::unordered_map<std::string, std::string> layouts) { layouts_ = std::move(layouts); }
   // Drops the files not in `paths` (after Reset, nothing is kept).
   void KeepOnly(const std::vector<std::string>& paths);
 
@@ -82,15 +86,17 @@ class ReadingsCache {
     Stamp stamp;
     std::shared_ptr<const FileReadings> readings;
   };
-  static bool StampOf(const std::string& path, Stamp& stamp);
+  bool StampOf(const std::string& path, Stamp& stamp) const;
   bool IsCurrent(const std::string& path, const Stamp& stamp) const;
 
   std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<std::string, std::string> layouts_;
   std::size_t filesRead_ = 0;
 };
 
-// Reads every reading of the file at `path` with the report's own reading and
-// correction, as numbers the data sheet's cells would hold.
-std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path);
+// Reads every reading of the file at `path` (a table: with `layout`) with the
+// report's own reading and correction, as numbers the data sheet's cells
+// would hold.
+std::shared_ptr<const FileReadings> ReadFileReadings(const std::string& path, const std::string& layout = {});
 
 }  // namespace vx

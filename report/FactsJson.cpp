@@ -31,6 +31,7 @@ QJsonObject SourceObject(const SourceFacts& source) {
   for (const std::string& line : source.labelBlock) label.append(Q(line));
   object["label"] = label;
   object["labelCut"] = source.labelBlockCut;
+  if (!source.layout.empty()) object["layout"] = Q(source.layout);
   return object;
 }
 

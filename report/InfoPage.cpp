@@ -100,8 +100,9 @@ QString NameOnThePage(const std::string& name) {
 // The source's facts at the left, a few to a line, its label block at the
 // right as the file has it, line under line.
 Block SourceBlock(const SourceFacts& source, size_t number, double width) {
-  const std::vector<std::string> captions = SourceCaptions();
-  const std::vector<InfoCell> cells = SourceRow(source);
+  const bool table = !source.layout.empty();
+  const std::vector<std::string> captions = SourceCaptions(table);
+  const std::vector<InfoCell> cells = SourceRow(source, table);
   // A value that begins with its caption ("Устройство - 2107, ...") says it once.
   const auto fact = [&](size_t i) {
     const std::string value = InfoCellText(cells[i]);
@@ -115,7 +116,8 @@ Block SourceBlock(const SourceFacts& source, size_t number, double width) {
   const double left = std::floor(width * 0.58);
   Column facts{0, left, {}};
   // Columns of the table, those joined on one line in braces.
-  const std::vector<std::vector<size_t>> lines = {{1}, {2}, {3}, {5, 6}, {7, 8, 9}, {10, 11}, {12}};
+  std::vector<std::vector<size_t>> lines = {{1}, {2}, {3}, {5, 6}, {7, 8, 9}, {10, 11}, {12}};
+  if (table) lines.push_back({13});  // the layout a table was read with, under its hash
   for (const auto& line : lines) {
     std::string text;
     for (size_t i : line) text += (text.empty() ? "" : "; ") + fact(i);

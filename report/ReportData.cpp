@@ -18,6 +18,7 @@
 #include "loggerfile/CoefficientLine.h"
 #include "loggerfile/LineKinds.h"
 #include "loggerfile/ReadingLine.h"
+#include "loggerfile/TableReader.h"
 #include "report/ReadingParts.h"
 #include "report/ReportFormat.h"
 #include "spreadsheet/Spreadsheet.h"
@@ -200,8 +201,9 @@ constexpr std::size_t kReportFileSlice = 16 << 10;
 constexpr std::uintmax_t kPartedFileBytes = 4 << 20;
 static std::atomic<std::size_t> readersActive{0}, partHelpersActive{0};
 
-SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings)
-    : pieces_(path, kReportFilePiece), readings_(LoggerFiles().Readings({})), bounds_(bounds),
+SheetReadingReader::SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings,
+                                       const std::string& layout)
+    : pieces_(path, kReportFilePiece), readings_(ReaderOfLayout(layout).Readings(layout)), bounds_(bounds),
       maxReadings_(maxReadings) {
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(path, error);
@@ -416,8 +418,8 @@ ReadingSurroundings SheetReadingReader::Surroundings() const {
                        Neighbour(neighbours_.afterTime, neighbours_.afterValue)}};
 }
 
-ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds) {
-  SheetReadingReader reader(path, bounds);
+ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds, const std::string& layout) {
+  SheetReadingReader reader(path, bounds, SIZE_MAX, layout);
   ReadingBatch batch;
   for (bool more = true; more;) {
     batch.Clear();
@@ -426,8 +428,8 @@ ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds&
   return reader.Surroundings();
 }
 
-std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds) {
-  SheetReadingReader reader(path, bounds);
+std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds, const std::string& layout) {
+  SheetReadingReader reader(path, bounds, SIZE_MAX, layout);
   std::vector<Reading> sheetReadings;
   ReadingBatch batch;
   constexpr std::size_t kBatch = 1 << 16;

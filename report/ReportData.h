@@ -116,7 +116,9 @@ struct ReadingSurroundings {
 // range; no reading in the range is no error here.
 class SheetReadingReader : private ReadingsReader::Sink {
  public:
-  SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings = SIZE_MAX);
+  // `layout`: the one the file's row is read with (ProgramState::SeriesLayout).
+  SheetReadingReader(const std::string& path, const RangeBounds& bounds, std::size_t maxReadings = SIZE_MAX,
+                     const std::string& layout = {});
   ~SheetReadingReader();
   SheetReadingReader(const SheetReadingReader&) = delete;
   SheetReadingReader& operator=(const SheetReadingReader&) = delete;
@@ -164,13 +166,14 @@ class SheetReadingReader : private ReadingsReader::Sink {
 
 // Surroundings of a file as the report's reading finds them, the file read
 // once for them alone.
-ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds);
+ReadingSurroundings ReadSurroundings(const std::string& path, const RangeBounds& bounds, const std::string& layout = {});
 
 // Every reading of the file inside `bounds` as the numbers the data sheet's
 // two cells would hold, to the last bit, without making the cells' texts: the
 // date cell's number (a reading whose date text the sheet would not take as
 // a date is left out) and the corrected value's. The errors of
 // ReadValueTable, but no reading in the range gives an empty list.
-std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds);
+std::vector<Reading> ReadSheetReadings(const std::string& path, const RangeBounds& bounds,
+                                       const std::string& layout = {});
 
 }  // namespace vx

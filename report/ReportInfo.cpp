@@ -164,7 +164,8 @@ ReportFacts StartReportFacts(const ProgramState& state, const std::string& title
 
 std::string FileSha256(const std::string& path) { return FileSha256Hex(path); }
 
-SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings) {
+SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings,
+                            const std::string& layout) {
   // One read serves the hash, the size and the header, so that they all
   // describe the same bytes; it goes in pieces, so that a file of any size
   // takes no more memory than one of them.
@@ -183,6 +184,7 @@ SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesNa
   source.fileName = FileNameOf(source.path);
   source.readings = readings;
   source.sha256 = hash.Hex();
+  source.layout = layout;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) source.modified = LocalDateTime(st.st_mtim.tv_sec);
 
@@ -253,8 +255,14 @@ std::vector<InfoFact> GeneralFacts(const ReportFacts& facts) {
   return general;
 }
 
-std::vector<std::string> SourceCaptions() {
-  return {kSourceNameCaption,
+bool TableSources(const ReportFacts& facts) {
+  for (const SourceFacts& source : facts.sources)
+    if (!source.layout.empty()) return true;
+  return false;
+}
+
+std::vector<std::string> SourceCaptions(bool tables) {
+  std::vector<std::string> captions = {kSourceNameCaption,
           kSourceFileCaption,
           kSourcePathCaption,
           "Устройство",
@@ -267,14 +275,16 @@ std::vector<std::string> SourceCaptions() {
           kSourceSizeCaption,
           "Время изменения файла",
           kSourceHashCaption};
+  if (tables) captions.push_back(kSourceLayoutCaption);
+  return captions;
 }
 
-std::vector<InfoCell> SourceRow(const SourceFacts& source) {
+std::vector<InfoCell> SourceRow(const SourceFacts& source, bool tables) {
   using Kind = InfoCell::Kind;
   // A file without a coefficient line is taken as it stands.
   const InfoCell multiplier = source.coefficients ? Text(source.coefficients->multiplier) : Text("нет в файле, принят 1");
   const InfoCell addend = source.coefficients ? Text(source.coefficients->addend) : Text("нет в файле, принят 0");
-  return {Text(source.seriesName),
+  std::vector<InfoCell> cells = {Text(source.seriesName),
           Text(source.fileName),
           Text(source.path),
           Text(source.deviceLine.value_or("нет в файле")),
@@ -287,6 +297,8 @@ std::vector<InfoCell> SourceRow(const SourceFacts& source) {
           Number(Kind::Count, static_cast<double>(source.size)),
           Number(Kind::Moment, source.modified),
           Text(source.sha256)};
+  if (tables) cells.push_back(Text(source.layout.empty() ? "нет" : source.layout));
+  return cells;
 }
 
 std::string InfoCellText(const InfoCell& cell) {
@@ -342,7 +354,8 @@ void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
   ws.Cells(row, 1).Font().SetBold(true);
   ++row;
   const int captionRow = row;
-  const std::vector<std::string> captions = SourceCaptions();
+  const bool tables = TableSources(facts);
+  const std::vector<std::string> captions = SourceCaptions(tables);
   for (size_t i = 0; i < captions.size(); ++i) {
     Range caption = ws.Cells(row, static_cast<int>(i) + 1);
     caption.SetValue2(captions[i]);
@@ -363,7 +376,7 @@ void WriteInfoSheet(Worksheet& ws, const ReportFacts& facts) {
     }
     ++row;
   };
-  for (const SourceFacts& source : facts.sources) writeRow(SourceRow(source));
+  for (const SourceFacts& source : facts.sources) writeRow(SourceRow(source, tables));
   if (!facts.leftOut.empty()) {
     ++row;
     ws.Cells(row, 1).SetValue2(kLeftOutHeading);

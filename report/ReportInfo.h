@@ -62,6 +62,9 @@ struct SourceFacts {
   std::uint64_t size = 0;
   TDateTime modified = 0;  // local time, to the second
   std::string sha256;      // 64 lowercase hexadecimal digits
+  // The layout a table of another logger was read with (its text form, as
+  // --import and a setup take it); empty for a logger file.
+  std::string layout;
 };
 
 // A ticked row that failed in the run and so is not in the report.
@@ -106,7 +109,9 @@ ReportFacts StartReportFacts(const ProgramState& state, const std::string& title
                              std::time_t madeAt);
 // A source file read once more as it stands: its bytes hashed, its header
 // taken as the file states it. Throws FileError when it cannot be read.
-SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings);
+// `layout`: a table's layout, kept with the facts.
+SourceFacts ReadSourceFacts(const std::string& path, const std::string& seriesName, const SourceReadings& readings,
+                            const std::string& layout = {});
 // SHA-256 of a file's bytes, read in pieces, as lowercase hexadecimal.
 // Throws FileError when it cannot be read.
 std::string FileSha256(const std::string& path);
@@ -122,8 +127,13 @@ LeftOutSource MakeLeftOutSource(const std::string& path, const std::string& seri
 
 // The facts before the sources table, the table's captions and a source's row.
 std::vector<InfoFact> GeneralFacts(const ReportFacts& facts);
-std::vector<std::string> SourceCaptions();
-std::vector<InfoCell> SourceRow(const SourceFacts& source);
+// With `tables` (some source is a table, TableSources), one more column
+// after the hash: the layout each table was read with ("нет" for a logger
+// file); a report of logger files only has the columns it always had.
+inline constexpr const char* kSourceLayoutCaption = "Разметка таблицы";
+bool TableSources(const ReportFacts& facts);
+std::vector<std::string> SourceCaptions(bool tables = false);
+std::vector<InfoCell> SourceRow(const SourceFacts& source, bool tables = false);
 // A cell as a page prints it: numbers with the decimal comma, date-times
 // "dd.mm.yyyy hh:mm" (a moment with its seconds).
 std::string InfoCellText(const InfoCell& cell);

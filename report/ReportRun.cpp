@@ -263,6 +263,7 @@ void ReportRun::StartReading() {
     RowReading& file = reading_.emplace_back();
     file.path = state_.SourceFiles[r - 1];
     file.seriesName = SeriesName(r);
+    file.layout = state_.SeriesLayout[static_cast<size_t>(r)];
     if (collectStatistics_ || journalSheet_ > 0) file.limits = state_.LimitsOfRow(r);
     try {
       file.cells = std::make_unique<CellStream>(data, kFirstDataRow, 2 * r - 1, 2);
@@ -282,11 +283,11 @@ ReadBlock ReportRun::ReadRow(size_t index, ReadingsBudget& budget) const {
   // A source that cannot be described fails its row before its cells are
   // written: no series without its record. Its readings are counted as
   // they are written.
-  if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {});
+  if (request_.infoSheet) block.source = ReadSourceFacts(file.path, file.seriesName, {}, file.layout);
   SourceReadings* counted = block.source ? &block.source->readings : nullptr;
   RowFigures figures(FiguresWanted(), file.limits);
   CellStream& cells = *file.cells;
-  SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1);
+  SheetReadingReader reader(file.path, bounds_, kSheetRows - kFirstDataRow + 1, file.layout);
   ReadingBatch batch;
   for (bool more = true; more && !budget.Stopped();) {
     batch.Clear();
@@ -314,7 +315,8 @@ ReadBlock ReportRun::ReadRow(size_t index, ReadingsBudget& budget) const {
   // The readings next to the range tell whether an excursion goes on past it.
   const ReadingSurroundings around = collectStatistics_ ? reader.Surroundings() : ReadingSurroundings{};
   block.deviceLine = around.deviceLine;
-  figures.Finish(index, budget, file.path, bounds_, kSheetRows - kFirstDataRow + 1, around.neighbours, block);
+  figures.Finish(index, budget, file.path, file.layout, bounds_, kSheetRows - kFirstDataRow + 1, around.neighbours,
+                 block);
   return block;
 }
 

@@ -94,7 +94,7 @@ class ReportRun {
   // cells. The block is opened here, on the sheet's thread, before the
   // reading starts; the reading touches nothing else of the workbook.
   struct RowReading {
-    std::string path, seriesName;
+    std::string path, seriesName, layout;
     AlarmLimits limits;
     std::unique_ptr<CellStream> cells;
     std::exception_ptr failure;  // the block could not be opened: the row's failure

@@ -20,14 +20,14 @@ bool RowFigures::Add(std::size_t index, ReadingsBudget& budget, const std::vecto
 }
 
 bool RowFigures::Finish(std::size_t index, ReadingsBudget& budget, const std::string& path,
-                        const RangeBounds& bounds, std::size_t maxReadings, const RangeNeighbours& neighbours,
+                        const std::string& layout, const RangeBounds& bounds, std::size_t maxReadings, const RangeNeighbours& neighbours,
                         ReadBlock& block) {
   if (journal_ && inTimeOrder_) {
     block.journal = journal_->Finish();
     return true;
   }
   if (journal_) {
-    SheetReadingReader reader(path, bounds, maxReadings);
+    SheetReadingReader reader(path, bounds, maxReadings, layout);
     ReadingBatch batch;
     for (bool more = true; more && !budget.Stopped();) {
       batch.Clear();

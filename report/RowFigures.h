@@ -32,10 +32,12 @@ class RowFigures {
   // After the file's last reading: the figures into `block`, the
   // statistics told of the readings next to the range (`neighbours`).
   // Readings that did not come in time order are read once more from the
-  // file at `path` as the first reading took them (`bounds`, at most
-  // `maxReadings`), kept and put in order. False when the reading was stopped.
-  bool Finish(std::size_t index, ReadingsBudget& budget, const std::string& path, const RangeBounds& bounds,
-              std::size_t maxReadings, const RangeNeighbours& neighbours, ReadBlock& block);
+  // file at `path` as the first reading took them (its table's `layout`,
+  // `bounds`, at most `maxReadings`), kept and put in order. False when the
+  // reading was stopped.
+  bool Finish(std::size_t index, ReadingsBudget& budget, const std::string& path, const std::string& layout,
+              const RangeBounds& bounds, std::size_t maxReadings, const RangeNeighbours& neighbours,
+              ReadBlock& block);
 
   // The figures of readings kept already, in any order.
   static void Take(std::vector<Reading>& readings, const Wanted& wanted, const AlarmLimits& limits,

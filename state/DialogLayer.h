@@ -13,6 +13,8 @@ class QWidget;
 
 namespace vx {
 
+class TableImport;
+
 struct OpenFilesRequest {
   std::string title;       // "Загрузить данные из файла"
   std::string filter;      // "Формат Vexplot|*.txt|All|*.*" (description|pattern pairs)
@@ -83,6 +85,14 @@ class DialogLayer {
   virtual bool AskPassword(const std::string& prompt, SecretText& password) {
     (void)prompt;
     (void)password;
+    return false;
+  }
+
+  // The dialog "Импорт таблицы" for a table whose layout is not known: the
+  // user's choices go into `import`; true for OK. Layers without windows
+  // ask nothing, and the file is not loaded.
+  virtual bool AskTableImport(TableImport& import) {
+    (void)import;
     return false;
   }
 

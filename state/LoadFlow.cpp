@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
+#include "loggerfile/TableReader.h"
 #include "state/DialogLayer.h"
+#include "state/TableImport.h"
 
 namespace vx {
 namespace {
@@ -60,6 +63,47 @@ bool AnyUnreadable(const std::vector<FileLoadOutcome>& files) {
 
 }  // namespace
 
+ConfirmedLayouts ConfirmTableLayouts(const ProgramState& state, const std::vector<std::string>& files) {
+  ConfirmedLayouts confirmed;
+  confirmed.layouts.resize(files.size());
+  confirmed.remember.resize(files.size());
+  std::map<std::string, std::string> applied;  // "Применить ко всем", by signature
+  std::set<std::string> declined;              // cancelled with it
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // A file that cannot be read is the load's to name.
+    try {
+      const ChosenReader chosen = ChooseReader(files[i]);
+      if (chosen.reader != &TableFiles() || chosen.admission.answer != Admission::Answer::AsksLayout) continue;
+      // A layout remembered for its header, or given to the load: no
+      // question, and the file is read with it where the load reads.
+      if (const std::optional<std::string> known = ConfirmedLayout(state, chosen.admission)) {
+        confirmed.layouts[i] = *known;
+        continue;
+      }
+      const std::string& signature = chosen.admission.signature;
+      if (!signature.empty()) {
+        if (const auto given = applied.find(signature); given != applied.end()) {
+          confirmed.layouts[i] = given->second;
+          continue;
+        }
+        if (declined.count(signature)) continue;
+      }
+      TableImport import(files[i]);
+      const bool ok = Dialogs().AskTableImport(import);
+      if (ok) {
+        confirmed.layouts[i] = import.LayoutText();
+        confirmed.remember[i] = signature;
+      }
+      if (import.applyToAll && !signature.empty()) {
+        if (ok) applied[signature] = import.LayoutText();
+        else declined.insert(signature);
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  return confirmed;
+}
+
 std::vector<bool> WantedFiles(const std::vector<std::string>& listed,
                               const std::vector<std::string>& files) {
   std::vector<bool> wanted(files.size(), true);
@@ -88,7 +132,12 @@ FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& fi
   for (std::size_t i = 0; i < files.size(); ++i)
     if (wanted[i]) taken.push_back(files[i]);
   load.given = taken.size();
-  for (FileLoadOutcome& file : LoadEachFile(state, taken, reader)) {
+  const ConfirmedLayouts confirmed = ConfirmTableLayouts(state, taken);
+  std::vector<FileLoadOutcome> outcomes = LoadEachFile(state, taken, reader, confirmed.layouts);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    FileLoadOutcome& file = outcomes[i];
+    // A layout is remembered once a file has loaded with it.
+    if (file.row && !confirmed.remember[i].empty()) state.TableLayouts[confirmed.remember[i]] = confirmed.layouts[i];
     load.admitted = load.admitted || file.admitted;
     if (file.row) load.rows.push_back(std::move(*file.row));
     else load.notLoaded.push_back(std::move(file));
@@ -104,12 +153,17 @@ FilesLoad LoadIntoMissingRow(ProgramState& state, int row, const std::string& pa
   if (!WantedFiles(others, {path}).front()) return load;
   load.given = 1;
   const bool tick = *state.SeriesMissingTick[static_cast<std::size_t>(row)];
-  FileLoadOutcome file = LoadIntoRow(state, path, row);
+  // A table's row from a setup keeps the layout the setup gave it.
+  const std::string& kept = state.SeriesLayout[static_cast<std::size_t>(row)];
+  ConfirmedLayouts confirmed{{kept}, {std::string()}};
+  if (kept.empty()) confirmed = ConfirmTableLayouts(state, {path});
+  FileLoadOutcome file = LoadIntoRow(state, path, row, confirmed.layouts.front());
   load.admitted = file.admitted;
   if (!file.row) {
     load.notLoaded.push_back(std::move(file));
     return load;
   }
+  if (!confirmed.remember.front().empty()) state.TableLayouts[confirmed.remember.front()] = confirmed.layouts.front();
   state.SeriesMissingTick[static_cast<std::size_t>(row)] = std::nullopt;
   state.SeriesInclude[static_cast<std::size_t>(row)] = tick ? 1 : 0;
   load.rows.push_back(std::move(*file.row));

@@ -30,6 +30,21 @@ inline constexpr const char* kPointToFileItem = "Указать файл...";
 std::vector<bool> WantedFiles(const std::vector<std::string>& listed,
                               const std::vector<std::string>& files);
 
+// The layouts of the tables among `files` that the load reads with, in
+// their order, decided on the window's thread before the reading goes
+// aside: the one remembered for its header or given to the load
+// (ConfirmedLayout), else the one the user confirms in the dialog
+// "Импорт таблицы" (through the dialog layer), asked file by file; "Применить ко всем" gives the layout, or the cancel,
+// to the files after it of the same header without asking. Empty for a
+// file that is no table, that cannot be read, or whose dialog was cancelled.
+struct ConfirmedLayouts {
+  std::vector<std::string> layouts;
+  // The header signature a layout confirmed in the dialog is remembered
+  // under once its file has loaded; empty for the others.
+  std::vector<std::string> remember;
+};
+ConfirmedLayouts ConfirmTableLayouts(const ProgramState& state, const std::vector<std::string>& files);
+
 struct FilesLoad {
   std::vector<LoadedRow> rows;  // appended to the list, in order
   // A file passed the device test: the list's column 4 is headed
@@ -41,9 +56,10 @@ struct FilesLoad {
   std::size_t given = 0;
 };
 
-// The load of files the user gave: the repeats asked about, then each file
-// as "Ввести файлы" loads it (device test, summary, row limit), the files
-// after one that fails going on.
+// The load of files the user gave: the repeats asked about, the layouts of
+// the tables among them confirmed (ConfirmTableLayouts), then each file as
+// "Ввести файлы" loads it (device test, summary, row limit), the files after
+// one that fails going on.
 // `reader` reads the files (ReadEachForLoad by default); each file is then
 // taken or refused here, in order.
 FilesLoad LoadGivenFiles(ProgramState& state, const std::vector<std::string>& files,

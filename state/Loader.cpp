@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "loggerfile/SeriesName.h"
+#include "loggerfile/TableReader.h"
 
 namespace vx {
 namespace {
@@ -34,15 +35,55 @@ struct AdmittedFile {
   std::string layout;
 };
 
+// Why no reader took a file.
+struct Refusal {
+  std::string reason;
+  bool asksLayout = false;  // a table whose layout nobody confirmed
+};
+
 // The reader that takes the file, or none: a reader that asks for the
-// layout to be confirmed takes nothing until the user has confirmed it.
-std::optional<AdmittedFile> Admit(const std::string& path, std::string* refusal = nullptr) {
+// layout to be confirmed takes nothing until the user has confirmed it
+// (`layout`: a table's layout the user confirmed for this file).
+
+std::optional<AdmittedFile> Admit(const ProgramState& state, const std::string& path, Refusal* refusal = nullptr,
+                                  const std::string& layout = {}) {
   ChosenReader chosen = ChooseReader(path);
   if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes)
     return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
-  if (refusal) *refusal = std::move(chosen.admission.reason);
+  if (chosen.reader && chosen.admission.answer == Admission::Answer::AsksLayout) {
+    // Only a file its reader asks a layout for is read with the one given:
+    // a logger file stays a logger file whatever a setup says.
+    if (!layout.empty() && chosen.reader->Admit(path, layout).answer == Admission::Answer::Takes)
+      return AdmittedFile{path, chosen.reader, layout};
+    if (std::optional<std::string> layout = ConfirmedLayout(state, chosen.admission)) {
+      chosen.admission = chosen.reader->Admit(path, *layout);
+      return AdmittedFile{path, chosen.reader, std::move(chosen.admission.layout)};
+    }
+    if (refusal) *refusal = {LayoutRefusal(chosen.admission), true};
+    return std::nullopt;
+  }
+  if (refusal) *refusal = {std::move(chosen.admission.reason), false};
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> ConfirmedLayout(const ProgramState& state, const Admission& admission) {
+  if (!admission.signature.empty()) {
+    const auto remembered = state.TableLayouts.find(admission.signature);
+    if (remembered != state.TableLayouts.end()) return remembered->second;
+  }
+  if (state.ImportLayout.empty()) return std::nullopt;
+  if (state.ImportLayout != kImportAuto) return state.ImportLayout;
+  if (!admission.reason.empty()) return std::nullopt;  // something is in doubt
+  return admission.layout;
+}
+
+std::string LayoutRefusal(const Admission& admission) {
+  return "таблица показаний, формат не подтвержден" + (admission.reason.empty() ? "" : ": " + admission.reason);
+}
+
+namespace {
 
 bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRows; }
 
@@ -50,7 +91,8 @@ bool Full(const ProgramState& state) { return state.FileRowCount() >= kMaxFileRo
 
 // A file that fails leaves the loaded range as it was: the rows shown are
 // the only files the date lists may span.
-static LoadedRow SummaryIntoRow(ProgramState& state, const std::string& path, int row, const FileSummary& summary) {
+static LoadedRow SummaryIntoRow(ProgramState& state, const std::string& path, int row, const FileSummary& summary,
+                                const std::string& layout) {
   if (summary.extent) {
     state.WidenLoadedRange(*summary.extent);
     state.a = summary.lastTime;
@@ -58,22 +100,36 @@ static LoadedRow SummaryIntoRow(ProgramState& state, const std::string& path, in
   const auto r = static_cast<size_t>(row);
   state.SeriesInclude[r] = 1;
   state.SeriesExtent[r] = summary.extent;
-  return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary)};
+  state.SeriesLayout[r] = layout;
+  return {path, SeriesNameFromPath(path), summary.label, MakeIntervalText(summary), summary.notice};
 }
 
 LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row, const FileReader& reader,
                       const std::string& layout) {
-  return SummaryIntoRow(state, path, row, reader.Summary(path, layout));
+  return SummaryIntoRow(state, path, row, reader.Summary(path, layout), layout);
 }
 
-FileLoadReading ReadForLoad(const std::string& path) {
+FileLoadReading ReadForLoad(const std::string& path, const std::string& layout) {
   FileLoadReading reading;
   try {
-    if (std::optional<AdmittedFile> file = Admit(path, &reading.refusal)) {
+    ChosenReader chosen = ChooseReader(path);
+    if (chosen.reader && chosen.admission.answer == Admission::Answer::AsksLayout && !layout.empty()) {
+      // A table whose layout was decided on the window's thread is read
+      // here with it, off that thread as a logger file is.
+      Admission given = chosen.reader->Admit(path, layout);
+      if (given.answer == Admission::Answer::Takes) chosen.admission = std::move(given);
+    }
+    if (chosen.reader && chosen.admission.answer == Admission::Answer::Takes) {
       reading.admitted = true;
-      reading.reader = file->reader;
-      reading.layout = file->layout;
-      reading.summary = file->reader->Summary(path, file->layout);
+      reading.reader = chosen.reader;
+      reading.layout = chosen.admission.layout;
+      reading.summary = chosen.reader->Summary(path, reading.layout);
+    } else if (chosen.reader && chosen.admission.answer == Admission::Answer::AsksLayout) {
+      // A table: its layout is the load's to decide, from the state.
+      reading.reader = chosen.reader;
+      reading.proposal = std::move(chosen.admission);
+    } else {
+      reading.refusal = std::move(chosen.admission.reason);
     }
   } catch (const std::exception& e) {
     reading.error = e.what();
@@ -81,19 +137,30 @@ FileLoadReading ReadForLoad(const std::string& path) {
   return reading;
 }
 
-std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths) {
+std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths,
+                                             const std::vector<std::string>& layouts) {
   std::vector<FileLoadReading> readings;
-  for (const std::string& path : paths) readings.push_back(ReadForLoad(path));
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    readings.push_back(ReadForLoad(paths[i], i < layouts.size() ? layouts[i] : std::string()));
   return readings;
 }
 
-LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen) {
+LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen,
+                           const std::vector<std::string>& layouts) {
   LoadResult result;
   std::vector<AdmittedFile> admitted;
   std::string unreadable;
-  for (const std::string& path : chosen) {
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    const std::string& path = chosen[i];
     try {
-      if (std::optional<AdmittedFile> file = Admit(path, &result.refusal)) admitted.push_back(std::move(*file));
+      Refusal refusal;
+      if (std::optional<AdmittedFile> file =
+              Admit(state, path, &refusal, i < layouts.size() ? layouts[i] : std::string())) {
+        admitted.push_back(std::move(*file));
+      } else {
+        result.refusal = std::move(refusal.reason);
+        result.refusalAsksLayout = refusal.asksLayout;
+      }
     } catch (const std::exception& e) {
       unreadable = e.what();
       break;
@@ -119,16 +186,41 @@ LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& 
   return result;
 }
 
+// A table read for the load whose reader asks for its layout: read with
+// the one given for the file, else the one remembered for its header or
+// given to the load; without one it is refused, naming what is in doubt.
+void ConfirmTableLayout(const ProgramState& state, const std::string& path, const std::string& given,
+                        FileLoadReading& reading) {
+  if (!reading.proposal) return;
+  const Admission& proposal = *reading.proposal;
+  try {
+    std::optional<std::string> layout;
+    if (!given.empty() && reading.reader->Admit(path, given).answer == Admission::Answer::Takes) layout = given;
+    else layout = ConfirmedLayout(state, proposal);
+    if (!layout) {
+      reading.refusal = LayoutRefusal(proposal);
+      reading.asksLayout = true;
+      return;
+    }
+    reading.layout = reading.reader->Admit(path, *layout).layout;
+    reading.admitted = true;
+    reading.summary = reading.reader->Summary(path, reading.layout);
+  } catch (const std::exception& e) {
+    reading.error = e.what();
+  }
+}
+
 // As LoadChosenFiles takes one file, from what was read of it: a file that
 // cannot be read, of another device, past the row limit or whose summary
 // fails gets no row and changes nothing but the folder the next dialog opens.
 std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
-                                          const LoadReader& reader) {
-  const std::vector<FileLoadReading> readings = reader ? reader(files) : ReadEachForLoad(files);
+                                          const LoadReader& reader, const std::vector<std::string>& layouts) {
+  std::vector<FileLoadReading> readings = reader ? reader(files, layouts) : ReadEachForLoad(files, layouts);
   std::vector<FileLoadOutcome> outcomes;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
-    const FileLoadReading& reading = readings.at(i);
+    FileLoadReading& reading = readings.at(i);
+    ConfirmTableLayout(state, path, i < layouts.size() ? layouts[i] : std::string(), reading);
     FileLoadOutcome outcome;
     outcome.path = path;
     outcome.admitted = reading.admitted;
@@ -137,7 +229,7 @@ std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector
       outcome.kind = LoadFault::Unreadable;
     } else if (!reading.admitted) {
       outcome.fault = reading.refusal;
-      outcome.kind = LoadFault::OtherDevice;
+      outcome.kind = reading.asksLayout ? LoadFault::LayoutNotConfirmed : LoadFault::OtherDevice;
     } else if (Full(state)) {
       outcome.fault = CapacityMessage(1);
       outcome.kind = LoadFault::ListFull;
@@ -147,7 +239,7 @@ std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector
         outcome.fault = reading.error;
         outcome.kind = LoadFault::Unreadable;
       } else {
-        outcome.row = SummaryIntoRow(state, path, state.StrokaSt, *reading.summary);
+        outcome.row = SummaryIntoRow(state, path, state.StrokaSt, *reading.summary, reading.layout);
         state.SourceFiles.push_back(path);
         ++state.StrokaSt;
       }
@@ -157,19 +249,19 @@ std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector
   return outcomes;
 }
 
-FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row) {
+FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row, const std::string& layout) {
   FileLoadOutcome outcome;
   outcome.path = path;
   if (row < 1 || row > state.FileRowCount() || row > kMaxFileRows ||
       static_cast<size_t>(row) > state.SourceFiles.size())
     throw std::out_of_range("Строка таблицы файлов вне допустимых");
   try {
-    std::string refusal;
-    const std::optional<AdmittedFile> file = Admit(path, &refusal);
+    Refusal refusal;
+    const std::optional<AdmittedFile> file = Admit(state, path, &refusal, layout);
     outcome.admitted = file.has_value();
     if (!outcome.admitted) {
-      outcome.fault = refusal;
-      outcome.kind = LoadFault::OtherDevice;
+      outcome.fault = refusal.reason;
+      outcome.kind = refusal.asksLayout ? LoadFault::LayoutNotConfirmed : LoadFault::OtherDevice;
       return outcome;
     }
     state.StartupDir = DirectoryOf(path);
@@ -198,17 +290,24 @@ LoadResult ReloadRememberedFiles(ProgramState& state) {
                                       state.SourceFiles.end());
   state.SourceFiles.resize(loaded);
   for (const std::string& path : remembered) {
+    // A table is read with the layout remembered for it; a file remembered
+    // without one (an older settings file) as a logger file, as it always
+    // was, unless it is a table whose header's layout is remembered.
+    const auto kept = state.RememberedLayouts.find(path);
+    std::string layout = kept != state.RememberedLayouts.end() ? kept->second : std::string();
     if (Full(state)) {
       ++result.notLoaded;
     } else {
       try {
-        result.rows.push_back(LoadOneFile(state, path));
+        if (layout.empty())
+          if (const std::optional<AdmittedFile> table = Admit(state, path)) layout = table->layout;
+        result.rows.push_back(LoadOneFile(state, path, ReaderOfLayout(layout), layout));
         continue;
       } catch (const std::exception&) {
-        // Skipped without a message; the path stays remembered below.
+        // Skipped without a message; the path stays remembered below, with its layout.
       }
     }
-    state.UnloadedRememberedFiles.push_back({state.SourceFiles.size(), path});
+    state.UnloadedRememberedFiles.push_back({state.SourceFiles.size(), path, layout});
   }
   return result;
 }

@@ -18,6 +18,9 @@ struct LoadedRow {
   std::string name;      // grid column 1: file name without extension
   std::string label;     // grid column 2
   std::string interval;  // grid column 4: IntervalText
+  // What the load names of the file all the same (a table's lines that do
+  // not read); empty for most files.
+  std::string notice;
 };
 
 struct LoadResult {
@@ -33,6 +36,8 @@ struct LoadResult {
   // Why no reader took the last chosen file that none took (the readers'
   // words, kOtherDeviceReason for a logger file of another device).
   std::string refusal;
+  // That file is a table whose layout nobody confirmed (LayoutRefusal).
+  bool refusalAsksLayout = false;
 };
 
 // The interactive load of the files chosen in the open dialog, in the
@@ -46,7 +51,10 @@ struct LoadResult {
 // SourceFiles entry; rows loaded before it stay. A file that fails leaves
 // min/m/a as they were before it, so the date lists span loaded rows only.
 // At most kMaxFileRows file rows: files beyond are counted in notLoaded.
-LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen);
+// `layouts`, where given, holds for each chosen file the layout of a table
+// the user confirmed for it (empty: as the readers find it).
+LoadResult LoadChosenFiles(ProgramState& state, const std::vector<std::string>& chosen,
+                           const std::vector<std::string>& layouts = {});
 
 // Why a file got no row.
 enum class LoadFault {
@@ -55,6 +63,7 @@ enum class LoadFault {
   OtherDevice,  // no reader takes it: no line "Устройство - 21"
   ListFull,     // the list held kMaxFileRows files
   NotFound,     // a setup's file that is not where the setup says
+  LayoutNotConfirmed,  // a table whose layout is neither remembered nor given (LayoutRefusal)
 };
 
 // One file of LoadEachFile: its row, or why it got none.
@@ -79,18 +88,27 @@ struct FileLoadReading {
   std::string layout;
   std::optional<FileSummary> summary;
   std::string error;  // the reader's open or conversion error; empty if none
+  // A table whose reader asks for its layout: what it proposes; the load
+  // reads it once the layout is decided (given, remembered or --import).
+  std::optional<Admission> proposal;
+  bool asksLayout = false;  // refused for want of a confirmed layout
 };
-FileLoadReading ReadForLoad(const std::string& path);
+// `layout`: the one decided for a table before the reading (the dialog's,
+// a setup's or its header's), read with here where its reader takes it.
+FileLoadReading ReadForLoad(const std::string& path, const std::string& layout = {});
 // Reads the files given, the readings in their order; the load is told how
 // (here by default, off the window's thread by the window).
-using LoadReader = std::function<std::vector<FileLoadReading>(const std::vector<std::string>& paths)>;
-std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths);
+// `layouts`, where given, the layout of each file as ReadForLoad takes it.
+using LoadReader = std::function<std::vector<FileLoadReading>(const std::vector<std::string>& paths,
+                                                              const std::vector<std::string>& layouts)>;
+std::vector<FileLoadReading> ReadEachForLoad(const std::vector<std::string>& paths,
+                                             const std::vector<std::string>& layouts = {});
 
 // The interactive load of each file on its own, in order: a file that fails
 // is named with its reason and the next one goes on, where the interactive
 // load of a dialog's choice stops.
 std::vector<FileLoadOutcome> LoadEachFile(ProgramState& state, const std::vector<std::string>& files,
-                                          const LoadReader& reader = {});
+                                          const LoadReader& reader = {}, const std::vector<std::string>& layouts = {});
 
 // The summary of `path` read by `reader` with `layout` for file row `row`,
 // which it fills whether new or already listed: SeriesInclude[row] := 1, its
@@ -103,8 +121,20 @@ LoadedRow ReadIntoRow(ProgramState& state, const std::string& path, int row,
 // A file pointed to for listed row `row` (one whose file was not found),
 // admitted and read as the interactive load admits and reads a file, into
 // that row: StartupDir := its directory, SourceFiles[row - 1] := path. A file
-// that fails changes nothing of the row.
-FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row);
+// that fails changes nothing of the row. `layout`: a table's layout the user
+// confirmed for the file.
+FileLoadOutcome LoadIntoRow(ProgramState& state, const std::string& path, int row, const std::string& layout = {});
+
+// ProgramState::ImportLayout for tables read with the layout found.
+inline constexpr const char* kImportAuto = "auto";
+
+// The layout a table whose reader asks for one is read with: the one
+// remembered for its header, else the load's ImportLayout ("auto": the
+// proposal, when nothing is in doubt); none: the window asks.
+std::optional<std::string> ConfirmedLayout(const ProgramState& state, const Admission& admission);
+// Why a table without a confirmed layout is not loaded, naming what
+// detection could not decide: "... : не определен порядок дня и месяца".
+std::string LayoutRefusal(const Admission& admission);
 
 // "Файлы не загружены: 3. Список вмещает не более 100 файлов." style message
 // for the user; empty when notLoaded is 0.

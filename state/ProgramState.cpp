@@ -42,6 +42,7 @@ void ProgramState::InitDefaults() {
   SeriesMarkerSize.fill(5);
   SeriesLimits.fill(std::nullopt);
   SeriesExtent.fill(std::nullopt);
+  SeriesLayout.fill(std::string());
   SeriesUntickedByZoom.fill(false);
   SeriesMissingTick.fill(std::nullopt);
 }
@@ -98,6 +99,7 @@ void ProgramState::RemoveRow(int row) {
   CloseUp(SeriesMarkerSize, row, last, std::int32_t{5});
   CloseUp(SeriesLimits, row, last, std::optional<AlarmLimits>{});
   CloseUp(SeriesExtent, row, last, std::optional<ReadingExtent>{});
+  CloseUp(SeriesLayout, row, last, std::string());
   CloseUp(SeriesUntickedByZoom, row, last, false);
   CloseUp(SeriesMissingTick, row, last, std::optional<bool>{});
   SourceFiles.erase(SourceFiles.begin() + row - 1);

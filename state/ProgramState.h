@@ -4,6 +4,7 @@
 // per-row table.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,20 @@ struct ProgramState {
   // them again when a row is removed.
   using ReadingExtent = vx::ReadingExtent;
   std::array<std::optional<ReadingExtent>, kMaxFileRows + 1> SeriesExtent{};
+  // The layout a row's file is read with, in its reader's text form: empty
+  // for a logger file, a table's layout (TableLayoutText) for a table.
+  std::array<std::string, kMaxFileRows + 1> SeriesLayout{};
+  // Layouts of tables confirmed for one file, by their header's signature:
+  // the next file of the same header loads without asking.
+  std::map<std::string, std::string> TableLayouts;
+  // The layouts of the remembered files that are tables, by their paths, as
+  // the settings file gives them: the start-up reload reads each such file
+  // with its layout.
+  std::map<std::string, std::string> RememberedLayouts;
+  // How the load reads a table no layout is remembered for: empty, it is
+  // not loaded (the window asks); "auto", with the layout found when nothing
+  // is in doubt; else that layout's text, for every table.
+  std::string ImportLayout;
   // Rows whose tick the range rule took on a range picked in the chart
   // window: a later range that covers the file again, wherever it is set,
   // gives the tick back. A row unticked by hand is never one of them.
@@ -64,6 +79,7 @@ struct ProgramState {
   struct RememberedFile {
     std::size_t before = 0;
     std::string path;
+    std::string layout;  // a table's layout (SeriesLayout); empty for a logger file
   };
   std::vector<RememberedFile> UnloadedRememberedFiles;
 
@@ -80,6 +96,8 @@ struct ProgramState {
     std::int32_t markerSize = 5;
     // The row's own alarm limits; none: the common ones.
     std::optional<AlarmLimits> limits;
+    // The layout its file is read with (SeriesLayout): empty for a logger file.
+    std::string layout;
     bool operator==(const RowSetup&) const = default;
   };
   // Rows of the setup opened last whose files could not be loaded: they get

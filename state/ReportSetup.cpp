@@ -1,5 +1,7 @@
 #include "state/ReportSetup.h"
 
+#include "loggerfile/TableLayout.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +19,7 @@
 #include "common/Convert.h"
 #include "common/OutputFile.h"
 #include "common/TextFile.h"
+#include "loggerfile/TableLayout.h"
 #include "loggerfile/SeriesName.h"
 #include "state/SetupLimitsJson.h"
 #include "state/SetupObjectReader.h"
@@ -97,6 +100,15 @@ ProgramState::RowSetup ReadRow(const QJsonValue& value, int number, const std::s
     ObjectReader limitsReader(limits, reader.Field("limits"));
     row.limits = ReadLimits(limitsReader);
     limitsReader.CheckNoOtherKeys();
+  }
+  if (reader.Has("layout")) {
+    const std::string text = reader.Text("layout");
+    if (text.empty()) reader.Fail("layout", "не задана разметка таблицы");
+    try {
+      row.layout = TableLayoutText(ParseTableLayout(text));
+    } catch (const TableLayoutError& e) {
+      reader.Fail("layout", e.what());
+    }
   }
   reader.CheckNoOtherKeys();
   return row;
@@ -233,6 +245,8 @@ QJsonObject RowObject(const ProgramState::RowSetup& row, const std::string& setu
     WriteLimits(*row.limits, limits);
     o["limits"] = limits;
   }
+  // A table's layout; a setup of logger files only is written as it always was.
+  if (!row.layout.empty()) o["layout"] = Q(row.layout);
   return o;
 }
 

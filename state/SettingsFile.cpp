@@ -15,6 +15,7 @@
 #include "common/Convert.h"
 #include "common/OutputFile.h"
 #include "common/TextFile.h"
+#include "state/TableLayoutStore.h"
 
 namespace vx {
 namespace {
@@ -266,6 +267,8 @@ void ReadSettingsFile(const SettingsPlace& place, std::string& saveDir, ProgramS
         energy >= kLowestMktActivationEnergy && energy <= kHighestMktActivationEnergy)
       state.MktActivationEnergy = energy;
     if (ValueOf(line, kSigningCertificateKey, value)) state.SigningCertificate = value;
+    for (const std::string_view key : {kTableLayoutKey, kFileLayoutKey})
+      if (ValueOf(line, key, value)) ReadLayoutLine(key, value, state);
   }
   // Zones that do not go together (a hand-edited file) are dropped
   // together, and then limits that form no band.
@@ -316,6 +319,8 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
   if (state.MktActivationEnergy != kDefaultMktActivationEnergy)
     line(kActivationEnergyKey, FloatToStr(state.MktActivationEnergy));
   if (!state.SigningCertificate.empty()) line(kSigningCertificateKey, OneLine(state.SigningCertificate));
+  // The layouts of tables last: none for someone who reads logger files only.
+  for (const std::string& layoutLine : LayoutLines(state)) text.append(layoutLine).append("\r\n");
   // A path with a character the code page lacks would come back changed:
   // then the whole file is written in UTF-8, which the reader tells apart.
   return Utf8ToCp1251(text).value_or(text);

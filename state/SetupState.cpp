@@ -20,6 +20,7 @@ ProgramState::RowSetup RowOfState(const ProgramState& state, int row, const std:
   setup.markerFill = state.SeriesMarkerBackColor[static_cast<size_t>(row)];
   setup.markerSize = state.SeriesMarkerSize[static_cast<size_t>(row)];
   setup.limits = state.SeriesLimits[static_cast<size_t>(row)];
+  setup.layout = state.SeriesLayout[static_cast<size_t>(row)];
   return setup;
 }
 
@@ -82,11 +83,16 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state, 
   std::vector<std::string> there;
   for (size_t i = 0; i < paths.size(); ++i)
     if (wanted[i] && !IsNowhere(paths[i])) there.push_back(paths[i]);
-  const std::vector<FileLoadReading> readings = reader ? reader(there) : ReadEachForLoad(there);
+  // A table's with the layout the setup keeps for it.
+  std::vector<std::string> thereLayouts;
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (wanted[i] && !IsNowhere(paths[i])) thereLayouts.push_back(setup.rows[i].layout);
+  const std::vector<FileLoadReading> readings =
+      reader ? reader(there, thereLayouts) : ReadEachForLoad(there, thereLayouts);
   std::size_t nextReading = 0;
-  const LoadReader readNext = [&](const std::vector<std::string>& one) {
+  const LoadReader readNext = [&](const std::vector<std::string>& one, const std::vector<std::string>& layouts) {
     if (nextReading < there.size() && one.front() == there[nextReading]) return std::vector{readings.at(nextReading++)};
-    return ReadEachForLoad(one);
+    return ReadEachForLoad(one, layouts);
   };
   SetupOpenResult result;
   result.given = setup.rows.size();
@@ -102,9 +108,10 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state, 
       state.SourceFiles.push_back(row.path);
       ++state.StrokaSt;
       ApplyRowLook(row, r, state);
+      state.SeriesLayout[static_cast<size_t>(r)] = row.layout;
       state.SeriesInclude[static_cast<size_t>(r)] = 0;
       state.SeriesMissingTick[static_cast<size_t>(r)] = row.include;
-      result.rows.push_back({row.path, row.name, "", kFileNotFoundText});
+      result.rows.push_back({row.path, row.name, "", kFileNotFoundText, ""});
       FileLoadOutcome fault;
       fault.path = row.path;
       fault.fault = kFileNotFoundText;
@@ -112,7 +119,8 @@ SetupOpenResult OpenSetupInState(const ReportSetup& setup, ProgramState& state, 
       result.faults.push_back(std::move(fault));
       continue;
     }
-    FileLoadOutcome loaded = LoadEachFile(state, {row.path}, readNext).front();
+    // A table is read with the layout the setup keeps for it.
+    FileLoadOutcome loaded = LoadEachFile(state, {row.path}, readNext, {row.layout}).front();
     if (!loaded.row) {
       state.UnloadedSetupRows.push_back({result.rows.size(), row});
       result.faults.push_back(std::move(loaded));

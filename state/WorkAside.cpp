@@ -39,9 +39,12 @@ void RunAsideAndWait(const std::function<void()>& work) {
 
 bool WorkAsideRunning() { return workAside > 0; }
 
-std::vector<FileLoadReading> ReadForLoadOnCores(const std::vector<std::string>& paths, std::atomic<std::size_t>* done) {
-  return QtConcurrent::blockingMapped<std::vector<FileLoadReading>>(paths, [done](const std::string& path) {
-    FileLoadReading reading = ReadForLoad(path);
+std::vector<FileLoadReading> ReadForLoadOnCores(const std::vector<std::string>& paths, std::atomic<std::size_t>* done,
+                                                const std::vector<std::string>& layouts) {
+  std::vector<std::size_t> files(paths.size());
+  for (std::size_t i = 0; i < files.size(); ++i) files[i] = i;
+  return QtConcurrent::blockingMapped<std::vector<FileLoadReading>>(files, [&, done](std::size_t i) {
+    FileLoadReading reading = ReadForLoad(paths[i], i < layouts.size() ? layouts[i] : std::string());
     if (done) ++*done;
     return reading;
   });

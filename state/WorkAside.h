@@ -36,10 +36,11 @@ auto RunAside(Work work) -> decltype(work()) {
 // Work aside under way now (RunAsideAndWait not yet returned).
 bool WorkAsideRunning();
 
-// The files' readings for a load (ReadForLoad), on all cores; `done` counts
-// the files read.
+// The files' readings for a load (ReadForLoad, each with its layout of
+// `layouts` where given), on all cores; `done` counts the files read.
 std::vector<FileLoadReading> ReadForLoadOnCores(const std::vector<std::string>& paths,
-                                            std::atomic<std::size_t>* done = nullptr);
+                                                std::atomic<std::size_t>* done = nullptr,
+                                                const std::vector<std::string>& layouts = {});
 
 // While it lives, the dialog layer in use is reached from any thread: a
 // message or question asked by work aside is shown on the thread that made

@@ -7,6 +7,9 @@
 #include "state/SettingsFile.h"
 #include "bench/LoggerFileMaker.h"
 #include "common/TextFile.h"
+#include "loggerfile/TableLayout.h"
+#include "state/TableLayoutStore.h"
+#include "tests/support/TableFixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace vx {
@@ -166,6 +169,58 @@ TEST(StartupReload, SkipsFailingFilesSilentlyButRemembersThem) {
   // Reset forgets them too.
   state.Reset();
   EXPECT_EQ(SplitLines(DecodeText(SettingsFileBytes("/s", state))).size(), 6u);
+}
+
+// A table among the remembered files comes back at the next start read with
+// its layout, never passed over as a file of another device; one remembered
+// without its layout is read with the layout of its header. The layouts go
+// round the settings file in lines after the specified ones.
+TEST(StartupReload, TablesComeBackWithTheirLayouts) {
+  TempDir dir;
+  const test::TableFixture semicolons = test::SemicolonTable(), iso = test::IsoCommaTable();
+  const std::string a = Logger(dir, "a.txt", k05Mar2014);
+  const std::string fridge = dir.write(semicolons.name, semicolons.bytes);
+  const std::string van = dir.write(iso.name, iso.bytes);
+  const std::string gone = dir.file("unmounted/" + semicolons.name);
+  ProgramState before;
+  before.SourceFiles = {a, fridge, van};
+  before.SeriesLayout[2] = semicolons.layout;
+  before.SeriesLayout[3] = iso.layout;
+  before.UnloadedRememberedFiles = {{3, gone, semicolons.layout}};
+  before.TableLayouts["Timestamp | Temperature (°C) | Humidity (%RH)"] = iso.layout;
+  const std::string bytes = SettingsFileBytes("/s", before);
+  const std::vector<std::string> lines = SplitLines(DecodeText(bytes));
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.begin() + 10),
+            (std::vector<std::string>{"Исходный файл=" + a, "Исходный файл=" + fridge, "Исходный файл=" + van,
+                                      "Исходный файл=" + gone}));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 10, lines.end()),
+            (std::vector<std::string>{"Разметка файла=" + semicolons.layout + "\t" + fridge,
+                                      "Разметка файла=" + iso.layout + "\t" + van,
+                                      "Разметка файла=" + semicolons.layout + "\t" + gone,
+                                      "Разметка таблицы=" + iso.layout + "\tTimestamp | Temperature (°C) | Humidity (%RH)"}));
+
+  dir.write(kSettingsFileName, bytes);
+  ProgramState state;
+  std::string saveDir;
+  ReadSettingsFile(SettingsPlace{dir.path(), false}, saveDir, state);
+  state.RememberedLayouts.erase(van);  // an older settings file: the header's layout reads it
+  const LoadResult r = ReloadRememberedFiles(state);
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[1].label, "Регистратор ТХ-5 Серийный номер 1234 Холодильник 2");
+  EXPECT_EQ(state.SeriesLayout[2], semicolons.layout);
+  EXPECT_EQ(state.SeriesLayout[3], iso.layout);
+  EXPECT_EQ(state.SeriesExtent[3]->latest, EncodeDateTime({2024, 3, 6, 0, 0, 0}));
+  ASSERT_EQ(state.UnloadedRememberedFiles.size(), 1u);
+  EXPECT_EQ(state.UnloadedRememberedFiles[0].layout, semicolons.layout);
+  EXPECT_EQ(SettingsFileBytes("/s", state), bytes);
+
+  // A line whose layout does not read is passed over.
+  ProgramState edited;
+  EXPECT_TRUE(ReadLayoutLine(kTableLayoutKey, "dates=someday\tTime | Temp", edited));
+  EXPECT_TRUE(ReadLayoutLine(kTableLayoutKey, "delimiter=;", edited));
+  EXPECT_FALSE(ReadLayoutLine("Исходный файл", "delimiter=;\tx", edited));
+  EXPECT_TRUE(edited.TableLayouts.empty());
 }
 
 TEST(StartupReload, KeepsFilesPastTheCapacityForLaterRuns) {

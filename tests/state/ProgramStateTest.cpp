@@ -83,7 +83,7 @@ TEST(ProgramState, ResetRestoresDefaultsAndKeepsWhatItMustKeep) {
   s.min = 41703;
   s.m = 41710;
   s.SourceFiles = {"/a.txt", "/b.txt"};
-  s.UnloadedRememberedFiles = {{1, "/gone.txt"}};
+  s.UnloadedRememberedFiles = {{1, "/gone.txt", ""}};
   s.StrokaSt = 3;
   s.SeriesInclude[1] = 1;
   s.SeriesInclude[2] = 0;
@@ -143,7 +143,7 @@ TEST(ProgramState, RemovedRowLeavesTheTablesAsIfNeverLoaded) {
   s.min = 41690;
   s.m = 41720;
   s.MarkerRow = 3;
-  s.UnloadedRememberedFiles = {{1, "/away1.txt"}, {2, "/away2.txt"}};
+  s.UnloadedRememberedFiles = {{1, "/away1.txt", ""}, {2, "/away2.txt", ""}};
   ProgramState::RowSetup kept;
   kept.path = "/kept.txt";
   s.UnloadedSetupRows = {{3, kept}};

@@ -50,7 +50,10 @@ ReportSetup FullSetup(const std::string& dir) {
   b.limits = AlarmLimits{-15, std::nullopt, 10, 90};
   b.limits->lowerTotalMinutes = 30;
   b.limits->zones = {{"Оттайка", true, -5, std::nullopt, 45}};
-  setup.rows = {a, b};
+  // A table of another logger, with the layout it is read with.
+  ProgramState::RowSetup c = Row(dir + "/van.csv", "van");
+  c.layout = "delimiter=comma,skip=0,time=1,dates=yyyy-mm-dd,decimal=point,temp=2,unit=C,humidity=3";
+  setup.rows = {a, b, c};
   setup.range.kind = RangeKind::Fixed;
   EXPECT_TRUE(TryReadBoundText("05.03.2014 09:00", setup.range.from));
   EXPECT_TRUE(TryReadBoundText("12.03.2014 17:30", setup.range.to));
@@ -189,6 +192,10 @@ TEST(ReportSetupFile, WrongSetupsRefusedNamingTheFirstWrongField) {
       {R"({"format": 1, "files": [{"path": "a.txt", "marker": "hexagon"}]})", "поле files[1].marker: \"hexagon\" не является маркером"},
       {R"({"format": 1, "files": [{"path": "a.txt", "include": 1}]})", "поле files[1].include: ожидается true или false"},
       {R"({"format": 1, "files": [{"path": "a.txt", "colour": "#000000"}]})", "поле files[1].colour: неизвестное поле"},
+      {R"({"format": 1, "files": [{"path": "a.csv", "layout": "dates=someday"}]})",
+       "поле files[1].layout: Неверный формат таблицы: \"dates=someday\""},
+      {R"({"format": 1, "files": [{"path": "a.csv", "layout": ""}]})", "поле files[1].layout: не задана разметка таблицы"},
+      {R"({"format": 1, "files": [{"path": "a.csv", "layout": 3}]})", "поле files[1].layout: ожидается текст"},
       {R"({"format": 1, "range": {"kind": "yesterday"}})", "поле range.kind: \"yesterday\" не является видом диапазона"},
       {R"({"format": 1, "range": {"kind": "last-days", "days": 0}})", "поле range.days: 0 не подходит"},
       {R"({"format": 1, "range": {"kind": "last-days"}})", "поле range.days: ожидается число дней"},

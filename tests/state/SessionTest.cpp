@@ -90,7 +90,7 @@ TEST(ProgramFolders, TheRegisterLiesBesideTheProgramOrInTheUsersDataFolder) {
 TEST(Session, StartForgetsTheFilesButNotTheWatchersChoices) {
   ProgramState state;
   state.SourceFiles = {"/d/a.txt"};
-  state.UnloadedRememberedFiles = {{0, "/mnt/b.txt"}};
+  state.UnloadedRememberedFiles = {{0, "/mnt/b.txt", ""}};
   state.StrokaSt = 2;
   state.SeriesColor[1] = 0x123456;
   state.TempAxisMin = -5;

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "state/TableImport.h"
+
 namespace vx::test {
 
 ScriptedDialogs::ScriptedDialogs() { SetDialogs(this); }
@@ -125,6 +127,17 @@ bool ScriptedDialogs::AskPassword(const std::string& prompt, SecretText& passwor
   if (!a) return false;
   password.Append(*a);
   return true;
+}
+
+bool ScriptedDialogs::AskTableImport(TableImport& import) {
+  log.push_back("import: " + import.Path());
+  if (tableImportActions.empty()) {
+    ADD_FAILURE() << "unexpected import dialog: " << import.Path();
+    return false;
+  }
+  auto action = std::move(tableImportActions.front());
+  tableImportActions.pop_front();
+  return action(import);
 }
 
 void ScriptedDialogs::ShowModal(QWidget& window) {

@@ -17,7 +17,7 @@ class ScriptedDialogs : public DialogLayer {
   ~ScriptedDialogs();  // and uninstalls
 
   // What was shown, in order: "message: ...", "warning: ...", "error: ...", "stop: ...",
-  // "question: ...", "open: <title>", "color", "folder: <caption>", "save: <title>", "password: <prompt>",
+  // "question: ...", "import: <path>", "open: <title>", "color", "folder: <caption>", "save: <title>", "password: <prompt>",
   // "modal: <window title>", "url: ...".
   std::vector<std::string> log;
   std::vector<std::string> Messages() const;  // texts of plain messages
@@ -44,6 +44,9 @@ class ScriptedDialogs : public DialogLayer {
   // callback queued the window is just closed.
   std::deque<std::function<void(QWidget&)>> modalActions;
   std::vector<std::string> openedUrls;
+  // Called with the import dialog's choices, which it may change as a user
+  // does; its answer is OK's (true) or Cancel's.
+  std::deque<std::function<bool(TableImport&)>> tableImportActions;
 
   void ShowMessage(const std::string& text) override;
   void ShowDetailedMessage(const std::string& text, const std::string& details) override;
@@ -62,6 +65,7 @@ class ScriptedDialogs : public DialogLayer {
                                           const std::string& startDir) override;
   std::optional<std::string> SaveFile(const SaveFileRequest& request) override;
   bool AskPassword(const std::string& prompt, SecretText& password) override;
+  bool AskTableImport(TableImport& import) override;
   void ShowModal(QWidget& window) override;
   void OpenUrl(const std::string& url) override;
   // Logged and recorded as OpenUrl is; answers openDocumentSucceeds.
