@@ -124,6 +124,7 @@ class SetTimes {
  public:
   SetTimes(std::vector<JournalDay>& days, const std::vector<JournalTime>& times, std::int64_t from,
            std::int64_t to, DaySpan span) {
+    targets_.reserve(days.size() * times.size());
     for (std::size_t d = 0; d < days.size(); ++d) {
       days[d].atTimes.resize(times.size());
       for (std::size_t t = 0; t < times.size(); ++t) {
@@ -215,6 +216,9 @@ struct JournalBuilder::Impl {
   ReadingFiguresSum figures;
   std::vector<Reading> dayReadings;
   std::size_t day = 0;
+  // The minutes of the day going on, [dayStart, dayEnd): a reading within
+  // them needs no division to find its day.
+  std::int64_t dayStart = 0, dayEnd = 0;
   std::optional<TDateTime> last;             // of any reading taken
   std::optional<TDateTime> lastInRange;
 
@@ -259,10 +263,15 @@ bool JournalBuilder::Add(const Reading& r) {
   b.last = r.time;
   const std::int64_t minute = MinuteOf(r.time);
   if (minute < b.from || minute > b.to) return true;
-  const std::size_t d = static_cast<std::size_t>(DayOf(minute) - b.span.first);
   if (b.lastInRange) b.steps.Add(MinutesBetween(*b.lastInRange, r.time));
-  if (d != b.day && !b.dayReadings.empty()) b.CloseDay();
-  b.day = d;
+  if (minute < b.dayStart || minute >= b.dayEnd) {
+    const std::int64_t day = DayOf(minute);
+    const std::size_t d = static_cast<std::size_t>(day - b.span.first);
+    if (d != b.day && !b.dayReadings.empty()) b.CloseDay();
+    b.day = d;
+    b.dayStart = day * kDayMinutes;
+    b.dayEnd = b.dayStart + kDayMinutes;
+  }
   b.lastInRange = r.time;
   b.figures.Add(r);
   b.dayReadings.push_back(r);
