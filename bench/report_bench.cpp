@@ -327,11 +327,11 @@ void TimeJournal(const vx::ReportRequest& plain) {
 // none: its sources hashed once more for the register.
 void TimeSigningAndRegister(const vx::ReportRequest& plain, const std::filesystem::path& dir) {
   vx::test::TestAuthority authority;
-  vx::test::CertificateSpec spec;
-  spec.rsa = true;
-  const std::string p12 = authority.WriteSigner((dir / "signer.p12").string(), spec);
+  vx::test::CertificateOptions signer;
+  signer.rsa = true;
+  const std::string p12 = authority.WriteSigner((dir / "signer.p12").string(), signer);
   vx::SecretText password;
-  password.Append(spec.password);
+  password.Append(signer.password);
   vx::ReportRequest unsignedPdf = plain;
   unsignedPdf.pdf = true;
   unsignedPdf.infoSheet = true;

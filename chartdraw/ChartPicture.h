@@ -16,7 +16,7 @@ namespace vx::sheet {
 
 class ChartDrawingCache;
 
-struct FontSpec {
+struct FontChoice {
   std::string name = "Calibri";  // "Arial Cyr" is drawn as Arial
   double size = 10.0;
   bool bold = false;
@@ -54,8 +54,8 @@ struct SeriesPicture {
 
 struct AxisPicture {
   std::optional<std::string> title;  // no title when empty optional
-  FontSpec titleFont{"Calibri", 10.0, true};
-  FontSpec tickFont{"Calibri", 10.0, false};
+  FontChoice titleFont{"Calibri", 10.0, true};
+  FontChoice tickFont{"Calibri", 10.0, false};
   // nullopt = automatic (chosen from the data as a spreadsheet does)
   std::optional<double> minimum, maximum, majorUnit;
   bool majorGridlines = false;
@@ -69,12 +69,12 @@ struct ChartPicture {
   // Place of the chart on its sheet's page, from the top-left of the printable area.
   double left = 0, top = 0, width = 670, height = 490;
   std::optional<std::string> title;
-  FontSpec titleFont{"Calibri", 14.0, true};
+  FontChoice titleFont{"Calibri", 14.0, true};
   std::vector<SeriesPicture> series;
   AxisPicture xAxis;  // time axis
   AxisPicture yAxis;  // temperature axis
   bool legend = true;
-  FontSpec legendFont{"Calibri", 10.0, false};
+  FontChoice legendFont{"Calibri", 10.0, false};
   bool plotAreaBorder = true;
   double plotAreaBorderWidth = 0.25;  // hairline
   // What the renderer made ready when it last drew this chart into a picture

@@ -64,7 +64,7 @@ inline QColor ToQColor(Color color) {
 
 // "Arial Cyr" is the Cyrillic Arial of older systems and Calibri the
 // spreadsheet's default; Liberation Sans has Arial's metrics and Cyrillic.
-inline QFont ToQFont(const FontSpec& face) {
+inline QFont ToQFont(const FontChoice& face) {
   QFont font;
   const QString name = QString::fromStdString(face.name);
   QStringList families;

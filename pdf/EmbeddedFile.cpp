@@ -43,18 +43,18 @@ std::string WithEmbeddedFile(std::string_view pdf, const EmbeddedFile& file) {
   streamDict.Set("Params", Object::Of(std::move(params)));
   update.PutStream(stream, std::move(streamDict), file.data, true);
 
-  const Ref spec = update.NewObject();
+  const Ref fileEntry = update.NewObject();
   Dict ef;
   ef.Set("F", Object::Reference(stream));
   ef.Set("UF", Object::Reference(stream));
-  Dict specDict;
-  specDict.Set("Type", Object::Name("Filespec"));
-  specDict.Set("F", Object::String(file.name));
-  specDict.Set("UF", TextString(file.name));
-  specDict.Set("Desc", TextString(file.description));
-  specDict.Set("AFRelationship", Object::Name("Data"));
-  specDict.Set("EF", Object::Of(std::move(ef)));
-  update.Put(spec, Object::Of(std::move(specDict)));
+  Dict fileEntryDict;
+  fileEntryDict.Set("Type", Object::Name("Filespec"));
+  fileEntryDict.Set("F", Object::String(file.name));
+  fileEntryDict.Set("UF", TextString(file.name));
+  fileEntryDict.Set("Desc", TextString(file.description));
+  fileEntryDict.Set("AFRelationship", Object::Name("Data"));
+  fileEntryDict.Set("EF", Object::Of(std::move(ef)));
+  update.Put(fileEntry, Object::Of(std::move(fileEntryDict)));
 
   Dict& catalogDict = catalog.AsDict();
   Object names = source.Get(catalogDict, "Names");
@@ -64,12 +64,12 @@ std::string WithEmbeddedFile(std::string_view pdf, const EmbeddedFile& file) {
   if (tree.AsDict().Find("Kids")) throw PdfError("Вложенные файлы PDF записаны деревом, которое программа не дополняет");
   const Object leaves = source.Get(tree.AsDict(), "Names");
   tree.AsDict().Set("Names", Object::Of(WithName(leaves.IsArray() ? leaves.AsArray() : Array(), file.name,
-                                                 Object::Reference(spec))));
+                                                 Object::Reference(fileEntry))));
   names.AsDict().Set("EmbeddedFiles", tree);
   catalogDict.Set("Names", names);
   Object associated = source.Get(catalogDict, "AF");
   Array list = associated.IsArray() ? associated.AsArray() : Array();
-  list.push_back(Object::Reference(spec));
+  list.push_back(Object::Reference(fileEntry));
   catalogDict.Set("AF", Object::Of(std::move(list)));
   update.Put(root, catalog);
   return update.AppendTo(pdf);
@@ -99,9 +99,9 @@ std::optional<std::string> ReadEmbeddedFile(const PdfFile& file, std::string_vie
       const Array& list = leaves.AsArray();
       for (std::size_t i = 0; i + 1 < list.size(); i += 2) {
         if (!list[i].IsString() || list[i].AsString() != name) continue;
-        const Object spec = file.Resolve(list[i + 1]);
-        if (!spec.IsDict()) return std::nullopt;
-        const Object ef = file.Get(spec.AsDict(), "EF");
+        const Object fileEntry = file.Resolve(list[i + 1]);
+        if (!fileEntry.IsDict()) return std::nullopt;
+        const Object ef = file.Get(fileEntry.AsDict(), "EF");
         if (!ef.IsDict()) return std::nullopt;
         const Object* data = ef.AsDict().Find("F");
         if (!data) data = ef.AsDict().Find("UF");

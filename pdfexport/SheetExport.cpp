@@ -123,7 +123,7 @@ std::string TextOf(const CellRef& ref) {
   return {};
 }
 
-FontSpec Resolve(const FontFormat& font, FontSpec base) {
+FontChoice Resolve(const FontFormat& font, FontChoice base) {
   if (font.Name()) base.name = *font.Name();
   if (font.Size()) base.size = *font.Size();
   if (font.Bold()) base.bold = *font.Bold();

@@ -124,7 +124,7 @@ TForm4::TForm4(ProgramState& state, QWidget* parent) : QDialog(parent), state_(s
   Edit9 = new QLineEdit(this);
   Edit9->setGeometry(106, 531, 176, 23);
 
-  // The zones and the energy of activation beside the specified controls,
+  // The zones and the energy of activation beside the original controls,
   // which keep their places; the dialog grows to the right for them.
   GroupBox4 = new QGroupBox(QStringLiteral("Зоны тревоги"), this);
   GroupBox4->setGeometry(290, 8, 394, 310);

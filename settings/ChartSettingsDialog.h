@@ -49,7 +49,7 @@ class TForm4 : public QDialog {
   // "Организация": the maker the report names, remembered between runs.
   QLabel* Label9;
   QLineEdit* Edit9;
-  // "Зоны тревоги" beside the specified controls: each limit's own delays
+  // "Зоны тревоги" beside the original controls: each limit's own delays
   // and the further zones; and the energy of activation the kinetic
   // temperature is made with.
   QGroupBox* GroupBox4;

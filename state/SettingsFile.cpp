@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kSaveDirKey = "Директория сохранения";
 constexpr std::string_view kStartupDirKey = "Директория запуска";
 constexpr std::string_view kSourceFileKey = "Исходный файл";
-// Our own line, after the specified ones; older files lack it.
+// Our own line, after the standard ones; older files lack it.
 constexpr std::string_view kPreviewWindowKey = "Окно графика";
 // Our own lines, after the remembered files.
 constexpr std::string_view kUpperLimitKey = "Верхний предел";
@@ -298,7 +298,7 @@ std::string SettingsFileBytes(const std::string& saveDir, const ProgramState& st
                                 std::to_string(place.width) + "," + std::to_string(place.height));
   // Our own lines only where they differ from the defaults, which is all a
   // missing line means: a file of someone who uses none of it stays the
-  // specified one.
+  // standard one.
   if (state.UpperLimit) line(kUpperLimitKey, LimitText(state.UpperLimit));
   if (state.LowerLimit) line(kLowerLimitKey, LimitText(state.LowerLimit));
   if (state.AlarmDelay != 0) line(kAlarmDelayKey, std::to_string(state.AlarmDelay));

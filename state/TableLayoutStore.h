@@ -1,6 +1,6 @@
 #pragma once
 // What the settings file remembers of tables, in lines of its own after the
-// specified ones: the layout confirmed for a header (by its signature), so
+// standard ones: the layout confirmed for a header (by its signature), so
 // that the next file of that header loads without asking, and the layout of
 // each remembered file that is a table, so that the start-up reload reads it
 // as it was read. A line is "key=layout<TAB>name": a layout's text holds no

@@ -62,15 +62,15 @@ class SignedReportExe : public ReportExe {
     keys_ = new test::TempDir;
     test::TestAuthority authority;
     authority.WriteSigner(keys_->file("maker.p12"));
-    test::CertificateSpec checker;
+    test::CertificateOptions checker;
     checker.commonName = "Петрова Анна Сергеевна";
     checker.password = "проверка";
     authority.WriteSigner(keys_->file("checker.p12"), checker);
-    test::CertificateSpec expired;
+    test::CertificateOptions expired;
     expired.validFromDays = -400;
     expired.validToDays = -1;
     authority.WriteSigner(keys_->file("expired.p12"), expired);
-    test::CertificateSpec encipherOnly;
+    test::CertificateOptions encipherOnly;
     encipherOnly.digitalSignature = false;
     authority.WriteSigner(keys_->file("encipher.p12"), encipherOnly);
     PasswordFile(*keys_, "maker.pw", "пароль-1");

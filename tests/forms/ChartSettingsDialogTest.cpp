@@ -480,9 +480,9 @@ TEST(AlarmLimitsOk, DelaysPastTheLargestWholeNumberAreRefused) {
   }
 }
 
-// The group sits below the specified controls, which keep their places; OK
+// The group sits below the original controls, which keep their places; OK
 // is at the bottom of the grown dialog.
-TEST_F(ChartSettingsDialogTest, AlarmLimitsGroupBelowTheSpecifiedControls) {
+TEST_F(ChartSettingsDialogTest, AlarmLimitsGroupBelowTheOriginalControls) {
   EXPECT_EQ(form.GroupBox2->geometry(), QRect(8, 8, 274, 122));
   EXPECT_EQ(form.GroupBox1->geometry(), QRect(8, 136, 274, 88));
   EXPECT_EQ(form.RadioGroup2->geometry(), QRect(8, 230, 274, 123));

@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, StartReloadsRememberedFilesAndCloseWritesThemBack) {
   EXPECT_EQ(saveDir, "/save/here");
   // The file that was missing today is still remembered, in its place.
   EXPECT_EQ(reread.SourceFiles, (std::vector<std::string>{a, gone, b}));
-  // Nothing beyond the specified lines was used (the chart window was never
+  // Nothing beyond the standard lines was used (the chart window was never
   // opened), so nothing follows them.
   EXPECT_EQ(reread.PreviewWindowPlace, ProgramState::WindowPlace{});
   EXPECT_EQ(ReadFileBytes(program.file("Vexplot.ini")), SettingsFileBytes("/save/here", reread));

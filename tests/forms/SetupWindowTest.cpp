@@ -459,7 +459,7 @@ TEST_F(SetupWindowTest, SetupAmongLoadedFilesOpensFirst) {
 }
 
 // Saving: a range that does not read is refused, nothing is written; the
-// specified lines of the settings file stay first after a setup was opened.
+// standard lines of the settings file stay first after a setup was opened.
 TEST_F(SetupWindowTest, UnreadableRangeNotSavedAndSettingsFileKeepsItsLines) {
   const std::string a = Logger("a.txt", At(2014, 3, 5, 9, 0));
   TForm1& w = Start();

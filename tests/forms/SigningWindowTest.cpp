@@ -83,7 +83,7 @@ TEST_F(SigningWindowTest, TheBoxStandsBesideThePdfBoxAndBringsItAndTheFactsAlong
   w.CheckBox8->setChecked(false);
   EXPECT_FALSE(w.CheckBox11->isChecked());
 
-  // Remembered after the specified lines, and chosen once.
+  // Remembered after the standard lines, and chosen once.
   window->close();
   const std::vector<std::string> lines = ReadTextLines(program.file(kSettingsFileName));
   EXPECT_EQ(lines.back(), "Сертификат подписи=" + keys_->file("ivanov.p12"));

@@ -22,7 +22,7 @@
 namespace vx::pdf {
 namespace {
 
-using test::CertificateSpec;
+using test::CertificateOptions;
 
 // Two A4 landscape pages, the second with the lines to sign, as Qt writes them.
 std::string TwoPages() {
@@ -56,10 +56,10 @@ class Signing : public ::testing::Test {
   static void SetUpTestSuite() {
     authority_ = new test::TestAuthority;
     dir_ = new test::TempDir;
-    CertificateSpec maker;
+    CertificateOptions maker;
     maker.rsa = true;
     authority_->WriteSigner(dir_->file("maker.p12"), maker);
-    CertificateSpec checker;
+    CertificateOptions checker;
     checker.commonName = "Петрова Анна Сергеевна";
     checker.password = "другой";
     authority_->WriteSigner(dir_->file("checker.p12"), checker);
@@ -214,11 +214,11 @@ TEST_F(Signing, AFieldIsSignedOnceAndOnlyAFieldTheReportHas) {
 TEST_F(Signing, CertificatesThatMayNotSignAreRefusedNamingWhy) {
   struct Case {
     const char* what;
-    CertificateSpec spec;
+    CertificateOptions options;
     std::string password;
     std::string message;  // a part of it
   };
-  CertificateSpec expired, early, noSigning, noUsage;
+  CertificateOptions expired, early, noSigning, noUsage;
   expired.validFromDays = -400;
   expired.validToDays = -2;
   early.validFromDays = 3;
@@ -232,7 +232,7 @@ TEST_F(Signing, CertificatesThatMayNotSignAreRefusedNamingWhy) {
       {"no key usage at all", noUsage, "пароль-1", ""},
   };
   for (const Case& c : cases) {
-    const std::string path = authority_->WriteSigner(dir_->file("case.p12"), c.spec);
+    const std::string path = authority_->WriteSigner(dir_->file("case.p12"), c.options);
     try {
       const auto credentials = SigningCredentials::FromPkcs12(path, Password(c.password));
       EXPECT_TRUE(c.message.empty()) << c.what;

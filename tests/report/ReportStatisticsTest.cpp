@@ -96,9 +96,9 @@ std::string Text(const std::map<std::string, XlsxCell>& cells, const std::string
   return it == cells.end() || it->second.type != "s" ? "<no text>" : it->second.value;
 }
 
-// With the box unticked and no limit set the workbook is the specified one:
+// With the box unticked and no limit set the workbook is the standard one:
 // the same parts, byte for byte, whether or not the figures were made.
-TEST_F(ReportStatisticsTest, NothingAskedLeavesTheWorkbookAsSpecified) {
+TEST_F(ReportStatisticsTest, NothingAskedLeavesTheWorkbookAsItWas) {
   ThreeRows();
   const ReportResult plain = Run();
   request.collectStatistics = true;

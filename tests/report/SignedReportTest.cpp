@@ -26,7 +26,7 @@ class SignedReportTest : public ::testing::Test {
     keys_ = new test::TempDir;
     test::TestAuthority authority;
     authority.WriteSigner(keys_->file("maker.p12"));
-    test::CertificateSpec checker;
+    test::CertificateOptions checker;
     checker.commonName = "Петрова Анна Сергеевна";
     authority.WriteSigner(keys_->file("checker.p12"), checker);
   }

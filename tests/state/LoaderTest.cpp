@@ -174,7 +174,7 @@ TEST(StartupReload, SkipsFailingFilesSilentlyButRemembersThem) {
 // A table among the remembered files comes back at the next start read with
 // its layout, never passed over as a file of another device; one remembered
 // without its layout is read with the layout of its header. The layouts go
-// round the settings file in lines after the specified ones.
+// round the settings file in lines after the standard ones.
 TEST(StartupReload, TablesComeBackWithTheirLayouts) {
   TempDir dir;
   const test::TableFixture semicolons = test::SemicolonTable(), iso = test::IsoCommaTable();

@@ -293,7 +293,7 @@ namespace {
 
 // The limits, the alarm delay and the statistics box follow the remembered
 // files, each only where it differs from its default.
-TEST(SettingsFile, LimitLinesFollowTheSpecifiedOnesAndReadBack) {
+TEST(SettingsFile, LimitLinesFollowTheStandardOnesAndReadBack) {
   test::TempDir dir, config;
   ConfigHome home(config.path());
   ProgramState state;
@@ -374,7 +374,7 @@ TEST(SettingsFile, UnreadableLimitValuesKeepTheDefaults) {
 }
 
 
-// The report's facts box and the organisation follow the specified lines;
+// The report's facts box and the organisation follow the standard lines;
 // a line break in the organisation never splits its line.
 TEST(SettingsFile, ReportInfoAndOrganisationAreOurOwnLines) {
   test::TempDir dir, config;
@@ -415,7 +415,7 @@ TEST(SettingsFile, ReportInfoAndOrganisationAreOurOwnLines) {
   EXPECT_EQ(Read(dir.path()).state.SigningCertificate, "/home/u/Иванов.p12");
 }
 
-// The journal's box and its times follow the specified lines, the times
+// The journal's box and its times follow the standard lines, the times
 // only where they are not the start and the end of the working day; a time
 // that cannot be used keeps those.
 TEST(SettingsFile, JournalLinesAreOurOwn) {
@@ -424,13 +424,13 @@ TEST(SettingsFile, JournalLinesAreOurOwn) {
   ProgramState state;
   state.StartupDir = "/d/";
   state.Journal = true;
-  const std::string specified =
+  const std::string standardLines =
       test::Cp1251Lines({"#################################", "#Файл настроек программы Vexplot#",
                          "#################################", " ", "Директория сохранения=/s/", "Директория запуска=/d/"});
-  EXPECT_EQ(SettingsFileBytes("/s/", state), specified + test::Cp1251Lines({"Журнал температуры=true"}));
+  EXPECT_EQ(SettingsFileBytes("/s/", state), standardLines + test::Cp1251Lines({"Журнал температуры=true"}));
   state.JournalTimes = {9 * 60, 21 * 60 + 30};
   EXPECT_EQ(SettingsFileBytes("/s/", state),
-            specified + test::Cp1251Lines({"Журнал температуры=true", "Время журнала=09:00,21:30"}));
+            standardLines + test::Cp1251Lines({"Журнал температуры=true", "Время журнала=09:00,21:30"}));
   ASSERT_FALSE(WriteSettingsFile(dir.path(), "/s/", state).empty());
   Settings s = Read(dir.path());
   EXPECT_TRUE(s.state.Journal);

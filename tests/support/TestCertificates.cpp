@@ -68,20 +68,20 @@ TestAuthority::~TestAuthority() {
   EVP_PKEY_free(keys_->key);
 }
 
-std::string TestAuthority::WriteSigner(const std::string& path, const CertificateSpec& spec) const {
-  EVP_PKEY* key = NewKey(spec.rsa);
-  X509* cert = NewCertificate(key, spec.commonName, spec.validFromDays, spec.validToDays, keys_->cert,
+std::string TestAuthority::WriteSigner(const std::string& path, const CertificateOptions& options) const {
+  EVP_PKEY* key = NewKey(options.rsa);
+  X509* cert = NewCertificate(key, options.commonName, options.validFromDays, options.validToDays, keys_->cert,
                               keys_->serial++);
   AddExtension(cert, keys_->cert, NID_basic_constraints, "CA:FALSE");
-  if (spec.keyUsage)
+  if (options.keyUsage)
     AddExtension(cert, keys_->cert, NID_key_usage,
-                 spec.digitalSignature ? "critical,digitalSignature,nonRepudiation" : "critical,keyEncipherment");
+                 options.digitalSignature ? "critical,digitalSignature,nonRepudiation" : "critical,keyEncipherment");
   AddExtension(cert, keys_->cert, NID_subject_key_identifier, "hash");
   AddExtension(cert, keys_->cert, NID_authority_key_identifier, "keyid");
   X509_sign(cert, keys_->key, EVP_sha256());
   STACK_OF(X509)* chain = sk_X509_new_null();
   sk_X509_push(chain, keys_->cert);
-  PKCS12* p12 = PKCS12_create(spec.password.c_str(), spec.commonName.c_str(), key, cert, chain, 0, 0, 0, 0, 0);
+  PKCS12* p12 = PKCS12_create(options.password.c_str(), options.commonName.c_str(), key, cert, chain, 0, 0, 0, 0, 0);
   sk_X509_free(chain);
   X509_free(cert);
   EVP_PKEY_free(key);

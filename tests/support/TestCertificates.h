@@ -7,7 +7,7 @@
 
 namespace vx::test {
 
-struct CertificateSpec {
+struct CertificateOptions {
   std::string commonName = "Иванов Иван Иванович";
   std::string password = "пароль-1";
   // Days from now; a certificate that has expired ends before today.
@@ -29,7 +29,7 @@ class TestAuthority {
 
   // Writes a signer's key and certificate, with the authority's certificate
   // as its chain, to `path` as PKCS#12; returns the path.
-  std::string WriteSigner(const std::string& path, const CertificateSpec& spec = {}) const;
+  std::string WriteSigner(const std::string& path, const CertificateOptions& options = {}) const;
   // The authority's certificate in PEM, for a trust store.
   std::string CertificatePem() const;
 
