@@ -68,6 +68,9 @@ void PreviewWork::Figure(std::uint64_t generation, PreviewChart chart, ProgramSt
     waiting_ = std::move(request);
     return;
   }
+  // The work before may have ended with its end not yet told: a request
+  // that waited for it is older than this one and must not follow it.
+  waiting_.reset();
   StartFigures(std::move(request));
 }
 
